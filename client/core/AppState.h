@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+// Values the whole client shares for one run. Defaults are those the settings take when nothing was loaded.
+struct AppState
+{
+    // From the data folder's files, read when the data module is created.
+    QString AppPath; // data folder, ends with '/'
+    QString ServerAddress;
+    QString AppServerAddress;
+    QString AppServerPort;
+    QString AppServerName;
+    QString PrintCheckoutSlip;
+    QString AskNoticeOnPrint;
+    QString SupplierCompany;
+    QString SupplierTel;
+    QString SupplierEmail;
+    QString SupplierWeb;
+    QString SupplierMobile;
+    std::array<QString, 8> FeeCaptions; // field0, field01, field1 .. field6
+    std::array<QString, 4> MeterNames;  // hot water, cold water, electricity, gas
+
+    // From the settings row, read by LoadSettings.
+    QString CompanyName;
+    QString RentLateRate = QStringLiteral("0");
+    QString RentGraceDays = QStringLiteral("0");
+    QString OtherLateRate = QStringLiteral("0");
+    QString OtherGraceDays = QStringLiteral("0");
+    QString DefaultSettlementDay;
+    std::array<QString, 4> AnomalyThresholds;
+    std::array<bool, 4> WaterSummaryMeters{};
+    std::array<bool, 4> PowerSummaryMeters{};
+    bool RoundMoney = false;
+    bool ReadEveryMonth = false;
+
+    // The session.
+    QString OperatorName;
+    bool LoginCancelled = false;
+    int FunctionNo = 0;
+    int LastFunctionNo = 0;
+    QString FunctionCaption;
+    QString PrintNoticeText;
+
+    // Hand-overs between windows.
+    QString SelectedRoomId;
+    QString SelectedClientId;
+    QString CapturedPhotoPath;
+    QString OldCode;
+    QString OldInternalCode;
+};
+
+// The one instance.
+AppState &appState();
+// Back to a new run's values (tests).
+void resetAppState();

@@ -1,0 +1,29 @@
+# Shared settings for the project's own targets.
+
+# Where a fresh data folder is copied from.
+set(KELVORA_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources")
+
+function(kelvora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# kelvora_library(name SOURCES ... DEPS ...)
+function(kelvora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kelvora_warnings(${name})
+endfunction()
+
+# kelvora_test(name SOURCES ... DEPS ...): one Qt Test executable run by CTest offscreen.
+function(kelvora_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test test_support ${ARG_DEPS})
+  kelvora_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVORA_RESOURCES=${KELVORA_RESOURCES_DIR}"
+    TIMEOUT 300)
+endfunction()

@@ -1,0 +1,31 @@
+#include "lib/DataType.h"
+
+#include "lib/AllClass.h"
+#include "platform/base/Error.h"
+
+void TclassDataType::OpenSql(const QString &sql, platform::Dataset &query, const QVariantList &params)
+{
+    query.Close();
+    query.SetSql(sql);
+    query.SetParams(params);
+    try {
+        query.Open();
+    } catch (const platform::AppError &) {
+        // the driver's error is dropped: what leaves here is the logged statement
+        GetFileBase().LogErrorAndRaise(sql);
+    }
+}
+
+bool TclassDataType::HasRows(const QString &sql, platform::Dataset &query, const QVariantList &params)
+{
+    OpenSql(sql, query, params);
+    return query.RecordCount() > 0;
+}
+
+bool TclassDataType::ExecSql(const QString &sql, platform::Dataset &query, const QVariantList &params)
+{
+    query.Close();
+    query.SetSql(sql);
+    query.SetParams(params);
+    return query.ExecSql();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Date arithmetic of the rent business.
+class TclassDatetimeBase
+{
+public:
+    // The last day of the date's month.
+    QDate LastDayOfMonth(const QDate &date);
+    // N months after (N < 0: before) the given year and month; the day is lowered to the target month's
+    // last day when that month is shorter.
+    QDate AddMonths(int year, int month, int day, int months);
+    // Shifts a yyyymmdd text by N years (kind 0, the day kept exactly), months (kind 1, AddMonths) or days
+    // (kind 2). An impossible date or a bad kind shows its message and gives an empty text.
+    QString ShiftDateText(const QString &text, int amount, int kind);
+    // An eight-digit number as text to a date text with the date separator; empty (after a message) on failure.
+    QString NumberToDateText(const QString &text);
+};

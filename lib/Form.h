@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class TclassForm_FileSearch
+{
+public:
+    std::array<bool, 3> Options{true, false, false};
+};
+
+class TclassForm_ListView
+{
+};
+
+class TclassForm_MemoPageChange
+{
+};
+
+// Holds the presets of a colour dialog and a picture-open dialog; the dialogs are made only when shown.
+class TclassForm_ImageMagnifier
+{
+public:
+    unsigned ColorDialogColor = 255;
+    QString PictureFilter = QStringLiteral(
+        "All (*.bmp;*.ico;*.emf;*.wmf,*.jpg)|*.bmp;*.ico;*.emf;*.wmf;*.jpg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+        "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|JPEGs (*.jpg)|*.jpg");
+    std::array<int, 3> Settings{3, 200, 0};
+};
+
+class TclassForm_ImageMiniature
+{
+};
+
+class TclassForm
+{
+public:
+    TclassForm();
+    TclassForm_FileSearch &FileSearch() { return *m_fileSearch; }
+    TclassForm_ListView &ListView() { return *m_listView; }
+    TclassForm_MemoPageChange &MemoPageChange() { return *m_memoPageChange; }
+    TclassForm_ImageMagnifier &ImageMagnifier() { return *m_imageMagnifier; }
+    TclassForm_ImageMiniature &ImageMiniature() { return *m_imageMiniature; }
+
+private:
+    std::unique_ptr<TclassForm_FileSearch> m_fileSearch;
+    std::unique_ptr<TclassForm_ListView> m_listView;
+    std::unique_ptr<TclassForm_MemoPageChange> m_memoPageChange;
+    std::unique_ptr<TclassForm_ImageMagnifier> m_imageMagnifier;
+    std::unique_ptr<TclassForm_ImageMiniature> m_imageMiniature;
+};

@@ -1,0 +1,179 @@
+#include "lib/Money.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+// A finite double as at most 15 significant decimal digits: value = d1.d2d3... x 10^exponent.
+struct Decimal {
+    bool negative = false;
+    std::string digits = "0"; // no trailing zeros; "0" for zero
+    int exponent = 0;
+
+    // The digits as a whole number and the count of decimals it stands for (negative for a
+    // whole number with trailing zeros, as in 1e20).
+    std::int64_t mantissa() const
+    {
+        std::int64_t m = 0;
+        for (char c : digits)
+            m = m * 10 + (c - '0');
+        return negative ? -m : m;
+    }
+    int scale() const { return int(digits.size()) - 1 - exponent; }
+};
+
+Decimal decimalOf(double value)
+{
+    Decimal d;
+    if (value == 0)
+        return d;
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    const std::string text(buffer, end); // "-d.dddddddddddddde+XX"
+    const std::size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    d.negative = mantissa.front() == '-';
+    if (d.negative)
+        mantissa.erase(0, 1);
+    mantissa.erase(1, 1); // the point
+    while (mantissa.size() > 1 && mantissa.back() == '0')
+        mantissa.pop_back();
+    d.digits = mantissa;
+    d.exponent = std::stoi(text.substr(e + 1));
+    return d;
+}
+
+constexpr std::int64_t powerOfTen(int n)
+{
+    std::int64_t p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+enum class Halves { AwayFromZero, ToEven };
+
+// value / 10^shift rounded to a whole number; shift at most 18.
+std::int64_t divideRounded(std::int64_t value, int shift, Halves halves)
+{
+    if (shift <= 0)
+        return value;
+    const std::int64_t divisor = powerOfTen(shift);
+    std::int64_t quotient = value / divisor;
+    const std::int64_t remainder = value % divisor;
+    const std::int64_t twice = 2 * (remainder < 0 ? -remainder : remainder);
+    const std::int64_t step = value < 0 ? -1 : 1;
+    if (twice > divisor || (twice == divisor && (halves == Halves::AwayFromZero || quotient % 2 != 0)))
+        quotient += step;
+    return quotient;
+}
+
+double fromText(const std::string &text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The amount with at most `places` decimals, after adding `plus` hundredths (0 or 1).
+double roundDecimal(double amount, int places, int plusHundredths, Halves halves)
+{
+    if (!std::isfinite(amount))
+        return amount;
+    const Decimal d = decimalOf(amount);
+    int scale = d.scale();
+    // Fifteen significant digits and no decimals left: a whole number already.
+    if (scale <= 0)
+        return fromText(money::FloatToText(amount).toStdString());
+    // 15 digits and more than 18 decimals: below a thousandth, so nothing is left after rounding.
+    if (scale > 18)
+        return 0.0;
+    std::int64_t value = d.mantissa();
+    if (plusHundredths != 0) {
+        if (scale < 2) {
+            value *= powerOfTen(2 - scale);
+            scale = 2;
+        }
+        value += plusHundredths * powerOfTen(scale - 2);
+    }
+    if (scale < places) {
+        value *= powerOfTen(places - scale);
+        scale = places;
+    }
+    const std::int64_t rounded = divideRounded(value, scale - places, halves);
+    if (rounded == 0)
+        return 0.0;
+    return double(rounded) / double(powerOfTen(places));
+}
+
+} // namespace
+
+namespace money {
+
+QString FloatToText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    const Decimal d = decimalOf(value);
+    const int count = int(d.digits.size());
+    std::string text;
+    if (d.negative)
+        text += '-';
+    if (d.exponent >= 0) {
+        if (count <= d.exponent + 1) {
+            text += d.digits;
+            text.append(std::size_t(d.exponent + 1 - count), '0');
+        } else {
+            text += d.digits.substr(0, std::size_t(d.exponent + 1));
+            text += '.';
+            text += d.digits.substr(std::size_t(d.exponent + 1));
+        }
+    } else {
+        text += "0.";
+        text.append(std::size_t(-d.exponent - 1), '0');
+        text += d.digits;
+    }
+    return QString::fromStdString(text);
+}
+
+std::int64_t ToUnits(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    if (std::isinf(value))
+        return value < 0 ? -most : most;
+
+    const Decimal d = decimalOf(value);
+    const int shift = d.scale() - 4;
+    if (shift > 18)
+        return 0;
+    if (shift >= 0)
+        return divideRounded(d.mantissa(), shift, Halves::AwayFromZero);
+    std::int64_t units = d.mantissa();
+    for (int i = 0; i < -shift; ++i) {
+        if (__builtin_mul_overflow(units, 10, &units))
+            return d.negative ? -most : most;
+    }
+    return units;
+}
+
+double FromUnits(std::int64_t units)
+{
+    return double(units) / 10000.0;
+}
+
+double RoundMoney(double amount, bool wholeYuan)
+{
+    if (wholeYuan)
+        return roundDecimal(amount, 0, 1, Halves::ToEven);
+    return roundDecimal(amount, 2, 0, Halves::AwayFromZero);
+}
+
+} // namespace money

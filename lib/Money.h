@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace money {
+
+// An amount as the program writes it into texts and passes it to MoneyToChinese: the shortest form with up to
+// 15 significant digits, no exponent, no trailing zeros ("10", "0.5", "1234.56", "-35.2").
+QString FloatToText(double value);
+
+// An amount in 1/10000 yuan, read exactly from the value's 15-significant-digit text.
+std::int64_t ToUnits(double value);
+double FromUnits(std::int64_t units);
+
+// Money rounding: with wholeYuan, round(amount + 0.01) with halves to even; otherwise two decimals with
+// halves away from zero.
+double RoundMoney(double amount, bool wholeYuan);
+
+} // namespace money

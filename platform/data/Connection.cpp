@@ -1,0 +1,108 @@
+#include "platform/data/Connection.h"
+
+#include "platform/base/Error.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace platform::data {
+
+namespace {
+
+QString nameOrDefault(const QString &connectionName)
+{
+    return connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : connectionName;
+}
+
+void applyPragmas(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    for (const char *pragma : {"PRAGMA busy_timeout = 5000", "PRAGMA synchronous = FULL"}) {
+        if (!q.exec(QString::fromLatin1(pragma)))
+            throw SqlError(QString::fromLatin1(pragma) + QStringLiteral(": ") + q.lastError().text());
+    }
+}
+
+QSqlDatabase open(const QString &path, const QString &connectionName, bool create)
+{
+    const QString name = nameOrDefault(connectionName);
+    if (QSqlDatabase::contains(name))
+        closeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // mode=rw never creates the file; mode=rwc creates it.
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    uri.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw SqlError(message);
+    }
+    applyPragmas(db);
+    return db;
+}
+
+} // namespace
+
+QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
+{
+    if (!QFileInfo(path).isFile())
+        throw AppError(QStringLiteral("数据库文件不存在: ") + path);
+    return open(path, connectionName, false);
+}
+
+QSqlDatabase createDatabase(const QString &path, const QString &connectionName)
+{
+    if (QFileInfo::exists(path))
+        throw AppError(QStringLiteral("数据库文件已存在: ") + path);
+    return open(path, connectionName, true);
+}
+
+void closeDatabase(const QString &connectionName)
+{
+    const QString name = nameOrDefault(connectionName);
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+bool returnsRows(const QSqlDatabase &db, const QString &sql)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle) {
+        const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+        return head == QLatin1String("select") || head == QLatin1String("with") ||
+               head == QLatin1String("pragma") || head == QLatin1String("values");
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return true; // let the real run report the error
+    }
+    const bool rows = sqlite3_column_count(stmt) > 0;
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+} // namespace platform::data

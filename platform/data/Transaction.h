@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace platform {
+
+// One business operation's transaction: commits only when told to, rolls back in the destructor otherwise.
+// Guards nest (savepoints), so an operation can call another that has its own guard.
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database());
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Raises SqlError when the commit fails (the work is then rolled back).
+    void commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_open = false;
+};
+
+} // namespace platform

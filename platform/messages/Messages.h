@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Every message box, question, file chooser and the opening of files and links goes through this service,
+// so that tests can put a recording fake in its place and assert the exact texts.
+class Messages
+{
+public:
+    virtual ~Messages() = default;
+
+    // The plain message: the application title and an OK button.
+    virtual void showMessage(const QString &text) = 0;
+    // A box with an OK button, titled "提示信息" unless another title is given.
+    virtual void messageBox(const QString &text, const QString &title) = 0;
+    void messageBox(const QString &text) { messageBox(text, infoTitle()); }
+    // A yes/no question; true for yes.
+    virtual bool ask(const QString &text, const QString &title) = 0;
+    bool ask(const QString &text) { return ask(text, infoTitle()); }
+    // An error nobody handled, shown the way the default error display shows it.
+    virtual void showError(const QString &text) = 0;
+    // A line of text asked for; nothing when cancelled.
+    virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
+                                             const QString &initial) = 0;
+    // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)").
+    virtual QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) = 0;
+    virtual QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) = 0;
+    // Opens a file with the desktop's application, or a link in the browser. False when nothing opened it.
+    virtual bool openUrl(const QUrl &url) = 0;
+
+    static QString infoTitle() { return QStringLiteral("提示信息"); }
+};
+
+// The service in force; the widget implementation unless a test has set another.
+Messages &messages();
+// Replaces the service; nullptr puts the widget implementation back.
+void setMessages(std::shared_ptr<Messages> service);
+
+} // namespace platform

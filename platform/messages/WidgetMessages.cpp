@@ -1,0 +1,63 @@
+#include "platform/messages/WidgetMessages.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+QWidget *owner()
+{
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void WidgetMessages::showMessage(const QString &text)
+{
+    QMessageBox::information(owner(), QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+}
+
+void WidgetMessages::messageBox(const QString &text, const QString &title)
+{
+    QMessageBox::information(owner(), title, text, QMessageBox::Ok);
+}
+
+bool WidgetMessages::ask(const QString &text, const QString &title)
+{
+    return QMessageBox::question(owner(), title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void WidgetMessages::showError(const QString &text)
+{
+    QMessageBox::critical(owner(), QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+}
+
+std::optional<QString> WidgetMessages::inputText(const QString &title, const QString &prompt, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString WidgetMessages::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
+}
+
+QString WidgetMessages::chooseSaveFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(owner(), caption, folder, filter);
+}
+
+bool WidgetMessages::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace platform

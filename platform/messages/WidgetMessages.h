@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/messages/Messages.h"
+
+namespace platform {
+
+// The real dialogs, parented to the active window.
+class WidgetMessages : public Messages
+{
+public:
+    void showMessage(const QString &text) override;
+    void messageBox(const QString &text, const QString &title) override;
+    bool ask(const QString &text, const QString &title) override;
+    void showError(const QString &text) override;
+    std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) override;
+    QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override;
+    QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) override;
+    bool openUrl(const QUrl &url) override;
+};
+
+} // namespace platform

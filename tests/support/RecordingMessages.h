@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/messages/Messages.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+// Records every message instead of showing it, and answers questions and choosers from queues.
+class RecordingMessages : public platform::Messages
+{
+public:
+    struct Entry
+    {
+        QString kind; // "message", "box", "ask", "error", "input", "open", "save", "url"
+        QString title;
+        QString text;
+    };
+
+    void showMessage(const QString &text) override { m_entries.append({QStringLiteral("message"), {}, text}); }
+    void messageBox(const QString &text, const QString &title) override
+    {
+        m_entries.append({QStringLiteral("box"), title, text});
+    }
+    bool ask(const QString &text, const QString &title) override
+    {
+        m_entries.append({QStringLiteral("ask"), title, text});
+        return m_answers.isEmpty() ? m_defaultAnswer : m_answers.dequeue();
+    }
+    void showError(const QString &text) override { m_entries.append({QStringLiteral("error"), {}, text}); }
+    std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) override
+    {
+        m_entries.append({QStringLiteral("input"), title, prompt});
+        if (m_inputs.isEmpty())
+            return initial;
+        return m_inputs.dequeue();
+    }
+    QString chooseOpenFile(const QString &caption, const QString &, const QString &) override
+    {
+        m_entries.append({QStringLiteral("open"), caption, {}});
+        return m_files.isEmpty() ? QString() : m_files.dequeue();
+    }
+    QString chooseSaveFile(const QString &caption, const QString &, const QString &) override
+    {
+        m_entries.append({QStringLiteral("save"), caption, {}});
+        return m_files.isEmpty() ? QString() : m_files.dequeue();
+    }
+    bool openUrl(const QUrl &url) override
+    {
+        m_entries.append({QStringLiteral("url"), {}, url.toString()});
+        return m_openSucceeds;
+    }
+
+    // What was shown, in order.
+    const QList<Entry> &entries() const { return m_entries; }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Entry &e : m_entries)
+            out << e.text;
+        return out;
+    }
+    QStringList texts(const QString &kind) const
+    {
+        QStringList out;
+        for (const Entry &e : m_entries)
+            if (e.kind == kind)
+                out << e.text;
+        return out;
+    }
+    void clear() { m_entries.clear(); }
+
+    // Scripted answers.
+    void queueAnswer(bool yes) { m_answers.enqueue(yes); }
+    void setDefaultAnswer(bool yes) { m_defaultAnswer = yes; }
+    void queueInput(const std::optional<QString> &text) { m_inputs.enqueue(text); }
+    void queueFile(const QString &path) { m_files.enqueue(path); }
+    void setOpenSucceeds(bool ok) { m_openSucceeds = ok; }
+
+private:
+    QList<Entry> m_entries;
+    QQueue<bool> m_answers;
+    QQueue<std::optional<QString>> m_inputs;
+    QQueue<QString> m_files;
+    bool m_defaultAnswer = true;
+    bool m_openSucceeds = true;
+};
