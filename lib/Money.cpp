@@ -1,5 +1,7 @@
 #include "lib/Money.h"
 
+#include "platform/base/FloatText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,44 +9,7 @@
 
 namespace {
 
-// A finite double as at most 15 significant decimal digits: value = d1.d2d3... x 10^exponent.
-struct Decimal {
-    bool negative = false;
-    std::string digits = "0"; // no trailing zeros; "0" for zero
-    int exponent = 0;
-
-    // The digits as a whole number and the count of decimals it stands for (negative for a
-    // whole number with trailing zeros, as in 1e20).
-    std::int64_t mantissa() const
-    {
-        std::int64_t m = 0;
-        for (char c : digits)
-            m = m * 10 + (c - '0');
-        return negative ? -m : m;
-    }
-    int scale() const { return int(digits.size()) - 1 - exponent; }
-};
-
-Decimal decimalOf(double value)
-{
-    Decimal d;
-    if (value == 0)
-        return d;
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
-    const std::string text(buffer, end); // "-d.dddddddddddddde+XX"
-    const std::size_t e = text.find('e');
-    std::string mantissa = text.substr(0, e);
-    d.negative = mantissa.front() == '-';
-    if (d.negative)
-        mantissa.erase(0, 1);
-    mantissa.erase(1, 1); // the point
-    while (mantissa.size() > 1 && mantissa.back() == '0')
-        mantissa.pop_back();
-    d.digits = mantissa;
-    d.exponent = std::stoi(text.substr(e + 1));
-    return d;
-}
+using Decimal = platform::Decimal15;
 
 constexpr std::int64_t powerOfTen(int n)
 {
@@ -83,7 +48,7 @@ double roundDecimal(double amount, int places, int plusHundredths, Halves halves
 {
     if (!std::isfinite(amount))
         return amount;
-    const Decimal d = decimalOf(amount);
+    const Decimal d = Decimal::of(amount);
     int scale = d.scale();
     // Fifteen significant digits and no decimals left: a whole number already.
     if (scale <= 0)
@@ -115,31 +80,7 @@ namespace money {
 
 QString FloatToText(double value)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-
-    const Decimal d = decimalOf(value);
-    const int count = int(d.digits.size());
-    std::string text;
-    if (d.negative)
-        text += '-';
-    if (d.exponent >= 0) {
-        if (count <= d.exponent + 1) {
-            text += d.digits;
-            text.append(std::size_t(d.exponent + 1 - count), '0');
-        } else {
-            text += d.digits.substr(0, std::size_t(d.exponent + 1));
-            text += '.';
-            text += d.digits.substr(std::size_t(d.exponent + 1));
-        }
-    } else {
-        text += "0.";
-        text.append(std::size_t(-d.exponent - 1), '0');
-        text += d.digits;
-    }
-    return QString::fromStdString(text);
+    return platform::FloatToText(value);
 }
 
 std::int64_t ToUnits(double value)
@@ -150,7 +91,7 @@ std::int64_t ToUnits(double value)
     if (std::isinf(value))
         return value < 0 ? -most : most;
 
-    const Decimal d = decimalOf(value);
+    const Decimal d = Decimal::of(value);
     const int shift = d.scale() - 4;
     if (shift > 18)
         return 0;

@@ -1,6 +1,7 @@
 #include "platform/data/Dataset.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/FloatText.h"
 #include "platform/data/Connection.h"
 
 #include <QHash>
@@ -139,13 +140,8 @@ QString Field::AsString() const
     const QVariant v = Value();
     if (v.isNull())
         return {};
-    if (v.typeId() == QMetaType::Double) {
-        // 15 significant digits, as amounts are written everywhere
-        QString s = QString::number(v.toDouble(), 'g', 15);
-        if (!s.contains(QLatin1Char('e')))
-            return s;
-        return QString::number(v.toDouble(), 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-    }
+    if (v.typeId() == QMetaType::Double)
+        return FloatToText(v.toDouble()); // as amounts are written everywhere
     return v.toString();
 }
 
