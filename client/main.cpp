@@ -1,10 +1,14 @@
+#include "client/core/AppState.h"
+#include "client/core/DataFolder.h"
+#include "client/core/DataModule.h"
 #include "client/core/uMain.h"
+#include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/messages/GuardedApplication.h"
+#include "platform/messages/Messages.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QIcon>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -20,7 +24,21 @@ int main(int argc, char *argv[])
     if (parser.isSet(dataOption))
         platform::paths::setDataFolder(parser.value(dataOption));
 
+    try {
+        core::PrepareDataFolder(platform::paths::dataFolder());
+    } catch (const platform::AppError &e) {
+        platform::messages().showError(e.message());
+        return 1;
+    }
+
+    TDM dm;
     TfrmMain frmMain;
+    dm.SetMainWindow(&frmMain);
     frmMain.showMaximized();
+
+    QTimer::singleShot(0, &frmMain, [&dm] {
+        if (!dm.ConnectDatabase(appState().ServerAddress))
+            platform::messages().messageBox(QStringLiteral("连接不上数据库!"));
+    });
     return app.exec();
 }

@@ -1,9 +1,12 @@
 #include "platform/data/Transaction.h"
 
 #include "platform/base/Error.h"
+#include "platform/data/Connection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace platform {
 
@@ -18,9 +21,18 @@ void run(const QSqlDatabase &db, const QString &sql)
 }
 } // namespace
 
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db), m_name(QStringLiteral("op%1").arg(++g_counter))
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
 {
-    run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    // The outermost guard takes the write lock at once, so two workstations never interleave their operations;
+    // inner guards are savepoints.
+    sqlite3 *handle = data::sqliteHandle(m_db);
+    m_outermost = !handle || sqlite3_get_autocommit(handle);
+    if (m_outermost) {
+        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_name = QStringLiteral("op%1").arg(++g_counter);
+        run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    }
     m_open = true;
 }
 
@@ -40,7 +52,7 @@ void Transaction::commit()
     if (!m_open)
         return;
     try {
-        run(m_db, QStringLiteral("RELEASE ") + m_name);
+        run(m_db, m_outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
         m_open = false;
     } catch (...) {
         rollback();
@@ -53,6 +65,10 @@ void Transaction::rollback()
     if (!m_open)
         return;
     m_open = false;
+    if (m_outermost) {
+        run(m_db, QStringLiteral("ROLLBACK"));
+        return;
+    }
     run(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
     run(m_db, QStringLiteral("RELEASE ") + m_name);
 }

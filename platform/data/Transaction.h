@@ -6,7 +6,8 @@
 namespace platform {
 
 // One business operation's transaction: commits only when told to, rolls back in the destructor otherwise.
-// Guards nest (savepoints), so an operation can call another that has its own guard.
+// The outermost guard begins an immediate (write-locked) transaction; inner guards are savepoints, so an
+// operation can call another that has its own guard.
 class Transaction
 {
 public:
@@ -23,6 +24,7 @@ private:
     QSqlDatabase m_db;
     QString m_name;
     bool m_open = false;
+    bool m_outermost = false;
 };
 
 } // namespace platform

@@ -1,0 +1,54 @@
+#include "client/core/DataFolder.h"
+
+#include "client/core/Schema.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace core {
+
+namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                throw platform::AppError(QStringLiteral("无法创建文件夹: ") + target);
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::copy(source, target))
+                throw platform::AppError(QStringLiteral("无法复制文件: ") + source);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+}
+
+} // namespace
+
+void PrepareDataFolder(const QString &folder)
+{
+    const QString root = platform::paths::withTrailingSeparator(folder);
+    if (QFileInfo::exists(root))
+        return;
+    if (!platform::paths::ensurePrivateFolder(root))
+        throw platform::AppError(QStringLiteral("无法创建数据文件夹: ") + root);
+    try {
+        const QString resources = platform::paths::resourcesFolder();
+        if (QFileInfo(resources).isDir())
+            copyTree(resources, root);
+        CreateDatabaseFile(root + QStringLiteral("fw.db"));
+    } catch (...) {
+        QDir(root).removeRecursively();
+        throw;
+    }
+}
+
+} // namespace core

@@ -1,0 +1,244 @@
+#include "client/core/RecordHelpers.h"
+
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "lib/AllClass.h"
+#include "platform/base/Error.h"
+#include "platform/data/Transaction.h"
+#include "platform/messages/Messages.h"
+#include "platform/process/Process.h"
+
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kStamp = QStringLiteral("6666666666");
+
+TclassDataType &data()
+{
+    return GetAllClass().DataType();
+}
+
+void box(const QString &text)
+{
+    platform::messages().messageBox(text);
+}
+
+QString codeColumn(int flag)
+{
+    return flag == 16 ? QStringLiteral("expand4") : QStringLiteral("code");
+}
+
+} // namespace
+
+qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
+{
+    const QString name = tableName.trimmed();
+    platform::Transaction tx(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into maxvalue(tablename, id) "
+                             "select ?, coalesce(max(id), 0) + 1 from maxvalue where tablename = ?"));
+    q.addBindValue(name);
+    q.addBindValue(name);
+    if (!q.exec())
+        throw platform::SqlError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") +
+                                 q.lastError().text());
+    q.prepare(QStringLiteral("select id from maxvalue where rowid = last_insert_rowid()"));
+    if (!q.exec() || !q.next())
+        throw platform::SqlError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") +
+                                 q.lastError().text());
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    tx.commit();
+    return id;
+}
+
+qint64 NextId(const QString &tableName)
+{
+    return NextIdOn(DM().cdsPublic->Database(), tableName);
+}
+
+void PostRecord(platform::Dataset &query)
+{
+    query.FieldByName(QStringLiteral("clientflag")).SetValue(kStamp);
+    query.Post();
+}
+
+void ReopenQuery(platform::Dataset &query)
+{
+    query.Close();
+    query.Open();
+}
+
+void PostAndReopen(platform::Dataset &query)
+{
+    PostRecord(query);
+    ReopenQuery(query);
+}
+
+void ConfirmDelete(platform::Dataset &query, const QString &name)
+{
+    if (!platform::messages().ask(QStringLiteral("是否要删除该") + name))
+        return;
+    if (query.Active() && !query.IsEmpty())
+        query.Delete();
+}
+
+bool DeleteWhere(const QString &table, const QString &condition, const QVariantList &params)
+{
+    // table names come from code, never from input
+    return data().ExecSql(QStringLiteral("delete from ") + table + QLatin1Char(' ') + condition, *DM().cdsPublic,
+                          params);
+}
+
+bool CheckNotEmpty(const QString &value, const QString &label)
+{
+    if (!value.trimmed().isEmpty())
+        return true;
+    box(label + QStringLiteral("不能为空!"));
+    return false;
+}
+
+bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels)
+{
+    for (int i = 0; i < values.size(); ++i)
+        if (!CheckNotEmpty(values.at(i), labels.value(i)))
+            return false;
+    return true;
+}
+
+bool IsNumber(const QString &text)
+{
+    const QString value = text.isEmpty() ? QStringLiteral("0") : text;
+    bool ok = false;
+    value.trimmed().toDouble(&ok);
+    if (!ok)
+        box(QStringLiteral("输入不正确,请输入数值型!"));
+    return ok;
+}
+
+void ToggleEditMode(QWidget *window, bool byTag)
+{
+    if (!window)
+        return;
+    const int functionNo = appState().FunctionNo;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        const bool kind = qobject_cast<QPushButton *>(w) || qobject_cast<QAbstractItemView *>(w) ||
+                          qobject_cast<QGroupBox *>(w);
+        if (!kind)
+            continue;
+        if (byTag && w->property("Tag").toInt() != functionNo)
+            continue;
+        // the widget's own state, not the one it inherits from a disabled parent
+        w->setEnabled(w->testAttribute(Qt::WA_ForceDisabled));
+    }
+}
+
+void SetPopupItemsEnabled(QMenu *menu, bool enabled)
+{
+    if (!menu)
+        return;
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions)
+        action->setEnabled(enabled);
+}
+
+bool IsCodeFree(int flag, const QString &code)
+{
+    const QString column = codeColumn(flag);
+    return !data().HasRows(QStringLiteral("select * from baseinfo where flag = ? and %1 = ? collate nocase").arg(column),
+                           *DM().cdsPublic, {flag, code});
+}
+
+bool IsCodeFreeExcept(int flag, const QString &code, const QString &oldCode)
+{
+    const QString column = codeColumn(flag);
+    return !data().HasRows(
+        QStringLiteral("select * from baseinfo where flag = ? and %1 = ? collate nocase and %1 <> ? collate nocase")
+            .arg(column),
+        *DM().cdsPublic, {flag, code, oldCode});
+}
+
+bool IsUnreferenced(int flag, const QString &id)
+{
+    if (flag != 13)
+        return true;
+    return !data().HasRows(QStringLiteral("select * from baseinfo where flag=4 and expand8 = ?"), *DM().cdsPublic,
+                           {id});
+}
+
+bool IsRoomVacant(const QString &roomId)
+{
+    return data().HasRows(QStringLiteral("select * from baseinfo where flag=4 and expand10=0 and id = ?"),
+                          *DM().cdsPublic, {roomId});
+}
+
+void GetPaymentType(const QString &condition, const QVariantList &params, QString &result)
+{
+    platform::Dataset &q = *DM().cdsPublic;
+    data().OpenSql(QStringLiteral("select * from client_into ") + condition, q, params);
+    const QString type = q.FieldByName(QStringLiteral("jzlx")).AsString();
+    if (!type.isEmpty()) {
+        result = type;
+        return;
+    }
+    box(QStringLiteral("客户入住的地方存在没有设置[收费类型]的记录,请先在客户入住功能里进行纠正,再进行处理!"));
+}
+
+namespace {
+QString buildingColumn(const QString &column, const QString &code)
+{
+    if (code.isEmpty())
+        return {};
+    platform::Dataset &q = *DM().cdsPublic;
+    data().OpenSql(QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ? collate nocase").arg(column), q,
+                   {code});
+    return q.FieldByName(column).AsString();
+}
+} // namespace
+
+QString GetBuildingRentalType(const QString &code)
+{
+    return buildingColumn(QStringLiteral("expand18"), code);
+}
+
+QString GetBuildingCategory(const QString &code)
+{
+    return buildingColumn(QStringLiteral("tp1"), code);
+}
+
+void PadDatePart(int kind, const QString &text, bool normalise, QString &result)
+{
+    if (normalise) {
+        const QStringList parts = text.split(QLatin1Char('-'));
+        QString year = parts.value(0);
+        QString month = parts.value(1);
+        QString day = parts.mid(2).join(QLatin1Char('-'));
+        if (year.size() == 2)
+            year.prepend(QStringLiteral("20"));
+        if (month.size() == 1)
+            month.prepend(QLatin1Char('0'));
+        if (day.size() == 1)
+            day.prepend(QLatin1Char('0'));
+        result = year + month + day;
+        return;
+    }
+    if (kind == 0)
+        result = text.size() == 2 ? QStringLiteral("20") + text : text;
+    else if (kind == 1)
+        result = text.size() == 1 ? QStringLiteral("0") + text : text;
+}
+
+int KillProcessByName(const QString &exeName)
+{
+    const int ended = platform::process::KillByName(exeName);
+    if (ended == 0)
+        return 0;
+    return ended > 0 ? 1 : 0;
+}
