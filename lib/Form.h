@@ -1,9 +1,15 @@
 #pragma once
 
+#include "lib/csForm_ImageMiniature.h"
+
 #include <QString>
 
 #include <array>
 #include <memory>
+
+namespace platform {
+class DataGrid;
+}
 
 class TclassForm_FileSearch
 {
@@ -30,10 +36,6 @@ public:
     std::array<int, 3> Settings{3, 200, 0};
 };
 
-class TclassForm_ImageMiniature
-{
-};
-
 class TclassForm
 {
 public:
@@ -43,6 +45,11 @@ public:
     TclassForm_MemoPageChange &MemoPageChange() { return *m_memoPageChange; }
     TclassForm_ImageMagnifier &ImageMagnifier() { return *m_imageMagnifier; }
     TclassForm_ImageMiniature &ImageMiniature() { return *m_imageMiniature; }
+
+    // Writes every row of the grid, as shown and with its captions, to book1.xlsx in the machine folder
+    // (replacing the previous export) and opens it with the desktop's spreadsheet program. A failed write
+    // raises platform::FileError and opens nothing. False (after telling the user) when nothing could open it.
+    bool ExportGridToExcel(platform::DataGrid &grid);
 
 private:
     std::unique_ptr<TclassForm_FileSearch> m_fileSearch;
