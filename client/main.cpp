@@ -1,14 +1,15 @@
-#include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/uMain.h"
+#include "client/core/uMain_tp.h"
+#include "client/core/uPreView.h"
+#include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/messages/GuardedApplication.h"
 #include "platform/messages/Messages.h"
 
 #include <QCommandLineParser>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -31,14 +32,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // the long-lived objects, in this order; the login runs when the main window is first shown
     TDM dm;
     TfrmMain frmMain;
     dm.SetMainWindow(&frmMain);
-    frmMain.showMaximized();
+    SetShowFormMainWindow(&frmMain);
+    auto *frmMain_tp = new TfrmMain_tp;
+    frmMain_tp->BindToActions([&frmMain](const QString &name) { return frmMain.FindAction(name); });
+    frmMain_tp->ExportGrid = [](platform::DataGrid &grid) { GetAllClass().Form().ExportGridToExcel(grid); };
+    frmMain.setHomePage(frmMain_tp);
+    TFrmPreView frmPreView;
 
-    QTimer::singleShot(0, &frmMain, [&dm] {
-        if (!dm.ConnectDatabase(appState().ServerAddress))
-            platform::messages().messageBox(QStringLiteral("连接不上数据库!"));
-    });
+    frmMain.RefreshActionStates();
+    frmMain.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -44,6 +45,11 @@ struct AppState
     int LastFunctionNo = 0;
     QString FunctionCaption;
     QString PrintNoticeText;
+    // The logged-in operator's rights by column; not checked while RightsLoaded is false.
+    QHash<QString, bool> OperatorRights;
+    bool RightsLoaded = false;
+    // The program is ending on purpose (settings saved): the main window closes without the backup page.
+    bool SkipCloseBackup = false;
 
     // Hand-overs between windows.
     QString SelectedRoomId;

@@ -77,6 +77,7 @@ public:
     // Closes every MDI child of the main window, then the main window.
     void CloseAll();
     void SetMainWindow(QMainWindow *window) { m_mainWindow = window; }
+    QMainWindow *MainWindow() const { return m_mainWindow; }
 
     bool Connected() const;
     // The database file of the data folder.

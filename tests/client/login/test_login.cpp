@@ -1,0 +1,180 @@
+#include "TestEnvironment.h"
+
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "client/core/Load.h"
+#include "client/core/Rights.h"
+#include "client/core/Schema.h"
+#include "platform/base/Error.h"
+#include "platform/crypto/PasswordHash.h"
+#include "platform/data/Connection.h"
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TDM> m_dm;
+
+    static void exec(const QString &sql, const QVariantList &params = {})
+    {
+        QSqlQuery q;
+        q.prepare(sql);
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+    }
+    static QString scalar(const QString &sql)
+    {
+        QSqlQuery q;
+        if (!q.exec(sql) || !q.next())
+            return QStringLiteral("<none>");
+        return q.value(0).toString();
+    }
+    // Presses OK on a login window with the code and password; true when it accepted.
+    bool login(const QString &code, const QString &password)
+    {
+        TLoadForm form;
+        form.code9()->setText(code);
+        form.name9()->setText(password);
+        form.accept();
+        return form.result() == QDialog::Accepted;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        resetAppState();
+        m_env = std::make_unique<TestEnvironment>();
+        core::CreateDatabaseFile(m_env->dataFolder() + QStringLiteral("fw.db"));
+        m_dm = std::make_unique<TDM>();
+        QVERIFY(m_dm->ConnectDatabase(QString()));
+        exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, is_field1) values (50, 9, 'li', '李', ?, 0)"),
+             {platform::crypto::hashPassword(QStringLiteral("s3cret'pw"))});
+        exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (51, 9, 'wang', '', NULL)"));
+    }
+    void cleanup()
+    {
+        m_dm.reset();
+        m_env.reset();
+        ClearRights();
+    }
+
+    void logins_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("seed operator, empty password") << "system" << "" << true << "系统管理员" << "";
+        QTest::newRow("code case ignored") << "SYSTEM" << "" << true << "系统管理员" << "";
+        QTest::newRow("good password with a quote") << "li" << "s3cret'pw" << true << "李" << "";
+        QTest::newRow("password case matters") << "li" << "S3CRET'PW" << false << "" << "密码错误!";
+        QTest::newRow("wrong password") << "li" << "x" << false << "" << "密码错误!";
+        QTest::newRow("null password, empty typed, name from code") << "wang" << "" << true << "wang" << "";
+        QTest::newRow("null password, something typed") << "wang" << "x" << false << "" << "密码错误!";
+        QTest::newRow("code holding SQL") << "x' or '1'='1" << "" << false << "" << "密码错误!";
+        QTest::newRow("password holding SQL") << "li" << "' or '1'='1" << false << "" << "密码错误!";
+        QTest::newRow("empty code") << "" << "" << false << "" << "请选择登录用户!";
+    }
+    void logins()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QFETCH(QString, operatorName);
+        QFETCH(QString, message);
+        QCOMPARE(login(code, password), accepted);
+        QCOMPARE(appState().OperatorName, operatorName);
+        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
+                 message.isEmpty() ? QStringList() : QStringList{message});
+        // hostile texts are values, never statements: nothing failed, so nothing was logged
+        const QString log = m_env->machineFolder() + platform::clock().today().toString(QStringLiteral("yyyy-M-d")) +
+                            QStringLiteral("Log.Txt");
+        QVERIFY(!QFile::exists(log));
+    }
+
+    void rightsOfTheOperatorAreApplied()
+    {
+        QVERIFY(login(QStringLiteral("li"), QStringLiteral("s3cret'pw")));
+        QVERIFY(appState().RightsLoaded);
+        QVERIFY(!HasRight(27)); // is_field1 off
+        QVERIFY(!CheckRightColumn(QStringLiteral("is_field1")));
+        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList{QStringLiteral("您没有使用该功能的权限!")});
+        QVERIFY(HasRight(41)); // not governed by a right
+        QVERIFY(login(QStringLiteral("system"), QString()));
+        QVERIFY(HasRight(27));
+    }
+
+    void noOperatorsLetsNobodyIn()
+    {
+        exec(QStringLiteral("delete from baseinfo where flag = 9"));
+        QVERIFY(!login(QStringLiteral("anyone"), QString()));
+        QCOMPARE(m_env->messages().texts(QStringLiteral("box")).size(), 1);
+        QVERIFY(m_env->messages().texts(QStringLiteral("box")).first().contains(QStringLiteral("没有操作员")));
+    }
+
+    void aMissingDatabaseSaysSo()
+    {
+        m_dm->ConnectDatabase(QString());
+        platform::data::closeDatabase();
+        QFile::remove(TDM::DatabasePath());
+        QVERIFY(!login(QStringLiteral("system"), QString()));
+        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList{QStringLiteral("连接不上数据库!")});
+    }
+
+    void cancelEndsTheLogin()
+    {
+        TLoadForm form;
+        form.reject();
+        QVERIFY(appState().LoginCancelled);
+    }
+
+    void theCodeIsRememberedOnThisMachine()
+    {
+        {
+            TLoadForm form;
+            QCOMPARE(form.code9()->text(), QStringLiteral("system"));
+            form.code9()->setText(QStringLiteral("li"));
+        }
+        TLoadForm again;
+        QCOMPARE(again.code9()->text(), QStringLiteral("li"));
+        QCOMPARE(platform::ini::readString(m_env->machineFolder() + QStringLiteral("Pradel_mf_.ini"),
+                                           QStringLiteral("TLoadForm"), QStringLiteral("code9_Text")),
+                 QStringLiteral("li"));
+    }
+
+    void changePassword()
+    {
+        QVERIFY(ChangePassword(QStringLiteral("li"), QStringLiteral("new"), QStringLiteral("wrong"))); // refused
+        QVERIFY(!ChangePassword(QStringLiteral("wang"), QStringLiteral("新密码"), QString()));
+        QVERIFY(!login(QStringLiteral("wang"), QString()));
+        m_env->messages().clear();
+        QVERIFY(login(QStringLiteral("wang"), QStringLiteral("新密码")));
+        const QString stored = scalar(QStringLiteral("select expand1 from baseinfo where id = 51"));
+        QVERIFY(stored.startsWith(QStringLiteral("$argon2")));
+        QVERIFY(!stored.contains(QStringLiteral("新密码")));
+
+        // another kind's row with the same code keeps its column
+        exec(QStringLiteral("insert into baseinfo (id, flag, code, expand1) values (60, 2, 'li', 'tenant text')"));
+        QVERIFY(!ChangePassword(QStringLiteral("li"), QStringLiteral("x"), QStringLiteral("s3cret'pw")));
+        QCOMPARE(scalar(QStringLiteral("select expand1 from baseinfo where id = 60")), QStringLiteral("tenant text"));
+
+        // a failing update is reported, not taken for success
+        exec(QStringLiteral("create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end"));
+        QVERIFY_THROWS_EXCEPTION(platform::SqlError,
+                                 ChangePassword(QStringLiteral("li"), QStringLiteral("y"), QStringLiteral("x")));
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "test_login.moc"
