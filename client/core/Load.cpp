@@ -7,6 +7,7 @@
 #include "client/core/Rights.h"
 #include "client/core/SqlCatalogue.h"
 #include "client/core/uMain.h"
+#include "client/core/uMain_tp.h"
 #include "lib/AllClass.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,9 +48,16 @@ void applyRightsToButtons()
     TfrmMain *main = mainWindow();
     if (!main)
         return;
-    for (const RightRule &rule : RightsTable())
-        if (QWidget *button = main->findChild<QWidget *>(rule.Control))
-            button->setEnabled(HasRightColumn(rule.Column));
+    for (const RightRule &rule : RightsTable()) {
+        if (rule.OnHomePage)
+            continue;
+        if (auto *button = main->findChild<QToolButton *>(rule.Control)) {
+            const QAction *action = button->defaultAction();
+            button->setEnabled((!action || action->isEnabled()) && HasRightColumn(rule.Column));
+        }
+    }
+    if (TfrmMain_tp *home = main->findChild<TfrmMain_tp *>())
+        home->ApplyRights();
 }
 
 // Ends a running Nuvreth and starts it again from the program folder, once per run.

@@ -610,16 +610,23 @@ void TfrmMain_tp::BindToActions(const std::function<QAction *(const QString &nam
         disconnect(m_actionLinks.value(b));
         b->setText(action->text());
         m_actionLinks.insert(b, connect(b, &QPushButton::clicked, action, [action] { action->trigger(); }));
+        m_buttonActions.insert(b, action);
+        connect(action, &QAction::changed, this, &TfrmMain_tp::ApplyRights, Qt::UniqueConnection);
     }
+    ApplyRights();
 }
 
 void TfrmMain_tp::ApplyRights()
 {
+    // a button works when its action does and the operator holds its right
+    for (auto it = m_buttonActions.cbegin(); it != m_buttonActions.cend(); ++it)
+        if (it.value())
+            it.key()->setEnabled(it.value()->isEnabled());
     for (const RightRule &rule : RightsTable()) {
         if (!rule.OnHomePage)
             continue;
         if (auto *b = findChild<QPushButton *>(rule.Control))
-            b->setEnabled(HasRightColumn(rule.Column));
+            b->setEnabled((!m_buttonActions.contains(b) || b->isEnabled()) && HasRightColumn(rule.Column));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -107,6 +108,7 @@ private:
     bool m_shown = false;
 
     QHash<QObject *, int> m_labelPages; // counter label -> tab it selects
+    QHash<QPushButton *, QPointer<QAction>> m_buttonActions;
     QHash<QPushButton *, QMetaObject::Connection> m_actionLinks;
 
     platform::Dataset *m_kf = nullptr;
