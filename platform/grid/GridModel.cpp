@@ -1,5 +1,6 @@
 #include "platform/grid/GridModel.h"
 
+#include "platform/base/Values.h"
 #include "platform/base/Error.h"
 #include "platform/base/FloatText.h"
 #include "platform/grid/GridFormat.h"
@@ -55,21 +56,7 @@ bool isNumberKind(GridColumn::Kind kind)
 
 bool isNumericType(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return platform::IsNumericValue(value);
 }
 
 bool formatHasTime(const QString &format)

@@ -1,5 +1,6 @@
 #include "platform/workbook/XlsxWriter.h"
 
+#include "platform/base/Values.h"
 #include "platform/base/FloatText.h"
 
 #include <QDateTime>
@@ -23,21 +24,7 @@ constexpr double kMaxWidth = 60;
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return platform::IsNumericValue(value);
 }
 
 // Width of a text in Excel's character units: wide (CJK) characters count twice.
