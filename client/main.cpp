@@ -2,7 +2,11 @@
 #include "client/core/DataModule.h"
 #include "client/core/uMain.h"
 #include "client/core/uMain_tp.h"
+#include "client/core/SettingsWindows.h"
+#include "client/core/uCompressData.h"
 #include "client/core/uPreView.h"
+#include "client/core/uSjql.h"
+#include "client/core/uSmallForm.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -42,6 +46,15 @@ int main(int argc, char *argv[])
     frmMain_tp->ExportGrid = [](platform::DataGrid &grid) { GetAllClass().Form().ExportGridToExcel(grid); };
     frmMain.setHomePage(frmMain_tp);
     TFrmPreView frmPreView;
+    TCompressDataForm compressDataForm;
+    TfrmSjql frmSjql;
+    frmMain_tp->ShowWindow = [&frmSjql](const QString &windowClass) {
+        if (windowClass == QLatin1String("TfrmSjql"))
+            frmSjql.Execute();
+    };
+
+    RegisterSettingsWindows();
+    RegisterAdminWindows();
 
     frmMain.RefreshActionStates();
     frmMain.show();

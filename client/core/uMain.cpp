@@ -253,7 +253,8 @@ void TfrmMain::FirstShow()
     GetAllClass().FormBase().ShowForm<TLoadForm>();
     if (appState().LoginCancelled) {
         // the program ends without the home page and without the backup question
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit, not quit: quit would close the main window and offer the backup page
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return;
     }
     AfterLogin();
@@ -276,6 +277,11 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (m_closing) {
         // the backup page of this close is still open
         event->ignore();
+        return;
+    }
+    if (appState().SkipCloseBackup) {
+        // the program ends on purpose (e.g. after the settings were saved)
+        event->accept();
         return;
     }
     m_closing = true;

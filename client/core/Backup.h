@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+
+// Backup, restore and compaction of the database file. The functions work on files and open their own connections
+// on the calling thread, so they run on a worker as well as in tests.
+namespace core
+{
+
+// The file a backup chosen under the given name is written to: the name with the extension ".jbk" (put in place of
+// the extension it has, added when it has none).
+QString BackupFileName(const QString &chosen);
+
+// Empty when the file is a database of this system: the SQLite header, an integrity check that answers "ok" and
+// every required table. Otherwise the reason, for the message. The file is opened read-only.
+QString CheckSystemDatabase(const QString &path);
+
+// Writes a consistent copy of the database (VACUUM INTO a new file beside the target, checked, then renamed to the
+// target's name). An existing target is replaced, atomically, only when replaceExisting is set and the target is
+// itself a database of this system. Raises AppError with the reason; nothing is left behind then.
+void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting);
+
+// Restore, first step (the database may still be open): checks the candidate, copies it to a new file in the
+// database's folder and checks the copy. Returns the copy. Raises AppError with the reason; nothing is left behind
+// then and the database is untouched.
+QString StageRestore(const QString &candidate, const QString &databasePath);
+
+// Restore, second step, once every connection to the database is closed: keeps the current file beside it as
+// "<file>.before-restore-<yyyyMMddHHmmss>", renames the staged copy over it, then removes the kept file. Raises
+// AppError when the swap cannot be done; the database is then as it was and the staged copy removed.
+void SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now);
+
+// Compacts the open database in place (VACUUM). Raises SqlError.
+void CompactDatabase(const QSqlDatabase &db);
+
+} // namespace core
+
+// The worker of the administration dialog: a backup of the database to a file, or the first step of a restore
+// from one (the dialog closes the connection and swaps the staged copy in afterwards, on its own thread). The
+// constructor starts it; every error of its steps ends up in Result() and ErrorText().
+class WaitPas final : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum Operation { Backup = 1, Restore = 2 };
+
+    WaitPas(Operation operation, const QString &databasePath, const QString &fileName, bool replaceExisting = false,
+        QObject *parent = nullptr);
+    ~WaitPas() override;
+
+    Operation operation() const { return m_operation; }
+    QString FileName() const { return m_fileName; }
+    // Valid once the thread has finished.
+    bool Result() const { return m_result; }
+    QString ErrorText() const { return m_errorText; }
+    // A restore's staged copy of the chosen file.
+    QString StagedFile() const { return m_stagedFile; }
+
+protected:
+    void run() override;
+
+private:
+    const Operation m_operation;
+    const QString m_databasePath;
+    const QString m_fileName;
+    const bool m_replaceExisting;
+    bool m_result = false;
+    QString m_errorText;
+    QString m_stagedFile;
+};
