@@ -131,13 +131,13 @@ TfrmKzt::TfrmKzt(ActionFinder findAction, QWidget *parent)
     grid->addWidget(rentButton, 0, 1);
 
     int index = 2;
-    for (const ActionButton &spec : ActionButtons()) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.Caption), this);
-        button->setObjectName(QString::fromLatin1(spec.Button));
+    for (const ActionButton &entry : ActionButtons()) {
+        auto *button = new QPushButton(QString::fromUtf8(entry.Caption), this);
+        button->setObjectName(QString::fromLatin1(entry.Button));
         grid->addWidget(button, index / 2, index % 2);
         ++index;
         // a button whose action the main window lacks does nothing
-        QPointer<QAction> action = findAction(QString::fromLatin1(spec.Action));
+        QPointer<QAction> action = findAction(QString::fromLatin1(entry.Action));
         if (!action)
             continue;
         button->setEnabled(action->isEnabled());

@@ -143,14 +143,14 @@ void TfrmMain::createToolBar()
     m_toolBar->setMinimumHeight(55);
     m_toolBar->setIconSize(QSize(32, 32));
     m_toolBar->setStyleSheet(QStringLiteral("QToolBar#ToolBar1 { background: %1; border: none; }").arg(kPaleBlue));
-    for (const ToolButtonSpec &spec : kToolButtons) {
-        if (!spec.Name) {
+    for (const ToolButtonSpec &entry : kToolButtons) {
+        if (!entry.Name) {
             m_toolBar->addSeparator();
             continue;
         }
         auto *button = new QToolButton(m_toolBar);
-        button->setObjectName(QString::fromLatin1(spec.Name));
-        button->setDefaultAction(FindAction(QString::fromLatin1(spec.Action)));
+        button->setObjectName(QString::fromLatin1(entry.Name));
+        button->setDefaultAction(FindAction(QString::fromLatin1(entry.Action)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
         button->setAutoRaise(true);

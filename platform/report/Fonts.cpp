@@ -68,14 +68,14 @@ QString defaultFamily()
     return family;
 }
 
-QFont makeFont(const FontSpec &spec)
+QFont makeFont(const FontSpec &style)
 {
     thread_local QHash<QString, QStringList> resolved;
-    auto found = resolved.find(spec.family);
+    auto found = resolved.find(style.family);
     if (found == resolved.end()) {
         QStringList list;
-        if (!spec.family.isEmpty())
-            list << (QFontDatabase::hasFamily(spec.family) ? spec.family : standIn(spec.family));
+        if (!style.family.isEmpty())
+            list << (QFontDatabase::hasFamily(style.family) ? style.family : standIn(style.family));
         list << defaultFamily();
         for (const char *name : preferredSans) {
             const QString n = QString::fromUtf8(name);
@@ -83,24 +83,24 @@ QFont makeFont(const FontSpec &spec)
                 list << n;
         }
         list.removeDuplicates();
-        found = resolved.insert(spec.family, list);
+        found = resolved.insert(style.family, list);
     }
     const QStringList &families = *found;
 
     QFont font;
     font.setFamilies(families);
-    font.setPointSizeF(spec.size > 0 ? spec.size : 10.5);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPointSizeF(style.size > 0 ? style.size : 10.5);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-double textHeightMm(const FontSpec &spec, const QString &text, double widthMm, bool wordWrap)
+double textHeightMm(const FontSpec &style, const QString &text, double widthMm, bool wordWrap)
 {
     const double unitsPerMm = measureDpi / 25.4;
-    const QFontMetricsF metrics(makeFont(spec), &measureDevice());
+    const QFontMetricsF metrics(makeFont(style), &measureDevice());
     int flags = Qt::AlignLeft | Qt::AlignTop;
     if (wordWrap)
         flags |= Qt::TextWordWrap;

@@ -15,9 +15,9 @@ QString defaultFamily();
 // A font for drawing a memo: the named family first (Windows names such as "宋体" or "黑体" mapped to an
 // installed CJK family when they are missing), then CJK fall-backs so Chinese text always has glyphs.
 // Hinting is off so text measures the same at every resolution.
-QFont makeFont(const FontSpec &spec);
+QFont makeFont(const FontSpec &style);
 
 // Height in millimetres of the text in the font, laid out in the given width (mm).
-double textHeightMm(const FontSpec &spec, const QString &text, double widthMm, bool wordWrap);
+double textHeightMm(const FontSpec &style, const QString &text, double widthMm, bool wordWrap);
 
 } // namespace platform::report
