@@ -48,10 +48,7 @@ int main(int argc, char *argv[])
     TFrmPreView frmPreView;
     TCompressDataForm compressDataForm;
     TfrmSjql frmSjql;
-    frmMain_tp->ShowWindow = [&frmSjql](const QString &windowClass) {
-        if (windowClass == QLatin1String("TfrmSjql"))
-            frmSjql.Execute();
-    };
+    frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
 
     RegisterSettingsWindows();
     RegisterAdminWindows();

@@ -301,14 +301,14 @@ QWidget *TfrmMain_tp::buildFlowPage()
     }
     connect(made.value(QStringLiteral("RzBitBtn6")), &QPushButton::clicked, this,
         [] { platform::messages().openUrl(QUrl::fromLocalFile(appState().AppPath)); });
-    connect(made.value(QStringLiteral("RzBitBtn12")), &QPushButton::clicked, this,
-        [this] { openDirect(QStringLiteral("TfrmSjql")); });
-    connect(made.value(QStringLiteral("RzBitBtn31")), &QPushButton::clicked, this, [this] {
-        if (CheckRightColumn(QStringLiteral("isby25")))
-            openDirect(QStringLiteral("TfrmYskbg"));
-    });
-    connect(made.value(QStringLiteral("RzBitBtn32")), &QPushButton::clicked, this,
-        [this] { openDirect(QStringLiteral("TfrmFwsx")); });
+    m_directButtons.insert(made.value(QStringLiteral("RzBitBtn12")), QStringLiteral("TfrmSjql"));
+    m_directButtons.insert(made.value(QStringLiteral("RzBitBtn31")), QStringLiteral("TfrmYskbg"));
+    m_directButtons.insert(made.value(QStringLiteral("RzBitBtn32")), QStringLiteral("TfrmFwsx"));
+    for (auto it = m_directButtons.cbegin(); it != m_directButtons.cend(); ++it) {
+        const QString windowClass = it.value();
+        connect(it.key(), &QPushButton::clicked, this, [this, windowClass] { openDirect(windowClass); });
+        it.key()->setEnabled(false);
+    }
     layout->addWidget(flow, 3);
 
     auto *side = new QVBoxLayout;
@@ -622,18 +622,35 @@ void TfrmMain_tp::ApplyRights()
     for (auto it = m_buttonActions.cbegin(); it != m_buttonActions.cend(); ++it)
         if (it.value())
             it.key()->setEnabled(it.value()->isEnabled());
+    for (auto it = m_directButtons.cbegin(); it != m_directButtons.cend(); ++it)
+        it.key()->setEnabled(m_directWindows.contains(it.value()));
     for (const RightRule &rule : RightsTable()) {
         if (!rule.OnHomePage)
             continue;
-        if (auto *b = findChild<QPushButton *>(rule.Control))
-            b->setEnabled((!m_buttonActions.contains(b) || b->isEnabled()) && HasRightColumn(rule.Column));
+        if (auto *b = findChild<QPushButton *>(rule.Control)) {
+            const bool bound = m_buttonActions.contains(b) || m_directButtons.contains(b);
+            b->setEnabled((!bound || b->isEnabled()) && HasRightColumn(rule.Column));
+        }
     }
+}
+
+void TfrmMain_tp::SetDirectWindow(const QString &windowClass, std::function<void()> open)
+{
+    if (open)
+        m_directWindows.insert(windowClass, std::move(open));
+    else
+        m_directWindows.remove(windowClass);
+    ApplyRights();
 }
 
 void TfrmMain_tp::openDirect(const QString &windowClass)
 {
-    if (ShowWindow)
-        ShowWindow(windowClass);
+    // the forced change of room fields has a right of its own
+    if (windowClass == QLatin1String("TfrmYskbg") && !CheckRightColumn(QStringLiteral("isby25")))
+        return;
+    const auto open = m_directWindows.value(windowClass);
+    if (open)
+        open();
 }
 
 void TfrmMain_tp::ShowCounters(const HomeCounters &counters)

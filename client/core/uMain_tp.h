@@ -60,9 +60,9 @@ public:
     // Enables each rights-governed button by the logged-in operator's rights.
     void ApplyRights();
 
-    // Opens a window the home page shows itself: "TfrmSjql" (data reset), "TfrmYskbg" (forced change of room
-    // fields), "TfrmFwsx" (room display order). Unset: the buttons do nothing.
-    std::function<void(const QString &windowClass)> ShowWindow;
+    // The opener of a window the home page shows itself: "TfrmSjql" (data reset), "TfrmYskbg" (forced change of
+    // room fields), "TfrmFwsx" (room display order). A button whose window has no opener yet stays disabled.
+    void SetDirectWindow(const QString &windowClass, std::function<void()> open);
     // Exports a grid's rows to a workbook and opens it. Unset: the export menu items do nothing.
     std::function<void(platform::DataGrid &grid)> ExportGrid;
 
@@ -109,6 +109,8 @@ private:
 
     QHash<QObject *, int> m_labelPages; // counter label -> tab it selects
     QHash<QPushButton *, QPointer<QAction>> m_buttonActions;
+    QHash<QPushButton *, QString> m_directButtons;         // button -> window class it opens
+    QHash<QString, std::function<void()>> m_directWindows; // window class -> opener
     QHash<QPushButton *, QMetaObject::Connection> m_actionLinks;
 
     platform::Dataset *m_kf = nullptr;

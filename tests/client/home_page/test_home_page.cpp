@@ -466,7 +466,9 @@ private Q_SLOTS:
         QCOMPARE(triggered, 1);
 
         QStringList opened;
-        page.ShowWindow = [&opened](const QString &cls) { opened << cls; };
+        QVERIFY(!page.findChild<QPushButton *>(QStringLiteral("RzBitBtn32"))->isEnabled()); // no window yet
+        for (const QString cls : { "TfrmSjql", "TfrmYskbg", "TfrmFwsx" })
+            page.SetDirectWindow(cls, [&opened, cls] { opened << cls; });
         appState().RightsLoaded = true;
         appState().OperatorRights.insert(QStringLiteral("isby25"), false);
         appState().OperatorRights.insert(QStringLiteral("is_field1"), false);
