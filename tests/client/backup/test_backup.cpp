@@ -1,10 +1,10 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
 #include "client/core/Backup.h"
 #include "client/core/DataModule.h"
 #include "client/core/FunctionWindows.h"
-#include "client/core/Schema.h"
 #include "client/core/uCompressData.h"
 #include "client/core/uMain.h"
 #include "client/core/uSmallForm.h"
@@ -67,12 +67,11 @@ class BackupTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
     std::unique_ptr<QTemporaryDir> m_files; // where backups go, outside the data folder
     bool m_ended = false;
 
-    QString dbPath() const { return m_env->dataFolder() + QStringLiteral("fw.db"); }
+    QString dbPath() const { return m_fx->dbPath(); }
     QString file(const QString &name) const { return m_files->filePath(name); }
     QStringList filesIn(const QString &folder) const
     {
@@ -80,22 +79,14 @@ private:
     }
     QStringList dataFolderLeftovers() const
     {
-        return QDir(m_env->dataFolder()).entryList({ QStringLiteral("fw.db?*") }, QDir::Files | QDir::Hidden);
+        return QDir(m_fx->env().dataFolder()).entryList({ QStringLiteral("fw.db?*") }, QDir::Files | QDir::Hidden);
     }
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q;
-        q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-    }
     static void addRooms(const QStringList &codes, int firstId)
     {
         for (const QString &code : codes)
-            exec(QStringLiteral("insert into baseinfo (id, flag, code, name) values (?, 4, ?, ?)"),
-                { firstId++, code, QString(200, QLatin1Char('x')) });
+            QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name) values (?, 4, ?, ?)"),
+                { firstId++, code, QString(200, QLatin1Char('x')) }));
     }
     QStringList manyRooms() const
     {
@@ -106,10 +97,8 @@ private:
     }
     static QString storedPassword(const QString &code)
     {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("select expand1 from baseinfo where flag = 9 and code = ?"));
-        q.addBindValue(code);
-        return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+        return testsql::scalar(QStringLiteral("select expand1 from baseinfo where flag = 9 and code = ?"), { code })
+            .toString();
     }
     // The administration dialog as the dispatcher opens it for a function number.
     std::unique_ptr<TfrmSmallForm> openAdmin(int functionNo)
@@ -127,14 +116,11 @@ private:
 private Q_SLOTS:
     void init()
     {
-        resetAppState();
-        m_env = std::make_unique<TestEnvironment>();
+        m_fx = std::make_unique<ClientFixture>();
         m_files = std::make_unique<QTemporaryDir>();
-        core::CreateDatabaseFile(dbPath());
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(m_dm->ConnectDatabase(QString()));
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (50, 9, 'li', '李', ?)"),
-            { platform::crypto::hashPassword(QStringLiteral("old pw")) });
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (50, 9, 'li', '李', ?)"),
+            { platform::crypto::hashPassword(QStringLiteral("old pw")) }));
         m_ended = false;
         SetRestoreEndHandler([this] { m_ended = true; });
     }
@@ -144,9 +130,8 @@ private Q_SLOTS:
         SetShowFormBlocking(true);
         SetShowFormMainWindow(nullptr);
         ClearFunctionWindows();
-        m_dm.reset();
+        m_fx.reset();
         m_files.reset();
-        m_env.reset();
     }
 
     // --- password change ---
@@ -192,7 +177,7 @@ private Q_SLOTS:
         edit(form.get(), "pwd1")->setText(confirm);
         clickOk(form.get());
 
-        QCOMPARE(m_env->messages().texts(), QStringList { message });
+        QCOMPARE(m_fx->env().messages().texts(), QStringList { message });
         const QString stored = storedPassword(QStringLiteral("li"));
         QVERIFY(platform::crypto::verifyPassword(stored, validAfter));
         QVERIFY(stored != validAfter); // a hash, never the text
@@ -203,8 +188,9 @@ private Q_SLOTS:
 
     void aFailedPasswordUpdateIsReportedAsAFailure()
     {
-        exec(QStringLiteral("create trigger no_change before update on baseinfo begin select raise(abort, 'locked'); "
-                            "end"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("create trigger no_change before update on baseinfo begin select raise(abort, 'locked'); "
+                           "end")));
         auto form = openAdmin(40);
         auto *opr = form->findChild<QComboBox *>(QStringLiteral("opr"));
         opr->setCurrentIndex(opr->findText(QStringLiteral("li")));
@@ -213,8 +199,8 @@ private Q_SLOTS:
         edit(form.get(), "pwd1")->setText(QStringLiteral("n1"));
         clickOk(form.get());
 
-        QVERIFY(!m_env->messages().texts().contains(QStringLiteral("密码修改成功!")));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(!m_fx->env().messages().texts().contains(QStringLiteral("密码修改成功!")));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("error")).size(), 1);
         QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("li")), QStringLiteral("old pw")));
         QCOMPARE(edit(form.get(), "pwd")->text(), QStringLiteral("n1"));
     }
@@ -227,7 +213,7 @@ private Q_SLOTS:
         edit(form.get(), "oldPwd")->setFocus();
         QTest::keyClick(edit(form.get(), "oldPwd"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), edit(form.get(), "pwd"));
-        QVERIFY(m_env->messages().entries().isEmpty());
+        QVERIFY(m_fx->env().messages().entries().isEmpty());
     }
 
     // --- backup ---
@@ -278,10 +264,10 @@ private Q_SLOTS:
         QCOMPARE(form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 1);
         QCOMPARE(edit(form.get(), "edtbackopr")->text(), QStringLiteral("李"));
         QCOMPARE(edit(form.get(), "edtbackdate")->text(), QStringLiteral("2026-03-15"));
-        m_env->messages().queueFile(file(QStringLiteral("m1")));
+        m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
         clickOk(form.get());
 
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据备份成功!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据备份成功!") });
         QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("m1.jbk") });
         QCOMPARE(roomCodes(file(QStringLiteral("m1.jbk"))), QStringList { QStringLiteral("A1") });
         QCOMPARE(form->result(), int(QDialog::Accepted));
@@ -294,7 +280,7 @@ private Q_SLOTS:
         auto form = openAdmin(42);
         form->show();
         clickOk(form.get());
-        QCOMPARE(m_env->messages().texts(), QStringList { QString() }); // the chooser only
+        QCOMPARE(m_fx->env().messages().texts(), QStringList { QString() }); // the chooser only
         QVERIFY(!form->isVisible());
         QCOMPARE(filesIn(m_files->path()), QStringList());
     }
@@ -304,11 +290,11 @@ private Q_SLOTS:
         const QString target = file(QStringLiteral("m1.jbk"));
         writeFile(target, "my notes, not a backup");
         auto form = openAdmin(42);
-        m_env->messages().queueFile(file(QStringLiteral("m1")));
+        m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
         clickOk(form.get());
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
             QStringList { QStringLiteral("该文件已经存在,请手工删除该文件,再进行备份?") });
-        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")), QStringList());
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList());
 
         // nor by the file work itself, whatever it is asked
         QVERIFY_THROWS_EXCEPTION(platform::AppError, core::WriteBackup(dbPath(), target, true));
@@ -332,12 +318,12 @@ private Q_SLOTS:
         addRooms({ QStringLiteral("B1") }, 1001);
 
         auto form = openAdmin(42);
-        m_env->messages().queueFile(target);
-        m_env->messages().queueAnswer(replace);
+        m_fx->env().messages().queueFile(target);
+        m_fx->env().messages().queueAnswer(replace);
         clickOk(form.get());
 
-        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")).size(), 1);
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")).size(), 1);
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
             replace ? QStringList { QStringLiteral("数据备份成功!") } : QStringList());
         QCOMPARE(roomCodes(target),
             replace ? QStringList({ QStringLiteral("A1"), QStringLiteral("B1") })
@@ -348,9 +334,9 @@ private Q_SLOTS:
     void aBackupIntoAMissingFolderFails()
     {
         auto form = openAdmin(42);
-        m_env->messages().queueFile(file(QStringLiteral("no/such/folder/m1")));
+        m_fx->env().messages().queueFile(file(QStringLiteral("no/such/folder/m1")));
         clickOk(form.get());
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("备份数据失败!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("备份数据失败!") });
     }
 
     // --- restore ---
@@ -364,13 +350,13 @@ private Q_SLOTS:
 
         auto form = openAdmin(43);
         QCOMPARE(form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 2);
-        m_env->messages().queueFile(backup);
+        m_fx->env().messages().queueFile(backup);
         clickOk(form.get());
 
-        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")), QStringList { QStringLiteral("确定要恢复吗?") });
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据恢复完毕!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList { QStringLiteral("确定要恢复吗?") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据恢复完毕!") });
         QVERIFY(m_ended);
-        QVERIFY(!m_dm->Connected());
+        QVERIFY(!m_fx->dm().Connected());
         QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
         QCOMPARE(dataFolderLeftovers(), QStringList());
         QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("good.jbk") });
@@ -383,11 +369,11 @@ private Q_SLOTS:
         core::WriteBackup(dbPath(), backup, false);
         addRooms({ QStringLiteral("B1") }, 1001);
         auto form = openAdmin(43);
-        m_env->messages().queueFile(backup);
-        m_env->messages().queueAnswer(false);
+        m_fx->env().messages().queueFile(backup);
+        m_fx->env().messages().queueAnswer(false);
         clickOk(form.get());
-        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")), QStringList { QStringLiteral("确定要恢复吗?") });
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList());
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList { QStringLiteral("确定要恢复吗?") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList());
         QVERIFY(!m_ended);
         QCOMPARE(roomCodes(dbPath()).size(), 2);
     }
@@ -413,8 +399,8 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("other")) {
             {
                 QSqlDatabase db = platform::data::createDatabase(candidate, QStringLiteral("other"));
-                QSqlQuery q(db);
-                QVERIFY(q.exec(QStringLiteral("create table baseinfo (id integer primary key, code text)")));
+                QVERIFY(testsql::exec(QStringLiteral("create table baseinfo (id integer primary key, code text)"), {},
+                    db.connectionName()));
             }
             platform::data::closeDatabase(QStringLiteral("other"));
         } else if (kind == QLatin1String("truncated")) {
@@ -426,14 +412,14 @@ private Q_SLOTS:
         const QByteArray databaseBefore = readAll(dbPath());
 
         auto form = openAdmin(43);
-        m_env->messages().queueFile(candidate);
+        m_fx->env().messages().queueFile(candidate);
         clickOk(form.get());
 
-        const QStringList boxes = m_env->messages().texts(QStringLiteral("box"));
+        const QStringList boxes = m_fx->env().messages().texts(QStringLiteral("box"));
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().startsWith(QStringLiteral("数据恢复失败!\n")), qPrintable(boxes.first()));
         QVERIFY(!m_ended);
-        QVERIFY(m_dm->Connected());
+        QVERIFY(m_fx->dm().Connected());
         QCOMPARE(readAll(dbPath()), databaseBefore);
         QCOMPARE(roomCodes(dbPath()).size(), 300);
         QCOMPARE(readAll(candidate), candidateBefore);
@@ -458,10 +444,10 @@ private Q_SLOTS:
         addRooms({ QStringLiteral("B1") }, 1001);
         const QString staged = core::StageRestore(backup, dbPath());
         QVERIFY(QFileInfo(staged).absolutePath() == QFileInfo(dbPath()).absolutePath());
-        m_dm.reset(); // every connection closed, as the dialog does
+        m_fx->destroyDm(); // every connection closed, as the dialog does
         const QByteArray before = readAll(dbPath());
 
-        const QString folder = m_env->dataFolder();
+        const QString folder = m_fx->env().dataFolder();
         const QFileDevice::Permissions folderMode = QFile::permissions(folder);
         if (obstacle == QLatin1String("journal"))
             writeFile(dbPath() + QStringLiteral("-journal"), "x");
@@ -489,7 +475,7 @@ private Q_SLOTS:
         for (int number : { 40, 42, 43 })
             QVERIFY(HasFunctionWindow(number));
         TfrmMain main;
-        m_dm->SetMainWindow(&main);
+        m_fx->dm().SetMainWindow(&main);
         SetShowFormMainWindow(&main);
         SetShowFormBlocking(false);
         appState().OperatorName = QStringLiteral("李");
@@ -502,9 +488,9 @@ private Q_SLOTS:
         QCOMPARE(page->windowTitle(), QStringLiteral("数据备份"));
         QCOMPARE(edit(page, "edtbackopr")->text(), QStringLiteral("李"));
 
-        m_env->messages().queueFile(file(QStringLiteral("atclose")));
+        m_fx->env().messages().queueFile(file(QStringLiteral("atclose")));
         clickOk(page);
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据备份成功!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据备份成功!") });
         QVERIFY(QFileInfo::exists(file(QStringLiteral("atclose.jbk"))));
         QTRY_VERIFY(page.isNull()); // closed and freed
         QCOMPARE(appState().FunctionNo, 5);
@@ -518,20 +504,20 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), QStringLiteral("压缩数据库"));
         QVERIFY(!form.isVisible());
         addRooms(manyRooms(), 1000);
-        exec(QStringLiteral("delete from baseinfo where flag = 4"));
+        QVERIFY(testsql::exec(QStringLiteral("delete from baseinfo where flag = 4")));
         const qint64 before = QFileInfo(dbPath()).size();
         form.findChild<QPushButton *>(QStringLiteral("btnCompress"))->click();
-        QCOMPARE(m_env->messages().texts(), QStringList { QStringLiteral("OK!") });
+        QCOMPARE(m_fx->env().messages().texts(), QStringList { QStringLiteral("OK!") });
         QVERIFY(QFileInfo(dbPath()).size() < before);
-        QVERIFY(m_dm->Connected());
+        QVERIFY(m_fx->dm().Connected());
         addRooms({ QStringLiteral("A1") }, 1000);
         QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
 
-        m_env->messages().clear();
+        m_fx->env().messages().clear();
         platform::data::closeDatabase();
         form.Compress();
-        QCOMPARE(
-            m_env->messages().texts(), QStringList { QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败") });
+        QCOMPARE(m_fx->env().messages().texts(),
+            QStringList { QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败") });
     }
 };
 

@@ -1,10 +1,10 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
-#include "client/core/Schema.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/ini/IniFile.h"
@@ -12,8 +12,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QThread>
 #include <QToolButton>
@@ -24,75 +22,50 @@ class DataModuleTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
 
-    static void exec(const QString &sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-    }
-    static QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!q.exec(sql) || !q.next())
-            return QStringLiteral("<none>");
-        return q.value(0);
-    }
-    void connect()
-    {
-        QVERIFY(m_dm->ConnectDatabase(QStringLiteral("本机")));
-    }
+    void connect() { QVERIFY(m_fx->dm().ConnectDatabase(QStringLiteral("本机"))); }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetAppState();
-        m_env = std::make_unique<TestEnvironment>();
-        core::CreateDatabaseFile(m_env->dataFolder() + QStringLiteral("fw.db"));
-        m_dm = std::make_unique<TDM>();
-    }
-    void cleanup()
-    {
-        m_dm.reset();
-        m_env.reset();
-    }
+    void init() { m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().notConnected()); }
+    void cleanup() { m_fx.reset(); }
 
     void readsTheIniFilesAtCreation()
     {
-        m_dm.reset();
-        const QString fields = m_env->dataFolder() + QStringLiteral("fields.ini");
+        m_fx->destroyDm();
+        const QString fields = m_fx->env().dataFolder() + QStringLiteral("fields.ini");
         platform::ini::writeString(fields, QStringLiteral("Ffield"), QStringLiteral("rs"), QStringLiteral("热水"));
         platform::ini::writeString(fields, QStringLiteral("Ffield"), QStringLiteral("ls"), QStringLiteral("冷水"));
-        platform::ini::writeString(m_env->dataFolder() + QStringLiteral("login.ini"), QStringLiteral("login1"),
-                                   QStringLiteral("comp"), QStringLiteral("供应商"));
-        m_dm = std::make_unique<TDM>();
+        platform::ini::writeString(m_fx->env().dataFolder() + QStringLiteral("login.ini"), QStringLiteral("login1"),
+            QStringLiteral("comp"), QStringLiteral("供应商"));
+        m_fx->createDm();
         const AppState &app = appState();
-        QCOMPARE(app.AppPath, m_env->dataFolder());
+        QCOMPARE(app.AppPath, m_fx->env().dataFolder());
         QCOMPARE(app.MeterNames, (std::array<QString, 4>{QStringLiteral("热水"), QStringLiteral("冷水"), {}, {}}));
         QCOMPARE(app.FeeCaptions[0], QString());
         QCOMPARE(app.SupplierCompany, QStringLiteral("供应商"));
         QCOMPARE(app.ServerAddress, QString());
-        QCOMPARE(m_dm->RowStyles[1].Background, QColor(0xC0, 0xDC, 0xC0));
-        QCOMPARE(m_dm->RowStyles[1].Text, QColor(0x80, 0, 0));
+        QCOMPARE(m_fx->dm().RowStyles[1].Background, QColor(0xC0, 0xDC, 0xC0));
+        QCOMPARE(m_fx->dm().RowStyles[1].Text, QColor(0x80, 0, 0));
     }
 
     void connectsOpensStartupQueriesAndLoadsSettings()
     {
         // login.ini missing: connecting creates it with an empty ip
         connect();
-        QCOMPARE(platform::ini::readKeys(m_env->dataFolder() + QStringLiteral("login.ini"), QStringLiteral("login1")),
-                 QStringList{QStringLiteral("ip")});
+        QCOMPARE(
+            platform::ini::readKeys(m_fx->env().dataFolder() + QStringLiteral("login.ini"), QStringLiteral("login1")),
+            QStringList { QStringLiteral("ip") });
         QStringList open;
-        for (platform::Dataset *ds : m_dm->Queries())
+        for (platform::Dataset *ds : m_fx->dm().Queries())
             if (ds->Active())
                 open << ds->objectName();
         QCOMPARE(open, (QStringList{"cdsOpr", "cdsClient", "cdsHx", "cdsAdd", "cdsWxtype", "cdsWhtype", "cdsCs",
                                     "cdsSq_gg", "cdsQtsr_type", "cdszh_type"}));
-        QVERIFY(m_dm->cdsOpr->RecordCount() >= 1);
+        QVERIFY(m_fx->dm().cdsOpr->RecordCount() >= 1);
         QCOMPARE(appState().RentLateRate, QStringLiteral("0"));
         // the current tenancies
-        QCOMPARE(m_dm->cdsClient_into->Sql(), QStringLiteral("select * from client_into where istrue=1"));
+        QCOMPARE(m_fx->dm().cdsClient_into->Sql(), QStringLiteral("select * from client_into where istrue=1"));
     }
 
     void settingsWithNullsAnEmptyRowOrAMissingColumn()
@@ -102,9 +75,10 @@ private Q_SLOTS:
         QCOMPARE(appState().RoundMoney, false);
 
         connect();
-        exec(QStringLiteral("update cs set comp = '某物业', znl = NULL, fday = '', khbh = 0.5, mrjz = NULL, "
-                            "ismoney = 1, iscb = 1, rs1 = 1, db11 = 1, rs3 = 30"));
-        QVERIFY(m_dm->ConnectDatabase(QString()));
+        QVERIFY(testsql::exec(
+            QStringLiteral("update cs set comp = '某物业', znl = NULL, fday = '', khbh = 0.5, mrjz = NULL, "
+                           "ismoney = 1, iscb = 1, rs1 = 1, db11 = 1, rs3 = 30")));
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         const AppState &app = appState();
         QCOMPARE(app.CompanyName, QStringLiteral("某物业"));
         QCOMPARE(app.RentLateRate, QStringLiteral("0"));
@@ -117,37 +91,38 @@ private Q_SLOTS:
         QCOMPARE(app.PowerSummaryMeters, (std::array<bool, 4>{false, false, true, false}));
         QCOMPARE(app.AnomalyThresholds[0], QStringLiteral("30"));
 
-        exec(QStringLiteral("delete from cs"));
-        QVERIFY(m_dm->ConnectDatabase(QString()));
+        QVERIFY(testsql::exec(QStringLiteral("delete from cs")));
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         QCOMPARE(app.CompanyName, QString());
         QCOMPARE(app.RentLateRate, QStringLiteral("0"));
         QCOMPARE(app.RoundMoney, false);
 
-        exec(QStringLiteral("alter table cs drop column currdate"));
-        QVERIFY(!m_dm->ConnectDatabase(QString()));
+        QVERIFY(testsql::exec(QStringLiteral("alter table cs drop column currdate")));
+        QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
     }
 
     void aFailingStartupQueryStopsTheRest()
     {
         connect();
-        exec(QStringLiteral("alter table baseinfo rename to baseinfo_gone"));
-        exec(QStringLiteral("create table baseinfo (id integer)")); // no flag column: cdsOpr fails
-        m_env->messages().clear();
-        QVERIFY(m_dm->ConnectDatabase(QString()));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList{QStringLiteral("cdsOprData Error!")});
-        QVERIFY(!m_dm->cdsCs->Active());
+        QVERIFY(testsql::exec(QStringLiteral("alter table baseinfo rename to baseinfo_gone")));
+        QVERIFY(testsql::exec(QStringLiteral("create table baseinfo (id integer)"))); // no flag column: cdsOpr fails
+        m_fx->env().messages().clear();
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        QCOMPARE(
+            m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("cdsOprData Error!") });
+        QVERIFY(!m_fx->dm().cdsCs->Active());
     }
 
     void aMissingDatabaseFailsAndIsNotCreated()
     {
-        QFile::remove(m_env->dataFolder() + QStringLiteral("fw.db"));
-        QVERIFY(!m_dm->ConnectDatabase(QString()));
-        QVERIFY(!QFile::exists(m_env->dataFolder() + QStringLiteral("fw.db")));
+        QFile::remove(m_fx->env().dataFolder() + QStringLiteral("fw.db"));
+        QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
+        QVERIFY(!QFile::exists(m_fx->env().dataFolder() + QStringLiteral("fw.db")));
     }
 
     void aNewDataFolderStartsFromTheResources()
     {
-        const QString folder = m_env->dataFolder() + QStringLiteral("new/");
+        const QString folder = m_fx->env().dataFolder() + QStringLiteral("new/");
         core::PrepareDataFolder(folder);
         QVERIFY(QFile::exists(folder + QStringLiteral("fw.db")));
         QVERIFY(QFile::exists(folder + QStringLiteral("fields.ini")));
@@ -165,7 +140,9 @@ private Q_SLOTS:
         QVERIFY(first > 12);
         QCOMPARE(NextId(QStringLiteral("  baseinfo ")), first + 1);
         QCOMPARE(NextId(QStringLiteral("cb")), 1);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from maxvalue where tablename = 'cb' and id = 1")).toInt(), 1);
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select count(*) from maxvalue where tablename = 'cb' and id = 1")).toInt(),
+            1);
     }
 
     void nextIdFromTwoConnectionsAtOnce()
@@ -193,24 +170,24 @@ private Q_SLOTS:
             for (qint64 id : list)
                 all.insert(id);
         QCOMPARE(all.size(), 200);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from maxvalue where tablename = 'tf'")).toInt(), 200);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from maxvalue where tablename = 'tf'")).toInt(), 200);
     }
 
     void nextIdFailsRatherThanHandOutAnUnrecordedId()
     {
         connect();
-        exec(QStringLiteral("drop table maxvalue"));
+        QVERIFY(testsql::exec(QStringLiteral("drop table maxvalue")));
         QVERIFY_THROWS_EXCEPTION(platform::SqlError, NextId(QStringLiteral("baseinfo")));
     }
 
     void codeChecks()
     {
         connect();
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand4) values "
-                            "(101, 4, 'A#101', 'r1', ''), (102, 4, 'A#102', 'r2', ''), "
-                            "(201, 16, 'Addr 1', 'b1', 'A'), (202, 16, 'Addr 2', 'b2', 'B'), "
-                            "(301, 13, 'T1', 'type', ''), (103, 4, 'A#103', 'r3', '')"));
-        exec(QStringLiteral("update baseinfo set expand8 = '301' where id = 103"));
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand4) values "
+                                             "(101, 4, 'A#101', 'r1', ''), (102, 4, 'A#102', 'r2', ''), "
+                                             "(201, 16, 'Addr 1', 'b1', 'A'), (202, 16, 'Addr 2', 'b2', 'B'), "
+                                             "(301, 13, 'T1', 'type', ''), (103, 4, 'A#103', 'r3', '')")));
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand8 = '301' where id = 103")));
         QVERIFY(!IsCodeFree(4, QStringLiteral("a#101")));
         QVERIFY(IsCodeFree(4, QStringLiteral("A#999")));
         QVERIFY(IsCodeFree(2, QStringLiteral("A#101"))); // another kind
@@ -233,14 +210,14 @@ private Q_SLOTS:
     void checksAndTheirMessages()
     {
         connect();
-        m_env->messages().clear();
+        m_fx->env().messages().clear();
         QVERIFY(!CheckAllNotEmpty({QStringLiteral("a"), QStringLiteral(" "), QString()},
                                   {QStringLiteral("房号"), QStringLiteral("名称"), QStringLiteral("面积")}));
         QVERIFY(IsNumber(QString()));
         QVERIFY(IsNumber(QStringLiteral("12.5")));
         QVERIFY(!IsNumber(QStringLiteral("12a")));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
-                 (QStringList{QStringLiteral("名称不能为空!"), QStringLiteral("输入不正确,请输入数值型!")}));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            (QStringList { QStringLiteral("名称不能为空!"), QStringLiteral("输入不正确,请输入数值型!") }));
 
         QString result = QStringLiteral("unchanged");
         PadDatePart(1, QStringLiteral("7"), false, result);
@@ -258,7 +235,7 @@ private Q_SLOTS:
     void postStampsAndDeleteAsks()
     {
         connect();
-        platform::Dataset &q = *m_dm->cdsTemp;
+        platform::Dataset &q = *m_fx->dm().cdsTemp;
         q.SetSql(QStringLiteral("select * from baseinfo where flag = 13"));
         q.Open();
         q.Append();
@@ -270,13 +247,13 @@ private Q_SLOTS:
         QCOMPARE(q.FieldByName(QStringLiteral("clientflag")).AsString(), QStringLiteral("6666666666"));
         const int before = q.RecordCount();
 
-        m_env->messages().queueAnswer(false);
+        m_fx->env().messages().queueAnswer(false);
         ConfirmDelete(q, QStringLiteral("房屋类型"));
         QCOMPARE(q.RecordCount(), before);
-        m_env->messages().queueAnswer(true);
+        m_fx->env().messages().queueAnswer(true);
         ConfirmDelete(q, QStringLiteral("房屋类型"));
         QCOMPARE(q.RecordCount(), before - 1);
-        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")).value(0), QStringLiteral("是否要删除该房屋类型"));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")).value(0), QStringLiteral("是否要删除该房屋类型"));
 
         QVERIFY(DeleteWhere(QStringLiteral("baseinfo"), QStringLiteral("where flag = ? and code = ?"),
                             {13, QStringLiteral("nothing")}));

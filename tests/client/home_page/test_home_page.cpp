@@ -1,9 +1,9 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/HomePage.h"
-#include "client/core/Schema.h"
 #include "client/core/uMain_tp.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -23,22 +22,16 @@ class HomePageTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
 
-    void setToday(int y, int m, int d) { m_env->clock().setNow(QDateTime(QDate(y, m, d), QTime(9, 0))); }
+    void setToday(int y, int m, int d) { m_fx->env().clock().setNow(QDateTime(QDate(y, m, d), QTime(9, 0))); }
 
     static void insert(const QString &table, const QVariantMap &values)
     {
-        QStringList marks;
-        for (int i = 0; i < values.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q;
-        q.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const QStringList marks(values.size(), QStringLiteral("?"));
+        QVERIFY(testsql::exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                                  .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            values.values()));
     }
     static QVariantMap with(QVariantMap base, const QVariantMap &extra)
     {
@@ -110,13 +103,6 @@ private:
         bill(6, 103, 202601, { { "isover", 0 }, { "zjyxq", "2026-01-20" } });
     }
 
-    static QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!q.exec(sql) || !q.next())
-            return QStringLiteral("<none>");
-        return q.value(0);
-    }
     // fw_id -> the named columns of wcb, as text ("" for NULL)
     static QMap<int, QStringList> wcbRows(const QStringList &columns)
     {
@@ -141,19 +127,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetAppState();
-        m_env = std::make_unique<TestEnvironment>();
-        core::CreateDatabaseFile(m_env->dataFolder() + QStringLiteral("fw.db"));
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(m_dm->ConnectDatabase(QString()));
-    }
-    void cleanup()
-    {
-        m_dm.reset();
-        m_env.reset();
-    }
+    void init() { m_fx = std::make_unique<ClientFixture>(); }
+    void cleanup() { m_fx.reset(); }
 
     void fiveCounters()
     {
@@ -473,7 +448,7 @@ private Q_SLOTS:
         appState().OperatorRights.insert(QStringLiteral("isby25"), false);
         appState().OperatorRights.insert(QStringLiteral("is_field1"), false);
         page.findChild<QPushButton *>(QStringLiteral("RzBitBtn31"))->click();
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList { "您没有使用该功能的权限!" });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { "您没有使用该功能的权限!" });
         page.findChild<QPushButton *>(QStringLiteral("RzBitBtn12"))->click();
         page.findChild<QPushButton *>(QStringLiteral("RzBitBtn32"))->click();
         appState().OperatorRights.insert(QStringLiteral("isby25"), true);
@@ -486,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("RzBitBtn6"))->isEnabled());
 
         page.findChild<QPushButton *>(QStringLiteral("RzBitBtn6"))->click();
-        QCOMPARE(m_env->messages().texts(QStringLiteral("url")),
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("url")),
             QStringList { QUrl::fromLocalFile(appState().AppPath).toString() });
 
         QList<platform::DataGrid *> exported;

@@ -1,10 +1,10 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/Load.h"
 #include "client/core/Rights.h"
-#include "client/core/Schema.h"
 #include "platform/base/Error.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/data/Connection.h"
@@ -12,8 +12,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 class LoginTest : public QObject
@@ -21,24 +19,8 @@ class LoginTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q;
-        q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-    }
-    static QString scalar(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!q.exec(sql) || !q.next())
-            return QStringLiteral("<none>");
-        return q.value(0).toString();
-    }
     // Presses OK on a login window with the code and password; true when it accepted.
     bool login(const QString &code, const QString &password)
     {
@@ -52,19 +34,17 @@ private:
 private Q_SLOTS:
     void init()
     {
-        resetAppState();
-        m_env = std::make_unique<TestEnvironment>();
-        core::CreateDatabaseFile(m_env->dataFolder() + QStringLiteral("fw.db"));
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(m_dm->ConnectDatabase(QString()));
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, is_field1) values (50, 9, 'li', '李', ?, 0)"),
-             {platform::crypto::hashPassword(QStringLiteral("s3cret'pw"))});
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (51, 9, 'wang', '', NULL)"));
+        m_fx = std::make_unique<ClientFixture>();
+        QVERIFY(testsql::exec(
+            QStringLiteral(
+                "insert into baseinfo (id, flag, code, name, expand1, is_field1) values (50, 9, 'li', '李', ?, 0)"),
+            { platform::crypto::hashPassword(QStringLiteral("s3cret'pw")) }));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (51, 9, 'wang', '', NULL)")));
     }
     void cleanup()
     {
-        m_dm.reset();
-        m_env.reset();
+        m_fx.reset();
         ClearRights();
     }
 
@@ -95,11 +75,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QCOMPARE(login(code, password), accepted);
         QCOMPARE(appState().OperatorName, operatorName);
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
-                 message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            message.isEmpty() ? QStringList() : QStringList { message });
         // hostile texts are values, never statements: nothing failed, so nothing was logged
-        const QString log = m_env->machineFolder() + platform::clock().today().toString(QStringLiteral("yyyy-M-d")) +
-                            QStringLiteral("Log.Txt");
+        const QString log = m_fx->env().machineFolder() + platform::clock().today().toString(QStringLiteral("yyyy-M-d"))
+            + QStringLiteral("Log.Txt");
         QVERIFY(!QFile::exists(log));
     }
 
@@ -109,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(appState().RightsLoaded);
         QVERIFY(!HasRight(27)); // is_field1 off
         QVERIFY(!CheckRightColumn(QStringLiteral("is_field1")));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList{QStringLiteral("您没有使用该功能的权限!")});
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList { QStringLiteral("您没有使用该功能的权限!") });
         QVERIFY(HasRight(41)); // not governed by a right
         QVERIFY(login(QStringLiteral("system"), QString()));
         QVERIFY(HasRight(27));
@@ -117,19 +98,20 @@ private Q_SLOTS:
 
     void noOperatorsLetsNobodyIn()
     {
-        exec(QStringLiteral("delete from baseinfo where flag = 9"));
+        QVERIFY(testsql::exec(QStringLiteral("delete from baseinfo where flag = 9")));
         QVERIFY(!login(QStringLiteral("anyone"), QString()));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")).size(), 1);
-        QVERIFY(m_env->messages().texts(QStringLiteral("box")).first().contains(QStringLiteral("没有操作员")));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")).size(), 1);
+        QVERIFY(m_fx->env().messages().texts(QStringLiteral("box")).first().contains(QStringLiteral("没有操作员")));
     }
 
     void aMissingDatabaseSaysSo()
     {
-        m_dm->ConnectDatabase(QString());
+        m_fx->dm().ConnectDatabase(QString());
         platform::data::closeDatabase();
         QFile::remove(TDM::DatabasePath());
         QVERIFY(!login(QStringLiteral("system"), QString()));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("box")), QStringList{QStringLiteral("连接不上数据库!")});
+        QCOMPARE(
+            m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("连接不上数据库!") });
     }
 
     void cancelEndsTheLogin()
@@ -148,9 +130,9 @@ private Q_SLOTS:
         }
         TLoadForm again;
         QCOMPARE(again.code9()->text(), QStringLiteral("li"));
-        QCOMPARE(platform::ini::readString(m_env->machineFolder() + QStringLiteral("Pradel_mf_.ini"),
-                                           QStringLiteral("TLoadForm"), QStringLiteral("code9_Text")),
-                 QStringLiteral("li"));
+        QCOMPARE(platform::ini::readString(m_fx->env().machineFolder() + QStringLiteral("Pradel_mf_.ini"),
+                     QStringLiteral("TLoadForm"), QStringLiteral("code9_Text")),
+            QStringLiteral("li"));
     }
 
     void changePassword()
@@ -158,19 +140,22 @@ private Q_SLOTS:
         QVERIFY(ChangePassword(QStringLiteral("li"), QStringLiteral("new"), QStringLiteral("wrong"))); // refused
         QVERIFY(!ChangePassword(QStringLiteral("wang"), QStringLiteral("新密码"), QString()));
         QVERIFY(!login(QStringLiteral("wang"), QString()));
-        m_env->messages().clear();
+        m_fx->env().messages().clear();
         QVERIFY(login(QStringLiteral("wang"), QStringLiteral("新密码")));
-        const QString stored = scalar(QStringLiteral("select expand1 from baseinfo where id = 51"));
+        const QString stored = testsql::scalar(QStringLiteral("select expand1 from baseinfo where id = 51")).toString();
         QVERIFY(stored.startsWith(QStringLiteral("$argon2")));
         QVERIFY(!stored.contains(QStringLiteral("新密码")));
 
         // another kind's row with the same code keeps its column
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, expand1) values (60, 2, 'li', 'tenant text')"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, expand1) values (60, 2, 'li', 'tenant text')")));
         QVERIFY(!ChangePassword(QStringLiteral("li"), QStringLiteral("x"), QStringLiteral("s3cret'pw")));
-        QCOMPARE(scalar(QStringLiteral("select expand1 from baseinfo where id = 60")), QStringLiteral("tenant text"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand1 from baseinfo where id = 60")).toString(),
+            QStringLiteral("tenant text"));
 
         // a failing update is reported, not taken for success
-        exec(QStringLiteral("create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end"));
+        QVERIFY(testsql::exec(QStringLiteral(
+            "create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end")));
         QVERIFY_THROWS_EXCEPTION(platform::SqlError,
                                  ChangePassword(QStringLiteral("li"), QStringLiteral("y"), QStringLiteral("x")));
     }

@@ -1,11 +1,10 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/Load.h"
 #include "client/core/Rights.h"
-#include "client/core/Schema.h"
 #include "client/core/cs_Namechange.h"
 #include "client/core/ctr_form.h"
 #include "client/core/uMain.h"
@@ -47,8 +46,7 @@ class MainWindowTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
     std::unique_ptr<TfrmMain> m_main;
 
     // Runs an action; the window it opened, if any.
@@ -72,13 +70,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        resetAppState();
         ClearFunctionWindows();
-        m_env = std::make_unique<TestEnvironment>();
-        core::CreateDatabaseFile(m_env->dataFolder() + QStringLiteral("fw.db"));
-        m_dm = std::make_unique<TDM>();
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().notConnected());
         m_main = std::make_unique<TfrmMain>();
-        m_dm->SetMainWindow(m_main.get());
+        m_fx->dm().SetMainWindow(m_main.get());
         SetShowFormMainWindow(m_main.get());
         SetShowFormBlocking(false);
     }
@@ -92,8 +87,7 @@ private Q_SLOTS:
         SetShowFormBlocking(true);
         SetShowFormMainWindow(nullptr);
         m_main.reset();
-        m_dm.reset();
-        m_env.reset();
+        m_fx.reset();
         ClearFunctionWindows();
         resetAppState();
     }
@@ -313,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(app.FunctionNo, 27);
         QCOMPARE(app.LastFunctionNo, 201);
         QCOMPARE(app.FunctionCaption, QStringLiteral("每月抄表"));
-        QVERIFY(m_env->messages().entries().isEmpty());
+        QVERIFY(m_fx->env().messages().entries().isEmpty());
     }
 
     void captionIsTheWindowCaptionNotTheButtonText_data()
@@ -345,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(!run(QStringLiteral("act_fwsb")));
         QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("房屋设备查看")));
         QCOMPARE(appState().FunctionNo, 201);
-        QVERIFY(m_env->messages().entries().isEmpty());
+        QVERIFY(m_fx->env().messages().entries().isEmpty());
     }
 
     void unknownActionNameIsRefused()
@@ -354,10 +348,10 @@ private Q_SLOTS:
         QAction stray(QStringLiteral("陌生"), m_main.get());
         stray.setObjectName(QStringLiteral("act_stray"));
         GetCtrForm().ActionExecute(&stray);
-        QCOMPARE(m_env->messages().entries().size(), 1);
-        QCOMPARE(m_env->messages().entries().first().kind, QStringLiteral("box"));
-        QCOMPARE(m_env->messages().entries().first().title, QStringLiteral("提示信息"));
-        QCOMPARE(m_env->messages().entries().first().text, QStringLiteral("没有该功能,请于供应商联系!"));
+        QCOMPARE(m_fx->env().messages().entries().size(), 1);
+        QCOMPARE(m_fx->env().messages().entries().first().kind, QStringLiteral("box"));
+        QCOMPARE(m_fx->env().messages().entries().first().title, QStringLiteral("提示信息"));
+        QCOMPARE(m_fx->env().messages().entries().first().text, QStringLiteral("没有该功能,请于供应商联系!"));
         QCOMPARE(appState().FunctionNo, 0);
         QCOMPARE(appState().LastFunctionNo, 201);
         // the previous function stays in the status bar
@@ -366,7 +360,7 @@ private Q_SLOTS:
 
     void functionRefusedByTheRightsDoesNotOpen()
     {
-        QVERIFY(m_dm->ConnectDatabase(QString()));
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         QSqlQuery update;
         QVERIFY(update.exec(QStringLiteral("update baseinfo set is_field1 = 0 where flag = 9")));
         platform::Dataset operatorRow;
@@ -378,8 +372,8 @@ private Q_SLOTS:
         registerWindow(28);
 
         QVERIFY(!run(QStringLiteral("act_sf_cb")));
-        QCOMPARE(
-            m_env->messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("您没有使用该功能的权限!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList { QStringLiteral("您没有使用该功能的权限!") });
         // the number and the status bar are taken before the check
         QCOMPARE(appState().FunctionNo, 27);
         QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("每月抄表")));
@@ -396,7 +390,7 @@ private Q_SLOTS:
         RegisterFunctionWindow(27, []() -> QWidget * { throw platform::AppError(QStringLiteral("窗口出错")); });
         m_main->RefreshActionStates();
         QVERIFY(!run(QStringLiteral("act_sf_cb")));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("error")), QStringList { QStringLiteral("窗口出错") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("error")), QStringList { QStringLiteral("窗口出错") });
         QCOMPARE(appState().FunctionNo, 27);
     }
 
@@ -466,7 +460,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_main->close());
         QCOMPARE(appState().FunctionNo, 42);
-        QVERIFY(m_env->messages().entries().isEmpty());
+        QVERIFY(m_fx->env().messages().entries().isEmpty());
     }
 
     // --- start ---

@@ -1,13 +1,12 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
-#include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/PrintReport.h"
 #include "client/core/SqlCatalogue.h"
 #include "client/core/uPreView.h"
 #include "lib/FormBase.h"
-#include "platform/base/Paths.h"
 #include "platform/data/Dataset.h"
 
 #include <QAbstractButton>
@@ -15,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 using platform::report::PreparedReport;
@@ -97,10 +94,8 @@ class PrintTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
     std::unique_ptr<TFrmPreView> m_preview;
-    QString m_folder;
 
     PrintJob slipJob(const QString &file, int flag, int id)
     {
@@ -120,20 +115,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        resetAppState();
-        m_env = std::make_unique<TestEnvironment>();
         // a new office's data folder, made from resources/ as the client makes it
-        m_folder = m_env->dataFolder() + QStringLiteral("office/");
-        core::PrepareDataFolder(m_folder);
-        platform::paths::setDataFolder(m_folder);
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(m_dm->ConnectDatabase(QStringLiteral("本机")));
+        m_fx = std::make_unique<ClientFixture>(
+            ClientFixture::Options().connectingTo(QStringLiteral("本机")).inOfficeFolder(QStringLiteral("office")));
         appState().OperatorName = QStringLiteral("张会计");
         appState().CompanyName = QStringLiteral("金桥物业管理有限公司");
-        for (const char *sql : fixture) {
-            QSqlQuery q;
-            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text() + QLatin1Char(' ') + sql));
-        }
+        for (const char *sql : fixture)
+            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
         SetShowFormBlocking(false);
         m_preview = std::make_unique<TFrmPreView>();
         QCOMPARE(FrmPreView(), m_preview.get());
@@ -144,8 +132,7 @@ private Q_SLOTS:
         SetPrintNoticeDialog({});
         SetShowFormBlocking(true);
         m_preview.reset();
-        m_dm.reset();
-        m_env.reset();
+        m_fx.reset();
     }
 
     void printsEachTemplate_data()
@@ -235,7 +222,7 @@ private Q_SLOTS:
             job.Memos.append({ memos.at(i), memos.at(i + 1) });
 
         QVERIFY(PrintTemplate(job));
-        QCOMPARE(m_env->messages().texts(), QStringList());
+        QCOMPARE(m_fx->env().messages().texts(), QStringList());
         QVERIFY(m_preview->isVisible());
         QCOMPARE(shown().pages.size(), qsizetype(pages));
         QCOMPARE(m_preview->Preview()->CurrentPage(), 0);
@@ -282,12 +269,12 @@ private Q_SLOTS:
 
     void preparesInTwoPassesWhateverTheTemplateSays()
     {
-        QFile bill(m_folder + QStringLiteral("report/bill.frf"));
+        QFile bill(m_fx->dataFolder() + QStringLiteral("report/bill.frf"));
         QVERIFY(bill.open(QIODevice::ReadOnly));
         QByteArray json = bill.readAll();
         QVERIFY(json.contains("\"twoPass\": true"));
         json.replace("\"twoPass\": true", "\"twoPass\": false");
-        QFile onePass(m_folder + QStringLiteral("report/bill-onepass.frf"));
+        QFile onePass(m_fx->dataFolder() + QStringLiteral("report/bill-onepass.frf"));
         QVERIFY(onePass.open(QIODevice::WriteOnly));
         onePass.write(json);
         onePass.close();
@@ -309,45 +296,45 @@ private Q_SLOTS:
         PrintJob job = slipJob(QStringLiteral("Other.frf"), 8, 999);
         job.Data = &data;
         QVERIFY(!PrintTemplate(job));
-        QCOMPARE(m_env->messages().entries().size(), 1);
-        QCOMPARE(m_env->messages().entries().first().title, QStringLiteral("提示信息"));
-        QCOMPARE(m_env->messages().entries().first().text, QStringLiteral("没有数据打印"));
+        QCOMPARE(m_fx->env().messages().entries().size(), 1);
+        QCOMPARE(m_fx->env().messages().entries().first().title, QStringLiteral("提示信息"));
+        QCOMPARE(m_fx->env().messages().entries().first().text, QStringLiteral("没有数据打印"));
         QVERIFY(!m_preview->isVisible());
 
         // some routines stop silently
         job.NoRowMessage.clear();
         QVERIFY(!PrintTemplate(job));
-        QCOMPARE(m_env->messages().entries().size(), 1);
+        QCOMPARE(m_fx->env().messages().entries().size(), 1);
         QVERIFY(!m_preview->isVisible());
     }
 
     void templateFaultsNameTheFileAndShowNoPreview()
     {
-        QFile broken(m_folder + QStringLiteral("report/broken.frf"));
+        QFile broken(m_fx->dataFolder() + QStringLiteral("report/broken.frf"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("{ \"kelvoraReport\": 1, ");
         broken.close();
 
         platform::Dataset data;
         for (const QString &file : { QStringLiteral("missing.frf"), QStringLiteral("broken.frf") }) {
-            m_env->messages().clear();
+            m_fx->env().messages().clear();
             PrintJob job = slipJob(file, 8, 61);
             job.Data = &data;
             QVERIFY(!PrintTemplate(job));
-            const QStringList shownTexts = m_env->messages().texts(QStringLiteral("box"));
+            const QStringList shownTexts = m_fx->env().messages().texts(QStringLiteral("box"));
             QCOMPARE(shownTexts.size(), 1);
-            QVERIFY2(shownTexts.first().contains(m_folder + QStringLiteral("report/") + file),
+            QVERIFY2(shownTexts.first().contains(m_fx->dataFolder() + QStringLiteral("report/") + file),
                 qPrintable(shownTexts.first()));
             QVERIFY(!m_preview->isVisible());
         }
 
         // a named memo the template does not have
-        m_env->messages().clear();
+        m_fx->env().messages().clear();
         PrintJob job = slipJob(QStringLiteral("Other.frf"), 8, 61);
         job.Data = &data;
         job.Memos.append({ QStringLiteral("Memo_nothing"), QStringLiteral("x") });
         QVERIFY(!PrintTemplate(job));
-        const QStringList texts = m_env->messages().texts(QStringLiteral("box"));
+        const QStringList texts = m_fx->env().messages().texts(QStringLiteral("box"));
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.first().contains(QStringLiteral("Other.frf"))
                 && texts.first().contains(QStringLiteral("Memo_nothing")),
@@ -425,7 +412,7 @@ private Q_SLOTS:
 
     void printsThroughThePrintDialog()
     {
-        const QString pdf = m_env->dataFolder() + QStringLiteral("printed.pdf");
+        const QString pdf = m_fx->env().dataFolder() + QStringLiteral("printed.pdf");
         int offered = -1;
         bool accept = false;
         TFrmPreView::SetPrintDialog([&](QPrinter &printer, int pageCount) {
@@ -451,7 +438,7 @@ private Q_SLOTS:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5).startsWith("%PDF"));
-        QCOMPARE(m_env->messages().texts(), QStringList());
+        QCOMPARE(m_fx->env().messages().texts(), QStringList());
     }
 };
 

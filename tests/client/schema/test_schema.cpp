@@ -1,3 +1,4 @@
+#include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include "client/core/Schema.h"
@@ -14,23 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec() || !q.next())
-        return QStringLiteral("<none>");
-    return q.value(0);
-}
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
 
 // Declared type of a column ("" when the column is missing); schema "temp" for the work tables.
 QString declaredType(
@@ -244,58 +228,62 @@ private Q_SLOTS:
 
     void defaultsOfBareRows()
     {
-        exec(m_db, QStringLiteral("INSERT INTO client_into (id, fw_id) VALUES (1, 20)"));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT istrue FROM client_into WHERE id = 1")).toInt(), 1);
-        QCOMPARE(
-            scalar(m_db, QStringLiteral("SELECT isdsf + isswf + isls + isrs + isdf + ismq FROM client_into")).toInt(),
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO client_into (id, fw_id) VALUES (1, 20)")));
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT istrue FROM client_into WHERE id = 1")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT isdsf + isswf + isls + isrs + isdf + ismq FROM client_into"))
+                     .toInt(),
             0);
-        QVERIFY(scalar(m_db, QStringLiteral("SELECT fwzj FROM client_into")).isNull());
+        QVERIFY(testsql::scalar(QStringLiteral("SELECT fwzj FROM client_into")).isNull());
 
-        exec(m_db, QStringLiteral("INSERT INTO baseinfo (id, flag, code) VALUES (13, 2, '张三')"));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT istrue FROM baseinfo WHERE id = 13")).toInt(), 1);
-        QCOMPARE(
-            scalar(m_db, QStringLiteral("SELECT expand10 + expand11 + expand17 + isby26 FROM baseinfo WHERE id = 13"))
-                .toInt(),
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO baseinfo (id, flag, code) VALUES (13, 2, '张三')")));
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT istrue FROM baseinfo WHERE id = 13")).toInt(), 1);
+        QCOMPARE(testsql::scalar(
+                     QStringLiteral("SELECT expand10 + expand11 + expand17 + isby26 FROM baseinfo WHERE id = 13"))
+                     .toInt(),
             0);
 
-        exec(m_db, QStringLiteral("INSERT INTO cb (id, fw_id, thismonth) VALUES (1, 20, 201004)"));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT isover + iscb + isqdtf + istq FROM cb")).toInt(), 0);
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO cb (id, fw_id, thismonth) VALUES (1, 20, 201004)")));
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT isover + iscb + isqdtf + istq FROM cb")).toInt(), 0);
 
         // A report row that fills only some amounts: the others are 0, so group sums never turn NULL.
-        exec(m_db, QStringLiteral("INSERT INTO stat_yb1 (fw_code, thismonth, ys_zj) VALUES ('A#101', '201004', 100)"));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM stat_yb1 GROUP BY fw_code HAVING sum(qf_hj) = 0"))
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO stat_yb1 (fw_code, thismonth, ys_zj) VALUES ('A#101', '201004', 100)")));
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM stat_yb1 GROUP BY fw_code HAVING sum(qf_hj) = 0"))
                      .toInt(),
             1);
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT ys_hj + ss_hj + qf_zj + qf_sd + qf_qt FROM stat_yb1")).toInt(), 0);
-        exec(m_db, QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('20100405', 50)"));
-        QCOMPARE(scalar(m_db,
-                     QStringLiteral("SELECT sum(yj+lsf+rsf+df+mqf+pcf+zj+czf+dsf+qtf-cqgf+znj+field1+field2+"
-                                    "field3+field4+field5+field6-gz-tyj-wx-wh-zjtx) FROM dzday"))
-                     .toInt(),
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("SELECT ys_hj + ss_hj + qf_zj + qf_sd + qf_qt FROM stat_yb1")).toInt(), 0);
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('20100405', 50)")));
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("SELECT sum(yj+lsf+rsf+df+mqf+pcf+zj+czf+dsf+qtf-cqgf+znj+field1+field2+"
+                                           "field3+field4+field5+field6-gz-tyj-wx-wh-zjtx) FROM dzday"))
+                .toInt(),
             0);
     }
 
     void seedRowsAreConsistent()
     {
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM baseinfo WHERE id BETWEEN 1 AND 12")).toInt(), 12);
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM baseinfo")).toInt(), 12);
-        QCOMPARE(scalar(m_db,
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE id BETWEEN 1 AND 12")).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo")).toInt(), 12);
+        QCOMPARE(testsql::scalar(
                      QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag IS NULL OR coalesce(code, '') = '' "
                                     "OR coalesce(name, '') = ''"))
                      .toInt(),
             0);
         // The next id issued for baseinfo follows the seed rows.
         QCOMPARE(
-            scalar(m_db, QStringLiteral("SELECT max(id) + 1 FROM maxvalue WHERE tablename = 'baseinfo'")).toInt(), 13);
-        QVERIFY(scalar(m_db, QStringLiteral("SELECT max(id) FROM baseinfo")).toInt()
-            <= scalar(m_db, QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = 'baseinfo'")).toInt());
+            testsql::scalar(QStringLiteral("SELECT max(id) + 1 FROM maxvalue WHERE tablename = 'baseinfo'")).toInt(),
+            13);
+        QVERIFY(testsql::scalar(QStringLiteral("SELECT max(id) FROM baseinfo")).toInt()
+            <= testsql::scalar(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = 'baseinfo'")).toInt());
 
         // The seed operator logs in as "system" with the empty password and holds every right.
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 9")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 9")).toInt(), 1);
         QCOMPARE(
-            scalar(m_db,
+            testsql::scalar(
                 QStringLiteral("SELECT id FROM baseinfo WHERE flag = 9 AND code = ? AND coalesce(expand1, '') = ?"),
-                {QStringLiteral("system"), QString(QLatin1String(""))})
+                { QStringLiteral("system"), QString(QLatin1String("")) })
                 .toInt(),
             1);
         QSqlQuery op(m_db);
@@ -310,15 +298,16 @@ private Q_SLOTS:
         // Each kind that a new database needs to be usable has a row: room type, building, expense, income and
         // tenant types.
         for (int flag : {13, 16, 22, 114, 115})
-            QVERIFY2(scalar(m_db, QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = ?"), {flag}).toInt() > 0,
+            QVERIFY2(
+                testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = ?"), { flag }).toInt() > 0,
                 qPrintable(QString::number(flag)));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT expand4 FROM baseinfo WHERE flag = 16")).toString(),
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT expand4 FROM baseinfo WHERE flag = 16")).toString(),
             QStringLiteral("A"));
     }
 
     void settingsRowHasWorkingDefaults()
     {
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM cs")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM cs")).toInt(), 1);
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("SELECT * FROM cs")) && q.next());
         for (const char *zero : {"znl", "fday", "khbh", "start_n"})
@@ -331,47 +320,53 @@ private Q_SLOTS:
 
     void codesCompareWithoutCase()
     {
-        exec(m_db, QStringLiteral("INSERT INTO baseinfo (id, flag, code, dxze) VALUES (20, 4, 'a#101', 'a101')"));
-        exec(m_db, QStringLiteral("INSERT INTO cb (id, fw_id, fw_code, thismonth) VALUES (1, 20, 'a#101', 201004)"));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND code = ?"),
-                     {QStringLiteral("A#101")})
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO baseinfo (id, flag, code, dxze) VALUES (20, 4, 'a#101', 'a101')")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO cb (id, fw_id, fw_code, thismonth) VALUES (1, 20, 'a#101', 201004)")));
+        QCOMPARE(testsql::scalar(
+                     QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND code = ?"), { QStringLiteral("A#101") })
                      .toInt(),
             20);
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND dxze = ?"),
-                     {QStringLiteral("A101")})
+        QCOMPARE(testsql::scalar(
+                     QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND dxze = ?"), { QStringLiteral("A101") })
                      .toInt(),
             20);
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM cb WHERE fw_code = ?"), {QStringLiteral("A#101")})
-                     .toInt(),
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("SELECT count(*) FROM cb WHERE fw_code = ?"), { QStringLiteral("A#101") })
+                .toInt(),
             1);
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?"),
-                     {QStringLiteral("BaseInfo")})
+        QCOMPARE(testsql::scalar(
+                     QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?"), { QStringLiteral("BaseInfo") })
                      .toInt(),
             12);
         // The operator password is the one text that must match exactly.
-        exec(m_db, QStringLiteral("UPDATE baseinfo SET expand1 = 'Secret' WHERE id = 1"));
+        QVERIFY(testsql::exec(QStringLiteral("UPDATE baseinfo SET expand1 = 'Secret' WHERE id = 1")));
         QCOMPARE(
-            scalar(m_db, QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 9 AND code = ? AND expand1 = ?"),
-                {QStringLiteral("SYSTEM"), QStringLiteral("secret")})
+            testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 9 AND code = ? AND expand1 = ?"),
+                { QStringLiteral("SYSTEM"), QStringLiteral("secret") })
                 .toInt(),
             0);
     }
 
     void workTablesBelongToTheirConnection()
     {
-        exec(m_db, QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('201004', 10)"));
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('201004', 10)")));
         core::CreateWorkTables(m_db); // again: nothing is lost
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM dzday")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM dzday")).toInt(), 1);
 
         QSqlDatabase second = platform::data::openDatabase(m_path, QStringLiteral("second"));
-        QVERIFY(scalar(second, QStringLiteral("SELECT count(*) FROM dzday")).toString() == QStringLiteral("<none>"));
+        QVERIFY(testsql::scalar(QStringLiteral("SELECT count(*) FROM dzday"), {}, QStringLiteral("second")).toString()
+            == QStringLiteral("<none>"));
         core::CreateWorkTables(second);
-        QCOMPARE(scalar(second, QStringLiteral("SELECT count(*) FROM dzday")).toInt(), 0);
-        exec(second, QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('201005', 20)"));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT sum(ssje) FROM dzday")).toInt(), 10);
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("SELECT count(*) FROM dzday"), {}, QStringLiteral("second")).toInt(), 0);
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('201005', 20)"), {}, QStringLiteral("second")));
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT sum(ssje) FROM dzday")).toInt(), 10);
         for (const char *work : kWorkTables)
-            QCOMPARE(scalar(second, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ?"),
-                         {QString::fromLatin1(work)})
+            QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ?"),
+                         { QString::fromLatin1(work) }, QStringLiteral("second"))
                          .toInt(),
                 0);
     }
@@ -382,9 +377,12 @@ private Q_SLOTS:
         const QString path = m_env->dataFolder() + QStringLiteral("partial.db");
         {
             QSqlDatabase db = platform::data::createDatabase(path, QStringLiteral("partial"));
-            exec(db, QStringLiteral("CREATE TABLE cs (x INTEGER)"));
+            QVERIFY(testsql::exec(QStringLiteral("CREATE TABLE cs (x INTEGER)"), {}, QStringLiteral("partial")));
             QVERIFY_THROWS_EXCEPTION(platform::SqlError, core::CreateSchema(db));
-            QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt(), 1);
+            QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), {},
+                         QStringLiteral("partial"))
+                         .toInt(),
+                1);
         }
         platform::data::closeDatabase(QStringLiteral("partial"));
     }
@@ -401,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("keep me"));
         // The existing, open database is refused as well and keeps its rows.
         QVERIFY_THROWS_EXCEPTION(platform::AppError, core::CreateDatabaseFile(m_path));
-        QCOMPARE(scalar(m_db, QStringLiteral("SELECT count(*) FROM baseinfo")).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo")).toInt(), 12);
     }
 
     void failedCreateLeavesNoFile()

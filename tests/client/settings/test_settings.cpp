@@ -1,10 +1,10 @@
-#include "TestEnvironment.h"
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/RecordHelpers.h"
-#include "client/core/Schema.h"
 #include "client/core/SettingsWindows.h"
 #include "client/core/uKzt.h"
 #include "client/core/uSjql.h"
@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -32,26 +31,10 @@ class SettingsTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<ClientFixture> m_fx;
 
-    RecordingMessages &messages() { return m_env->messages(); }
+    RecordingMessages &messages() { return m_fx->env().messages(); }
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q;
-        q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-    }
-    static QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!q.exec(sql) || !q.next())
-            return QStringLiteral("<none>");
-        return q.value(0);
-    }
     static QList<QVariantList> rows(const QString &sql)
     {
         QList<QVariantList> out;
@@ -99,42 +82,38 @@ private:
     void fillBusinessData(int officeRecords)
     {
         for (int i = 0; i < 3; ++i)
-            exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values(?, 4, ?, 'room')"),
-                { NextId(QStringLiteral("baseinfo")), QStringLiteral("R%1").arg(i) });
+            QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values(?, 4, ?, 'room')"),
+                { NextId(QStringLiteral("baseinfo")), QStringLiteral("R%1").arg(i) }));
         for (int i = 0; i < officeRecords; ++i)
-            exec(QStringLiteral("insert into baseinfo1(id, flag, code) values(?, 160, 'g')"),
-                { NextId(QStringLiteral("baseinfo1")) });
+            QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo1(id, flag, code) values(?, 160, 'g')"),
+                { NextId(QStringLiteral("baseinfo1")) }));
         for (int i = 0; i < 2; ++i) {
-            exec(QStringLiteral("insert into client_into(id, fw_id, kh_id) values(?, 13, 14)"),
-                { NextId(QStringLiteral("client_into")) });
-            exec(QStringLiteral("insert into cb(id, fw_id, thismonth) values(?, 13, 201001)"),
-                { NextId(QStringLiteral("cb")) });
-            exec(QStringLiteral("insert into tf(id, fw_id) values(?, 13)"), { NextId(QStringLiteral("tf")) });
+            QVERIFY(testsql::exec(QStringLiteral("insert into client_into(id, fw_id, kh_id) values(?, 13, 14)"),
+                { NextId(QStringLiteral("client_into")) }));
+            QVERIFY(testsql::exec(QStringLiteral("insert into cb(id, fw_id, thismonth) values(?, 13, 201001)"),
+                { NextId(QStringLiteral("cb")) }));
+            QVERIFY(testsql::exec(
+                QStringLiteral("insert into tf(id, fw_id) values(?, 13)"), { NextId(QStringLiteral("tf")) }));
         }
-        exec(QStringLiteral("insert into gz(gz, thismonth) values(100, 201001)"));
-        exec(QStringLiteral("insert into log(oprman) values('x')"));
-        exec(QStringLiteral("insert into emp(emptype_id, dept_id) values(1, 2)"));
-        exec(QStringLiteral("insert into dx(thismonth, glc) values(201001, 'g')"));
-        exec(QStringLiteral("insert into dzday(thismonth, czy) values('20100101', 'x')"));
+        QVERIFY(testsql::exec(QStringLiteral("insert into gz(gz, thismonth) values(100, 201001)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into log(oprman) values('x')")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into emp(emptype_id, dept_id) values(1, 2)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into dx(thismonth, glc) values(201001, 'g')")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into dzday(thismonth, czy) values('20100101', 'x')")));
     }
 
 private Q_SLOTS:
     void init()
     {
-        resetAppState();
         ClearFunctionWindows();
-        m_env = std::make_unique<TestEnvironment>();
-        core::CreateDatabaseFile(m_env->dataFolder() + QStringLiteral("fw.db"));
-        m_dm = std::make_unique<TDM>();
-        QVERIFY(m_dm->ConnectDatabase(QStringLiteral("本机")));
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().connectingTo(QStringLiteral("本机")));
         SetShowFormBlocking(false);
     }
     void cleanup()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             delete w;
-        m_dm.reset();
-        m_env.reset();
+        m_fx.reset();
         SetShowFormBlocking(true);
     }
 
@@ -143,10 +122,10 @@ private Q_SLOTS:
     void settingsSaveWritesTheRowAndEndsTheProgram()
     {
         QMainWindow main;
-        m_dm->SetMainWindow(&main);
+        m_fx->dm().SetMainWindow(&main);
         main.show();
-        exec(QStringLiteral("update cs set ClientFlag = null, rs = 3.5, ls2 = 1.25"));
-        m_dm->cdsCs->Requery();
+        QVERIFY(testsql::exec(QStringLiteral("update cs set ClientFlag = null, rs = 3.5, ls2 = 1.25")));
+        m_fx->dm().cdsCs->Requery();
         appState().MeterNames
             = { QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电"), QStringLiteral("燃气") };
 
@@ -162,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(w, "lblmq3")->text(), QStringLiteral("燃气前后月用量差大于等于："));
         QCOMPARE(child<QCheckBox>(w, "ckdb11")->text(), QStringLiteral("电费用+"));
         QCOMPARE(child<QCheckBox>(w, "ckmq1")->text(), QStringLiteral("燃气费用"));
-        QCOMPARE(m_dm->cdsCs->state(), platform::Dataset::State::Edit);
+        QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Edit);
 
         auto *day = child<QSpinBox>(w, "RzSpinEdit3");
         QCOMPARE(day->minimum(), -1);
@@ -192,17 +171,17 @@ private Q_SLOTS:
         QCOMPARE(row.value(7).toDouble(), 0.0);
         QCOMPARE(row.value(8).toDouble(), 1.25); // untouched
         QCOMPARE(row.value(9).toString(), QStringLiteral("6666666666"));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from cs")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cs")).toInt(), 1);
 
         QCOMPARE(
             messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
         QVERIFY(appState().SkipCloseBackup);
         QVERIFY(!main.isVisible());
         QTRY_VERIFY(LastShownForm().isNull());
-        QCOMPARE(m_dm->cdsCs->state(), platform::Dataset::State::Browse);
+        QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Browse);
 
         // the next start loads what was saved
-        m_dm->LoadSettings();
+        m_fx->dm().LoadSettings();
         QCOMPARE(appState().CompanyName, QStringLiteral("明光物业"));
         QCOMPARE(appState().RentLateRate, QStringLiteral("0.02"));
         QCOMPARE(appState().OtherLateRate, QStringLiteral("0"));
@@ -211,15 +190,15 @@ private Q_SLOTS:
 
     void settingsSaveWithoutChangesStillEndsTheProgram()
     {
-        exec(QStringLiteral("update cs set comp = 'A', lxdh = '1'"));
-        m_dm->cdsCs->Requery();
+        QVERIFY(testsql::exec(QStringLiteral("update cs set comp = 'A', lxdh = '1'")));
+        m_fx->dm().cdsCs->Requery();
         TfrmSystem2 *w = openSettings();
         QVERIFY(w);
         click(w, "btnOk");
         QCOMPARE(
             messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
         QVERIFY(appState().SkipCloseBackup);
-        QCOMPARE(scalar(QStringLiteral("select comp from cs")).toString(), QStringLiteral("A"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QStringLiteral("A"));
     }
 
     void settingsChecksStopTheSave_data()
@@ -277,8 +256,8 @@ private Q_SLOTS:
         QCOMPARE(messages().texts(QStringLiteral("box")), QStringList { message });
         QVERIFY(!appState().SkipCloseBackup);
         QVERIFY(!LastShownForm().isNull());
-        QCOMPARE(scalar(QStringLiteral("select comp from cs")).toString(), QString());
-        QCOMPARE(m_dm->cdsCs->state(), platform::Dataset::State::Edit);
+        QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QString());
+        QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Edit);
     }
 
     void settingsClosedWithoutSavingDropsTheEdits()
@@ -290,9 +269,9 @@ private Q_SLOTS:
         setText(w, "edtcomp", QStringLiteral("不保存"));
         w->close();
         QTRY_VERIFY(LastShownForm().isNull());
-        QCOMPARE(m_dm->cdsCs->state(), platform::Dataset::State::Browse);
-        QCOMPARE(m_dm->cdsCs->FieldByName(QStringLiteral("comp")).AsString(), QString());
-        QCOMPARE(scalar(QStringLiteral("select comp from cs")).toString(), QString());
+        QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Browse);
+        QCOMPARE(m_fx->dm().cdsCs->FieldByName(QStringLiteral("comp")).AsString(), QString());
+        QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QString());
         QCOMPARE(appState().FunctionNo, 27);
     }
 
@@ -323,8 +302,8 @@ private Q_SLOTS:
     {
         QFETCH(int, officeRecords);
         fillBusinessData(officeRecords);
-        m_dm->cdsFw->Open();
-        QCOMPARE(m_dm->cdsFw->RecordCount(), 3);
+        m_fx->dm().cdsFw->Open();
+        QCOMPARE(m_fx->dm().cdsFw->RecordCount(), 3);
 
         TfrmSjql frmSjql;
         frmSjql.Execute();
@@ -334,19 +313,19 @@ private Q_SLOTS:
         QCOMPARE(
             messages().texts(), (QStringList { QStringLiteral("确定要清零吗?"), QStringLiteral("数据清零完毕!") }));
 
-        QCOMPARE(scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 12);
-        QCOMPARE(scalar(QStringLiteral("select max(id) from baseinfo")).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("select max(id) from baseinfo")).toInt(), 12);
         for (const char *table : { "client_into", "cb", "tf", "gz", "log", "dzday" })
-            QCOMPARE(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 0);
+            QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 0);
         for (const char *table : { "emp", "dx", "cs" })
-            QCOMPARE(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from baseinfo1")).toInt(), officeRecords);
+            QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo1")).toInt(), officeRecords);
 
         QList<QVariantList> expected { { QStringLiteral("baseinfo"), 12 } };
         if (officeRecords)
             expected << QVariantList { QStringLiteral("baseinfo1"), officeRecords };
         QCOMPARE(rows(QStringLiteral("select tablename, id from maxvalue order by tablename")), expected);
-        QCOMPARE(m_dm->cdsFw->RecordCount(), 0);
+        QCOMPARE(m_fx->dm().cdsFw->RecordCount(), 0);
 
         QCOMPARE(NextId(QStringLiteral("baseinfo")), 13);
         QCOMPARE(NextId(QStringLiteral("baseinfo1")), officeRecords + 1);
@@ -364,8 +343,8 @@ private Q_SLOTS:
         click(&frmSjql, "btnOk");
         QVERIFY(!frmSjql.isVisible());
         QCOMPARE(messages().texts(), QStringList { QStringLiteral("确定要清零吗?") });
-        QCOMPARE(scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from cb")).toInt(), 2);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cb")).toInt(), 2);
     }
 
     void resetRefusedWithoutTheRight()
@@ -380,17 +359,17 @@ private Q_SLOTS:
         click(&frmSjql, "btnOk");
         QCOMPARE(messages().texts(),
             (QStringList { QStringLiteral("您没有使用该功能的权限!"), QStringLiteral("您没有使用该功能的权限!") }));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from maxvalue")).toInt(), 1 + 3 + 2 + 2 + 2);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from maxvalue")).toInt(), 1 + 3 + 2 + 2 + 2);
     }
 
     void resetIsAllOrNothing()
     {
         fillBusinessData(0);
-        exec(QStringLiteral("drop table tf1"));
+        QVERIFY(testsql::exec(QStringLiteral("drop table tf1")));
         QVERIFY_THROWS_EXCEPTION(platform::SqlError, ResetData());
-        QCOMPARE(scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from cb")).toInt(), 2);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cb")).toInt(), 2);
         QCOMPARE(NextId(QStringLiteral("baseinfo")), 16);
 
         // through the window: the failure is shown, never reported as done
@@ -406,14 +385,17 @@ private Q_SLOTS:
     void repairPutsTenancyDataBackInLine()
     {
         // rooms 13 (vacant, but let) and 14 (occupied, but free); tenants 15 (kept) and 16 (deleted)
-        exec(QStringLiteral("insert into baseinfo(id, flag, code, expand10) values(13, 4, 'A1', 0), (14, 4, 'A2', 1)"));
-        exec(QStringLiteral("insert into baseinfo(id, flag, name, expand4) values(15, 2, '张三', '138')"));
-        exec(QStringLiteral("insert into client_into(id, fw_id, kh_id, zkhname, lxdh, istrue) values"
-                            "(1, 13, 15, '旧名', '000', 1), (2, 13, 16, '已删', '111', 1), (3, 14, 15, '旧', '2', 0),"
-                            "(4, null, 15, 'x', 'y', 1)"));
-        exec(QStringLiteral(
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo(id, flag, code, expand10) values(13, 4, 'A1', 0), (14, 4, 'A2', 1)")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo(id, flag, name, expand4) values(15, 2, '张三', '138')")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into client_into(id, fw_id, kh_id, zkhname, lxdh, istrue) values"
+                           "(1, 13, 15, '旧名', '000', 1), (2, 13, 16, '已删', '111', 1), (3, 14, 15, '旧', '2', 0),"
+                           "(4, null, 15, 'x', 'y', 1)")));
+        QVERIFY(testsql::exec(QStringLiteral(
             "insert into cb(id, fw_id, kh_id, lxr, lxdh, isover, istrue) values"
-            "(1, 14, 15, '旧名', '0', 0, 1), (2, 13, 15, '付清', '0', 1, 1), (3, 13, 16, '欠', '9', 0, 1)"));
+            "(1, 14, 15, '旧名', '0', 0, 1), (2, 13, 15, '付清', '0', 1, 1), (3, 13, 16, '欠', '9', 0, 1)")));
 
         TfrmKzt w([](const QString &) { return nullptr; });
         click(&w, "BitBtn12");
@@ -435,8 +417,9 @@ private Q_SLOTS:
 
     void consoleQuestionsAnsweredNoChangeNothing()
     {
-        exec(QStringLiteral("insert into baseinfo(id, flag, code, expand10, expand5, ckzj) values(13, 4, 'A1', 1, "
-                            "'900', 5)"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo(id, flag, code, expand10, expand5, ckzj) values(13, 4, 'A1', 1, "
+                           "'900', 5)")));
         messages().setDefaultAnswer(false);
         TfrmKzt w([](const QString &) { return nullptr; });
         click(&w, "BitBtn12");
@@ -448,9 +431,10 @@ private Q_SLOTS:
 
     void referenceRentTakesTheMonthlyRent()
     {
-        exec(QStringLiteral("insert into baseinfo(id, flag, code, expand5, ckzj) values"
-                            "(13, 4, 'A1', '1200', 1), (14, 4, 'A2', ' 850.5 ', 1), (15, 4, 'A3', '', 1),"
-                            "(16, 4, 'A4', '面议', 7), (17, 2, 'T', '99', 3)"));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into baseinfo(id, flag, code, expand5, ckzj) values"
+                                         "(13, 4, 'A1', '1200', 1), (14, 4, 'A2', ' 850.5 ', 1), (15, 4, 'A3', '', 1),"
+                                         "(16, 4, 'A4', '面议', 7), (17, 2, 'T', '99', 3)")));
         TfrmKzt w([](const QString &) { return nullptr; });
         click(&w, "BitBtn1");
         QCOMPARE(messages().texts(),
@@ -553,7 +537,7 @@ private Q_SLOTS:
     void aboutPictureClosesOnlyWhileTheMainWindowShows()
     {
         QMainWindow main;
-        m_dm->SetMainWindow(&main);
+        m_fx->dm().SetMainWindow(&main);
         TfrmWelcome w;
         w.show();
         QTest::mouseClick(child<QLabel>(&w, "Image1"), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include "client/core/AppState.h"
@@ -18,20 +19,6 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
 
     void setToday(const QDate &date) { m_env->clock().setNow(QDateTime(date, QTime(15, 30))); }
-
-    static void exec(const QString &sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-    }
-
-    static int scalarInt(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!q.exec(sql) || !q.next())
-            return -1;
-        return q.value(0).toInt();
-    }
 
     // Runs a catalogue statement; the rows as maps of the named columns.
     static QList<QVariantMap> run(const SqlStatement &st, const QStringList &columns)
@@ -108,30 +95,32 @@ private Q_SLOTS:
                 q.addBindValue(value);
             QVERIFY2(q.exec(), qPrintable(where + ": " + st.Sql + ": " + q.lastError().text()));
         }
-        QVERIFY(scalarInt(QStringLiteral("select count(*) from baseinfo")) >= 12);
+        QVERIFY(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt() >= 12);
     }
 
     void operatorIsFoundByCodeAlone()
     {
-        exec(
-            QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (20, 9, 'op1', '张三', NULL)"));
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, name) values (21, 2, 'op1', '租户')"));
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into baseinfo (id, flag, code, name, expand1) values (20, 9, 'op1', '张三', NULL)")));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name) values (21, 2, 'op1', '租户')")));
         QCOMPARE(ids(GetSql(5, QStringLiteral("op1"), QString())), QList<int> { 20 });
         QCOMPARE(ids(GetSql(5, QStringLiteral("op1"), QStringLiteral("anything"))), QList<int> { 20 });
         QCOMPARE(ids(GetSql(5, QStringLiteral("system"))), QList<int> { 1 });
 
-        const int before = scalarInt(QStringLiteral("select count(*) from baseinfo"));
+        const int before = testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt();
         for (const QString &code : { QStringLiteral("o'p1"), QStringLiteral("x' or '1'='1"),
                  QStringLiteral("op1'; delete from baseinfo; --") })
             QCOMPARE(ids(GetSql(5, code, code)), QList<int> {});
-        QCOMPARE(scalarInt(QStringLiteral("select count(*) from baseinfo")), before);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), before);
     }
 
     void startMonthOfCurrentTenancies()
     {
-        exec(QStringLiteral("insert into client_into (id, fw_id, startdate, istrue) values "
-                            "(1, 1, '2010-03-01', 1), (2, 2, '2010-03-31', 1), (3, 3, '2010-04-01', 1), "
-                            "(4, 4, '2010-03-15', 0)"));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into client_into (id, fw_id, startdate, istrue) values "
+                                         "(1, 1, '2010-03-01', 1), (2, 2, '2010-03-31', 1), (3, 3, '2010-04-01', 1), "
+                                         "(4, 4, '2010-03-15', 0)")));
         QCOMPARE(ids(GetSql(2, 201003)), (QList<int> { 1, 2 }));
         QCOMPARE(ids(GetSql(2, QStringLiteral("201003"))), (QList<int> { 1, 2 }));
     }
@@ -173,9 +162,10 @@ private Q_SLOTS:
     void contractsEndingWithinTwoMonths()
     {
         setToday(QDate(2010, 1, 31));
-        exec(QStringLiteral("insert into client_into (id, fw_id, enddate, istrue) values "
-                            "(1, 1, '2010-03-01', 1), (2, 2, '2010-04-01', 1), (3, 3, '2009-06-30', 1), "
-                            "(4, 4, '2010-01-01', 1), (5, 5, '2010-02-01', 0), (6, 6, '2010-02-01', 1)"));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into client_into (id, fw_id, enddate, istrue) values "
+                                         "(1, 1, '2010-03-01', 1), (2, 2, '2010-04-01', 1), (3, 3, '2009-06-30', 1), "
+                                         "(4, 4, '2010-01-01', 1), (5, 5, '2010-02-01', 0), (6, 6, '2010-02-01', 1)")));
         QList<QPair<int, int>> rows;
         for (const QVariantMap &row : run(GetSql(41), { QStringLiteral("fw_id"), QStringLiteral("cy") }))
             rows << qMakePair(row.value(QStringLiteral("fw_id")).toInt(), row.value(QStringLiteral("cy")).toInt());
@@ -212,10 +202,10 @@ private Q_SLOTS:
     void overdueBillsStartTheDayAfter()
     {
         setToday(QDate(2010, 3, 15));
-        exec(QStringLiteral("insert into cb (id, fw_id, thismonth, zjyxq, isover) values "
-                            "(1, 1, 201003, '2010-03-14', 0), (2, 2, 201003, '2010-03-15', 0), "
-                            "(3, 3, 201003, '2010-03-10', 1), (4, 4, 201002, '2010-02-13', 0), "
-                            "(5, 5, 201003, NULL, 0), (6, 6, 201003, '2010-04-01', 0)"));
+        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, thismonth, zjyxq, isover) values "
+                                             "(1, 1, 201003, '2010-03-14', 0), (2, 2, 201003, '2010-03-15', 0), "
+                                             "(3, 3, 201003, '2010-03-10', 1), (4, 4, 201002, '2010-02-13', 0), "
+                                             "(5, 5, 201003, NULL, 0), (6, 6, 201003, '2010-04-01', 0)")));
         QMap<int, int> days;
         for (const QVariantMap &row : run(GetSql(65), { QStringLiteral("fw_id"), QStringLiteral("ts") }))
             days.insert(row.value(QStringLiteral("fw_id")).toInt(), row.value(QStringLiteral("ts")).toInt());
@@ -225,10 +215,12 @@ private Q_SLOTS:
     void billPrintCarriesOperatorAndDate()
     {
         appState().OperatorName = QStringLiteral("张三");
-        exec(QStringLiteral("insert into baseinfo (id, flag, code, expand20) values (30, 4, 'A#101', '朝南')"));
-        exec(QStringLiteral("insert into cb (id, fw_id, fwzj, cb_update, cb_thisdate, up_cbdatetime, cbdatetime) "
-                            "values (40, 30, 800, '2026-03-01', '2026-03-31', '2026-02-05', '2026-03-05'), "
-                            "(41, 30, 0, '2026-03-01', '2026-03-31', '2026-02-05', '2026-03-05')"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, expand20) values (30, 4, 'A#101', '朝南')")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into cb (id, fw_id, fwzj, cb_update, cb_thisdate, up_cbdatetime, cbdatetime) "
+                           "values (40, 30, 800, '2026-03-01', '2026-03-31', '2026-02-05', '2026-03-05'), "
+                           "(41, 30, 0, '2026-03-01', '2026-03-31', '2026-02-05', '2026-03-05')")));
         const QStringList columns { QStringLiteral("cmemo"), QStringLiteral("myrq"), QStringLiteral("cbrq"),
             QStringLiteral("kdr"), QStringLiteral("kdrq"), QStringLiteral("id") };
         const QList<QVariantMap> rent = run(GetSql(20, 40), columns);

@@ -1,3 +1,4 @@
+#include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include "lib/Form.h"
@@ -13,17 +14,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 
 namespace {
-
-void exec(const QString &sql)
-{
-    QSqlQuery q;
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
 
 // The first worksheet of a workbook, through unzip or, without it, Python's zipfile.
 QString sheetXml(const QString &path)
@@ -181,8 +175,8 @@ private Q_SLOTS:
 
     void firstColumnToList()
     {
-        exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, amount REAL)"));
-        exec(QStringLiteral("INSERT INTO t VALUES (1, '一号', 1.5), (2, NULL, NULL), (3, '', 12)"));
+        QVERIFY(testsql::exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, amount REAL)")));
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t VALUES (1, '一号', 1.5), (2, NULL, NULL), (3, '', 12)")));
         platform::Dataset query;
         QCOMPARE(m_formBase.FirstColumnToList(QStringLiteral("select name from t order by id"), query),
                  (QStringList{"一号", " ", ""}));
@@ -196,9 +190,11 @@ private Q_SLOTS:
 
     void exportGridToExcel()
     {
-        exec(QStringLiteral("CREATE TABLE fw (id INTEGER PRIMARY KEY, roomno TEXT, rent REAL, rq DATE)"));
-        exec(QStringLiteral("INSERT INTO fw VALUES (1, '101', 1234.5, '2010-04-05'), (2, '102', 800, NULL), "
-                            "(3, '103', NULL, '2011-01-02')"));
+        QVERIFY(
+            testsql::exec(QStringLiteral("CREATE TABLE fw (id INTEGER PRIMARY KEY, roomno TEXT, rent REAL, rq DATE)")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO fw VALUES (1, '101', 1234.5, '2010-04-05'), (2, '102', 800, NULL), "
+                           "(3, '103', NULL, '2011-01-02')")));
         platform::Dataset rooms(QStringLiteral("cdsFw"), QStringLiteral("select * from fw order by id"), 1);
         rooms.Open();
         platform::DataGrid grid;
@@ -223,7 +219,7 @@ private Q_SLOTS:
             QVERIFY2(xml.contains(QString::fromUtf8(expected)), expected);
 
         // the next export replaces the file
-        exec(QStringLiteral("UPDATE fw SET roomno = 'A' || roomno"));
+        QVERIFY(testsql::exec(QStringLiteral("UPDATE fw SET roomno = 'A' || roomno")));
         rooms.Requery();
         grid.setCaption(QStringLiteral("roomno"), QStringLiteral("房号"));
         QVERIFY(form.ExportGridToExcel(grid));

@@ -1,3 +1,4 @@
+#include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include "platform/base/Error.h"
@@ -8,7 +9,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QtTest>
 
 using platform::Dataset;
@@ -20,30 +20,19 @@ class DatasetTest : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
 
-    static QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!q.exec(sql) || !q.next())
-            return QStringLiteral("<none>");
-        return q.value(0);
-    }
-    static void exec(const QString &sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
-
 private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
         platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("t.db"));
-        exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT COLLATE NOCASE, name TEXT, "
-                            "amount REAL DEFAULT 0, istrue INTEGER NOT NULL DEFAULT 1, flag INTEGER NOT NULL DEFAULT 0, "
-                            "rq DATE, stamp DATETIME)"));
-        exec(QStringLiteral("INSERT INTO t (id, code, name, amount, rq) VALUES (1, 'A1', '一号', 12.5, '2010-04-05')"));
-        exec(QStringLiteral("INSERT INTO t (id, code) VALUES (2, 'b2')"));
-        exec(QStringLiteral("INSERT INTO t (id, code, name) VALUES (3, 'C3', NULL)"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, code TEXT COLLATE NOCASE, name TEXT, "
+                           "amount REAL DEFAULT 0, istrue INTEGER NOT NULL DEFAULT 1, flag INTEGER NOT NULL DEFAULT 0, "
+                           "rq DATE, stamp DATETIME)")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO t (id, code, name, amount, rq) VALUES (1, 'A1', '一号', 12.5, '2010-04-05')")));
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (2, 'b2')")));
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code, name) VALUES (3, 'C3', NULL)")));
     }
     void cleanup()
     {
@@ -119,21 +108,23 @@ private Q_SLOTS:
         QCOMPARE(ds.RecordCount(), 4);
         const int id = ds.FieldByName(QStringLiteral("id")).AsInteger();
         QVERIFY(id > 3);
-        QCOMPARE(scalar(QStringLiteral("select istrue || '/' || flag || '/' || amount from t where code = 'D4'")).toString(),
-                 QStringLiteral("1/0/0.0"));
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select istrue || '/' || flag || '/' || amount from t where code = 'D4'"))
+                .toString(),
+            QStringLiteral("1/0/0.0"));
 
         // the new-record handler sets its own values, which are written
         ds.SetOnNewRecord([](Dataset &d) { d.FieldByName(QStringLiteral("flag")).SetValue(7); });
         ds.Append();
         ds.FieldByName(QStringLiteral("code")).SetValue(QStringLiteral("E5"));
         ds.Post();
-        QCOMPARE(scalar(QStringLiteral("select flag from t where code = 'E5'")).toInt(), 7);
+        QCOMPARE(testsql::scalar(QStringLiteral("select flag from t where code = 'E5'")).toInt(), 7);
 
         // cancel of an appended row leaves neither a row nor a database record
         ds.Append();
         ds.Cancel();
         QCOMPARE(ds.RecordCount(), 5);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from t")).toInt(), 5);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t")).toInt(), 5);
     }
 
     void editPostCancelAndDelete()
@@ -146,7 +137,7 @@ private Q_SLOTS:
         ds.FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("改过"));
         ds.Cancel();
         QCOMPARE(ds.FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("一号"));
-        QCOMPARE(scalar(QStringLiteral("select name from t where id = 1")).toString(), QStringLiteral("一号"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select name from t where id = 1")).toString(), QStringLiteral("一号"));
 
         // a value holding quotes and SQL is stored as it stands
         const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
@@ -154,13 +145,13 @@ private Q_SLOTS:
         ds.FieldByName(QStringLiteral("name")).SetValue(hostile);
         ds.Next(); // moving on posts the edit
         QCOMPARE(ds.state(), Dataset::State::Browse);
-        QCOMPARE(scalar(QStringLiteral("select name from t where id = 1")).toString(), hostile);
+        QCOMPARE(testsql::scalar(QStringLiteral("select name from t where id = 1")).toString(), hostile);
 
         ds.First();
         ds.Delete();
         QCOMPARE(ds.RecordCount(), 2);
         QCOMPARE(ds.FieldByName(QStringLiteral("id")).AsInteger(), 2);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from t where id = 1")).toInt(), 0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t where id = 1")).toInt(), 0);
     }
 
     void rowsWithoutKeyAreFoundByTheirValues()
@@ -170,8 +161,8 @@ private Q_SLOTS:
         ds.Edit();
         ds.FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("三"));
         ds.Post();
-        QCOMPARE(scalar(QStringLiteral("select name from t where id = 3")).toString(), QStringLiteral("三"));
-        QCOMPARE(scalar(QStringLiteral("select count(*) from t where name = '三'")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("select name from t where id = 3")).toString(), QStringLiteral("三"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t where name = '三'")).toInt(), 1);
     }
 
     void datesAreNormalisedOnWrite_data()
@@ -201,7 +192,7 @@ private Q_SLOTS:
         ds.Edit();
         ds.FieldByName(field).SetValue(value);
         ds.Post();
-        const QVariant actual = scalar(QStringLiteral("select %1 from t where id = 2").arg(field));
+        const QVariant actual = testsql::scalar(QStringLiteral("select %1 from t where id = 2").arg(field));
         QCOMPARE(actual.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(actual.toString(), stored.toString());
@@ -214,13 +205,14 @@ private Q_SLOTS:
         ds.SetSql(QStringLiteral("update t set name = 'zz'"));
         // opening a statement without a result fails and never runs it
         QVERIFY_THROWS_EXCEPTION(platform::SqlError, ds.Open());
-        QCOMPARE(scalar(QStringLiteral("select count(*) from t where name = 'zz'")).toInt(), 0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t where name = 'zz'")).toInt(), 0);
 
         ds.SetSql(QStringLiteral("update t set rq = ? where id = ?"));
         ds.SetParams({QDate(2011, 3, 1), 2});
         QVERIFY(ds.ExecSql());
         QCOMPARE(ds.RowsAffected(), 1);
-        QCOMPARE(scalar(QStringLiteral("select rq from t where id = 2")).toString(), QStringLiteral("2011-03-01"));
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select rq from t where id = 2")).toString(), QStringLiteral("2011-03-01"));
 
         ds.SetSql(QStringLiteral("update nosuch set x = 1"));
         QVERIFY(!ds.ExecSql());
@@ -231,35 +223,36 @@ private Q_SLOTS:
     {
         {
             platform::Transaction tx;
-            exec(QStringLiteral("INSERT INTO t (id, code) VALUES (10, 'X')"));
+            QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (10, 'X')")));
             {
                 platform::Transaction inner;
-                exec(QStringLiteral("INSERT INTO t (id, code) VALUES (11, 'Y')"));
+                QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (11, 'Y')")));
                 inner.commit();
             }
             // no commit: everything goes
         }
-        QCOMPARE(scalar(QStringLiteral("select count(*) from t where id >= 10")).toInt(), 0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t where id >= 10")).toInt(), 0);
 
         try {
             platform::Transaction tx;
-            exec(QStringLiteral("INSERT INTO t (id, code) VALUES (12, 'Z')"));
+            QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (12, 'Z')")));
             throw platform::AppError(QStringLiteral("failure in the middle"));
         } catch (const platform::AppError &) {
         }
-        QCOMPARE(scalar(QStringLiteral("select count(*) from t where id = 12")).toInt(), 0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t where id = 12")).toInt(), 0);
 
         {
             platform::Transaction tx;
             {
                 platform::Transaction inner;
-                exec(QStringLiteral("INSERT INTO t (id, code) VALUES (13, 'W')"));
+                QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (13, 'W')")));
                 // inner rolled back, outer goes on
             }
-            exec(QStringLiteral("INSERT INTO t (id, code) VALUES (14, 'V')"));
+            QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (14, 'V')")));
             tx.commit();
         }
-        QCOMPARE(scalar(QStringLiteral("select group_concat(id) from t where id >= 10")).toString(), QStringLiteral("14"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select group_concat(id) from t where id >= 10")).toString(),
+            QStringLiteral("14"));
     }
 
     void missingDatabaseIsNeverCreated()
@@ -289,7 +282,7 @@ private Q_SLOTS:
 
         QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("no")));
         QVERIFY(model.setData(model.index(0, 2), QStringLiteral("新名")));
-        QCOMPARE(scalar(QStringLiteral("select name from t where id = 1")).toString(), QStringLiteral("新名"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select name from t where id = 1")).toString(), QStringLiteral("新名"));
 
         ds.SetRow(1);
         ds.Delete();

@@ -1,3 +1,4 @@
+#include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include "platform/data/Connection.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -21,20 +21,6 @@ using platform::GridColumn;
 using platform::GridRowStyle;
 
 namespace {
-
-void exec(const QString &sql)
-{
-    QSqlQuery q;
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
-QVariant scalar(const QString &sql)
-{
-    QSqlQuery q;
-    if (!q.exec(sql) || !q.next())
-        return QStringLiteral("<none>");
-    return q.value(0);
-}
 
 GridColumn column(const QString &field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text,
                   const QString &format = {})
@@ -105,13 +91,14 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<TestEnvironment>();
         platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("grid.db"));
-        exec(QStringLiteral("CREATE TABLE hx (id INTEGER PRIMARY KEY, name TEXT)"));
-        exec(QStringLiteral("INSERT INTO hx VALUES (1, '单间'), (2, '套房')"));
-        exec(QStringLiteral("CREATE TABLE fw (id INTEGER PRIMARY KEY, roomno TEXT, hx INTEGER, "
-                            "rent REAL CHECK (rent IS NULL OR rent >= 0), rq DATE, "
-                            "istrue INTEGER NOT NULL DEFAULT 0, area REAL)"));
-        exec(QStringLiteral("INSERT INTO fw VALUES (1, '101', 1, 1234.5, '2010-04-05', 1, 20.5), "
-                            "(2, '102', 2, 800, NULL, 0, 35), (3, '103', 9, NULL, '2011-12-31 08:30:00', 1, NULL)"));
+        QVERIFY(testsql::exec(QStringLiteral("CREATE TABLE hx (id INTEGER PRIMARY KEY, name TEXT)")));
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO hx VALUES (1, '单间'), (2, '套房')")));
+        QVERIFY(testsql::exec(QStringLiteral("CREATE TABLE fw (id INTEGER PRIMARY KEY, roomno TEXT, hx INTEGER, "
+                                             "rent REAL CHECK (rent IS NULL OR rent >= 0), rq DATE, "
+                                             "istrue INTEGER NOT NULL DEFAULT 0, area REAL)")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("INSERT INTO fw VALUES (1, '101', 1, 1234.5, '2010-04-05', 1, 20.5), "
+                           "(2, '102', 2, 800, NULL, 0, 35), (3, '103', 9, NULL, '2011-12-31 08:30:00', 1, NULL)")));
         m_types = std::make_unique<Dataset>(QStringLiteral("cdsHx"), QStringLiteral("select * from hx"), 0);
         m_types->Open();
         m_rooms = std::make_unique<Dataset>(QStringLiteral("cdsFw"), QStringLiteral("select * from fw order by id"), 1);
@@ -212,8 +199,8 @@ private Q_SLOTS:
         QVERIFY(!grid.column(QStringLiteral("id"))); // hidden
 
         // the lookup follows its dataset once that is read again
-        exec(QStringLiteral("UPDATE hx SET name = '大套房' WHERE id = 2"));
-        exec(QStringLiteral("INSERT INTO hx VALUES (9, '车位')"));
+        QVERIFY(testsql::exec(QStringLiteral("UPDATE hx SET name = '大套房' WHERE id = 2")));
+        QVERIFY(testsql::exec(QStringLiteral("INSERT INTO hx VALUES (9, '车位')")));
         QCOMPARE(text(grid, 1, 1), QStringLiteral("套房"));
         m_types->Requery();
         QCOMPARE(text(grid, 1, 1), QStringLiteral("大套房"));
@@ -300,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(model->data(model->index(0, 2), Qt::EditRole).toString(), QStringLiteral("1234.5"));
 
         QVERIFY(model->setData(model->index(1, 2), QStringLiteral("2,000.5")));
-        QCOMPARE(scalar(QStringLiteral("select rent from fw where id = 2")).toDouble(), 2000.5);
+        QCOMPARE(testsql::scalar(QStringLiteral("select rent from fw where id = 2")).toDouble(), 2000.5);
         QCOMPARE(text(grid, 1, 2), QStringLiteral("2,000.50"));
         QCOMPARE(m_rooms->state(), Dataset::State::Browse);
         QCOMPARE(grid.footerText(QStringLiteral("rent")), QStringLiteral("3,235.00"));
@@ -309,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(!model->setData(model->index(1, 2), QStringLiteral("-5")));
         QCOMPARE(m_env->messages().texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(text(grid, 1, 2), QStringLiteral("2,000.50"));
-        QCOMPARE(scalar(QStringLiteral("select rent from fw where id = 2")).toDouble(), 2000.5);
+        QCOMPARE(testsql::scalar(QStringLiteral("select rent from fw where id = 2")).toDouble(), 2000.5);
         QCOMPARE(m_rooms->state(), Dataset::State::Browse);
 
         // not a number: refused before anything is written
@@ -319,14 +306,14 @@ private Q_SLOTS:
 
         // an emptied number is stored as null
         QVERIFY(model->setData(model->index(0, 2), QString()));
-        QVERIFY(scalar(QStringLiteral("select rent from fw where id = 1")).isNull());
+        QVERIFY(testsql::scalar(QStringLiteral("select rent from fw where id = 1")).isNull());
 
         // check boxes
         QVERIFY(model->flags(model->index(1, 4)) & Qt::ItemIsUserCheckable);
         QVERIFY(model->setData(model->index(1, 4), int(Qt::Checked), Qt::CheckStateRole));
-        QCOMPARE(scalar(QStringLiteral("select istrue from fw where id = 2")).toInt(), 1);
+        QCOMPARE(testsql::scalar(QStringLiteral("select istrue from fw where id = 2")).toInt(), 1);
         QVERIFY(model->setData(model->index(0, 4), int(Qt::Unchecked), Qt::CheckStateRole));
-        QCOMPARE(scalar(QStringLiteral("select istrue from fw where id = 1")).toInt(), 0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select istrue from fw where id = 1")).toInt(), 0);
     }
 
     void exportHasEveryRowAsShown()
@@ -433,9 +420,10 @@ private Q_SLOTS:
 
     void staysFastOnManyRows()
     {
-        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 100003) "
-                            "INSERT INTO fw (id, roomno, hx, rent, rq, istrue) "
-                            "SELECT i, 'R' || i, 1 + i % 3, i % 100, '2020-01-01', i % 2 FROM n"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 100003) "
+                           "INSERT INTO fw (id, roomno, hx, rent, rq, istrue) "
+                           "SELECT i, 'R' || i, 1 + i % 3, i % 100, '2020-01-01', i % 2 FROM n")));
         DataGrid grid;
         grid.setColumns(roomColumns());
         grid.addRowStyle([](Dataset &ds, int row) { return ds.Value(row, 3).toDouble() > 50; },

@@ -1,3 +1,4 @@
+#include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
 
 #include "platform/base/Error.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace platform::report;
@@ -87,27 +87,16 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<Dataset> m_bills;
 
-    static void exec(const QString &sql)
-    {
-        QSqlQuery q;
-        QVERIFY2(q.exec(sql), qPrintable(sql));
-    }
-
     // Bills 101..1NN: ysje = row number * 10, office "A" for the first five rows, "B" after.
     void openBills(int count)
     {
-        exec(QStringLiteral("DELETE FROM cb"));
+        QVERIFY(testsql::exec(QStringLiteral("DELETE FROM cb")));
         for (int i = 1; i <= count; ++i) {
-            QSqlQuery q;
-            q.prepare(
-                QStringLiteral("INSERT INTO cb (id, fw_code, glc, lxr, ysje, cbdatetime) VALUES (?, ?, ?, ?, ?, ?)"));
-            q.addBindValue(i);
-            q.addBindValue(QString::number(100 + i));
-            q.addBindValue(i <= 5 ? QStringLiteral("A") : QStringLiteral("B"));
-            q.addBindValue(QStringLiteral("租户%1").arg(i));
-            q.addBindValue(i * 10.0);
-            q.addBindValue(QStringLiteral("2026-03-%1").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(q.exec());
+            QVERIFY(testsql::exec(
+                QStringLiteral("INSERT INTO cb (id, fw_code, glc, lxr, ysje, cbdatetime) VALUES (?, ?, ?, ?, ?, ?)"),
+                { i, QString::number(100 + i), i <= 5 ? QStringLiteral("A") : QStringLiteral("B"),
+                    QStringLiteral("租户%1").arg(i), i * 10.0,
+                    QStringLiteral("2026-03-%1").arg(i, 2, 10, QLatin1Char('0')) }));
         }
         m_bills
             = std::make_unique<Dataset>(QStringLiteral("cdsTzd"), QStringLiteral("select * from cb order by id"), 0);
@@ -153,8 +142,9 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<TestEnvironment>();
         platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("fw.db"));
-        exec(QStringLiteral("CREATE TABLE cb (id INTEGER PRIMARY KEY, fw_code TEXT, glc TEXT, lxr TEXT, ysje REAL, "
-                            "cbdatetime TEXT)"));
+        QVERIFY(testsql::exec(
+            QStringLiteral("CREATE TABLE cb (id INTEGER PRIMARY KEY, fw_code TEXT, glc TEXT, lxr TEXT, ysje REAL, "
+                           "cbdatetime TEXT)")));
     }
     void cleanup()
     {
@@ -573,8 +563,8 @@ private Q_SLOTS:
         QVERIFY(!json.isEmpty());
 
         openBills(3);
-        exec(QStringLiteral("ALTER TABLE cb ADD COLUMN thismonth INTEGER"));
-        exec(QStringLiteral("UPDATE cb SET thismonth = 202603"));
+        QVERIFY(testsql::exec(QStringLiteral("ALTER TABLE cb ADD COLUMN thismonth INTEGER")));
+        QVERIFY(testsql::exec(QStringLiteral("UPDATE cb SET thismonth = 202603")));
         m_bills->Requery();
         Report report;
         report.SetTemplate(Template::fromJson(json.toUtf8(), QStringLiteral("bill.frf")));

@@ -1,0 +1,50 @@
+#include "ClientFixture.h"
+
+#include "client/core/AppState.h"
+#include "client/core/DataFolder.h"
+#include "client/core/DataModule.h"
+#include "client/core/Schema.h"
+#include "platform/base/Paths.h"
+
+#include <QtTest>
+
+ClientFixture::ClientFixture()
+    : ClientFixture(Options())
+{
+}
+
+ClientFixture::ClientFixture(const Options &options)
+{
+    resetAppState();
+    m_env = std::make_unique<TestEnvironment>();
+    if (options.officeFolder.isEmpty()) {
+        m_dataFolder = m_env->dataFolder();
+        core::CreateDatabaseFile(dbPath());
+    } else {
+        m_dataFolder = m_env->dataFolder() + options.officeFolder + QLatin1Char('/');
+        core::PrepareDataFolder(m_dataFolder);
+        platform::paths::setDataFolder(m_dataFolder);
+    }
+    createDm();
+    if (options.connect)
+        QTest::qVerify(m_dm->ConnectDatabase(options.serverAddress), "dm().ConnectDatabase(serverAddress)",
+            "the data module could not connect", __FILE__, __LINE__);
+}
+
+ClientFixture::~ClientFixture()
+{
+    m_dm.reset();
+    m_env.reset();
+}
+
+void ClientFixture::destroyDm()
+{
+    m_dm.reset();
+}
+
+TDM &ClientFixture::createDm()
+{
+    m_dm.reset();
+    m_dm = std::make_unique<TDM>();
+    return *m_dm;
+}

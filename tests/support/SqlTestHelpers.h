@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// Statements for setting up and checking a test's database. `connection` empty means the default connection.
+namespace testsql
+{
+
+// Runs one statement with its parameters bound in order. On failure it logs the statement and the driver's error
+// as a test warning and returns false, so a caller writes QVERIFY(testsql::exec(...)).
+bool exec(const QString &sql, const QVariantList &params = {}, const QString &connection = {});
+
+// The first column of the first row; the text "<none>" when the statement fails or returns no row.
+QVariant scalar(const QString &sql, const QVariantList &params = {}, const QString &connection = {});
+
+} // namespace testsql
