@@ -1,12 +1,14 @@
+#include "client/billing/BillingWindows.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
-#include "client/core/uMain.h"
-#include "client/core/uMain_tp.h"
 #include "client/core/SettingsWindows.h"
 #include "client/core/uCompressData.h"
+#include "client/core/uMain.h"
+#include "client/core/uMain_tp.h"
 #include "client/core/uPreView.h"
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
+#include "client/reports/ReportWindows.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -52,6 +54,8 @@ int main(int argc, char *argv[])
 
     RegisterSettingsWindows();
     RegisterAdminWindows();
+    RegisterBillingWindows();
+    RegisterReportWindows();
 
     frmMain.RefreshActionStates();
     frmMain.show();

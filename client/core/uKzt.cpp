@@ -1,5 +1,6 @@
 #include "client/core/uKzt.h"
 
+#include "client/core/ActionBinding.h"
 #include "client/core/DataModule.h"
 #include "client/core/uMain.h"
 #include "lib/AllClass.h"
@@ -32,14 +33,6 @@ template <class Fn> void guarded(Fn &&fn)
     } catch (const std::exception &e) {
         platform::messages().showError(QString::fromLocal8Bit(e.what()));
     }
-}
-
-QAction *mainWindowAction(const QString &name)
-{
-    if (!HasDM())
-        return nullptr;
-    auto *main = qobject_cast<TfrmMain *>(DM().MainWindow());
-    return main ? main->FindAction(name) : nullptr;
 }
 
 // The tenant's column for a row of table, or the empty text when the tenant row is missing.
@@ -118,7 +111,7 @@ TfrmKzt::TfrmKzt(ActionFinder findAction, QWidget *parent)
     setObjectName(QStringLiteral("frmKzt"));
     setWindowTitle(QStringLiteral("控制台"));
     if (!findAction)
-        findAction = mainWindowAction;
+        findAction = MainWindowAction;
 
     auto *grid = new QGridLayout;
     auto *repairButton = new QPushButton(QStringLiteral("数据整理"), this);
@@ -137,18 +130,7 @@ TfrmKzt::TfrmKzt(ActionFinder findAction, QWidget *parent)
         grid->addWidget(button, index / 2, index % 2);
         ++index;
         // a button whose action the main window lacks does nothing
-        QPointer<QAction> action = findAction(QString::fromLatin1(entry.Action));
-        if (!action)
-            continue;
-        button->setEnabled(action->isEnabled());
-        connect(action, &QAction::changed, button, [button, action] {
-            if (action)
-                button->setEnabled(action->isEnabled());
-        });
-        connect(button, &QPushButton::clicked, this, [action] {
-            if (action)
-                action->trigger();
-        });
+        BindButtonToAction(button, findAction(QString::fromLatin1(entry.Action)));
     }
 
     m_progress1->setObjectName(QStringLiteral("ProgressBar1"));

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "client/core/ActionBinding.h"
+
 #include <functional>
 
 class QAction;
@@ -16,8 +18,6 @@ class TfrmKzt : public QDialog
     Q_OBJECT
 
 public:
-    using ActionFinder = std::function<QAction *(const QString &name)>;
-
     // findAction gives the main window's action by name; unset, the main window of the data module is asked.
     explicit TfrmKzt(ActionFinder findAction = {}, QWidget *parent = nullptr);
     ~TfrmKzt() override;
