@@ -63,6 +63,12 @@ qint64 NextId(const QString &tableName)
     return NextIdOn(DM().cdsPublic->Database(), tableName);
 }
 
+void ExecSqlOrRaise(const QString &sql, const QVariantList &params)
+{
+    if (!data().ExecSql(sql, *DM().cdsPublic, params))
+        GetAllClass().FileBase().LogErrorAndRaise(sql);
+}
+
 void PostRecord(platform::Dataset &query)
 {
     query.FieldByName(QStringLiteral("clientflag")).SetValue(kStamp);

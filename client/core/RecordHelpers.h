@@ -19,6 +19,10 @@ class QWidget;
 qint64 NextId(const QString &tableName);
 qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName);
 
+// Runs a statement that returns no rows on cdsPublic; when it fails the statement is logged and raised as
+// SqlError (for operations that must not go on after a failed step).
+void ExecSqlOrRaise(const QString &sql, const QVariantList &params = {});
+
 // Stamps clientflag and posts the query.
 void PostRecord(platform::Dataset &query);
 // Closes and opens the query (back on its first row).

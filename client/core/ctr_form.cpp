@@ -8,6 +8,7 @@
 #include "client/core/uMain.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QAction>
@@ -59,13 +60,7 @@ void Tclass_ctr_form::BindActions(TfrmMain &form)
 
 void Tclass_ctr_form::ActionExecute(QAction *sender)
 {
-    try {
-        execute(sender ? sender->objectName() : QString(), mainWindowOf(sender));
-    } catch (const platform::AppError &e) {
-        platform::messages().showError(e.message());
-    } catch (const std::exception &e) {
-        platform::messages().showError(QString::fromLocal8Bit(e.what()));
-    }
+    platform::guarded([&] { execute(sender ? sender->objectName() : QString(), mainWindowOf(sender)); });
 }
 
 void Tclass_ctr_form::execute(const QString &name, TfrmMain *main)

@@ -2,10 +2,12 @@
 
 #include "client/core/ActionBinding.h"
 #include "client/core/DataModule.h"
+#include "client/core/RecordHelpers.h"
 #include "client/core/uMain.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/data/Transaction.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QAction>
@@ -18,22 +20,7 @@
 namespace
 {
 
-void exec(const QString &sql, const QVariantList &params = {})
-{
-    if (!GetAllClass().DataType().ExecSql(sql, *DM().cdsPublic, params))
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
-}
-
-template <class Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const platform::AppError &e) {
-        platform::messages().showError(e.message());
-    } catch (const std::exception &e) {
-        platform::messages().showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 // The tenant's column for a row of table, or the empty text when the tenant row is missing.
 QString tenantColumn(const char *column, const char *table)
@@ -53,17 +40,17 @@ void RepairData(const std::function<void(int step, int rows)> &progress)
     platform::Transaction tx(DM().cdsPublic->Database());
 
     // rooms are occupied exactly when a current tenancy holds them
-    exec(QStringLiteral("update baseinfo set expand10 = 1 where flag = 4 and id in "
+    ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10 = 1 where flag = 4 and id in "
                         "(select fw_id from client_into where istrue = 1)"));
-    exec(QStringLiteral("update baseinfo set expand10 = 0 where flag = 4 and id not in "
+    ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10 = 0 where flag = 4 and id not in "
                         "(select fw_id from client_into where istrue = 1 and fw_id is not null)"));
     report(1, DM().cdsPublic->RowsAffected());
 
-    exec(QStringLiteral("update client_into set zkhname = %1, lxdh = %2 where istrue = 1")
+    ExecSqlOrRaise(QStringLiteral("update client_into set zkhname = %1, lxdh = %2 where istrue = 1")
              .arg(tenantColumn("name", "client_into"), tenantColumn("expand4", "client_into")));
     report(2, DM().cdsPublic->RowsAffected());
 
-    exec(QStringLiteral("update cb set lxr = %1, lxdh = %2 where isover = 0 and istrue = 1")
+    ExecSqlOrRaise(QStringLiteral("update cb set lxr = %1, lxdh = %2 where isover = 0 and istrue = 1")
              .arg(tenantColumn("name", "cb"), tenantColumn("expand4", "cb")));
     report(3, DM().cdsPublic->RowsAffected());
 
@@ -87,7 +74,7 @@ void UpdateReferenceRent()
     }
     rooms.Close();
     for (const auto &change : std::as_const(changes))
-        exec(QStringLiteral("update baseinfo set ckzj = ? where id = ?"), { change.second, change.first });
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set ckzj = ? where id = ?"), { change.second, change.first });
     tx.commit();
 }
 

@@ -7,6 +7,7 @@
 #include "client/core/ctr_form.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QAction>
@@ -76,17 +77,7 @@ QIcon functionIcon(const FunctionEntry &entry)
     return QIcon(pixmap);
 }
 
-// An entry point of the window: what it raises is shown, and the window goes on.
-template <class Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const platform::AppError &e) {
-        platform::messages().showError(e.message());
-    } catch (const std::exception &e) {
-        platform::messages().showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 } // namespace
 

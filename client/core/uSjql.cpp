@@ -1,11 +1,13 @@
 #include "client/core/uSjql.h"
 
 #include "client/core/DataModule.h"
+#include "client/core/RecordHelpers.h"
 #include "client/core/Rights.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "platform/base/Error.h"
 #include "platform/data/Transaction.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QHBoxLayout>
@@ -39,22 +41,7 @@ const char *const kResetStatements[] = {
 // Tables besides baseinfo whose ids maxvalue issues.
 const char *const kIdTables[] = { "baseinfo1", "client_into", "cb", "tf" };
 
-void exec(const QString &sql, const QVariantList &params = {})
-{
-    if (!GetAllClass().DataType().ExecSql(sql, *DM().cdsPublic, params))
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
-}
-
-template <class Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const platform::AppError &e) {
-        platform::messages().showError(e.message());
-    } catch (const std::exception &e) {
-        platform::messages().showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 } // namespace
 
@@ -63,15 +50,15 @@ void ResetData()
     {
         platform::Transaction tx(DM().cdsPublic->Database());
         for (const char *statement : kResetStatements)
-            exec(QString::fromLatin1(statement));
+            ExecSqlOrRaise(QString::fromLatin1(statement));
         // the counters start again above what is left: baseinfo above its seed rows, the others above the rows
         // the reset keeps (baseinfo1 is not emptied)
-        exec(QStringLiteral("insert into maxvalue(tablename, id) select 'baseinfo', max(12, coalesce(max(id), 0)) "
+        ExecSqlOrRaise(QStringLiteral("insert into maxvalue(tablename, id) select 'baseinfo', max(12, coalesce(max(id), 0)) "
                             "from baseinfo"));
         for (const char *table : kIdTables) {
             const QString name = QString::fromLatin1(table);
             // table names come from the list above, never from input
-            exec(QStringLiteral("insert into maxvalue(tablename, id) select ?, id from (select max(id) as id from %1) "
+            ExecSqlOrRaise(QStringLiteral("insert into maxvalue(tablename, id) select ?, id from (select max(id) as id from %1) "
                                 "where id is not null")
                      .arg(name),
                 { name });

@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QComboBox>
@@ -153,15 +154,7 @@ void TfrmSmallForm::buildPages()
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    connect(m_btnOk, &QPushButton::clicked, this, [this] {
-        try {
-            okClicked();
-        } catch (const platform::AppError &e) {
-            platform::messages().showError(e.message());
-        } catch (const std::exception &e) {
-            platform::messages().showError(QString::fromLocal8Bit(e.what()));
-        }
-    });
+    connect(m_btnOk, &QPushButton::clicked, this, [this] { platform::guarded([this] { okClicked(); }); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -5,6 +5,7 @@
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QCheckBox>
@@ -37,16 +38,7 @@ struct Meter {
 const Meter kMeters[] = { { "rs", 0 }, { "ls", 1 }, { "df", 2 }, { "mq", 3 } };
 const char *const kProfitColumns[] = { "rs", "ls", "db", "mq" };
 
-template <class Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const platform::AppError &e) {
-        platform::messages().showError(e.message());
-    } catch (const std::exception &e) {
-        platform::messages().showError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using platform::guarded;
 
 QString name(const char *text)
 {

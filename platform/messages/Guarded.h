@@ -1,0 +1,24 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+// Shows an error nobody handled the way the default error display shows it: an AppError's message, else what().
+void showUnhandledError(const std::exception &error);
+
+// Runs an entry point of the user interface (slot, action, timer): what it raises is shown and the program goes on.
+// False when it raised.
+template <class Fn> bool guarded(Fn &&fn)
+{
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (const std::exception &error) {
+        showUnhandledError(error);
+        return false;
+    }
+}
+
+} // namespace platform
