@@ -1,5 +1,6 @@
 #include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "ZipMember.h"
 
 #include "lib/Form.h"
 #include "lib/FormBase.h"
@@ -13,27 +14,14 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
 
-// The first worksheet of a workbook, through unzip or, without it, Python's zipfile.
+// The first worksheet of a workbook.
 QString sheetXml(const QString &path)
 {
-    const QString member = QStringLiteral("xl/worksheets/sheet1.xml");
-    QProcess p;
-    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
-        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, member});
-    else
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
-                 path, member});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<unreadable>");
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
 }
 
 // A dialog whose modal loop is stood in for: it records what it was shown with and returns (or fails).

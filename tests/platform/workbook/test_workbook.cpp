@@ -1,32 +1,12 @@
+#include "ZipMember.h"
+
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QDate>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// One member of a zip file, through unzip or, without it, Python's zipfile.
-QByteArray zipMember(const QString &zip, const QString &member)
-{
-    QProcess p;
-    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
-        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
-    } else {
-        p.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
-                 zip, member});
-    }
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return "<unreadable>";
-    return p.readAllStandardOutput();
-}
-
-} // namespace
 
 class WorkbookTest : public QObject
 {

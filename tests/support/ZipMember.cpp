@@ -1,0 +1,12 @@
+#include "ZipMember.h"
+
+#include <QProcess>
+
+QByteArray zipMember(const QString &zip, const QString &member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "<unreadable>";
+    return p.readAllStandardOutput();
+}
