@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
 {
     platform::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelvora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvora(Dunmere)"));
+    // the title of plain messages; not a display name, which Qt would append to every window's title
+    platform::setApplicationTitle(QStringLiteral("Kelvora(Dunmere)"));
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -85,12 +85,15 @@ private:
 void syncPath(const QString &path, bool folder)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    // a folder's sync is best effort (some cannot be opened for reading or synced), and it comes after the rename,
+    // when the work is done; the file itself is what must reach the disk
+    if (fd < 0 && folder)
+        return;
     if (fd < 0)
         throw platform::FileError(QStringLiteral("无法打开文件: ") + path);
     const int rc = ::fsync(fd);
     const int error = errno;
     ::close(fd);
-    // some file systems cannot sync a folder; the file itself is what must reach the disk
     if (rc != 0 && !folder)
         throw platform::FileError(
             QStringLiteral("无法写入文件: ") + path + QStringLiteral(" (") + systemError(error) + QLatin1Char(')'));

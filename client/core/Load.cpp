@@ -51,9 +51,19 @@ void applyRightsToButtons()
     for (const RightRule &rule : RightsTable()) {
         if (rule.OnHomePage)
             continue;
-        if (auto *button = main->findChild<QToolButton *>(rule.Control)) {
-            const QAction *action = button->defaultAction();
-            button->setEnabled((!action || action->isEnabled()) && HasRightColumn(rule.Column));
+        auto *button = main->findChild<QToolButton *>(rule.Control);
+        if (!button)
+            continue;
+        QAction *action = button->defaultAction();
+        const QString column = rule.Column;
+        auto apply = [button, action, column] {
+            button->setEnabled((!action || action->isEnabled()) && HasRightColumn(column));
+        };
+        apply();
+        // a tool button copies its action's state whenever the action changes: keep the right in force
+        if (action && !button->property("rightsBound").toBool()) {
+            button->setProperty("rightsBound", true);
+            QObject::connect(action, &QAction::changed, button, apply);
         }
     }
     if (TfrmMain_tp *home = main->findChild<TfrmMain_tp *>())

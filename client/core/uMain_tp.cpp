@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -197,7 +199,9 @@ TfrmMain_tp::TfrmMain_tp(QWidget *parent)
     m_pages->addTab(buildRentIncreasePage(), QStringLiteral("租金递增"));
     m_pages->setTabVisible(RentChangePage, false);
     m_pages->setCurrentIndex(FlowPage);
-    connect(m_pages, &QTabWidget::currentChanged, this, &TfrmMain_tp::LoadPage);
+    // a list that fails to load is reported and the page stays usable
+    connect(m_pages, &QTabWidget::currentChanged, this,
+        [this](int index) { platform::guarded([this, index] { LoadPage(index); }); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -306,7 +310,8 @@ QWidget *TfrmMain_tp::buildFlowPage()
     m_directButtons.insert(made.value(QStringLiteral("RzBitBtn32")), QStringLiteral("TfrmFwsx"));
     for (auto it = m_directButtons.cbegin(); it != m_directButtons.cend(); ++it) {
         const QString windowClass = it.value();
-        connect(it.key(), &QPushButton::clicked, this, [this, windowClass] { openDirect(windowClass); });
+        connect(it.key(), &QPushButton::clicked, this,
+            [this, windowClass] { platform::guarded([this, windowClass] { openDirect(windowClass); }); });
         it.key()->setEnabled(false);
     }
     layout->addWidget(flow, 3);
@@ -401,18 +406,12 @@ QWidget *TfrmMain_tp::buildAlarmPage()
     menuAdd->setObjectName(QStringLiteral("menuAdd"));
     menuAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     menuAdd->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(menuAdd, &QAction::triggered, this, [this] {
-        if (ExportGrid)
-            ExportGrid(*m_qzbjGrid);
-    });
+    connect(menuAdd, &QAction::triggered, this, [this] { exportGrid(*m_qzbjGrid); });
     auto *menuDel = new QAction(QStringLiteral("合同到期报警导出"), page);
     menuDel->setObjectName(QStringLiteral("menuDel"));
     menuDel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     menuDel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(menuDel, &QAction::triggered, this, [this] {
-        if (ExportGrid)
-            ExportGrid(*m_dqGrid);
-    });
+    connect(menuDel, &QAction::triggered, this, [this] { exportGrid(*m_dqGrid); });
     page->addAction(menuAdd);
     page->addAction(menuDel);
     auto popup = [menuAdd, menuDel](QMenu &menu, int) {
@@ -464,10 +463,7 @@ QWidget *TfrmMain_tp::buildReadingPage()
 
     auto *excel = new QAction(QStringLiteral("导出抄表提醒数据"), page);
     excel->setObjectName(QStringLiteral("Excel1"));
-    connect(excel, &QAction::triggered, this, [this] {
-        if (ExportGrid)
-            ExportGrid(*m_wcbGrid);
-    });
+    connect(excel, &QAction::triggered, this, [this] { exportGrid(*m_wcbGrid); });
     m_wcbGrid->setContextMenuHook([excel](QMenu &menu, int) { menu.addAction(excel); });
 
     DataGrid *notDue = grid("cxGridWcb1", m_wcb1, page);
@@ -590,9 +586,12 @@ void TfrmMain_tp::showEvent(QShowEvent *event)
 
 bool TfrmMain_tp::eventFilter(QObject *watched, QEvent *event)
 {
+    // a left click on a counter label: released over the label it was pressed on
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto page = m_labelPages.constFind(watched);
-        if (page != m_labelPages.constEnd()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (page != m_labelPages.constEnd() && mouse->button() == Qt::LeftButton
+            && static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint())) {
             m_pages->setCurrentIndex(*page);
             return true;
         }
@@ -641,6 +640,12 @@ void TfrmMain_tp::SetDirectWindow(const QString &windowClass, std::function<void
     else
         m_directWindows.remove(windowClass);
     ApplyRights();
+}
+
+void TfrmMain_tp::exportGrid(DataGrid &grid)
+{
+    if (ExportGrid)
+        platform::guarded([this, &grid] { ExportGrid(grid); });
 }
 
 void TfrmMain_tp::openDirect(const QString &windowClass)

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
-#include <QString>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -68,7 +68,8 @@ public:
 
     // Writes the counters into Label9, Label10, Label1, Label12 and Label4.
     void ShowCounters(const HomeCounters &counters);
-    // Loads the list (or the counters) of a tab, as when the tab becomes the active page.
+    // Loads the list (or the counters) of a tab, as when the tab becomes the active page. Raises SqlError when a
+    // statement fails; a tab change shows that error instead.
     void LoadPage(int index);
 
     QTabWidget *pageControl() const { return m_pages; }
@@ -98,6 +99,7 @@ private:
     void loadLookups();
     void loadReadingReminder();
     void openDirect(const QString &windowClass);
+    void exportGrid(platform::DataGrid &grid);
 
     QTabWidget *m_pages = nullptr;
     QLabel *m_clock = nullptr;
@@ -109,7 +111,7 @@ private:
 
     QHash<QObject *, int> m_labelPages; // counter label -> tab it selects
     QHash<QPushButton *, QPointer<QAction>> m_buttonActions;
-    QHash<QPushButton *, QString> m_directButtons;         // button -> window class it opens
+    QHash<QPushButton *, QString> m_directButtons; // button -> window class it opens
     QHash<QString, std::function<void()>> m_directWindows; // window class -> opener
     QHash<QPushButton *, QMetaObject::Connection> m_actionLinks;
 

@@ -176,6 +176,18 @@ bool ReportPreview::HandleKey(QKeyEvent *event)
     case Qt::Key_End:
         Last();
         return true;
+    case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Right:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_Left:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
     default:
         return false;
     }
@@ -199,8 +211,9 @@ TFrmPreView::TFrmPreView(QWidget *parent)
     setObjectName(QStringLiteral("FrmPreView"));
     setWindowTitle(QStringLiteral("Custom preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setWindowState(Qt::WindowMaximized);
+    // the size it restores to; a resize after the state would drop the maximised state
     resize(1000, 720);
+    setWindowState(Qt::WindowMaximized);
 
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setFrameShape(QFrame::StyledPanel);

@@ -41,7 +41,7 @@ public:
     // Screen pixels per millimetre the page is drawn at.
     double Scale() const { return m_scale; }
 
-    // The page keys; false when the key is not one of them.
+    // The page and scroll keys; false when the key is not one of them.
     bool HandleKey(QKeyEvent *event);
 
 Q_SIGNALS:

@@ -204,9 +204,10 @@ void TfrmSmallForm::fillOperators()
 
 void TfrmSmallForm::keyPressEvent(QKeyEvent *event)
 {
-    // Enter moves on to the next control; on a button it presses the button
+    // Enter (also the keypad's) moves on to the next control; on a button it presses the button
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && !qobject_cast<QPushButton *>(focusWidget())) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier && !qobject_cast<QPushButton *>(focusWidget())) {
         focusNextChild();
         event->accept();
         return;

@@ -9,6 +9,7 @@
 #include "platform/messages/Messages.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -483,4 +484,6 @@ void EndProgramWithoutBackup()
     appState().SkipCloseBackup = true;
     if (HasDM())
         DM().CloseAll();
+    // the window the settings were opened from is still up and would keep the program running
+    QCoreApplication::quit();
 }

@@ -59,5 +59,5 @@ private:
     bool m_saved = false;
 };
 
-// Ends the program without the backup page the main window offers when it closes.
+// Ends the program, every window closed, without the backup page the main window offers when it closes.
 void EndProgramWithoutBackup();

@@ -12,6 +12,24 @@ std::shared_ptr<Messages> &current()
 }
 } // namespace
 
+namespace {
+QString &title()
+{
+    static QString instance;
+    return instance;
+}
+} // namespace
+
+QString applicationTitle()
+{
+    return title();
+}
+
+void setApplicationTitle(const QString &text)
+{
+    title() = text;
+}
+
 Messages &messages()
 {
     return *current();

@@ -28,7 +28,8 @@ public:
     // A line of text asked for; nothing when cancelled.
     virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
                                              const QString &initial) = 0;
-    // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)").
+    // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)"). Choosing an
+    // existing file to save to asks nothing: the caller decides whether it may be replaced.
     virtual QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) = 0;
     // Opens a file with the desktop's application, or a link in the browser. False when nothing opened it.
@@ -36,6 +37,10 @@ public:
 
     static QString infoTitle() { return QStringLiteral("提示信息"); }
 };
+
+// The application title shown on plain messages and error boxes ("Kelvora(Dunmere)" for the client).
+QString applicationTitle();
+void setApplicationTitle(const QString &title);
 
 // The service in force; the widget implementation unless a test has set another.
 Messages &messages();

@@ -17,7 +17,7 @@ QWidget *owner()
 
 void WidgetMessages::showMessage(const QString &text)
 {
-    QMessageBox::information(owner(), QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox::information(owner(), applicationTitle(), text, QMessageBox::Ok);
 }
 
 void WidgetMessages::messageBox(const QString &text, const QString &title)
@@ -33,7 +33,7 @@ bool WidgetMessages::ask(const QString &text, const QString &title)
 
 void WidgetMessages::showError(const QString &text)
 {
-    QMessageBox::critical(owner(), QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox::critical(owner(), applicationTitle(), text, QMessageBox::Ok);
 }
 
 std::optional<QString> WidgetMessages::inputText(const QString &title, const QString &prompt, const QString &initial)
@@ -52,7 +52,8 @@ QString WidgetMessages::chooseOpenFile(const QString &caption, const QString &fo
 
 QString WidgetMessages::chooseSaveFile(const QString &caption, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(owner(), caption, folder, filter);
+    // the callers decide themselves what may be replaced (a backup only replaces a backup)
+    return QFileDialog::getSaveFileName(owner(), caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 bool WidgetMessages::openUrl(const QUrl &url)

@@ -205,15 +205,40 @@ private Q_SLOTS:
         QCOMPARE(edit(form.get(), "pwd")->text(), QStringLiteral("n1"));
     }
 
+    void anOperatorWithoutPasswordSetsOneAndOtherRowsOfTheCodeKeepTheirs()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values "
+                                             "(51, 9, 'wang', '王', null), (52, 4, 'wang', 'room', 'room text')")));
+        auto form = openAdmin(40);
+        auto *opr = form->findChild<QComboBox *>(QStringLiteral("opr"));
+        opr->setCurrentIndex(opr->findText(QStringLiteral("wang")));
+        edit(form.get(), "pwd")->setText(QStringLiteral("n1"));
+        edit(form.get(), "pwd1")->setText(QStringLiteral("n1"));
+        clickOk(form.get());
+
+        QCOMPARE(m_fx->env().messages().texts(), QStringList { QStringLiteral("密码修改成功!") });
+        QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("wang")), QStringLiteral("n1")));
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand1 from baseinfo where id = 52")).toString(),
+            QStringLiteral("room text"));
+        QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("li")), QStringLiteral("old pw")));
+    }
+
     void enterMovesToTheNextEntry()
     {
         auto form = openAdmin(40);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        edit(form.get(), "oldPwd")->setFocus();
+        auto *opr = form->findChild<QComboBox *>(QStringLiteral("opr"));
+        opr->setFocus();
+        QTest::keyClick(opr, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit(form.get(), "oldPwd"));
         QTest::keyClick(edit(form.get(), "oldPwd"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), edit(form.get(), "pwd"));
+        // the numeric keypad's Enter as well; it must not press the default button
+        QTest::keyClick(edit(form.get(), "pwd"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(QApplication::focusWidget(), edit(form.get(), "pwd1"));
         QVERIFY(m_fx->env().messages().entries().isEmpty());
+        QVERIFY(form->isVisible());
     }
 
     // --- backup ---
@@ -467,6 +492,34 @@ private Q_SLOTS:
             QCOMPARE(dataFolderLeftovers(), QStringList { QFileInfo(staged).fileName() });
     }
 
+    // The folder's own sync is best effort: a folder that cannot be read (only written and entered) takes the
+    // backup and the restore, and neither is reported as failed once its file is in place.
+    void folderThatCannotBeListed()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads anyway");
+        addRooms({ QStringLiteral("A1") }, 1000);
+        const QString locked = file(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        const QFileDevice::Permissions writeOnly = QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QString backup = locked + QStringLiteral("/b.jbk");
+        QVERIFY(QFile::setPermissions(locked, writeOnly));
+        core::WriteBackup(dbPath(), backup, false);
+        QVERIFY(QFile::setPermissions(locked, writeOnly | QFileDevice::ReadOwner));
+        QCOMPARE(roomCodes(backup), QStringList { QStringLiteral("A1") });
+
+        addRooms({ QStringLiteral("B1") }, 1001);
+        const QString staged = core::StageRestore(backup, dbPath());
+        m_fx->destroyDm();
+        const QString folder = m_fx->env().dataFolder();
+        const QFileDevice::Permissions folderMode = QFile::permissions(folder);
+        QVERIFY(QFile::setPermissions(folder, writeOnly));
+        core::SwapInRestore(staged, dbPath(), QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        QFile::setPermissions(folder, folderMode);
+        QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
+        QCOMPARE(dataFolderLeftovers(), QStringList());
+    }
+
     // --- the main window's close ---
 
     void closingTheMainWindowOffersTheBackupPage()
@@ -512,6 +565,13 @@ private Q_SLOTS:
         QVERIFY(m_fx->dm().Connected());
         addRooms({ QStringLiteral("A1") }, 1000);
         QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
+
+        m_fx->env().messages().clear();
+        QVERIFY(testsql::exec(QStringLiteral("begin"))); // no compaction inside a transaction
+        form.Compress();
+        QCOMPARE(
+            m_fx->env().messages().texts(), QStringList { QStringLiteral("Error“") + dbPath() + QStringLiteral("”.") });
+        QVERIFY(testsql::exec(QStringLiteral("rollback")));
 
         m_fx->env().messages().clear();
         platform::data::closeDatabase();

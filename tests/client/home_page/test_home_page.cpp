@@ -5,6 +5,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/HomePage.h"
 #include "client/core/uMain_tp.h"
+#include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
@@ -371,6 +372,9 @@ private Q_SLOTS:
             tabs->setCurrentIndex(TfrmMain_tp::FlowPage);
             QTest::mouseClick(page.findChild<QLabel *>(QString::fromLatin1(label)), Qt::LeftButton);
         };
+        // only a left click counts
+        QTest::mouseClick(page.findChild<QLabel *>(QStringLiteral("Label12")), Qt::RightButton);
+        QCOMPARE(tabs->currentIndex(), int(TfrmMain_tp::FlowPage));
         click("Label12");
         QCOMPARE(tabs->currentIndex(), int(TfrmMain_tp::VacantPage));
         auto *kf = page.findChild<platform::DataGrid *>(QStringLiteral("cxGridKf"));
@@ -412,8 +416,46 @@ private Q_SLOTS:
         QCOMPARE(column(*page.findChild<platform::DataGrid *>(QStringLiteral("cxGridZjbj"))->dataset(), "fw_code"),
             QStringList { "A#105" });
 
+        // this month's check-ins, with the count and the sums of deposit, check-in rent and receipts
+        tenancy(20, 120, { { "startdate", "2026-02-03" }, { "sbyj", 500 }, { "yjfy", 1000 }, { "hj", 1500 } });
+        tenancy(21, 121, { { "startdate", "2026-02-28" }, { "sbyj", 300.5 }, { "yjfy", 800 }, { "hj", 1100.5 } });
+        tenancy(22, 122, { { "startdate", "2026-01-31" } });
+        tenancy(23, 123, { { "startdate", "2026-02-10" }, { "istrue", 0 } });
         tabs->setCurrentIndex(TfrmMain_tp::CheckInPage);
-        QCOMPARE(page.findChild<platform::DataGrid *>(QStringLiteral("cxGridDyRz"))->dataset()->RecordCount(), 0);
+        auto *checkIns = page.findChild<platform::DataGrid *>(QStringLiteral("cxGridDyRz"));
+        QCOMPARE(column(*checkIns->dataset(), "fw_code"), (QStringList { "A#120", "A#121" }));
+        QCOMPARE(
+            QStringList({ checkIns->footerText(QStringLiteral("glc")), checkIns->footerText(QStringLiteral("sbyj")),
+                checkIns->footerText(QStringLiteral("yjfy")), checkIns->footerText(QStringLiteral("hj")) }),
+            (QStringList { "入住数：2", "800.50", "1800.00", "2600.50" }));
+
+        // the hidden rent-change list: rents that differ from the room's reference rent, with the difference
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set ckzj = 900 where id in (101, 102)")));
+        QVERIFY(testsql::exec(QStringLiteral("update client_into set fwzj = 900 where id = 2")));
+        page.LoadPage(TfrmMain_tp::RentChangePage);
+        platform::Dataset &changes = *page.findChild<platform::DataGrid *>(QStringLiteral("cxGridZjdz"))->dataset();
+        QCOMPARE(column(changes, "fw_code"), QStringList { "A#101" });
+        QCOMPARE(column(changes, "zjc"), QStringList { "100" });
+    }
+
+    void aFailingListOrExportIsReportedAndThePageGoesOn()
+    {
+        setToday(2026, 2, 17);
+        TfrmMain_tp page;
+        auto *tabs = page.findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+        QVERIFY(testsql::exec(QStringLiteral("drop table cb")));
+        tabs->setCurrentIndex(TfrmMain_tp::AlarmPage);
+        QCOMPARE(tabs->currentIndex(), int(TfrmMain_tp::AlarmPage));
+        const QStringList errors = m_fx->env().messages().texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("from cb")), qPrintable(errors.first()));
+        // the other lists still load
+        tabs->setCurrentIndex(TfrmMain_tp::VacantPage);
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("error")).size(), 1);
+
+        page.ExportGrid = [](platform::DataGrid &) { throw platform::FileError(QStringLiteral("无法写入")); };
+        page.findChild<QAction *>(QStringLiteral("Excel1"))->trigger();
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("error")).last(), QStringLiteral("无法写入"));
     }
 
     void buttonsRunActionsAndDirectWindows()

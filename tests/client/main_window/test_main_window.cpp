@@ -14,11 +14,15 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -267,7 +271,13 @@ private Q_SLOTS:
         QCOMPARE((QStringList {
                      m_main->statusPanel(0), m_main->statusPanel(1), m_main->statusPanel(2), m_main->statusPanel(3) }),
             (QStringList { "当前窗体：", "操作员：", "登录时间：", "服务器：" }));
-        QVERIFY(m_main->findChild<QStatusBar *>(QStringLiteral("StatusBar1")));
+        auto *statusBar = m_main->findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+        QVERIFY(statusBar);
+        QCOMPARE(statusBar->height(), 28);
+        QList<int> widths;
+        for (int i = 0; i < 4; ++i)
+            widths << statusBar->findChild<QLabel *>(QStringLiteral("Panel%1").arg(i))->width();
+        QCOMPARE(widths, (QList<int> { 300, 150, 250, 150 }));
         auto *btnStart = m_main->findChild<QWidget *>(QStringLiteral("btnStart"));
         QVERIFY(btnStart && btnStart->isHidden());
     }
@@ -334,6 +344,44 @@ private Q_SLOTS:
         QCOMPARE(appState().FunctionNo, number);
     }
 
+    // the keys reach the dispatcher also while the focus is in the home page
+    void shortcutKeysRunTheirFunctions_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("F2") << QKeySequence(Qt::Key_F2) << 27 << QStringLiteral("每月抄表");
+        QTest::newRow("Ctrl+M") << QKeySequence(Qt::CTRL | Qt::Key_M) << 28 << QStringLiteral("租户交钱");
+        QTest::newRow("Ctrl+F") << QKeySequence(Qt::CTRL | Qt::Key_F) << 14 << QStringLiteral("房屋信息");
+        QTest::newRow("Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R) << 26 << QStringLiteral("客户入住纠正");
+        QTest::newRow("Ctrl+B") << QKeySequence(Qt::CTRL | Qt::Key_B) << 42 << QStringLiteral("数据备份");
+    }
+    void shortcutKeysRunTheirFunctions()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(int, number);
+        QFETCH(QString, title);
+        registerWindow(number);
+        auto *home = new QLineEdit;
+        m_main->setHomePage(home);
+        m_main->show();
+        QTRY_VERIFY(qobject_cast<TLoadForm *>(LastShownForm()));
+        delete LastShownForm();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        home->setFocus();
+        QTRY_VERIFY(home->hasFocus());
+        QCOMPARE(appState().FunctionNo, 68);
+
+        QTest::keySequence(m_main.get(), key);
+        QWidget *window = LastShownForm();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(appState().FunctionNo, number);
+        QCOMPARE(appState().LastFunctionNo, 68);
+        QCOMPARE(m_main->statusPanel(0), panel0(title));
+    }
+
     void equipmentViewOnlySetsTheNumberAndStatusBar()
     {
         QVERIFY(!run(QStringLiteral("act_fwsb")));
@@ -382,6 +430,26 @@ private Q_SLOTS:
         QWidget *payment = run(QStringLiteral("act_sf"));
         QVERIFY(payment);
         QCOMPARE(payment->windowTitle(), QStringLiteral("租户交钱"));
+        ClearRights();
+    }
+
+    void rightsOnToolbarButtonsOutlastChangesOfTheirActions()
+    {
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        QSqlQuery update;
+        QVERIFY(update.exec(QStringLiteral("update baseinfo set expand10 = 0 where flag = 9")));
+        registerWindow(109);
+        TLoadForm login;
+        login.code9()->setText(QStringLiteral("system"));
+        login.accept();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        auto *console = m_main->findChild<QToolButton *>(QStringLiteral("ToolButton6"));
+        QVERIFY(console && !console->isEnabled());
+        // any later change of the action (e.g. a window registered) leaves the right in force
+        m_main->FindAction(QStringLiteral("act_kzt"))->setEnabled(false);
+        m_main->RefreshActionStates();
+        QVERIFY(m_main->FindAction(QStringLiteral("act_kzt"))->isEnabled());
+        QVERIFY(!console->isEnabled());
         ClearRights();
     }
 
@@ -478,6 +546,50 @@ private Q_SLOTS:
         QCOMPARE(appState().FunctionNo, 68);
         QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("主页...")));
         QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), home);
+        // the maximised home page leaves the frame's caption alone
+        QCOMPARE(m_main->windowTitle(), QStringLiteral("Kelvora(Dunmere)"));
+    }
+
+    void cancelledLoginEndsWithoutHomePageOrBackup()
+    {
+        registerWindow(42);
+        auto *home = new QWidget;
+        m_main->setHomePage(home);
+        QMdiSubWindow *other = m_main->mdiArea()->addSubWindow(new QWidget);
+        other->show();
+        m_main->mdiArea()->setActiveSubWindow(other);
+        bool stepRan = false;
+        m_main->addAfterLoginStep([&stepRan] { stepRan = true; });
+        // the login is modal: cancel it as soon as it shows
+        SetShowFormBlocking(true);
+        bool cancelled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&cancelled] {
+            if (auto *login = qobject_cast<TLoadForm *>(QApplication::activeModalWidget())) {
+                login->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+                cancelled = true;
+            }
+        });
+        poll.start(10);
+        m_main->show();
+        QTRY_VERIFY(cancelled);
+        QTRY_VERIFY(!LastShownForm()); // the login window was freed
+        QTest::qWait(50);
+
+        QVERIFY(appState().LoginCancelled);
+        QVERIFY(!stepRan);
+        QCOMPARE(appState().FunctionNo, 0);
+        QCOMPARE(m_main->statusPanel(0), QStringLiteral("当前窗体："));
+        QCOMPARE(m_main->mdiArea()->activeSubWindow(), other);
+        // the main window is not closed, so there is no backup page
+        QVERIFY(m_main->isVisible());
+        QVERIFY(m_fx->env().messages().entries().isEmpty());
+        // the program was asked to end: an event loop started now returns at once
+        QEventLoop loop;
+        QCOMPARE(loop.exec(), -1);
+        // let the later tests run event loops again
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QtTest>
 
 using platform::report::PreparedReport;
@@ -348,6 +349,7 @@ private Q_SLOTS:
         QVERIFY(button("frSpeedButton3")->isHidden());
         QCOMPARE(button("frSpeedButton1")->toolTip(), QStringLiteral("适合窗口"));
         QCOMPARE(m_preview->windowTitle(), QStringLiteral("Custom preview"));
+        QVERIFY(m_preview->windowState().testFlag(Qt::WindowMaximized));
         m_preview->resize(900, 700);
 
         platform::Dataset data;
@@ -378,6 +380,7 @@ private Q_SLOTS:
 
     void pageButtonsAndKeysTurnThePages()
     {
+        m_preview->resize(600, 400); // smaller than a page at actual size
         platform::Dataset data;
         PrintJob job;
         job.TemplateFile = QStringLiteral("bill.frf");
@@ -404,6 +407,19 @@ private Q_SLOTS:
         QCOMPARE(preview->CurrentPage(), 1);
         QCOMPARE(
             m_preview->findChild<QLabel *>(QStringLiteral("PageLabel"))->text(), QStringLiteral("第 2 页 / 共 2 页"));
+        // and its scroll keys
+        QScrollBar *vertical = preview->verticalScrollBar();
+        QScrollBar *horizontal = preview->horizontalScrollBar();
+        QVERIFY(vertical->maximum() > 0 && horizontal->maximum() > 0);
+        for (const auto &[key, bar, forward] : QList<std::tuple<int, QScrollBar *, bool>> {
+                 { Qt::Key_Down, vertical, true }, { Qt::Key_Up, vertical, false }, { Qt::Key_Right, horizontal, true },
+                 { Qt::Key_Left, horizontal, false } }) {
+            const int before = bar->value();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_preview.get(), &press);
+            QVERIFY2(forward ? bar->value() > before : bar->value() < before, qPrintable(QString::number(key, 16)));
+        }
+        QCOMPARE(preview->CurrentPage(), 1);
 
         // the next document opens on its first page
         QVERIFY(PrintTemplate(job));

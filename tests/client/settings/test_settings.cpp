@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 class SettingsTest : public QObject
@@ -199,6 +201,59 @@ private Q_SLOTS:
             messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
         QVERIFY(appState().SkipCloseBackup);
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QStringLiteral("A"));
+    }
+
+    void settingsSaveEndsTheProgramUnderAnotherWindow()
+    {
+        // the settings are reached from the rooms window, which is still open when they are saved
+        QMainWindow main;
+        m_fx->dm().SetMainWindow(&main);
+        main.show();
+        QDialog rooms;
+        rooms.show();
+        QVERIFY(testsql::exec(QStringLiteral("update cs set comp = 'A', lxdh = '1'")));
+        m_fx->dm().cdsCs->Requery();
+
+        QTimer::singleShot(0, this, [this] {
+            if (TfrmSystem2 *w = openSettings())
+                click(w, "btnOk");
+        });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        timeout.start(5000);
+        const int rc = QApplication::exec();
+        timeout.stop();
+        QCOMPARE(rc, 0);
+        QCOMPARE(
+            messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
+        QVERIFY(!main.isVisible());
+        QVERIFY(!rooms.isVisible());
+    }
+
+    void settingsEnterAndLeavingANumberField()
+    {
+        TfrmSystem2 *w = openSettings();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *comp = child<QLineEdit>(w, "edtcomp");
+        comp->setFocus();
+        QTest::keyClick(comp, Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), child<QLineEdit>(w, "Edit2"));
+
+        // leaving a number field checks it and lets the focus go on; an empty one counts as 0
+        auto *rate = child<QLineEdit>(w, "RzDBEdit1");
+        auto *days = child<QLineEdit>(w, "RzDBEdit2");
+        rate->setText(QString());
+        rate->setFocus();
+        days->setFocus(Qt::TabFocusReason);
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
+        rate->setText(QStringLiteral("12a"));
+        rate->setFocus();
+        days->setFocus(Qt::TabFocusReason);
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("输入不正确,请输入数值型!") });
+        QCOMPARE(w->focusWidget(), days);
     }
 
     void settingsChecksStopTheSave_data()
