@@ -114,7 +114,7 @@ void TfrmSjql::confirmAndReset()
     // also when the window was shown some other way than Execute
     if (!CheckRight(kDataResetRightFunction))
         return;
-    if (!platform::messages().ask(QStringLiteral("确定要清零吗?")))
+    if (!platform::messages().confirm(QStringLiteral("确定要清零吗?")))
         return;
     ResetData();
     platform::messages().messageBox(QStringLiteral("数据清零完毕!"));

@@ -288,7 +288,7 @@ void TfrmSmallForm::restore()
 {
     platform::Messages &msg = platform::messages();
     const QString file = msg.chooseOpenFile(QStringLiteral("数据恢复"), appState().AppPath, kBackupFilter);
-    if (file.isEmpty() || !msg.ask(QStringLiteral("确定要恢复吗?"))) {
+    if (file.isEmpty() || !msg.confirm(QStringLiteral("确定要恢复吗?"))) {
         reject();
         return;
     }

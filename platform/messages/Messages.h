@@ -23,6 +23,9 @@ public:
     // A yes/no question; true for yes.
     virtual bool ask(const QString &text, const QString &title) = 0;
     bool ask(const QString &text) { return ask(text, infoTitle()); }
+    // An OK/Cancel question; true for OK. Recorded as a question like ask.
+    virtual bool confirm(const QString &text, const QString &title) { return ask(text, title); }
+    bool confirm(const QString &text) { return confirm(text, infoTitle()); }
     // An error nobody handled, shown the way the default error display shows it.
     virtual void showError(const QString &text) = 0;
     // A line of text asked for; nothing when cancelled.

@@ -31,6 +31,12 @@ bool WidgetMessages::ask(const QString &text, const QString &title)
            QMessageBox::Yes;
 }
 
+bool WidgetMessages::confirm(const QString &text, const QString &title)
+{
+    return QMessageBox::question(owner(), title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
 void WidgetMessages::showError(const QString &text)
 {
     QMessageBox::critical(owner(), applicationTitle(), text, QMessageBox::Ok);
