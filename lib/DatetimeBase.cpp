@@ -1,5 +1,6 @@
 #include "lib/DatetimeBase.h"
 
+#include "lib/AllClass.h"
 #include "lib/RestrictBase.h"
 #include "platform/messages/Messages.h"
 
@@ -109,7 +110,7 @@ QString TclassDatetimeBase::NumberToDateText(const QString &text)
     }
 
     const qulonglong magnitude = value < 0 ? 0 - qulonglong(value) : qulonglong(value);
-    QString digits = TclassRestrictBase().PadLeft(QString::number(magnitude), QStringLiteral("0"), 8);
+    QString digits = GetRestrictBase().PadLeft(QString::number(magnitude), QStringLiteral("0"), 8);
     const QString separator = QStringLiteral("-");
     digits.insert(4, separator);
     digits.insert(7, separator);

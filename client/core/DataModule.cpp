@@ -140,8 +140,7 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
         core::CreateWorkTables(db);
         GetAllClass().FileBase().WriteIniString(appState().AppPath + QStringLiteral("login.ini"),
                                                 QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);
-        if (OpenAllQueries())
-            LoadSettings();
+        OpenAllQueries(); // a query that fails is reported there; a settings row that cannot be read fails here
         return true;
     } catch (const platform::AppError &) {
         return false;
@@ -161,6 +160,7 @@ bool TDM::OpenAllQueries()
             return false;
         }
     }
+    LoadSettings();
     return true;
 }
 

@@ -69,8 +69,9 @@ public:
     // Opens fw.db of the data folder, writes ServerAddress back to login.ini, opens the startup queries and loads
     // the settings. False when the database cannot be opened or the settings cannot be loaded.
     bool ConnectDatabase(const QString &serverAddress);
-    // Opens the queries tagged 0 in component order; the first failure shows "<name>Data Error!" and stops.
-    // Then LoadSettings. False when a query failed (the settings are then not loaded).
+    // Opens the queries tagged 0 in component order; the first failure shows "<name>Data Error!" and stops
+    // there, leaving the rest closed and the settings as they were (false). Then LoadSettings, whose errors go
+    // on to the caller.
     bool OpenAllQueries();
     // Reads the settings row into AppState. Raises when a column is missing.
     void LoadSettings();

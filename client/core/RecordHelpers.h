@@ -41,8 +41,9 @@ bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels);
 // An empty text counts as a number; otherwise "输入不正确,请输入数值型!" when it does not read as one.
 bool IsNumber(const QString &text);
 
-// Flips the enabled state of the window's bitmap buttons (QPushButton), grids (QAbstractItemView) and group boxes;
-// with byTag only of those whose "Tag" property equals FunctionNo. Tool buttons are left alone.
+// Flips the enabled state of the window's bitmap buttons (QPushButton), grids (QAbstractItemView, or a DataGrid as a
+// whole) and group boxes; with byTag only of those whose "Tag" property equals FunctionNo. Tool buttons are left
+// alone, and so are the parts of other controls (a combo box's list, a table's headers, popups).
 void ToggleEditMode(QWidget *window, bool byTag);
 void SetPopupItemsEnabled(QMenu *menu, bool enabled);
 

@@ -9,7 +9,16 @@
 #include "platform/data/Connection.h"
 #include "platform/ini/IniFile.h"
 
+#include "platform/grid/DataGrid.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -110,7 +119,60 @@ private Q_SLOTS:
         QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         QCOMPARE(
             m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("cdsOprData Error!") });
+        QCOMPARE(m_fx->env().messages().entries().value(0).title, QStringLiteral("提示信息"));
         QVERIFY(!m_fx->dm().cdsCs->Active());
+    }
+
+    void aFailingQueryInTheMiddleLeavesTheRestClosedAndTheSettingsAsTheyWere()
+    {
+        connect();
+        QVERIFY(testsql::exec(QStringLiteral("update cs set comp = '新公司', ismoney = 1")));
+        appState().CompanyName = QStringLiteral("旧公司");
+        appState().RoundMoney = false;
+        m_fx->dm().cdsAdd->SetSql(QStringLiteral("select * from baseinfo_gone where flag=16"));
+        m_fx->env().messages().clear();
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        QCOMPARE(m_fx->env().messages().texts(), QStringList{QStringLiteral("cdsAddData Error!")});
+        QStringList open;
+        for (platform::Dataset *ds : m_fx->dm().Queries())
+            if (ds->Active())
+                open << ds->objectName();
+        QCOMPARE(open, (QStringList{"cdsOpr", "cdsClient", "cdsHx"}));
+        QCOMPARE(appState().CompanyName, QStringLiteral("旧公司"));
+        QCOMPARE(appState().RoundMoney, false);
+
+        // opening them again on their own loads the settings too
+        m_fx->dm().cdsAdd->SetSql(QStringLiteral("select * from baseinfo where flag=16"));
+        QVERIFY(m_fx->dm().OpenAllQueries());
+        QCOMPARE(appState().CompanyName, QStringLiteral("新公司"));
+        QCOMPARE(appState().RoundMoney, true);
+    }
+
+    void closeAllClosesEveryChildThenTheMainWindow()
+    {
+        QMainWindow main;
+        auto *area = new QMdiArea;
+        main.setCentralWidget(area);
+        m_fx->dm().SetMainWindow(&main);
+        main.show();
+        // no child: the main window closes at once
+        m_fx->dm().CloseAll();
+        QVERIFY(!main.isVisible());
+
+        main.show();
+        QList<QPointer<QWidget>> children;
+        for (int i = 0; i < 3; ++i) {
+            auto *child = new QWidget;
+            QMdiSubWindow *sub = area->addSubWindow(child);
+            // the first and the last free themselves on closing, shortening the list while it is walked
+            sub->setAttribute(Qt::WA_DeleteOnClose, i != 1);
+            sub->show();
+            children << QPointer<QWidget>(sub);
+        }
+        m_fx->dm().CloseAll();
+        QTRY_VERIFY(children[0].isNull() && children[2].isNull());
+        QVERIFY(children[1] && !children[1]->isVisible());
+        QVERIFY(!main.isVisible());
     }
 
     void aMissingDatabaseFailsAndIsNotCreated()
@@ -218,6 +280,12 @@ private Q_SLOTS:
         QVERIFY(!IsNumber(QStringLiteral("12a")));
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
             (QStringList { QStringLiteral("名称不能为空!"), QStringLiteral("输入不正确,请输入数值型!") }));
+        for (const auto &entry : m_fx->env().messages().entries())
+            QCOMPARE(entry.title, QStringLiteral("提示信息"));
+        for (const char *text : {" ", "inf", "-Infinity", "nan", "1,5"})
+            QVERIFY2(!IsNumber(QString::fromLatin1(text)), text);
+        for (const char *text : {" 7 ", "-3", "+0.25", "1e3"})
+            QVERIFY2(IsNumber(QString::fromLatin1(text)), text);
 
         QString result = QStringLiteral("unchanged");
         PadDatePart(1, QStringLiteral("7"), false, result);
@@ -257,6 +325,57 @@ private Q_SLOTS:
 
         QVERIFY(DeleteWhere(QStringLiteral("baseinfo"), QStringLiteral("where flag = ? and code = ?"),
                             {13, QStringLiteral("nothing")}));
+
+        // an empty query: the question is asked, then nothing happens
+        q.SetSql(QStringLiteral("select * from baseinfo where flag = 13 and id < 0"));
+        q.Open();
+        m_fx->env().messages().clear();
+        m_fx->env().messages().queueAnswer(true);
+        ConfirmDelete(q, QStringLiteral("房屋类型"));
+        QCOMPARE(m_fx->env().messages().entries().size(), 1);
+        QCOMPARE(m_fx->env().messages().entries().at(0).title, QStringLiteral("提示信息"));
+        QVERIFY(q.IsEmpty());
+    }
+
+    void lookups()
+    {
+        connect();
+        QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, jzlx, istrue) values "
+                                             "(501, 1, '按月', 1), (502, 2, '', 1), (503, 3, NULL, 1)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, expand4, expand18, tp1) values "
+                                             "(601, 16, 'Addr', 'B1', '整租', '住宅')")));
+        m_fx->env().messages().clear();
+        QString type = QStringLiteral("before");
+        GetPaymentType(QStringLiteral("where fw_id = ?"), {1}, type);
+        QCOMPARE(type, QStringLiteral("按月"));
+        for (int room : {2, 3, 9}) { // empty, null, no row: the message, the result as it was
+            type = QStringLiteral("before");
+            GetPaymentType(QStringLiteral("where fw_id = ?"), {room}, type);
+            QCOMPARE(type, QStringLiteral("before"));
+        }
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+                 QStringList(3, QStringLiteral("客户入住的地方存在没有设置[收费类型]的记录,"
+                                               "请先在客户入住功能里进行纠正,再进行处理!")));
+
+        QCOMPARE(GetBuildingRentalType(QStringLiteral("B1")), QStringLiteral("整租"));
+        QCOMPARE(GetBuildingCategory(QStringLiteral("B1")), QStringLiteral("住宅"));
+        QCOMPARE(GetBuildingRentalType(QStringLiteral("Addr")), QString()); // by number, not by code
+        QCOMPARE(GetBuildingCategory(QStringLiteral("B9")), QString());
+        QCOMPARE(GetBuildingRentalType(QString()), QString());
+    }
+
+    void popupItemsOnTheTopLevelOnly()
+    {
+        QMenu menu;
+        QAction *add = menu.addAction(QStringLiteral("增加"));
+        QMenu *more = menu.addMenu(QStringLiteral("更多"));
+        QAction *inner = more->addAction(QStringLiteral("打印"));
+        SetPopupItemsEnabled(&menu, false);
+        QVERIFY(!add->isEnabled());
+        QVERIFY(!more->menuAction()->isEnabled());
+        QVERIFY(inner->isEnabled());
+        SetPopupItemsEnabled(&menu, true);
+        QVERIFY(add->isEnabled() && more->menuAction()->isEnabled());
     }
 
     void toggleEditModeByTag()
@@ -282,6 +401,40 @@ private Q_SLOTS:
         QVERIFY(box27->isEnabled() && grid27->isEnabled() && inner->isEnabled());
         ToggleEditMode(&window, false);
         QVERIFY(!box14->isEnabled() && !box27->isEnabled());
+    }
+
+    void toggleEditModeLeavesThePartsOfOtherControlsAlone()
+    {
+        QWidget window;
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("月付"), QStringLiteral("季付")});
+        QVERIFY(combo->view()); // its list exists from here on
+        auto *calendar = new QCalendarWidget(&window);
+        auto *table = new QTableView(&window);
+        auto *grid = new platform::DataGrid(&window);
+        grid->setProperty("Tag", 27);
+        auto *button = new QPushButton(&window);
+        window.show();
+        QCoreApplication::processEvents();
+
+        appState().FunctionNo = 27;
+        ToggleEditMode(&window, true); // the grid control goes by its own tag
+        QVERIFY(!grid->isEnabled());
+        QVERIFY(button->isEnabled() && table->isEnabled());
+        ToggleEditMode(&window, true);
+        QVERIFY(grid->isEnabled() && grid->view()->isEnabled());
+
+        ToggleEditMode(&window, false);
+        QVERIFY(!table->isEnabled() && !grid->isEnabled() && !button->isEnabled());
+        // a combo box's list, a calendar's table and the headers are no grids of the window
+        QVERIFY(combo->view()->isEnabledTo(combo->view()->window()));
+        for (QAbstractItemView *part : calendar->findChildren<QAbstractItemView *>())
+            QVERIFY(part->isEnabled());
+        QVERIFY(!table->horizontalHeader()->testAttribute(Qt::WA_ForceDisabled));
+        QVERIFY(!grid->view()->testAttribute(Qt::WA_ForceDisabled));
+        ToggleEditMode(&window, false);
+        QVERIFY(table->isEnabled() && grid->isEnabled() && button->isEnabled());
+        QVERIFY(table->horizontalHeader()->isEnabled());
     }
 };
 
