@@ -1,10 +1,16 @@
+#include "TestEnvironment.h"
+
 #include "client/core/EntityKinds.h"
+#include "client/core/Schema.h"
+#include "platform/data/Connection.h"
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <map>
+#include <memory>
 
 using core::EntityKind;
 using core::KindColumn;
@@ -43,48 +49,70 @@ QString where(const EntityKind &k)
     return core::TableName(k.table) + QLatin1Char('/') + QString::number(k.flag);
 }
 
-void addColumns(QHash<QString, ValueType> &to, ValueType type, std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        to.insert(QString::fromLatin1(n), type);
-}
+// How the database stores a column; the storage each kind of value needs.
+enum class Storage { Missing, Text, Integer, YesNo, Real, Date };
 
-void addRange(QHash<QString, ValueType> &to, ValueType type, const char *prefix, int from, int to_)
+const char *storageName(Storage s)
 {
-    for (int i = from; i <= to_; ++i)
-        to.insert(QString::fromLatin1(prefix) + QString::number(i), type);
-}
-
-// The columns of the two tables with the kind of value each holds, as the database defines them.
-QHash<QString, ValueType> tableColumns(KindTable table)
-{
-    QHash<QString, ValueType> c;
-    if (table == KindTable::Baseinfo1) {
-        addColumns(c, ValueType::Integer, { "id", "flag" });
-        addColumns(c, ValueType::Text, { "code", "name", "clientflag" });
-        addRange(c, ValueType::Text, "expand", 1, 5);
-        addColumns(c, ValueType::Date, { "expand9", "expand10" });
-        addColumns(c, ValueType::YesNo, { "expand11" });
-        addRange(c, ValueType::Memo, "memo", 1, 5);
-        return c;
+    switch (s) {
+    case Storage::Missing:
+        return "missing";
+    case Storage::Text:
+        return "TEXT";
+    case Storage::Integer:
+        return "INTEGER";
+    case Storage::YesNo:
+        return "INTEGER NOT NULL with a default";
+    case Storage::Real:
+        return "REAL";
+    case Storage::Date:
+        return "DATE";
     }
-    addColumns(c, ValueType::Integer, { "id", "flag", "expand8", "bm_id", "main_tree" });
-    addColumns(c, ValueType::Text,
-        { "code", "name", "expand18", "expand19", "expand23", "expand30", "dxze", "zdb", "tp", "tp1", "fwlx",
-            "clientflag" });
-    addRange(c, ValueType::Text, "expand", 1, 7);
-    addColumns(c, ValueType::Date, { "expand9", "expand15", "expand16", "zjyxq" });
-    addColumns(
-        c, ValueType::YesNo, { "expand10", "expand11", "expand17", "expand21", "expand22", "expand25", "istrue" });
-    addRange(c, ValueType::YesNo, "is_field", 1, 6);
-    addRange(c, ValueType::YesNo, "isby", 1, 9);
-    addRange(c, ValueType::YesNo, "isby", 21, 26);
-    addColumns(c, ValueType::Money, { "expand12", "expand13", "expand14", "yskye", "ckzj" });
-    addRange(c, ValueType::Money, "field", 1, 6);
-    addRange(c, ValueType::Money, "yj", 1, 4);
-    addColumns(c, ValueType::Memo, { "expand20" });
-    addRange(c, ValueType::Number, "z", 1, 4);
-    return c;
+    return "?";
+}
+
+Storage storageFor(ValueType t)
+{
+    switch (t) {
+    case ValueType::Text:
+    case ValueType::Memo:
+        return Storage::Text;
+    case ValueType::Integer:
+        return Storage::Integer;
+    case ValueType::YesNo:
+        return Storage::YesNo;
+    case ValueType::Number:
+    case ValueType::Money:
+        return Storage::Real;
+    case ValueType::Date:
+        return Storage::Date;
+    }
+    return Storage::Missing;
+}
+
+// The columns of the two tables as a new database file declares them.
+QHash<QString, Storage> tableColumns(const QSqlDatabase &db, KindTable table)
+{
+    QHash<QString, Storage> columns;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(core::TableName(table))))
+        return columns;
+    while (q.next()) {
+        const QString type = q.value(QStringLiteral("type")).toString().toUpper();
+        const bool notNull = q.value(QStringLiteral("notnull")).toInt() != 0;
+        const bool hasDefault = !q.value(QStringLiteral("dflt_value")).isNull();
+        Storage s = Storage::Missing;
+        if (type == QLatin1String("TEXT"))
+            s = Storage::Text;
+        else if (type == QLatin1String("INTEGER"))
+            s = notNull && hasDefault ? Storage::YesNo : Storage::Integer;
+        else if (type == QLatin1String("REAL"))
+            s = Storage::Real;
+        else if (type == QLatin1String("DATE"))
+            s = Storage::Date;
+        columns.insert(q.value(QStringLiteral("name")).toString().toLower(), s);
+    }
+    return columns;
 }
 
 bool hasAsciiLetter(const QString &s)
@@ -119,7 +147,13 @@ class TestEntityKinds : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QSqlDatabase m_db;
+
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void everyFlagIsUniquePerTable();
     void namedKinds_data();
     void namedKinds();
@@ -136,6 +170,21 @@ private slots:
     void keyColumnIsOneOfTheKindsColumns();
     void lookupByTableName();
 };
+
+void TestEntityKinds::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    const QString path = m_env->dataFolder() + QStringLiteral("fw.db");
+    core::CreateDatabaseFile(path);
+    m_db = platform::data::openDatabase(path, QStringLiteral("entity_kinds"));
+}
+
+void TestEntityKinds::cleanupTestCase()
+{
+    m_db = QSqlDatabase();
+    platform::data::closeDatabase(QStringLiteral("entity_kinds"));
+    m_env.reset();
+}
 
 void TestEntityKinds::everyFlagIsUniquePerTable()
 {
@@ -293,22 +342,29 @@ void TestEntityKinds::noKindListsAColumnTwice()
 
 void TestEntityKinds::columnsExistInTheirTableWithItsValueType()
 {
-    const QHash<QString, ValueType> columns[]
-        = { tableColumns(KindTable::Baseinfo), tableColumns(KindTable::Baseinfo1) };
+    const QHash<QString, Storage> columns[]
+        = { tableColumns(m_db, KindTable::Baseinfo), tableColumns(m_db, KindTable::Baseinfo1) };
+    QVERIFY(columns[0].size() > 0 && columns[1].size() > 0);
     for (const EntityKind &k : core::AllEntityKinds()) {
-        const QHash<QString, ValueType> &table = columns[k.table == KindTable::Baseinfo1 ? 1 : 0];
+        const QHash<QString, Storage> &table = columns[k.table == KindTable::Baseinfo1 ? 1 : 0];
         for (const KindColumn &c : k.columns) {
             const QString at = where(k) + " " + c.column;
-            QVERIFY2(table.contains(c.column), qPrintable(at + " is no column of the table"));
+            QVERIFY2(table.contains(c.column.toLower()), qPrintable(at + " is no column of the table"));
             QVERIFY2(c.column != QLatin1String("id") && c.column != QLatin1String("flag")
                     && c.column != QLatin1String("clientflag"),
                 qPrintable(at + " is no generic column"));
-            // Owners keep a person's name in the date column of rooms; every other use keeps the column's kind.
-            const ValueType expected = (k.table == KindTable::Baseinfo && k.flag == 59 && c.column == u"zjyxq")
-                ? ValueType::Text
-                : table.value(c.column);
-            QVERIFY2(c.type == expected,
-                qPrintable(at + QStringLiteral(": %1, expected %2").arg(typeName(c.type), typeName(expected))));
+            // Owners keep a person's name in the date column of rooms; every other use fits the column's storage.
+            const bool nameInDateColumn = k.table == KindTable::Baseinfo && k.flag == 59 && c.column == u"zjyxq";
+            const Storage stored = table.value(c.column.toLower());
+            if (nameInDateColumn) {
+                QCOMPARE(storageName(stored), storageName(Storage::Date));
+                QCOMPARE(typeName(c.type), typeName(ValueType::Text));
+                continue;
+            }
+            QVERIFY2(storageFor(c.type) == stored,
+                qPrintable(at
+                    + QStringLiteral(": %1 needs %2, the table has %3")
+                          .arg(typeName(c.type), storageName(storageFor(c.type)), storageName(stored))));
         }
     }
 }
