@@ -22,6 +22,7 @@ struct Dataset::TableInfo
         QString name;
         bool date = false;
         bool time = false;
+        bool notNull = false;
         QVariant defaultValue;
     };
     QString table;
@@ -520,6 +521,7 @@ const Dataset::TableInfo &Dataset::tableInfo()
         const QString type = q.value(2).toString().toUpper();
         c.date = type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME"));
         c.time = type.contains(QLatin1String("TIME"));
+        c.notNull = q.value(3).toInt() != 0;
         c.defaultValue = parseDefault(q.value(4).toString());
         info->columns.insert(c.name.toLower(), c);
     }
@@ -637,6 +639,16 @@ void Dataset::rereadRow(const QString &whereSql, const QVariantList &whereParams
     }
 }
 
+// What a column gets for a value: dates normalised; an empty value of a NOT NULL column with a default (a yes/no
+// left unset) takes the default instead of failing the write.
+static QVariant valueToWrite(const QVariant &value, bool date, bool time, bool notNull, const QVariant &fallback)
+{
+    const QVariant written = Dataset::NormalizeForWrite(value, date, time);
+    if (written.isNull() && notNull && fallback.isValid())
+        return fallback;
+    return written;
+}
+
 void Dataset::postInsert()
 {
     tableInfo();
@@ -647,7 +659,7 @@ void Dataset::postInsert()
         if (!c)
             continue;
         columns << quoted(c->name);
-        values << NormalizeForWrite(m_rows.at(m_row).at(i), c->date, c->time);
+        values << valueToWrite(m_rows.at(m_row).at(i), c->date, c->time, c->notNull, c->defaultValue);
     }
     const QString table = quoted(m_tableInfo->table);
     const QString sql = columns.isEmpty()
@@ -670,7 +682,7 @@ void Dataset::postEdit()
         if (!c)
             continue;
         sets << quoted(c->name) + QStringLiteral(" = ?");
-        values << NormalizeForWrite(m_rows.at(m_row).at(i), c->date, c->time);
+        values << valueToWrite(m_rows.at(m_row).at(i), c->date, c->time, c->notNull, c->defaultValue);
     }
     if (sets.isEmpty())
         return;

@@ -199,6 +199,22 @@ private Q_SLOTS:
         QCOMPARE(ds.FieldByName(field).Value().toString(), stored.toString());
     }
 
+    void anEmptyYesNoTakesItsDefault()
+    {
+        Dataset ds(QStringLiteral("cdsT"), QStringLiteral("select * from t where id = 2"), 1);
+        ds.Open();
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("flag")).SetValue(QVariant());
+        ds.FieldByName(QStringLiteral("istrue")).SetValue(QVariant());
+        ds.Post();
+        QCOMPARE(ds.FieldByName(QStringLiteral("flag")).AsInteger(), 0);
+        QCOMPARE(ds.FieldByName(QStringLiteral("istrue")).AsInteger(), 1);
+        ds.Append();
+        ds.FieldByName(QStringLiteral("flag")).SetValue(QVariant());
+        ds.Post();
+        QCOMPARE(ds.FieldByName(QStringLiteral("flag")).AsInteger(), 0);
+    }
+
     void statementsRunThroughExecSqlOnly()
     {
         Dataset ds;
