@@ -26,7 +26,8 @@ void fill()
 {
     QSqlQuery q;
     q.exec(QStringLiteral("BEGIN"));
-    q.prepare(QStringLiteral("insert into baseinfo (id, flag, code, name, expand10, ckzj, zjyxq) values (?, 4, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "insert into baseinfo (id, flag, code, name, expand10, ckzj, zjyxq) values (?, 4, ?, ?, ?, ?, ?)"));
     for (int r = 1; r <= kRooms; ++r) {
         q.addBindValue(1000 + r);
         q.addBindValue(QStringLiteral("A#%1").arg(r));
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
     HomeCounters counters;
     time("counters", [&] { counters = ComputeHomeCounters(); });
     std::printf("  arrears %d, contracts %d, readings %d, vacant %d, increases %d\n", counters.Arrears,
-                counters.ContractsDue, counters.ReadingsDue, counters.VacantRooms, counters.RentIncreases);
+        counters.ContractsDue, counters.ReadingsDue, counters.VacantRooms, counters.RentIncreases);
     time("reading reminder", [] { RebuildReadingReminder(); });
     platform::Dataset q;
     time("vacant rooms", [&] { OpenVacantRooms(q); });

@@ -27,8 +27,8 @@ QStringList excelFormats(const platform::DataGrid::Table &table)
             break;
         case Kind::Date:
             formats << (format.isEmpty() ? QString()
-                                         : fmt::excelDateFormat(format, format.contains(QLatin1Char('H')) ||
-                                                                            format.contains(QLatin1Char('h'))));
+                                         : fmt::excelDateFormat(format,
+                                             format.contains(QLatin1Char('H')) || format.contains(QLatin1Char('h'))));
             break;
         default:
             formats << QString();
@@ -49,8 +49,7 @@ bool TclassForm::ExportGridToExcel(platform::DataGrid &grid)
     sheet.rows = table.rows;
     QString error;
     if (!platform::writeXlsx(path, sheet, &error))
-        throw platform::FileError(
-            QStringLiteral("无法导出到文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        throw platform::FileError(QStringLiteral("无法导出到文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
 
     if (!platform::messages().openUrl(QUrl::fromLocalFile(path))) {
         platform::messages().messageBox(QStringLiteral("未发现安装了 Excel !"), QStringLiteral("提示信息"));

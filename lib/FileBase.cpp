@@ -40,8 +40,8 @@ QString TclassFileBase::ReadIniString(const QString &fileName, const QString &se
     return platform::ini::readString(fileName, section, key);
 }
 
-void TclassFileBase::WriteIniString(const QString &fileName, const QString &section, const QString &key,
-                                    const QString &value)
+void TclassFileBase::WriteIniString(
+    const QString &fileName, const QString &section, const QString &key, const QString &value)
 {
     if (!platform::ini::writeString(fileName, section, key, value))
         platform::messages().showMessage(QStringLiteral("写InI文件错误，请查看输入信息是否正确！"));

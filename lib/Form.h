@@ -14,16 +14,14 @@ class DataGrid;
 class TclassForm_FileSearch
 {
 public:
-    std::array<bool, 3> Options{true, false, false};
+    std::array<bool, 3> Options {true, false, false};
 };
 
 class TclassForm_ListView
-{
-};
+{ };
 
 class TclassForm_MemoPageChange
-{
-};
+{ };
 
 // Holds the presets of a colour dialog and a picture-open dialog; the dialogs are made only when shown.
 class TclassForm_ImageMagnifier
@@ -33,7 +31,7 @@ public:
     QString PictureFilter = QStringLiteral(
         "All (*.bmp;*.ico;*.emf;*.wmf,*.jpg)|*.bmp;*.ico;*.emf;*.wmf;*.jpg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
         "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|JPEGs (*.jpg)|*.jpg");
-    std::array<int, 3> Settings{3, 200, 0};
+    std::array<int, 3> Settings {3, 200, 0};
 };
 
 class TclassForm

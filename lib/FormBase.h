@@ -16,8 +16,7 @@ class Dataset;
 }
 
 class TclassFormBase_DatetimeDiff
-{
-};
+{ };
 
 class TclassFormBase
 {
@@ -34,8 +33,7 @@ public:
     // error leaves its modal loop; the error goes on to the caller). Any other widget is an MDI child of the
     // main window: shown there and left open, caption untouched, no reference kept.
     void ShowForm(const std::function<QWidget *()> &create, const QString &caption = QString());
-    template <class T>
-    void ShowForm(const QString &caption = {})
+    template <class T> void ShowForm(const QString &caption = {})
     {
         ShowForm([] { return static_cast<QWidget *>(new T()); }, caption);
     }

@@ -5,8 +5,7 @@
 // Members of the root that offer no operation: they are created with the root and held.
 
 class TclassDataBase_AddEditDel
-{
-};
+{ };
 
 class TclassDataBase
 {
@@ -23,16 +22,13 @@ private:
 };
 
 class TclassInternetBase
-{
-};
+{ };
 
 class TclassTypeChangeBase
-{
-};
+{ };
 
 class TclassSystem_Canvas
-{
-};
+{ };
 
 class TclassSystem
 {

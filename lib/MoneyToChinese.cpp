@@ -78,8 +78,7 @@ QString TclassFormBase::MoneyToChinese(const QString &amountText)
             result.insert(1, QStringLiteral("亿"));
     }
 
-    while (removeInFirst(result, QStringLiteral("零零"), 0, 1)) {
-    }
+    while (removeInFirst(result, QStringLiteral("零零"), 0, 1)) { }
     if (result.endsWith(QStringLiteral("零")))
         result.chop(1);
     removeInFirst(result, QStringLiteral("零亿"), 0, 1);

@@ -5,17 +5,13 @@
 #include <memory>
 
 class TclassSystemBase_EncryptOrDecrypt
-{
-};
+{ };
 class TclassSystemBase_GB_Big
-{
-};
+{ };
 class TclassSystemBase_YdateChangeYdate
-{
-};
+{ };
 class TclassSystemBase_String
-{
-};
+{ };
 
 class TclassSystemBase
 {

@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 constexpr int RecordRole = Qt::UserRole;
 
@@ -30,8 +29,7 @@ public:
     ThumbnailDelegate(TclassForm_ImageMiniature *owner, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_owner(owner)
-    {
-    }
+    { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -161,7 +159,7 @@ void TclassForm_ImageMiniature::FillThumbnails()
     QList<TPicItem> items;
     items.reserve(files.size());
     for (int i = 0; i < files.size(); ++i)
-        items.append(TPicItem { files[i], i, i, i });
+        items.append(TPicItem {files[i], i, i, i});
     emit ItemsReady(items);
 
     for (int i = 0; i < files.size(); ++i) {

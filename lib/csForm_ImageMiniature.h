@@ -11,7 +11,8 @@ class QListWidget;
 class QStyledItemDelegate;
 
 // One image file of the list.
-struct TPicItem {
+struct TPicItem
+{
     QString ItemName; // the file path, shown as the caption
     int ThumbIndex = 0; // index in Thumbnails
     int IconIndex = 0; // index in SmallIcons

@@ -2,8 +2,7 @@
 
 #include <QtGlobal>
 
-namespace qorvith
-{
+namespace qorvith {
 
 StartOptions parseCommandLine(const QStringList &arguments)
 {

@@ -3,12 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace qorvith
-{
+namespace qorvith {
 
 // What the program was started with: only the first argument counts, and it is the template path as one whole
 // (a path with blanks arrives as a single argument).
-struct StartOptions {
+struct StartOptions
+{
     bool hasArgument = false;
     QString templatePath;
 };

@@ -7,13 +7,11 @@
 
 #include <cmath>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using platform::AppError;
 
-namespace
-{
+namespace {
 
 // One edit: the template and selection before and after it. Templates share their unchanged parts, so
 // keeping both is cheap.
@@ -29,8 +27,7 @@ public:
         , m_selectionBefore(document.selection())
         , m_selectionAfter(selection)
         , m_mergeKey(mergeKey)
-    {
-    }
+    { }
 
     void undo() override { m_document.apply(m_before, m_selectionBefore); }
     void redo() override { m_document.apply(m_after, m_selectionAfter); }
@@ -152,7 +149,7 @@ DesignDocument::Position DesignDocument::find(const QString &name) const
         const QList<ReportObject> &objects = m_report.bands.at(b).objects;
         for (int i = 0; i < objects.size(); ++i) {
             if (objects.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-                return { b, i };
+                return {b, i};
         }
     }
     return {};
@@ -194,11 +191,11 @@ Selection DesignDocument::valid(const Selection &selection) const
     if (!selection.object.isEmpty()) {
         const Position at = find(selection.object);
         if (at.valid())
-            return { at.band, m_report.bands.at(at.band).objects.at(at.index).name };
+            return {at.band, m_report.bands.at(at.band).objects.at(at.index).name};
         return {};
     }
     if (selection.band >= 0 && selection.band < m_report.bands.size())
-        return { selection.band, QString() };
+        return {selection.band, QString()};
     return {};
 }
 
@@ -213,12 +210,12 @@ void DesignDocument::select(const Selection &selection)
 
 void DesignDocument::selectObject(const QString &name)
 {
-    select({ -1, name });
+    select({-1, name});
 }
 
 void DesignDocument::selectBand(int band)
 {
-    select({ band, QString() });
+    select({band, QString()});
 }
 
 void DesignDocument::apply(const Template &report, const Selection &selection)
@@ -259,7 +256,7 @@ void DesignDocument::setObject(const QString &name, const ReportObject &value, c
         after.bands[toBand].objects.append(value);
     }
     const int band = toBand < 0 ? at.band : toBand;
-    push(after, { band, value.name }, QStringLiteral("修改 %1").arg(value.name), mergeKey);
+    push(after, {band, value.name}, QStringLiteral("修改 %1").arg(value.name), mergeKey);
 }
 
 void DesignDocument::setObjectRect(const QString &name, const QRectF &rect, int toBand)
@@ -328,7 +325,7 @@ QString DesignDocument::addObject(int band, ReportObject object)
         roundMm(object.rect.height()));
     Template after = m_report;
     after.bands[band].objects.append(object);
-    push(after, { band, object.name }, QStringLiteral("添加 %1").arg(object.name), QString());
+    push(after, {band, object.name}, QStringLiteral("添加 %1").arg(object.name), QString());
     return object.name;
 }
 
@@ -339,7 +336,7 @@ void DesignDocument::removeObject(const QString &name)
         return;
     Template after = m_report;
     const QString removed = after.bands[at.band].objects.takeAt(at.index).name;
-    push(after, { at.band, QString() }, QStringLiteral("删除 %1").arg(removed), QString());
+    push(after, {at.band, QString()}, QStringLiteral("删除 %1").arg(removed), QString());
 }
 
 int DesignDocument::addBand(const Band &band)
@@ -350,7 +347,7 @@ int DesignDocument::addBand(const Band &band)
     Template after = m_report;
     after.bands.append(band);
     const int index = int(after.bands.size()) - 1;
-    push(after, { index, QString() }, QStringLiteral("添加%1栏").arg(bandTitle(band.type)), QString());
+    push(after, {index, QString()}, QStringLiteral("添加%1栏").arg(bandTitle(band.type)), QString());
     return index;
 }
 
@@ -373,7 +370,7 @@ void DesignDocument::setBand(int band, const Band &value, const QString &mergeKe
     target = value;
     target.objects = objects;
     target.height = std::max(roundMm(target.height), 0.0);
-    push(after, { band, QString() }, QStringLiteral("修改%1栏").arg(bandTitle(value.type)), mergeKey);
+    push(after, {band, QString()}, QStringLiteral("修改%1栏").arg(bandTitle(value.type)), mergeKey);
 }
 
 void DesignDocument::setSettings(const PageSetup &page, const FontSpec &font, bool twoPass, const QString &mergeKey)

@@ -7,8 +7,7 @@
 #include <QSizeF>
 #include <QUndoStack>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using platform::report::Band;
 using platform::report::BandType;
@@ -19,7 +18,8 @@ using platform::report::ReportObject;
 using platform::report::Template;
 
 // What is selected: an object (and its band), a band alone, or nothing (the template's own settings).
-struct Selection {
+struct Selection
+{
     int band = -1;
     QString object;
 
@@ -49,7 +49,8 @@ public:
     // template, nothing written) or FileError.
     void save(const QString &path);
 
-    struct Position {
+    struct Position
+    {
         int band = -1;
         int index = -1;
         bool valid() const { return band >= 0; }

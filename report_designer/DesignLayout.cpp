@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using platform::report::BandType;
 using platform::report::ReportObject;
 using platform::report::Template;
 
-namespace
-{
+namespace {
 
 int printOrder(BandType type)
 {
@@ -107,10 +105,10 @@ QPair<int, int> DesignLayout::objectAt(const QPointF &point, double tolerance) c
         for (int i = int(objects.size()) - 1; i >= 0; --i) {
             const QRectF r = objectRect(s->band, objects.at(i)).adjusted(-tolerance, -tolerance, tolerance, tolerance);
             if (r.contains(point))
-                return { s->band, i };
+                return {s->band, i};
         }
     }
-    return { -1, -1 };
+    return {-1, -1};
 }
 
 int DesignLayout::bandEdgeAt(const QPointF &point, double tolerance) const
@@ -126,8 +124,8 @@ int DesignLayout::bandEdgeAt(const QPointF &point, double tolerance) const
 QList<QPointF> gripPoints(const QRectF &r)
 {
     const QPointF c = r.center();
-    return { r.topLeft(), QPointF(c.x(), r.top()), r.topRight(), QPointF(r.right(), c.y()), r.bottomRight(),
-        QPointF(c.x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), c.y()) };
+    return {r.topLeft(), QPointF(c.x(), r.top()), r.topRight(), QPointF(r.right(), c.y()), r.bottomRight(),
+        QPointF(c.x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), c.y())};
 }
 
 Grip gripAt(const QRectF &rect, const QPointF &point, double tolerance)

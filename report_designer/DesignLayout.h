@@ -7,8 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-namespace qorvith
-{
+namespace qorvith {
 
 // Where the designer shows the template's bands and objects, in millimetres from the sheet's top-left corner.
 // The bands are stacked in the order they print (title, page header, group headers, master data, group footers,
@@ -18,7 +17,8 @@ class DesignLayout
 public:
     static constexpr double captionHeight = 5;
 
-    struct BandSlot {
+    struct BandSlot
+    {
         int band = -1; // index in the template's band list
         QRectF caption;
         QRectF area; // the band itself: its objects' origin is area.topLeft()

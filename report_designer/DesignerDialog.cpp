@@ -22,18 +22,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using namespace platform::report;
 
-namespace
-{
+namespace {
 
 const QString templateFilter = QStringLiteral("FastReport报表文件(*.frf)");
 
-const BandType bandKinds[] = { BandType::ReportTitle, BandType::PageHeader, BandType::GroupHeader, BandType::MasterData,
-    BandType::GroupFooter, BandType::Summary, BandType::PageFooter };
+const BandType bandKinds[] = {BandType::ReportTitle, BandType::PageHeader, BandType::GroupHeader, BandType::MasterData,
+    BandType::GroupFooter, BandType::Summary, BandType::PageFooter};
 
 } // namespace
 
@@ -71,8 +69,8 @@ DesignerDialog::DesignerDialog(DesignDocument &document, QWidget *parent)
     m_insertGroup = new QActionGroup(this);
     m_insertGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     const QPair<ObjectType, QString> kinds[]
-        = { { ObjectType::Memo, QStringLiteral("文本") }, { ObjectType::Line, QStringLiteral("线条") },
-              { ObjectType::Rectangle, QStringLiteral("矩形") }, { ObjectType::Picture, QStringLiteral("图片") } };
+        = {{ObjectType::Memo, QStringLiteral("文本")}, {ObjectType::Line, QStringLiteral("线条")},
+            {ObjectType::Rectangle, QStringLiteral("矩形")}, {ObjectType::Picture, QStringLiteral("图片")}};
     for (const auto &[type, title] : kinds) {
         QAction *action = toolbar->addAction(title);
         action->setObjectName(QStringLiteral("actionInsert") + objectPrefix(type));
@@ -123,7 +121,7 @@ DesignerDialog::DesignerDialog(DesignDocument &document, QWidget *parent)
     toolbar->addSeparator();
     toolbar->addWidget(new QLabel(QStringLiteral("缩放 ")));
     m_zoom = new QComboBox;
-    for (int percent : { 50, 75, 100, 125, 150, 200 })
+    for (int percent : {50, 75, 100, 125, 150, 200})
         m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     m_zoom->setCurrentIndex(2);
     toolbar->addWidget(m_zoom);

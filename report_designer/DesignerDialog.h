@@ -9,8 +9,7 @@ class QActionGroup;
 class QComboBox;
 class QMenu;
 
-namespace qorvith
-{
+namespace qorvith {
 
 class PageView;
 class PropertyPanel;

@@ -13,13 +13,11 @@
 
 #include <cmath>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using namespace platform::report;
 
-namespace
-{
+namespace {
 
 constexpr int sheetOffset = 16; // pixels around the sheet
 constexpr double gridStep = 0.5; // mm, for the mouse
@@ -172,7 +170,7 @@ QImage PageView::pictureOf(const ReportObject &object)
         image = QImage(QFileInfo(object.file).isRelative() && !base.isEmpty() ? base + QLatin1Char('/') + object.file
                                                                               : object.file);
     }
-    m_images.insert(key, { object.file, object.imageData, image });
+    m_images.insert(key, {object.file, object.imageData, image});
     return image;
 }
 

@@ -9,8 +9,7 @@
 
 #include <optional>
 
-namespace qorvith
-{
+namespace qorvith {
 
 // The sheet at scale with its bands and objects. Click selects, dragging moves an object or a grip resizes it,
 // dragging a band's lower edge changes its height; the arrow keys move the selected object and Shift+arrows
@@ -72,7 +71,8 @@ private:
     double m_dragHeight = 0;
     bool m_moved = false;
 
-    struct CachedImage {
+    struct CachedImage
+    {
         QString file;
         QByteArray data;
         QImage image;

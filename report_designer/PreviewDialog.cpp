@@ -11,13 +11,11 @@
 
 #include <cmath>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using namespace platform::report;
 
-namespace
-{
+namespace {
 
 constexpr int pageGap = 12;
 
@@ -83,7 +81,7 @@ PreviewDialog::PreviewDialog(const PreparedReport &report, QWidget *parent)
     scroll->setAlignment(Qt::AlignHCenter);
 
     auto *zoom = new QComboBox;
-    for (int percent : { 50, 75, 100, 125, 150, 200 })
+    for (int percent : {50, 75, 100, 125, 150, 200})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(2);
     connect(zoom, &QComboBox::activated, this,

@@ -4,8 +4,7 @@
 
 #include <QDialog>
 
-namespace qorvith
-{
+namespace qorvith {
 
 // The prepared pages one below the other, at a chosen zoom.
 class PreviewDialog : public QDialog

@@ -21,13 +21,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using namespace platform::report;
 
-namespace
-{
+namespace {
 
 enum Page { SettingsPage, BandPage, ObjectPage };
 
@@ -191,9 +189,9 @@ QWidget *PropertyPanel::makeObjectPage()
     m_underline = new QCheckBox(QStringLiteral("下划线"));
     m_fontColor = colorButton(QStringLiteral("fontColor"));
     m_align = choices(
-        { QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐"), QStringLiteral("两端对齐") });
+        {QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐"), QStringLiteral("两端对齐")});
     m_align->setObjectName(QStringLiteral("memoAlign"));
-    m_valign = choices({ QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端") });
+    m_valign = choices({QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端")});
     m_wordWrap = new QCheckBox(QStringLiteral("自动换行"));
     m_stretch = new QCheckBox(QStringLiteral("随内容伸展"));
     m_frameLeft = new QCheckBox(QStringLiteral("左"));
@@ -207,12 +205,12 @@ QWidget *PropertyPanel::makeObjectPage()
     memo->addRow(QStringLiteral("格式"), m_format);
     memo->addRow(QStringLiteral("字体"), m_fontFamily);
     memo->addRow(QStringLiteral("字号"), m_fontSize);
-    memo->addRow(QString(), row({ m_bold, m_italic, m_underline }));
+    memo->addRow(QString(), row({m_bold, m_italic, m_underline}));
     memo->addRow(QStringLiteral("文字颜色"), m_fontColor);
     memo->addRow(QStringLiteral("水平对齐"), m_align);
     memo->addRow(QStringLiteral("垂直对齐"), m_valign);
-    memo->addRow(QString(), row({ m_wordWrap, m_stretch }));
-    memo->addRow(QStringLiteral("边框"), row({ m_frameLeft, m_frameTop, m_frameRight, m_frameBottom }));
+    memo->addRow(QString(), row({m_wordWrap, m_stretch}));
+    memo->addRow(QStringLiteral("边框"), row({m_frameLeft, m_frameTop, m_frameRight, m_frameBottom}));
     memo->addRow(QStringLiteral("边框宽度"), m_frameWidth);
     memo->addRow(QStringLiteral("边框颜色"), m_frameColor);
     layout->addWidget(m_memoBox);
@@ -289,7 +287,7 @@ QWidget *PropertyPanel::makeObjectPage()
     m_lineWidth = mmBox(0, 10);
     m_lineWidth->setSingleStep(0.1);
     m_lineColor = colorButton(QStringLiteral("lineColor"));
-    m_lineStyle = choices({ QStringLiteral("实线"), QStringLiteral("虚线"), QStringLiteral("点线") });
+    m_lineStyle = choices({QStringLiteral("实线"), QStringLiteral("虚线"), QStringLiteral("点线")});
     pen->addRow(QStringLiteral("线宽"), m_lineWidth);
     pen->addRow(QStringLiteral("颜色"), m_lineColor);
     pen->addRow(QStringLiteral("线型"), m_lineStyle);
@@ -381,12 +379,12 @@ QWidget *PropertyPanel::makeSettingsPage()
     auto *page = new QWidget;
     auto *form = new QFormLayout(page);
     form->setContentsMargins(0, 0, 0, 0);
-    m_paper = choices({ QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
-        QStringLiteral("Letter"), QStringLiteral("custom") });
+    m_paper = choices({QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
+        QStringLiteral("Letter"), QStringLiteral("custom")});
     m_paper->setObjectName(QStringLiteral("paperSize"));
     m_paperWidth = mmBox(10, 2000);
     m_paperHeight = mmBox(10, 5000);
-    m_orientation = choices({ QStringLiteral("纵向"), QStringLiteral("横向") });
+    m_orientation = choices({QStringLiteral("纵向"), QStringLiteral("横向")});
     m_marginLeft = mmBox(0, 500);
     m_marginTop = mmBox(0, 500);
     m_marginRight = mmBox(0, 500);

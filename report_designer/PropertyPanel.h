@@ -16,8 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
-namespace qorvith
-{
+namespace qorvith {
 
 // The settings of what is selected: an object (name, position, size; a memo's text, format, font, alignment,
 // frame and fill; a line's or rectangle's pen; a picture), a band, or with nothing selected the page and the

@@ -13,13 +13,11 @@
 #include <memory>
 #include <vector>
 
-namespace qorvith
-{
+namespace qorvith {
 
 using namespace platform::report;
 
-namespace
-{
+namespace {
 
 enum class Use { Text, Number, Date };
 
@@ -28,8 +26,7 @@ class Collector
 public:
     explicit Collector(SampleFields &out)
         : m_out(out)
-    {
-    }
+    { }
 
     void text(const QString &text, const QString &memoFormat)
     {

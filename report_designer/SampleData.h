@@ -8,12 +8,13 @@
 #include <QString>
 #include <QStringList>
 
-namespace qorvith
-{
+namespace qorvith {
 
 // The names a template reads, by dataset, and how it reads them, so a preview can make up values for them.
-struct SampleFields {
-    struct Source {
+struct SampleFields
+{
+    struct Source
+    {
         QString name; // as the template spells it first
         QStringList fields;
         QSet<QString> numeric; // lower-case field names used in sums or arithmetic or with a number format

@@ -18,8 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace qorvith
-{
+namespace qorvith {
 
 DesignerLauncher designerWindow()
 {

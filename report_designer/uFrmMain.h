@@ -11,8 +11,7 @@ class QAction;
 class QLineEdit;
 class QPushButton;
 
-namespace qorvith
-{
+namespace qorvith {
 
 class DesignDocument;
 

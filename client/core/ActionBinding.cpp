@@ -32,8 +32,8 @@ void BindButtonToAction(QPushButton *button, QAction *action)
     });
 }
 
-TfrmActionLauncher::TfrmActionLauncher(const QString &objectName, const QString &caption,
-                                       const QList<Entry> &entries, ActionFinder findAction, QWidget *parent)
+TfrmActionLauncher::TfrmActionLauncher(const QString &objectName, const QString &caption, const QList<Entry> &entries,
+    ActionFinder findAction, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(objectName);

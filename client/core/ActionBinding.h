@@ -32,5 +32,5 @@ public:
     };
 
     TfrmActionLauncher(const QString &objectName, const QString &caption, const QList<Entry> &entries,
-                       ActionFinder findAction = {}, QWidget *parent = nullptr);
+        ActionFinder findAction = {}, QWidget *parent = nullptr);
 };

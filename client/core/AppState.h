@@ -23,7 +23,7 @@ struct AppState
     QString SupplierWeb;
     QString SupplierMobile;
     std::array<QString, 8> FeeCaptions; // field0, field01, field1 .. field6
-    std::array<QString, 4> MeterNames;  // hot water, cold water, electricity, gas
+    std::array<QString, 4> MeterNames; // hot water, cold water, electricity, gas
 
     // From the settings row, read by LoadSettings.
     QString CompanyName;
@@ -33,8 +33,8 @@ struct AppState
     QString OtherGraceDays = QStringLiteral("0");
     QString DefaultSettlementDay;
     std::array<QString, 4> AnomalyThresholds;
-    std::array<bool, 4> WaterSummaryMeters{};
-    std::array<bool, 4> PowerSummaryMeters{};
+    std::array<bool, 4> WaterSummaryMeters {};
+    std::array<bool, 4> PowerSummaryMeters {};
     bool RoundMoney = false;
     bool ReadEveryMonth = false;
 

@@ -20,15 +20,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace core
-{
+namespace core {
 
-namespace
-{
+namespace {
 
 QString uniqueConnectionName(const char *purpose)
 {
-    static std::atomic<int> counter { 0 };
+    static std::atomic<int> counter {0};
     return QStringLiteral("kelvora_%1_%2").arg(QString::fromLatin1(purpose)).arg(++counter);
 }
 
@@ -43,8 +41,7 @@ class RemoveUnlessKept
 public:
     explicit RemoveUnlessKept(QString path)
         : m_path(std::move(path))
-    {
-    }
+    { }
     ~RemoveUnlessKept()
     {
         if (!m_kept)
@@ -145,7 +142,7 @@ QString contentProblem(QSqlDatabase &db)
     QStringList answer;
     while (q.next())
         answer << q.value(0).toString();
-    if (answer != QStringList { QStringLiteral("ok") })
+    if (answer != QStringList {QStringLiteral("ok")})
         return QStringLiteral("数据库文件已损坏或不完整");
     if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
         return QStringLiteral("无法读取数据表: ") + q.lastError().text();
@@ -288,7 +285,7 @@ QString StageRestore(const QString &candidate, const QString &databasePath)
 void SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now)
 {
     RemoveUnlessKept cleanupStaged(staged);
-    for (const char *suffix : { "-journal", "-wal" })
+    for (const char *suffix : {"-journal", "-wal"})
         if (QFileInfo::exists(databasePath + QLatin1String(suffix)))
             throw platform::AppError(QStringLiteral("数据库正在被使用,无法恢复"));
     if (!QFileInfo(staged).isFile())

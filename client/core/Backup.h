@@ -7,8 +7,7 @@
 
 // Backup, restore and compaction of the database file. The functions work on files and open their own connections
 // on the calling thread, so they run on a worker as well as in tests.
-namespace core
-{
+namespace core {
 
 // The file a backup chosen under the given name is written to: the name with the extension ".jbk" (put in place of
 // the extension it has, added when it has none).

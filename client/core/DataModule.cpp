@@ -40,7 +40,8 @@ platform::Dataset *TDM::add(const char *name, const char *sql, int tag)
     return ds;
 }
 
-TDM::TDM(QObject *parent) : QObject(parent)
+TDM::TDM(QObject *parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
     g_dm = this;
@@ -82,8 +83,8 @@ TDM::TDM(QObject *parent) : QObject(parent)
     app.AppPath = platform::paths::dataFolder();
 
     const QColor darkRed = bgr(0x000080);
-    RowStyles = {RowStyle{bgr(0x0080FFFF), darkRed}, RowStyle{bgr(0x00C0DCC0), darkRed},
-                 RowStyle{bgr(0x00D5C9F1), darkRed}, RowStyle{bgr(0x00D5E9F0), darkRed}};
+    RowStyles = {RowStyle {bgr(0x0080FFFF), darkRed}, RowStyle {bgr(0x00C0DCC0), darkRed},
+        RowStyle {bgr(0x00D5C9F1), darkRed}, RowStyle {bgr(0x00D5E9F0), darkRed}};
 
     TclassFileBase &files = GetAllClass().FileBase();
     const QString login = app.AppPath + QStringLiteral("login.ini");
@@ -139,7 +140,7 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
         const QSqlDatabase db = platform::data::openDatabase(DatabasePath());
         core::CreateWorkTables(db);
         GetAllClass().FileBase().WriteIniString(appState().AppPath + QStringLiteral("login.ini"),
-                                                QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);
+            QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);
         OpenAllQueries(); // a query that fails is reported there; a settings row that cannot be read fails here
         return true;
     } catch (const platform::AppError &) {
@@ -168,11 +169,9 @@ void TDM::LoadSettings()
 {
     platform::Dataset &cs = *cdsCs;
     // every column is read, in this order; a missing one fails the load
-    static const char *const columns[] = {"comp", "znl",  "fday", "khbh", "start_n", "mrjz",   "ls2",     "rs2",
-                                          "df2",  "mq2",  "rs3",  "ls3",  "df3",     "mq3",    "md1",     "md2",
-                                          "md3",  "dd1",  "dd2",  "dd3",  "kf",      "rz",     "sf",      "tf",
-                                          "mx",   "xjl",  "rs1",  "ls1",  "db1",     "mq1",    "rs11",    "ls11",
-                                          "db11", "mq11", "iszc", "currdate", "ismoney", "iscb"};
+    static const char *const columns[] = {"comp", "znl", "fday", "khbh", "start_n", "mrjz", "ls2", "rs2", "df2", "mq2",
+        "rs3", "ls3", "df3", "mq3", "md1", "md2", "md3", "dd1", "dd2", "dd3", "kf", "rz", "sf", "tf", "mx", "xjl",
+        "rs1", "ls1", "db1", "mq1", "rs11", "ls11", "db11", "mq11", "iszc", "currdate", "ismoney", "iscb"};
     for (const char *column : columns)
         cs.FieldByName(QString::fromLatin1(column));
 

@@ -3,13 +3,12 @@
 #include "platform/data/Dataset.h"
 
 #include <QColor>
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 
 #include <array>
-
 
 // A grid highlight style: background and text colour.
 struct RowStyle

@@ -15,13 +15,13 @@ constexpr auto Memo = ValueType::Memo;
 // A column with the label its editing window shows.
 KindColumn cap(const char *column, const char *caption, ValueType type = Text)
 {
-    return { QString::fromUtf8(column), QString::fromUtf8(caption), true, type };
+    return {QString::fromUtf8(column), QString::fromUtf8(caption), true, type};
 }
 
 // A column without a label of its own, described in English.
 KindColumn note(const char *column, const char *description, ValueType type = Text)
 {
-    return { QString::fromUtf8(column), QString::fromUtf8(description), false, type };
+    return {QString::fromUtf8(column), QString::fromUtf8(description), false, type};
 }
 
 EntityKind &add(std::vector<EntityKind> &kinds, KindTable table, int flag)
@@ -34,7 +34,7 @@ EntityKind &add(std::vector<EntityKind> &kinds, KindTable table, int flag)
 
 KindOpening opens(int functionNo, const char *action, const char *actionText, const char *editor, int page = -1)
 {
-    return { functionNo, QString::fromUtf8(action), QString::fromUtf8(actionText), QString::fromUtf8(editor), page };
+    return {functionNo, QString::fromUtf8(action), QString::fromUtf8(actionText), QString::fromUtf8(editor), page};
 }
 
 // The money records beside the rent business write their amount again in Chinese capital numerals.
@@ -58,7 +58,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("tenant");
         k.chineseName = QStringLiteral("客户资料");
         k.editor = QStringLiteral("TfrmClient");
-        k.openings = { opens(13, "act_client_lr", "客户资料", "TfrmClient") };
+        k.openings = {opens(13, "act_client_lr", "客户资料", "TfrmClient")};
         k.query = QStringLiteral("cdsClient");
         k.queryOwner = DM;
         k.columns = {
@@ -89,7 +89,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("room");
         k.chineseName = QStringLiteral("房屋信息");
         k.editor = QStringLiteral("TfrmFw");
-        k.openings = { opens(14, "act_client_fw", "房屋信息", "TfrmFw") };
+        k.openings = {opens(14, "act_client_fw", "房屋信息", "TfrmFw")};
         k.query = QStringLiteral("cdsFw");
         k.queryOwner = DM;
         k.columns = {
@@ -152,7 +152,7 @@ std::vector<EntityKind> buildBaseinfo()
         EntityKind &k = add(kinds, B, 5);
         k.kind = QStringLiteral("numeric amount summed by catalogue case 47");
         k.idsFromNextId = false;
-        k.columns = { note("name", "the amount as text") };
+        k.columns = {note("name", "the amount as text")};
     }
 
     {
@@ -160,7 +160,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("rent received in advance");
         k.chineseName = QStringLiteral("租金预收");
         k.editor = kBaseinfo;
-        k.openings = { opens(16, "act_other_wx", "租金预收", "TfrmBaseinfo", 0) };
+        k.openings = {opens(16, "act_other_wx", "租金预收", "TfrmBaseinfo", 0)};
         k.query = QStringLiteral("cdsWx");
         k.queryOwner = DM;
         k.columns = {
@@ -180,7 +180,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("other income");
         k.chineseName = QStringLiteral("其他收入");
         k.editor = kBaseinfo;
-        k.openings = { opens(17, "act_other_sbpc", "其他收入", "TfrmBaseinfo", 1) };
+        k.openings = {opens(17, "act_other_sbpc", "其他收入", "TfrmBaseinfo", 1)};
         k.query = QStringLiteral("cdsSbpc");
         k.queryOwner = DM;
         k.columns = {
@@ -200,7 +200,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("operator with rights");
         k.chineseName = QStringLiteral("操作员管理");
         k.editor = kBaseinfo;
-        k.openings = { opens(35, "act_opr_edit", "操作员管理", "TfrmBaseinfo", 10) };
+        k.openings = {opens(35, "act_opr_edit", "操作员管理", "TfrmBaseinfo", 10)};
         k.query = QStringLiteral("cdsOpr");
         k.queryOwner = DM;
         k.columns = {
@@ -240,7 +240,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("client event");
         k.chineseName = QStringLiteral("客户事件");
         k.editor = kBaseinfo;
-        k.openings = { opens(18, "act_other_khsj", "客户事件", "TfrmBaseinfo", 2) };
+        k.openings = {opens(18, "act_other_khsj", "客户事件", "TfrmBaseinfo", 2)};
         k.query = QStringLiteral("cdsKhsj");
         k.queryOwner = DM;
         k.columns = {
@@ -256,10 +256,10 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("room type");
         k.chineseName = QStringLiteral("房屋类型");
         k.editor = kBaseinfo;
-        k.openings = { opens(66, "act_base_hx", "房屋类型", "TfrmBaseinfo", 3) };
+        k.openings = {opens(66, "act_base_hx", "房屋类型", "TfrmBaseinfo", 3)};
         k.query = QStringLiteral("cdsHx");
         k.queryOwner = DM;
-        k.columns = { cap("code", "类型名称") };
+        k.columns = {cap("code", "类型名称")};
     }
 
     {
@@ -277,7 +277,7 @@ std::vector<EntityKind> buildBaseinfo()
         EntityKind &k = add(kinds, B, 15);
         k.kind = QStringLiteral("employee");
         k.editor = kBaseinfo;
-        k.openings = { opens(72, "", "", "TfrmBaseinfo") };
+        k.openings = {opens(72, "", "", "TfrmBaseinfo")};
         k.query = QStringLiteral("cdsEmp");
         k.queryOwner = DM;
         k.columns = {
@@ -297,7 +297,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("building");
         k.chineseName = QStringLiteral("房屋楼栋");
         k.editor = kBaseinfo;
-        k.openings = { opens(81, "act_base_add", "房屋楼栋", "TfrmBaseinfo", 5) };
+        k.openings = {opens(81, "act_base_add", "房屋楼栋", "TfrmBaseinfo", 5)};
         k.query = QStringLiteral("cdsAdd");
         k.queryOwner = DM;
         k.keyColumn = QStringLiteral("expand4");
@@ -315,7 +315,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.editor = kBaseinfo;
         k.query = QStringLiteral("cdsWxtype");
         k.queryOwner = DM;
-        k.columns = { cap("code", "类型名称") };
+        k.columns = {cap("code", "类型名称")};
     }
 
     {
@@ -323,10 +323,10 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("expense type");
         k.chineseName = QStringLiteral("支出类型");
         k.editor = kBaseinfo;
-        k.openings = { opens(83, "act_other_whtype", "支出类型", "TfrmBaseinfo", 7) };
+        k.openings = {opens(83, "act_other_whtype", "支出类型", "TfrmBaseinfo", 7)};
         k.query = QStringLiteral("cdsWhtype");
         k.queryOwner = DM;
-        k.columns = { cap("code", "类型名称") };
+        k.columns = {cap("code", "类型名称")};
     }
 
     {
@@ -334,7 +334,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("other expense");
         k.chineseName = QStringLiteral("其他支出");
         k.editor = kBaseinfo;
-        k.openings = { opens(84, "act_other_wh", "其他支出", "TfrmBaseinfo", 8) };
+        k.openings = {opens(84, "act_other_wh", "其他支出", "TfrmBaseinfo", 8)};
         k.query = QStringLiteral("cdsWh");
         k.queryOwner = DM;
         k.columns = {
@@ -365,7 +365,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("depreciation and amortisation");
         k.chineseName = QStringLiteral("资产折旧及摊销");
         k.editor = kBaseinfo;
-        k.openings = { opens(104, "act_zc", "资产折旧及摊销", "TfrmBaseinfo", 9) };
+        k.openings = {opens(104, "act_zc", "资产折旧及摊销", "TfrmBaseinfo", 9)};
         k.query = QStringLiteral("cdsZj");
         k.queryOwner = DM;
         k.columns = {
@@ -381,7 +381,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("booking");
         k.chineseName = QStringLiteral("订房登记");
         k.editor = kBaseinfo;
-        k.openings = { opens(4, "act_df", "订房登记", "TfrmBaseinfo", 11) };
+        k.openings = {opens(4, "act_df", "订房登记", "TfrmBaseinfo", 11)};
         k.query = QStringLiteral("cdsDf");
         k.queryOwner = DM;
         k.columns = {
@@ -402,7 +402,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("service company");
         k.chineseName = QStringLiteral("服务公司登记");
         k.editor = kBaseinfo1;
-        k.openings = { opens(100, "act_wy_fwgs", "服务公司登记", "TfrmBaseinfo1", 10) };
+        k.openings = {opens(100, "act_wy_fwgs", "服务公司登记", "TfrmBaseinfo1", 10)};
         k.query = QStringLiteral("cdsFwGs");
         k.queryOwner = W;
         k.columns = {
@@ -425,7 +425,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("owner who entrusts the premises");
         k.chineseName = QStringLiteral("委托人信息登记表");
         k.editor = kBaseinfo1;
-        k.openings = { opens(190, "act_wtr", "委托人信息登记表", "TfrmBaseinfo1", 0) };
+        k.openings = {opens(190, "act_wtr", "委托人信息登记表", "TfrmBaseinfo1", 0)};
         k.query = QStringLiteral("cdsWtr");
         k.queryOwner = W;
         k.columns = {
@@ -458,7 +458,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("safety check");
         k.chineseName = QStringLiteral("安全隐患检查");
         k.editor = kBaseinfo1;
-        k.openings = { opens(191, "act_aq", "安全隐患检查", "TfrmBaseinfo1", 1) };
+        k.openings = {opens(191, "act_aq", "安全隐患检查", "TfrmBaseinfo1", 1)};
         k.query = QStringLiteral("cdsAq");
         k.queryOwner = W;
         k.columns = {
@@ -481,7 +481,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("announcement");
         k.chineseName = QStringLiteral("公告管理");
         k.editor = kBaseinfo1;
-        k.openings = { opens(160, "act_sq_gg", "公告管理", "TfrmBaseinfo1", 4) };
+        k.openings = {opens(160, "act_sq_gg", "公告管理", "TfrmBaseinfo1", 4)};
         k.query = QStringLiteral("cdsSq_gg");
         k.queryOwner = DM;
         k.columns = {
@@ -499,7 +499,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("decoration deposit");
         k.chineseName = QStringLiteral("装修押金收入");
         k.editor = kBaseinfo1;
-        k.openings = { opens(19, "act_zxyj", "装修押金收入", "TfrmBaseinfo1", 2) };
+        k.openings = {opens(19, "act_zxyj", "装修押金收入", "TfrmBaseinfo1", 2)};
         k.query = QStringLiteral("cdszx");
         k.queryOwner = W;
         k.columns = {
@@ -518,7 +518,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("client change");
         k.chineseName = QStringLiteral("客户异动登记");
         k.editor = kBaseinfo1;
-        k.openings = { opens(204, "act_khyd", "客户异动登记", "TfrmBaseinfo1", 3) };
+        k.openings = {opens(204, "act_khyd", "客户异动登记", "TfrmBaseinfo1", 3)};
         k.query = QStringLiteral("cdsKhyd");
         k.queryOwner = W;
         k.columns = {
@@ -537,7 +537,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("deposit refund during a tenancy");
         k.chineseName = QStringLiteral("中途退押金");
         k.editor = kBaseinfo;
-        k.openings = { opens(8, "act_tyj", "中途退押金", "TfrmBaseinfo", 12) };
+        k.openings = {opens(8, "act_tyj", "中途退押金", "TfrmBaseinfo", 12)};
         k.query = QStringLiteral("cdsTyj");
         k.queryOwner = DM;
         k.orderBy = QStringLiteral("expand9");
@@ -563,7 +563,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("equipment");
         k.chineseName = QStringLiteral("设备资料管理");
         k.editor = kBaseinfo;
-        k.openings = { opens(200, "act_sbxx", "设备资料管理", "TfrmBaseinfo", 14) };
+        k.openings = {opens(200, "act_sbxx", "设备资料管理", "TfrmBaseinfo", 14)};
         k.query = QStringLiteral("cdsSbxx");
         k.queryOwner = DM;
         k.columns = {
@@ -579,10 +579,10 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("income type");
         k.chineseName = QStringLiteral("收入类型");
         k.editor = kBaseinfo;
-        k.openings = { opens(203, "act_qtsr_type", "收入类型", "TfrmBaseinfo", 13) };
+        k.openings = {opens(203, "act_qtsr_type", "收入类型", "TfrmBaseinfo", 13)};
         k.query = QStringLiteral("cdsQtsr_type");
         k.queryOwner = DM;
-        k.columns = { cap("code", "类型名称") };
+        k.columns = {cap("code", "类型名称")};
     }
 
     {
@@ -590,10 +590,10 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("tenant type");
         k.chineseName = QStringLiteral("企业类型");
         k.editor = kBaseinfo;
-        k.openings = { opens(11, "act_zhlx", "企业类型", "TfrmBaseinfo", 15) };
+        k.openings = {opens(11, "act_zhlx", "企业类型", "TfrmBaseinfo", 15)};
         k.query = QStringLiteral("cdszh_type");
         k.queryOwner = DM;
-        k.columns = { cap("code", "类型名称") };
+        k.columns = {cap("code", "类型名称")};
     }
 
     {
@@ -601,7 +601,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("supplementary check-in payment");
         k.chineseName = QStringLiteral("补入住费用");
         k.editor = QStringLiteral("TfrmRz2");
-        k.openings = { opens(205, "act_rzyskjs", "补入住费用", "TfrmRz2") };
+        k.openings = {opens(205, "act_rzyskjs", "补入住费用", "TfrmRz2")};
         k.query = QStringLiteral("cdsRzysk");
         k.queryOwner = DM;
         k.columns = {
@@ -621,7 +621,7 @@ std::vector<EntityKind> buildBaseinfo()
         k.kind = QStringLiteral("arrears collection");
         k.chineseName = QStringLiteral("补收租费用");
         k.editor = QStringLiteral("TfrmSf2");
-        k.openings = { opens(206, "act_szyskjs", "补收租费用", "TfrmSf2") };
+        k.openings = {opens(206, "act_szyskjs", "补收租费用", "TfrmSf2")};
         k.query = QStringLiteral("cdsSzysk");
         k.queryOwner = DM;
         k.columns = {
@@ -724,7 +724,7 @@ std::vector<EntityKind> buildBaseinfo1()
         k.kind = QStringLiteral("work contact note");
         k.chineseName = QStringLiteral("工作联系单");
         k.editor = kBaseinfo1;
-        k.openings = { opens(199, "act_gzlxd", "工作联系单", "TfrmBaseinfo1", 9) };
+        k.openings = {opens(199, "act_gzlxd", "工作联系单", "TfrmBaseinfo1", 9)};
         k.query = QStringLiteral("cdsGzlxd");
         k.queryOwner = W;
         k.columns = {

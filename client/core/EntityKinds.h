@@ -26,7 +26,8 @@ std::optional<KindTable> TableFromName(QStringView name);
 enum class ValueType { Text, Integer, Number, Money, Date, YesNo, Memo };
 
 // One generic column as one kind uses it.
-struct KindColumn {
+struct KindColumn
+{
     QString column; // column name, e.g. "expand9"
     QString meaning; // the label the editing window shows ("登记日期") or, without one, an English note
     bool isCaption = false; // meaning is the window's label, usable as is
@@ -34,7 +35,8 @@ struct KindColumn {
 };
 
 // One function number that opens a kind.
-struct KindOpening {
+struct KindOpening
+{
     int functionNo = 0;
     QString action; // the main window's action ("act_df"); empty when no action carries the number
     QString actionText; // the action's button text ("订房登记"); empty without an action
@@ -45,7 +47,8 @@ struct KindOpening {
 // Whose query lists the rows of a kind.
 enum class QueryOwner { None, DataModule, Window };
 
-struct EntityKind {
+struct EntityKind
+{
     KindTable table = KindTable::Baseinfo;
     int flag = 0;
     QString kind; // English name of the kind ("room")

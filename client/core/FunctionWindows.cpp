@@ -2,8 +2,7 @@
 
 #include <QHash>
 
-namespace
-{
+namespace {
 QHash<int, FunctionWindowCreate> &registry()
 {
     static QHash<int, FunctionWindowCreate> windows;

@@ -16,8 +16,7 @@
 #include <cmath>
 #include <memory>
 
-namespace
-{
+namespace {
 
 std::function<void(const HomeCounters &)> &countersView()
 {
@@ -73,13 +72,14 @@ void updateSettlementDays(const QDate &today)
     QSqlQuery read;
     if (!read.exec(QStringLiteral("select rowid, jfdate from wcb")))
         return;
-    struct Row {
+    struct Row
+    {
         qint64 rowid;
         QVariant day;
     };
     QList<Row> rows;
     while (read.next())
-        rows.append({ read.value(0).toLongLong(), read.value(1) });
+        rows.append({read.value(0).toLongLong(), read.value(1)});
     read.finish();
 
     QSqlQuery update;
@@ -121,7 +121,7 @@ void fillPreviousReadings(int month)
                             "where c.istrue = 1 and c.thismonth = ? and c.fw_id = wcb.fw_id order by c.id desc "
                             "limit 1) where jzlx is ? and exists (select 1 from cb c where c.istrue = 1 and "
                             "c.thismonth = ? and c.fw_id = wcb.fw_id)"),
-            { prevMonth, payType, prevMonth });
+            {prevMonth, payType, prevMonth});
     }
 }
 
@@ -163,7 +163,7 @@ int CountMeterReadingDue()
     exec(QStringLiteral("insert into wcb (fw_id, kh_id, jfdate) select a.fw_id, a.kh_id, "
                         "CASE WHEN a.jfdate = 0 THEN ? ELSE a.jfdate END")
             + QLatin1String(kDueThisMonth),
-        { today.daysInMonth(), month, month });
+        {today.daysInMonth(), month, month});
     updateSettlementDays(today);
     return count(QStringLiteral("select count(*) from wcb where ts >= 0 and ts <= 5"), {});
 }
@@ -223,14 +223,14 @@ void RebuildReadingReminder()
                         "CASE WHEN a.jfdate = 0 THEN ? ELSE a.jfdate END, a.startdate, a.jzlx, a.kdrq, a.enddate, "
                         "b.zjyxq")
             + QLatin1String(kDueThisMonth),
-        { last, month, month });
+        {last, month, month});
     exec(QStringLiteral("insert into wcb1 (glc, fw_code, zkhname, fwzj, jfdate, startdate, jzlx, kdrq, enddate, "
                         "zjyxq) select a.glc, a.fw_code, a.zkhname, a.fwzj, CASE WHEN a.jfdate = 0 THEN ? ELSE "
                         "a.jfdate END, a.startdate, a.jzlx, a.kdrq, a.enddate, b.zjyxq from client_into a, "
                         "baseinfo b where a.fw_id = b.id and b.flag = 4 and a.fw_id not in (select fw_id from wcb "
                         "where fw_id is not null) and a.istrue = 1 and a.fw_id not in (select fw_id from cb where "
                         "thismonth = ? and fw_id is not null)"),
-        { last, month });
+        {last, month});
     fillPreviousReadings(month);
     updateSettlementDays(today);
 }
@@ -277,27 +277,24 @@ void OpenNoReadingNeeded(platform::Dataset &query)
 
 void OpenReadThisMonth(platform::Dataset &query)
 {
-    open(query, QStringLiteral("select * from cb where thismonth = ?"), { monthKey(platform::clock().today()) });
+    open(query, QStringLiteral("select * from cb where thismonth = ?"), {monthKey(platform::clock().today())});
 }
 
 void OpenKindLookup(platform::Dataset &query, int flag)
 {
-    open(query, QStringLiteral("select * from baseinfo where flag = ?"), { flag });
+    open(query, QStringLiteral("select * from baseinfo where flag = ?"), {flag});
 }
 
 // --- lunar calendar
 
-namespace
-{
-const char16_t *const kStems[] = { u"甲", u"乙", u"丙", u"丁", u"戊", u"己", u"庚", u"辛", u"壬", u"癸" };
+namespace {
+const char16_t *const kStems[] = {u"甲", u"乙", u"丙", u"丁", u"戊", u"己", u"庚", u"辛", u"壬", u"癸"};
 const char16_t *const kBranches[]
-    = { u"子", u"丑", u"寅", u"卯", u"辰", u"巳", u"午", u"未", u"申", u"酉", u"戌", u"亥" };
-const char16_t *const kAnimals[]
-    = { u"鼠", u"牛", u"虎", u"兔", u"龙", u"蛇", u"马", u"羊", u"猴", u"鸡", u"狗", u"猪" };
-const char16_t *const kMonths[]
-    = { u"正", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十", u"冬", u"腊" };
-const char16_t *const kDigits[] = { u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十" };
-const char16_t *const kWeekdays[] = { u"一", u"二", u"三", u"四", u"五", u"六", u"日" };
+    = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳", u"午", u"未", u"申", u"酉", u"戌", u"亥"};
+const char16_t *const kAnimals[] = {u"鼠", u"牛", u"虎", u"兔", u"龙", u"蛇", u"马", u"羊", u"猴", u"鸡", u"狗", u"猪"};
+const char16_t *const kMonths[] = {u"正", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十", u"冬", u"腊"};
+const char16_t *const kDigits[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十"};
+const char16_t *const kWeekdays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
 
 QString text(const char16_t *s)
 {

@@ -7,13 +7,13 @@
 #include <functional>
 #include <optional>
 
-namespace platform
-{
+namespace platform {
 class Dataset;
 }
 
 // The five counters of the home page's first tab.
-struct HomeCounters {
+struct HomeCounters
+{
     int Arrears = 0; // unpaid bill rows paid up to a day before today
     int ContractsDue = 0; // current tenancies whose contract ends within two calendar months or has ended
     int ReadingsDue = 0; // rooms due for reading within five days
@@ -62,7 +62,8 @@ QString PreviousReadingMonth(const QString &month, const QString &payType);
 
 // The days from today to this month's settlement day (day clamped to the month's last day), and the clamped day.
 // Nothing when day is not a whole number from 1 up.
-struct SettlementDay {
+struct SettlementDay
+{
     int Day = 0;
     int Days = 0;
 };
@@ -86,7 +87,8 @@ void OpenReadThisMonth(platform::Dataset &query); // bill rows of this month
 void OpenKindLookup(platform::Dataset &query, int flag);
 
 // A day of the Chinese lunar calendar.
-struct LunarDate {
+struct LunarDate
+{
     int CycleYear = 0; // 1 to 60 within the sexagenary cycle (1 is 甲子)
     int Month = 0; // 1 to 12
     bool LeapMonth = false;

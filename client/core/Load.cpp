@@ -109,21 +109,24 @@ bool ChangePassword(const QString &code, const QString &newPassword, const QStri
     bool matched = false;
     if (GetAllClass().DataType().HasRows(st.Sql, q, st.Params)) {
         for (q.First(); !q.Eof() && !matched; q.Next())
-            matched = platform::crypto::verifyPassword(q.FieldByName(QStringLiteral("expand1")).AsString(),
-                                                       oldPassword);
+            matched
+                = platform::crypto::verifyPassword(q.FieldByName(QStringLiteral("expand1")).AsString(), oldPassword);
     }
     if (!matched)
         return true;
     platform::Dataset &update = *DM().cdsTemp;
     if (!GetAllClass().DataType().ExecSql(QStringLiteral("update baseinfo set expand1 = ? where flag = 9 and code = ?"),
-                                          update, {platform::crypto::hashPassword(newPassword), code}))
+            update, {platform::crypto::hashPassword(newPassword), code}))
         throw platform::SqlError(QStringLiteral("密码修改失败: ") + update.LastError());
     return false;
 }
 
 TLoadForm::TLoadForm(QWidget *parent)
-    : QDialog(parent), m_code9(new QLineEdit(this)), m_name9(new QLineEdit(this)),
-      m_btnLogin(new QPushButton(QStringLiteral("确定"), this)), m_btnClose(new QPushButton(QStringLiteral("取消"), this))
+    : QDialog(parent)
+    , m_code9(new QLineEdit(this))
+    , m_name9(new QLineEdit(this))
+    , m_btnLogin(new QPushButton(QStringLiteral("确定"), this))
+    , m_btnClose(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("LoadForm"));
     setWindowTitle(QStringLiteral("系统登陆"));
@@ -171,8 +174,8 @@ TLoadForm::TLoadForm(QWidget *parent)
     setTabOrder(m_name9, m_code9);
     m_name9->setFocus();
 
-    const QString remembered = platform::ini::readString(machineIni(), QStringLiteral("TLoadForm"),
-                                                         QStringLiteral("code9_Text"));
+    const QString remembered
+        = platform::ini::readString(machineIni(), QStringLiteral("TLoadForm"), QStringLiteral("code9_Text"));
     m_code9->setText(remembered.isEmpty() ? QStringLiteral("system") : remembered);
 
     connect(m_btnLogin, &QPushButton::clicked, this, &QDialog::accept);
@@ -181,8 +184,8 @@ TLoadForm::TLoadForm(QWidget *parent)
 
 TLoadForm::~TLoadForm()
 {
-    GetAllClass().FileBase().WriteIniString(machineIni(), QStringLiteral("TLoadForm"), QStringLiteral("code9_Text"),
-                                            m_code9->text());
+    GetAllClass().FileBase().WriteIniString(
+        machineIni(), QStringLiteral("TLoadForm"), QStringLiteral("code9_Text"), m_code9->text());
 }
 
 void TLoadForm::done(int result)
@@ -231,8 +234,8 @@ bool TLoadForm::tryLogin()
     if (TfrmMain *main = mainWindow()) {
         main->setStatusPanel(0, QStringLiteral("当前窗体:"));
         main->setStatusPanel(1, QStringLiteral("操作员：") + app.OperatorName);
-        main->setStatusPanel(2, QStringLiteral("登录日期：") +
-                                    platform::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        main->setStatusPanel(
+            2, QStringLiteral("登录日期：") + platform::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         main->setStatusPanel(3, QStringLiteral("服务器：") + app.ServerAddress);
     }
     return true;

@@ -9,8 +9,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/report/Report.h"
 
-namespace
-{
+namespace {
 
 std::function<void()> s_noticeDialog;
 

@@ -9,13 +9,13 @@
 
 #include <functional>
 
-namespace platform
-{
+namespace platform {
 class Dataset;
 }
 
 // One document to print from a template of the data folder's report/ folder.
-struct PrintJob {
+struct PrintJob
+{
     // The template's file name, e.g. "bill.frf".
     QString TemplateFile;
     // The print query. When Sql is set it is opened with Params first (through OpenSql: a failure is logged

@@ -52,12 +52,12 @@ qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
     q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec())
-        throw platform::SqlError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") +
-                                 q.lastError().text());
+        throw platform::SqlError(
+            QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
     q.prepare(QStringLiteral("select id from maxvalue where rowid = last_insert_rowid()"));
     if (!q.exec() || !q.next())
-        throw platform::SqlError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") +
-                                 q.lastError().text());
+        throw platform::SqlError(
+            QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
     const qint64 id = q.value(0).toLongLong();
     q.finish();
     tx.commit();
@@ -104,8 +104,8 @@ void ConfirmDelete(platform::Dataset &query, const QString &name)
 bool DeleteWhere(const QString &table, const QString &condition, const QVariantList &params)
 {
     // table names come from code, never from input
-    return data().ExecSql(QStringLiteral("delete from ") + table + QLatin1Char(' ') + condition, *DM().cdsPublic,
-                          params);
+    return data().ExecSql(
+        QStringLiteral("delete from ") + table + QLatin1Char(' ') + condition, *DM().cdsPublic, params);
 }
 
 bool CheckNotEmpty(const QString &value, const QString &label)
@@ -150,8 +150,8 @@ bool isPartOfAnotherControl(const QWidget *w, const QWidget *window)
     if (w->window() != window->window())
         return true;
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (isGrid(p) || qobject_cast<const QComboBox *>(p) || qobject_cast<const QCalendarWidget *>(p) ||
-            qobject_cast<const QAbstractSpinBox *>(p))
+        if (isGrid(p) || qobject_cast<const QComboBox *>(p) || qobject_cast<const QCalendarWidget *>(p)
+            || qobject_cast<const QAbstractSpinBox *>(p))
             return true;
     }
     return false;
@@ -188,8 +188,9 @@ void SetPopupItemsEnabled(QMenu *menu, bool enabled)
 bool IsCodeFree(int flag, const QString &code)
 {
     const QString column = codeColumn(flag);
-    return !data().HasRows(QStringLiteral("select * from baseinfo where flag = ? and %1 = ? collate nocase").arg(column),
-                           *DM().cdsPublic, {flag, code});
+    return !data().HasRows(
+        QStringLiteral("select * from baseinfo where flag = ? and %1 = ? collate nocase").arg(column), *DM().cdsPublic,
+        {flag, code});
 }
 
 bool IsCodeFreeExcept(int flag, const QString &code, const QString &oldCode)
@@ -205,14 +206,14 @@ bool IsUnreferenced(int flag, const QString &id)
 {
     if (flag != 13)
         return true;
-    return !data().HasRows(QStringLiteral("select * from baseinfo where flag=4 and expand8 = ?"), *DM().cdsPublic,
-                           {id});
+    return !data().HasRows(
+        QStringLiteral("select * from baseinfo where flag=4 and expand8 = ?"), *DM().cdsPublic, {id});
 }
 
 bool IsRoomVacant(const QString &roomId)
 {
-    return data().HasRows(QStringLiteral("select * from baseinfo where flag=4 and expand10=0 and id = ?"),
-                          *DM().cdsPublic, {roomId});
+    return data().HasRows(
+        QStringLiteral("select * from baseinfo where flag=4 and expand10=0 and id = ?"), *DM().cdsPublic, {roomId});
 }
 
 void GetPaymentType(const QString &condition, const QVariantList &params, QString &result)
@@ -233,8 +234,8 @@ QString buildingColumn(const QString &column, const QString &code)
     if (code.isEmpty())
         return {};
     platform::Dataset &q = *DM().cdsPublic;
-    data().OpenSql(QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ? collate nocase").arg(column), q,
-                   {code});
+    data().OpenSql(
+        QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ? collate nocase").arg(column), q, {code});
     return q.FieldByName(column).AsString();
 }
 } // namespace

@@ -8,10 +8,10 @@
 // An operator right: a yes/no column of the operator row that governs one button and its function.
 struct RightRule
 {
-    QString Column;   // column of the operator row
-    QString Control;  // objectName of the button
-    bool OnHomePage;  // the button is on the home page (else on the main window's toolbar)
-    int FunctionNo;   // the function it governs; 0 for a window the home page opens directly
+    QString Column; // column of the operator row
+    QString Control; // objectName of the button
+    bool OnHomePage; // the button is on the home page (else on the main window's toolbar)
+    int FunctionNo; // the function it governs; 0 for a window the home page opens directly
 };
 
 // The rights in the order they are applied.

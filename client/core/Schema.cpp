@@ -785,7 +785,7 @@ QStringList RequiredTables()
 {
     QStringList tables;
     for (const char *name : {"baseinfo", "baseinfo1", "client_into", "cb", "tf", "cs", "maxvalue", "log", "emp", "gz",
-                             "dx", "mon", "yb", "dz", "tf1", "Tessup_wt"})
+             "dx", "mon", "yb", "dz", "tf1", "Tessup_wt"})
         tables << QString::fromLatin1(name);
     return tables;
 }

@@ -7,12 +7,12 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 
 // Statements are written with markers where values go: {A}, {B}, {today}, {stamp}, {opr}. Each marker becomes one
 // '?' and its value is appended to the parameters in the order the markers stand in the text.
-struct Values {
+struct Values
+{
     QVariant A;
     QVariant B;
 };
@@ -327,5 +327,5 @@ SqlStatement GetSql(int caseNo, const QVariant &A, const QVariant &B)
         return {};
     // Cases whose arguments are dates get them in the stored form.
     const bool dates = caseNo == 45 || caseNo == 66;
-    return bindMarkers(text, dates ? Values { dateValue(A), dateValue(B) } : Values { A, B });
+    return bindMarkers(text, dates ? Values {dateValue(A), dateValue(B)} : Values {A, B});
 }

@@ -2,8 +2,7 @@
 
 #include <QHash>
 
-namespace
-{
+namespace {
 
 using O = FunctionOpens;
 
@@ -11,8 +10,8 @@ QList<FunctionEntry> buildTable()
 {
     const auto e = [](int number, const char *action, const char *caption, const char *text, const char *key,
                        FunctionOpens opens) {
-        return FunctionEntry { number, QString::fromLatin1(action), QString::fromUtf8(caption), QString::fromUtf8(text),
-            QString::fromLatin1(key), opens };
+        return FunctionEntry {number, QString::fromLatin1(action), QString::fromUtf8(caption), QString::fromUtf8(text),
+            QString::fromLatin1(key), opens};
     };
     // number, action, window caption, action caption (empty: no action), shortcut, what it opens
     return {

@@ -13,7 +13,8 @@ enum class FunctionOpens {
 };
 
 // One function of the client: the action that runs it and what it opens.
-struct FunctionEntry {
+struct FunctionEntry
+{
     int Number;
     QString Action; // the action's name
     QString Caption; // the window caption; empty for the few names without one

@@ -15,8 +15,7 @@
 #include <QDebug>
 #include <QVariant>
 
-namespace
-{
+namespace {
 
 const char *const kBoundProperty = "kelvoraDispatcherBound";
 

@@ -17,8 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 using platform::guarded;
 
@@ -41,17 +40,17 @@ void RepairData(const std::function<void(int step, int rows)> &progress)
 
     // rooms are occupied exactly when a current tenancy holds them
     ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10 = 1 where flag = 4 and id in "
-                        "(select fw_id from client_into where istrue = 1)"));
+                                  "(select fw_id from client_into where istrue = 1)"));
     ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10 = 0 where flag = 4 and id not in "
-                        "(select fw_id from client_into where istrue = 1 and fw_id is not null)"));
+                                  "(select fw_id from client_into where istrue = 1 and fw_id is not null)"));
     report(1, DM().cdsPublic->RowsAffected());
 
     ExecSqlOrRaise(QStringLiteral("update client_into set zkhname = %1, lxdh = %2 where istrue = 1")
-             .arg(tenantColumn("name", "client_into"), tenantColumn("expand4", "client_into")));
+                       .arg(tenantColumn("name", "client_into"), tenantColumn("expand4", "client_into")));
     report(2, DM().cdsPublic->RowsAffected());
 
     ExecSqlOrRaise(QStringLiteral("update cb set lxr = %1, lxdh = %2 where isover = 0 and istrue = 1")
-             .arg(tenantColumn("name", "cb"), tenantColumn("expand4", "cb")));
+                       .arg(tenantColumn("name", "cb"), tenantColumn("expand4", "cb")));
     report(3, DM().cdsPublic->RowsAffected());
 
     tx.commit();
@@ -68,24 +67,24 @@ void UpdateReferenceRent()
         bool ok = true;
         const double value = rent.toDouble(&ok);
         if (rent.isEmpty())
-            changes.append({ rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), QVariant() });
+            changes.append({rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), QVariant()});
         else if (ok)
-            changes.append({ rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), value });
+            changes.append({rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), value});
     }
     rooms.Close();
     for (const auto &change : std::as_const(changes))
-        ExecSqlOrRaise(QStringLiteral("update baseinfo set ckzj = ? where id = ?"), { change.second, change.first });
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set ckzj = ? where id = ?"), {change.second, change.first});
     tx.commit();
 }
 
 const QList<TfrmKzt::ActionButton> &TfrmKzt::ActionButtons()
 {
     static const QList<ActionButton> buttons = {
-        { "BitBtn6", "房屋类型", "act_base_hx" },
-        { "BitBtn7", "支出类型", "act_other_whtype" },
-        { "BitBtn3", "收入类型", "act_qtsr_type" },
-        { "BitBtn9", "数据备份", "act_databack" },
-        { "BitBtn10", "数据恢复", "act_datarestore" },
+        {"BitBtn6", "房屋类型", "act_base_hx"},
+        {"BitBtn7", "支出类型", "act_other_whtype"},
+        {"BitBtn3", "收入类型", "act_qtsr_type"},
+        {"BitBtn9", "数据备份", "act_databack"},
+        {"BitBtn10", "数据恢复", "act_datarestore"},
     };
     return buttons;
 }
@@ -122,7 +121,7 @@ TfrmKzt::TfrmKzt(ActionFinder findAction, QWidget *parent)
 
     m_progress1->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress2->setObjectName(QStringLiteral("ProgressBar2"));
-    for (QProgressBar *bar : { m_progress1, m_progress2 }) {
+    for (QProgressBar *bar : {m_progress1, m_progress2}) {
         bar->setRange(0, 1);
         bar->setValue(0);
     }

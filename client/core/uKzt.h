@@ -23,7 +23,8 @@ public:
     ~TfrmKzt() override;
 
     // The buttons bound to main-window actions, with the action's objectName.
-    struct ActionButton {
+    struct ActionButton
+    {
         const char *Button;
         const char *Caption;
         const char *Action;

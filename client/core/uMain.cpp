@@ -23,40 +23,41 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 
 // 0x00FFF0F0 of the original's BGR colours
 const char *const kPaleBlue = "rgb(240, 240, 255)";
 
 // The toolbar from left to right; an empty name is a separator.
-struct ToolButtonSpec {
+struct ToolButtonSpec
+{
     const char *Name;
     const char *Action;
 };
 const ToolButtonSpec kToolButtons[] = {
-    { "ToolButton17", "act_opr_edit" },
-    { "ToolButton16", "act_change_pwd" },
-    { nullptr, nullptr },
-    { "ToolButton6", "act_kzt" },
-    { nullptr, nullptr },
-    { "ToolButton4", "act_yb" },
-    { "ToolButton5", "act_qry_day" },
-    { "ToolButton3", "act_sd" },
-    { "ToolButton2", "act_stat_mx" },
-    { nullptr, nullptr },
-    { "ToolButton1", "act_qry1" },
-    { nullptr, nullptr },
-    { "ToolButton8", "act_cwjz" },
-    { nullptr, nullptr },
-    { "ToolButton14", "act_close" },
+    {"ToolButton17", "act_opr_edit"},
+    {"ToolButton16", "act_change_pwd"},
+    {nullptr, nullptr},
+    {"ToolButton6", "act_kzt"},
+    {nullptr, nullptr},
+    {"ToolButton4", "act_yb"},
+    {"ToolButton5", "act_qry_day"},
+    {"ToolButton3", "act_sd"},
+    {"ToolButton2", "act_stat_mx"},
+    {nullptr, nullptr},
+    {"ToolButton1", "act_qry1"},
+    {nullptr, nullptr},
+    {"ToolButton8", "act_cwjz"},
+    {nullptr, nullptr},
+    {"ToolButton14", "act_close"},
 };
 
-struct PanelSpec {
+struct PanelSpec
+{
     const char *Text;
     int Width;
 };
-const PanelSpec kPanels[4] = { { "当前窗体：", 300 }, { "操作员：", 150 }, { "登录时间：", 250 }, { "服务器：", 150 } };
+const PanelSpec kPanels[4] = {{"当前窗体：", 300}, {"操作员：", 150}, {"登录时间：", 250}, {"服务器：", 150}};
 
 // A 32 x 32 picture: the caption's first character on a colour of its own.
 QIcon functionIcon(const FunctionEntry &entry)
@@ -245,7 +246,8 @@ void TfrmMain::FirstShow()
     if (appState().LoginCancelled) {
         // the program ends without the home page and without the backup question
         // exit, not quit: quit would close the main window and offer the backup page
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return;
     }
     AfterLogin();

@@ -31,8 +31,7 @@ using platform::Dataset;
 using platform::GridColumn;
 using platform::GridRowStyle;
 
-namespace
-{
+namespace {
 
 TfrmMain_tp *g_homePage = nullptr;
 
@@ -89,15 +88,15 @@ GridColumn summed(GridColumn c)
 // The key columns' own style.
 GridRowStyle keyColumnStyle()
 {
-    return { GridRowStyle::fromBgr(0x00FFFF00), GridRowStyle::fromBgr(0x00FF0000) };
+    return {GridRowStyle::fromBgr(0x00FFFF00), GridRowStyle::fromBgr(0x00FF0000)};
 }
 
 // The data module's second highlight style.
 GridRowStyle highlightStyle()
 {
     if (HasDM())
-        return { DM().RowStyles[1].Background, DM().RowStyles[1].Text };
-    return { GridRowStyle::fromBgr(0x00C0DCC0), GridRowStyle::fromBgr(0x00000080) };
+        return {DM().RowStyles[1].Background, DM().RowStyles[1].Text};
+    return {GridRowStyle::fromBgr(0x00C0DCC0), GridRowStyle::fromBgr(0x00000080)};
 }
 
 // Rows whose field holds a number not above the limit.
@@ -125,34 +124,34 @@ QGroupBox *titled(const QString &title, QWidget *content)
 }
 
 const QList<TfrmMain_tp::ActionButton> kActionButtons = {
-    { "RzBitBtn8", "act_client_fw" },
-    { "RzBitBtn1", "act_sf_cb" },
-    { "RzBitBtn3", "act_sf" },
-    { "RzBitBtn2", "act_df" },
-    { "RzBitBtn5", "act_client_fh" },
-    { "RzBitBtn7", "act_other_sbpc" },
-    { "RzBitBtn10", "act_other_wh" },
-    { "RzBitBtn11", "act_other_khsj" },
-    { "RzBitBtn17", "act_client_lr" },
-    { "RzBitBtn4", "act_help_about" },
-    { "RzBitBtn9", "act_ylfx" },
-    { "RzBitBtn15", "act_rzyskjs" },
-    { "RzBitBtn16", "act_szyskjs" },
-    { "RzBitBtn13", "act_dx" },
-    { "RzBitBtn14", "act_plcb" },
-    { "RzBitBtn18", "act_aq" },
-    { "RzBitBtn19", "act_zxyj" },
-    { "RzBitBtn20", "act_wtr" },
-    { "RzBitBtn21", "act_khyd" },
-    { "RzBitBtn22", "act_sq_gg" },
-    { "RzBitBtn23", "act_base_gzqk" },
-    { "RzBitBtn24", "act_gzzb" },
-    { "RzBitBtn25", "act_gzzb1" },
-    { "RzBitBtn26", "act_ldrwxd" },
-    { "RzBitBtn27", "act_gzlxd" },
-    { "RzBitBtn28", "act_wy_fwgs" },
-    { "RzBitBtn29", "act_ygckrw" },
-    { "RzBitBtn30", "act_base_gzqksp" },
+    {"RzBitBtn8", "act_client_fw"},
+    {"RzBitBtn1", "act_sf_cb"},
+    {"RzBitBtn3", "act_sf"},
+    {"RzBitBtn2", "act_df"},
+    {"RzBitBtn5", "act_client_fh"},
+    {"RzBitBtn7", "act_other_sbpc"},
+    {"RzBitBtn10", "act_other_wh"},
+    {"RzBitBtn11", "act_other_khsj"},
+    {"RzBitBtn17", "act_client_lr"},
+    {"RzBitBtn4", "act_help_about"},
+    {"RzBitBtn9", "act_ylfx"},
+    {"RzBitBtn15", "act_rzyskjs"},
+    {"RzBitBtn16", "act_szyskjs"},
+    {"RzBitBtn13", "act_dx"},
+    {"RzBitBtn14", "act_plcb"},
+    {"RzBitBtn18", "act_aq"},
+    {"RzBitBtn19", "act_zxyj"},
+    {"RzBitBtn20", "act_wtr"},
+    {"RzBitBtn21", "act_khyd"},
+    {"RzBitBtn22", "act_sq_gg"},
+    {"RzBitBtn23", "act_base_gzqk"},
+    {"RzBitBtn24", "act_gzzb"},
+    {"RzBitBtn25", "act_gzzb1"},
+    {"RzBitBtn26", "act_ldrwxd"},
+    {"RzBitBtn27", "act_gzlxd"},
+    {"RzBitBtn28", "act_wy_fwgs"},
+    {"RzBitBtn29", "act_ygckrw"},
+    {"RzBitBtn30", "act_base_gzqksp"},
 };
 
 } // namespace
@@ -270,30 +269,31 @@ QWidget *TfrmMain_tp::buildFlowPage()
 
     auto *flow = new QGroupBox(QStringLiteral("业务流程"), page);
     auto *buttons = new QGridLayout(flow);
-    struct Caption {
+    struct Caption
+    {
         const char *name;
         const char *text;
     };
     static const Caption flowButtons[] = {
-        { "RzBitBtn8", "房屋信息" },
-        { "RzBitBtn17", "客户资料" },
-        { "RzBitBtn2", "订房登记" },
-        { "RzBitBtn1", "每月抄表" },
-        { "RzBitBtn14", "批量抄表" },
-        { "RzBitBtn3", "租户交钱" },
-        { "RzBitBtn15", "补入住费用" },
-        { "RzBitBtn16", "补收租费用" },
-        { "RzBitBtn13", "短信群发收费通知" },
-        { "RzBitBtn5", "信息综合查询" },
-        { "RzBitBtn7", "其他收入" },
-        { "RzBitBtn10", "其他支出" },
-        { "RzBitBtn11", "客户事件" },
-        { "RzBitBtn9", "盈利分析图解" },
-        { "RzBitBtn4", "供应商" },
-        { "RzBitBtn31", "房屋信息强行变更" },
-        { "RzBitBtn32", "房屋信息顺序调整" },
-        { "RzBitBtn12", "数据清零" },
-        { "RzBitBtn6", "软件安装目录定位" },
+        {"RzBitBtn8", "房屋信息"},
+        {"RzBitBtn17", "客户资料"},
+        {"RzBitBtn2", "订房登记"},
+        {"RzBitBtn1", "每月抄表"},
+        {"RzBitBtn14", "批量抄表"},
+        {"RzBitBtn3", "租户交钱"},
+        {"RzBitBtn15", "补入住费用"},
+        {"RzBitBtn16", "补收租费用"},
+        {"RzBitBtn13", "短信群发收费通知"},
+        {"RzBitBtn5", "信息综合查询"},
+        {"RzBitBtn7", "其他收入"},
+        {"RzBitBtn10", "其他支出"},
+        {"RzBitBtn11", "客户事件"},
+        {"RzBitBtn9", "盈利分析图解"},
+        {"RzBitBtn4", "供应商"},
+        {"RzBitBtn31", "房屋信息强行变更"},
+        {"RzBitBtn32", "房屋信息顺序调整"},
+        {"RzBitBtn12", "数据清零"},
+        {"RzBitBtn6", "软件安装目录定位"},
     };
     QHash<QString, QPushButton *> made;
     int i = 0;
@@ -339,9 +339,9 @@ QWidget *TfrmMain_tp::buildFlowPage()
     side->addWidget(counters);
 
     DataGrid *notices = grid("cxGridGg", HasDM() ? DM().cdsSq_gg : nullptr, page);
-    notices->setColumns({ col("code", QStringLiteral("公告标题")), col("expand1", QStringLiteral("发布部门")),
+    notices->setColumns({col("code", QStringLiteral("公告标题")), col("expand1", QStringLiteral("发布部门")),
         col("name", QStringLiteral("发布人")), date("expand15", QStringLiteral("发布时间")),
-        col("expand20", QStringLiteral("公告内容")) });
+        col("expand20", QStringLiteral("公告内容"))});
     side->addWidget(titled(QStringLiteral("今日公告"), notices), 1);
     layout->addLayout(side, 2);
     return page;
@@ -352,8 +352,8 @@ QWidget *TfrmMain_tp::buildOfficePage()
     auto *page = new QWidget;
     auto *buttons = new QGridLayout(page);
     static const char *const captions[]
-        = { "安全隐患检查", "装修押金收入", "委托人信息登记表", "客户异动登记", "公告管理", "工作请示", "工作周报录入",
-              "工作周报查看", "领导任务下达", "工作联系单", "服务公司登记", "员工查看任务", "工作审批" };
+        = {"安全隐患检查", "装修押金收入", "委托人信息登记表", "客户异动登记", "公告管理", "工作请示", "工作周报录入",
+            "工作周报查看", "领导任务下达", "工作联系单", "服务公司登记", "员工查看任务", "工作审批"};
     for (int i = 0; i < 13; ++i) {
         const QByteArray name = "RzBitBtn" + QByteArray::number(18 + i);
         buttons->addWidget(button(name.constData(), QString::fromUtf8(captions[i]), page), i / 4, i % 4);
@@ -366,7 +366,7 @@ QWidget *TfrmMain_tp::buildVacantPage()
 {
     auto *page = new QWidget;
     m_kfGrid = grid("cxGridKf", m_kf, page);
-    m_kfGrid->setColumns({ counted(col("expand30", QStringLiteral("管理处")), QStringLiteral("空房数：")),
+    m_kfGrid->setColumns({counted(col("expand30", QStringLiteral("管理处")), QStringLiteral("空房数：")),
         lookup("expand7", QStringLiteral("楼栋号"), m_buildings, "expand4", "expand4"),
         col("code", QStringLiteral("房号")), col("expand18", QStringLiteral("出租类型")),
         lookup("expand8", QStringLiteral("房屋类型"), m_roomTypes, "id", "code"),
@@ -374,7 +374,7 @@ QWidget *TfrmMain_tp::buildVacantPage()
         col("expand4", QStringLiteral("押金")), col("expand5", QStringLiteral("房屋租金")),
         money("expand13", QString()), money("expand14", QString()), money("field1", QString()),
         money("field2", QString()), money("field3", QString()), money("field4", QString()), money("field5", QString()),
-        money("field6", QString()), col("expand20", QStringLiteral("设备及其他详细说明")) });
+        money("field6", QString()), col("expand20", QStringLiteral("设备及其他详细说明"))});
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(titled(QStringLiteral("空房信息浏览"), m_kfGrid));
     return page;
@@ -384,22 +384,22 @@ QWidget *TfrmMain_tp::buildAlarmPage()
 {
     auto *page = new QWidget;
     m_qzbjGrid = grid("cxGridQzbj", m_qzbj, page);
-    m_qzbjGrid->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("欠费数：")),
+    m_qzbjGrid->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("欠费数：")),
         number("thismonth", QStringLiteral("抄表月份")), number("jfdate", QStringLiteral("结算时间(号)")),
         number("upthismonth", QStringLiteral("上次抄表月份")), col("fw_code", QStringLiteral("房号")),
         number("ts", QStringLiteral("欠费天数")), date("zjyxq", QStringLiteral("租金有效期")),
         lookup("kh_id", QStringLiteral("联系人"), m_tenants, "id", "name"),
-        lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4") });
+        lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4")});
 
     m_dqGrid = grid("cxGridDq", m_dq, page);
-    m_dqGrid->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
+    m_dqGrid->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
         lookup("fw_id", QStringLiteral("房号"), m_rooms, "id", "code"),
         lookup("kh_id", QStringLiteral("客户名称"), m_tenants, "id", "name"),
         lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4"),
         number("zpq", QStringLiteral("租赁期(月)")), money("sbyj", QStringLiteral("押金")),
         number("jznum", QStringLiteral("居住人数")), money("fwzj", QStringLiteral("房屋租金")),
         number("jfdate", QStringLiteral("结算时间")), date("enddate", QStringLiteral("结束居住日期")),
-        number("cy", QStringLiteral("到期月差")), date("startdate", QStringLiteral("开始居住日期")) });
+        number("cy", QStringLiteral("到期月差")), date("startdate", QStringLiteral("开始居住日期"))});
     m_dqGrid->addRowStyle(atMost("cy", 0), highlightStyle());
 
     auto *menuAdd = new QAction(QStringLiteral("欠费报警导出"), page);
@@ -434,13 +434,13 @@ QWidget *TfrmMain_tp::buildCheckInPage()
 {
     auto *page = new QWidget;
     DataGrid *g = grid("cxGridDyRz", m_dyRz, page);
-    g->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("入住数：")),
+    g->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("入住数：")),
         col("fw_code", QStringLiteral("房号")), col("zkhname", QStringLiteral("客户名称")),
         money("fwzj", QStringLiteral("房屋租金")), col("jzlx", QStringLiteral("收费类型")),
         summed(money("sbyj", QStringLiteral("押金"))), summed(money("yjfy", QStringLiteral("入住租金"))),
         number("jfdate", QStringLiteral("结算时间")), date("zjyxq", QStringLiteral("租金有效期")),
         date("startdate", QStringLiteral("合同开始日期")), date("enddate", QStringLiteral("合同结束日期")),
-        summed(money("hj", QStringLiteral("财务实收"))), date("kdrq", QStringLiteral("收费日期")) });
+        summed(money("hj", QStringLiteral("财务实收"))), date("kdrq", QStringLiteral("收费日期"))});
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(g);
     return page;
@@ -450,7 +450,7 @@ QWidget *TfrmMain_tp::buildReadingPage()
 {
     auto *page = new QWidget;
     m_wcbGrid = grid("cxGridWcb", m_wcb, page);
-    m_wcbGrid->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("抄表数：")),
+    m_wcbGrid->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("抄表数：")),
         col("fw_code", QStringLiteral("房号")), col("zkhname", QStringLiteral("客户名称")),
         lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4"),
         money("fwzj", QStringLiteral("房屋租金")), number("jfdate", QStringLiteral("结算时间")),
@@ -458,7 +458,7 @@ QWidget *TfrmMain_tp::buildReadingPage()
         col("jzlx", QStringLiteral("收费类型")), date("kdrq", QStringLiteral("入住收费日期")),
         date("enddate", QStringLiteral("合同结束日期")), number("ts", QStringLiteral("天数差")),
         number("rs", QString()), number("rsyl", QString()), number("ls", QString()), number("lsyl", QString()),
-        number("df", QString()), number("ydl", QString()), number("mq", QString()), number("mqyl", QString()) });
+        number("df", QString()), number("ydl", QString()), number("mq", QString()), number("mqyl", QString())});
     m_wcbGrid->addRowStyle(atMost("ts", 5), highlightStyle());
 
     auto *excel = new QAction(QStringLiteral("导出抄表提醒数据"), page);
@@ -467,15 +467,15 @@ QWidget *TfrmMain_tp::buildReadingPage()
     m_wcbGrid->setContextMenuHook([excel](QMenu &menu, int) { menu.addAction(excel); });
 
     DataGrid *notDue = grid("cxGridWcb1", m_wcb1, page);
-    notDue->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
+    notDue->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
         col("fw_code", QStringLiteral("房号")), col("zkhname", QStringLiteral("客户名称")),
         money("fwzj", QStringLiteral("房屋租金")), date("zjyxq", QStringLiteral("租金有效期")),
         number("jfdate", QStringLiteral("结算时间")), date("startdate", QStringLiteral("合同开始日期")),
         col("jzlx", QStringLiteral("收费类型")), date("kdrq", QStringLiteral("收费日期")),
-        date("enddate", QStringLiteral("合同结束日期")) });
+        date("enddate", QStringLiteral("合同结束日期"))});
     DataGrid *read = grid("cxGridYcb", m_ycb, page);
-    read->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
-        col("fw_code", QStringLiteral("房号")), col("lxr", QStringLiteral("客户名称")) });
+    read->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
+        col("fw_code", QStringLiteral("房号")), col("lxr", QStringLiteral("客户名称"))});
 
     m_busy = new QProgressBar(page);
     m_busy->setObjectName(QStringLiteral("Animate2"));
@@ -500,13 +500,13 @@ QWidget *TfrmMain_tp::buildRentChangePage()
 {
     auto *page = new QWidget;
     m_zjdzGrid = grid("cxGridZjdz", m_zjdz, page);
-    m_zjdzGrid->setColumns({ counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
+    m_zjdzGrid->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
         col("fw_code", QStringLiteral("房号")), col("zkhname", QStringLiteral("客户名称")),
         money("ckzj", QStringLiteral("参考租金")), money("fwzj", QStringLiteral("房屋租金")),
         money("zjc", QStringLiteral("租金差")), col("jzlx", QStringLiteral("收费类型")),
         money("sbyj", QStringLiteral("押金")), money("yjfy", QStringLiteral("入住租金")),
         date("startdate", QStringLiteral("合同开始日期")), date("enddate", QStringLiteral("合同结束日期")),
-        col("kdr", QStringLiteral("收费人")), date("kdrq", QStringLiteral("收费日期")) });
+        col("kdr", QStringLiteral("收费人")), date("kdrq", QStringLiteral("收费日期"))});
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(m_zjdzGrid);
     return page;
@@ -516,12 +516,12 @@ QWidget *TfrmMain_tp::buildRentIncreasePage()
 {
     auto *page = new QWidget;
     DataGrid *g = grid("cxGridZjbj", m_zjbj, page);
-    g->setColumns({ col("glc", QStringLiteral("管理处")), col("fw_code", QStringLiteral("房号")),
+    g->setColumns({col("glc", QStringLiteral("管理处")), col("fw_code", QStringLiteral("房号")),
         col("zkhname", QStringLiteral("主要客户")), money("fwzj", QStringLiteral("每月租金")),
         date("zjdzrq", QStringLiteral("租金递增日期")), date("startdate", QStringLiteral("合同开始日期")),
         number("jfdate", QStringLiteral("结算时间")), date("zjyxq", QStringLiteral("租金有效期")),
         date("enddate", QStringLiteral("合同结束日期")), col("jzlx", QStringLiteral("收费类型")),
-        date("kdrq", QStringLiteral("收费日期")) });
+        date("kdrq", QStringLiteral("收费日期"))});
 
     auto note = [page](const char *name, const QString &text) {
         auto *label = new QLabel(text, page);
@@ -551,11 +551,11 @@ void TfrmMain_tp::applyCaptions()
 {
     const AppState &app = appState();
     static const char *const feeFields[]
-        = { "expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6" };
+        = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6"};
     for (int i = 0; i < 8; ++i)
         m_kfGrid->setCaption(QString::fromLatin1(feeFields[i]), app.FeeCaptions[i]);
-    static const char *const readings[] = { "rs", "ls", "df", "mq" };
-    static const char *const usages[] = { "rsyl", "lsyl", "ydl", "mqyl" };
+    static const char *const readings[] = {"rs", "ls", "df", "mq"};
+    static const char *const usages[] = {"rsyl", "lsyl", "ydl", "mqyl"};
     for (int i = 0; i < 4; ++i) {
         m_wcbGrid->setCaption(
             QString::fromLatin1(readings[i]), QStringLiteral("上月") + app.MeterNames[i] + QStringLiteral("刻度"));
@@ -717,10 +717,11 @@ void TfrmMain_tp::loadReadingReminder()
     {
         m_busy->show();
         m_busy->repaint();
-        struct HideOnExit {
+        struct HideOnExit
+        {
             QProgressBar *bar;
             ~HideOnExit() { bar->hide(); }
-        } hide { m_busy };
+        } hide {m_busy};
         RebuildReadingReminder();
     }
     OpenReadingsDue(*m_wcb);

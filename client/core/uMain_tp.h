@@ -18,8 +18,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
-namespace platform
-{
+namespace platform {
 class Dataset;
 class DataGrid;
 } // namespace platform
@@ -47,7 +46,8 @@ public:
     };
 
     // The buttons that run a main-window action, with the action's objectName.
-    struct ActionButton {
+    struct ActionButton
+    {
         const char *Button;
         const char *Action;
     };

@@ -22,8 +22,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 // Grey space around the page, in pixels.
 constexpr int pageMargin = 12;
@@ -43,8 +42,7 @@ public:
     explicit PageWidget(ReportPreview *preview)
         : QWidget(preview)
         , m_preview(preview)
-    {
-    }
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -224,7 +222,7 @@ TFrmPreView::TFrmPreView(QWidget *parent)
     QToolButton *fitWindow = addButton("frSpeedButton1", QStringLiteral("适合窗口"));
     QToolButton *actualSize = addButton("frSpeedButton2", QStringLiteral("实际大小"));
     QToolButton *fitWidth = addButton("frSpeedButton3", QStringLiteral("适合宽度"));
-    for (QToolButton *button : { fitWindow, actualSize, fitWidth })
+    for (QToolButton *button : {fitWindow, actualSize, fitWidth})
         button->setCheckable(true);
     m_zoomGroup->setExclusive(true);
     m_zoomGroup->addButton(fitWindow, int(ReportPreview::Zoom::FitWindow));

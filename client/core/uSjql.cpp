@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 // What the reset empties, in this order (the twelve seed rows of baseinfo stay).
 const char *const kResetStatements[] = {
@@ -39,7 +38,7 @@ const char *const kResetStatements[] = {
 };
 
 // Tables besides baseinfo whose ids maxvalue issues.
-const char *const kIdTables[] = { "baseinfo1", "client_into", "cb", "tf" };
+const char *const kIdTables[] = {"baseinfo1", "client_into", "cb", "tf"};
 
 using platform::guarded;
 
@@ -53,15 +52,17 @@ void ResetData()
             ExecSqlOrRaise(QString::fromLatin1(statement));
         // the counters start again above what is left: baseinfo above its seed rows, the others above the rows
         // the reset keeps (baseinfo1 is not emptied)
-        ExecSqlOrRaise(QStringLiteral("insert into maxvalue(tablename, id) select 'baseinfo', max(12, coalesce(max(id), 0)) "
-                            "from baseinfo"));
+        ExecSqlOrRaise(
+            QStringLiteral("insert into maxvalue(tablename, id) select 'baseinfo', max(12, coalesce(max(id), 0)) "
+                           "from baseinfo"));
         for (const char *table : kIdTables) {
             const QString name = QString::fromLatin1(table);
             // table names come from the list above, never from input
-            ExecSqlOrRaise(QStringLiteral("insert into maxvalue(tablename, id) select ?, id from (select max(id) as id from %1) "
-                                "where id is not null")
-                     .arg(name),
-                { name });
+            ExecSqlOrRaise(
+                QStringLiteral("insert into maxvalue(tablename, id) select ?, id from (select max(id) as id from %1) "
+                               "where id is not null")
+                    .arg(name),
+                {name});
         }
         tx.commit();
     }

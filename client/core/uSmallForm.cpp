@@ -26,8 +26,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 enum Page { PasswordPage = 0, BackupPage = 1, RestorePage = 2 };
 
@@ -111,7 +110,7 @@ void TfrmSmallForm::buildPages()
     m_pwd1 = passwordEdit("pwd1", password);
     auto *passwordGrid = new QGridLayout(password);
     const std::pair<const char *, QWidget *> rows[]
-        = { { "操作员：", m_opr }, { "旧密码：", m_oldPwd }, { "新密码：", m_pwd }, { "确认密码：", m_pwd1 } };
+        = {{"操作员：", m_opr}, {"旧密码：", m_oldPwd}, {"新密码：", m_pwd}, {"确认密码：", m_pwd1}};
     int row = 0;
     for (const auto &[label, edit] : rows) {
         passwordGrid->addWidget(new QLabel(QString::fromUtf8(label), password), row, 0);
@@ -347,7 +346,7 @@ void TfrmSmallForm::waitFor(WaitPas &worker)
 
 void RegisterAdminWindows()
 {
-    for (int functionNo : { 40, 42, 43 })
+    for (int functionNo : {40, 42, 43})
         RegisterFunctionWindow(functionNo, [] { return static_cast<QWidget *>(new TfrmSmallForm); });
 }
 

@@ -23,21 +23,21 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 const QString kStamp = QStringLiteral("6666666666");
 
 // Columns that take 0 when their control is left empty, in the order they are defaulted.
-const char *const kZeroWhenEmpty[] = { "rs", "ls", "df", "mq", "rs2", "ls2", "df2", "mq2", "rs3", "ls3", "df3", "mq3" };
+const char *const kZeroWhenEmpty[] = {"rs", "ls", "df", "mq", "rs2", "ls2", "df2", "mq2", "rs3", "ls3", "df3", "mq3"};
 
 // The hidden pages' meters: column stem and the index of its name in MeterNames.
-struct Meter {
+struct Meter
+{
     const char *Column;
     int NameIndex;
 };
-const Meter kMeters[] = { { "rs", 0 }, { "ls", 1 }, { "df", 2 }, { "mq", 3 } };
-const char *const kProfitColumns[] = { "rs", "ls", "db", "mq" };
+const Meter kMeters[] = {{"rs", 0}, {"ls", 1}, {"df", 2}, {"mq", 3}};
+const char *const kProfitColumns[] = {"rs", "ls", "db", "mq"};
 
 using platform::guarded;
 
@@ -117,7 +117,7 @@ QLineEdit *TfrmSystem2::edit(const char *objectName, const char *column, Kind ki
 
 void TfrmSystem2::bind(QWidget *widget, const char *column, Kind kind)
 {
-    m_bindings.append({ widget, name(column), kind, QString() });
+    m_bindings.append({widget, name(column), kind, QString()});
 }
 
 QWidget *TfrmSystem2::buildBasePage()
@@ -149,17 +149,18 @@ QWidget *TfrmSystem2::buildBasePage()
     bind(money, "ismoney", Kind::Check);
     grid->addWidget(money, row++, 0, 1, 3);
 
-    struct NumberRow {
+    struct NumberRow
+    {
         const char *Control;
         const char *Column;
         Kind Type;
         const char *Caption;
         bool Hint;
     };
-    const NumberRow numbers[] = { { "RzDBEdit1", "znl", Kind::Real, "每天房租滞纳率：", true },
-        { "RzDBEdit2", "fday", Kind::Integer, "免滞纳金天数：", false },
-        { "RzDBEdit3", "khbh", Kind::Real, "每天非房租滞纳率：", true },
-        { "RzDBEdit4", "start_n", Kind::Integer, "免滞纳金天数：", false } };
+    const NumberRow numbers[] = {{"RzDBEdit1", "znl", Kind::Real, "每天房租滞纳率：", true},
+        {"RzDBEdit2", "fday", Kind::Integer, "免滞纳金天数：", false},
+        {"RzDBEdit3", "khbh", Kind::Real, "每天非房租滞纳率：", true},
+        {"RzDBEdit4", "start_n", Kind::Integer, "免滞纳金天数：", false}};
     for (const NumberRow &n : numbers) {
         grid->addWidget(label(nullptr, QString::fromUtf8(n.Caption), page), row, 0);
         QLineEdit *e = edit(n.Control, n.Column, n.Type, page);
@@ -178,8 +179,8 @@ QWidget *TfrmSystem2::buildBasePage()
     bind(dailyLateFee, "md3", Kind::Check);
     QLineEdit *clientFlag = edit("edtClientFlag", "ClientFlag", Kind::Text, page);
     QLineEdit *startY = edit("RzSpinEdit2", "start_y", Kind::Text, page);
-    for (QWidget *hidden : { static_cast<QWidget *>(readEveryMonth), static_cast<QWidget *>(dailyLateFee),
-             static_cast<QWidget *>(clientFlag), static_cast<QWidget *>(startY) }) {
+    for (QWidget *hidden : {static_cast<QWidget *>(readEveryMonth), static_cast<QWidget *>(dailyLateFee),
+             static_cast<QWidget *>(clientFlag), static_cast<QWidget *>(startY)}) {
         grid->addWidget(hidden, row++, 0, 1, 3);
         hidden->setVisible(false);
     }
@@ -199,7 +200,7 @@ QWidget *TfrmSystem2::buildPricePage(const QString &suffix, const char *surcharg
         grid->addWidget(l, row, 0);
         auto *e = new QLineEdit(page);
         e->setObjectName(QStringLiteral("edt") + column);
-        m_bindings.append({ e, column, Kind::Real, QString() });
+        m_bindings.append({e, column, Kind::Real, QString()});
         m_numberEdits.append(e);
         grid->addWidget(e, row++, 1);
     }
@@ -208,13 +209,13 @@ QWidget *TfrmSystem2::buildPricePage(const QString &suffix, const char *surcharg
     const QString stem = name(surcharge);
     auto *on = new QCheckBox(page);
     on->setObjectName(QStringLiteral("edt") + stem + QLatin1Char('3'));
-    m_bindings.append({ on, stem + QLatin1Char('3'), Kind::Check, QString() });
+    m_bindings.append({on, stem + QLatin1Char('3'), Kind::Check, QString()});
     auto *step = new QLineEdit(page);
     step->setObjectName(QStringLiteral("edt") + stem + QLatin1Char('1'));
-    m_bindings.append({ step, stem + QLatin1Char('1'), Kind::Real, QString() });
+    m_bindings.append({step, stem + QLatin1Char('1'), Kind::Real, QString()});
     auto *extra = new QLineEdit(page);
     extra->setObjectName(QStringLiteral("edt") + stem + QLatin1Char('2'));
-    m_bindings.append({ extra, stem + QLatin1Char('2'), Kind::Integer, QString() });
+    m_bindings.append({extra, stem + QLatin1Char('2'), Kind::Integer, QString()});
     auto *line = new QHBoxLayout;
     line->addWidget(on);
     line->addWidget(new QLabel(QStringLiteral("电表刻度每增加"), page));
@@ -241,7 +242,7 @@ QWidget *TfrmSystem2::buildProfitPage(const QString &suffix)
         const QString column = name(stem) + suffix;
         auto *check = new QCheckBox(page);
         check->setObjectName(QStringLiteral("ck") + column);
-        m_bindings.append({ check, column, Kind::Check, QString() });
+        m_bindings.append({check, column, Kind::Check, QString()});
         box->addWidget(check);
     }
     box->addStretch();
@@ -260,7 +261,7 @@ QWidget *TfrmSystem2::buildAnomalyPage()
         grid->addWidget(l, row, 0);
         auto *e = new QLineEdit(page);
         e->setObjectName(QStringLiteral("edt") + column);
-        m_bindings.append({ e, column, Kind::Real, QString() });
+        m_bindings.append({e, column, Kind::Real, QString()});
         m_numberEdits.append(e);
         grid->addWidget(e, row, 1);
         grid->addWidget(new QLabel(QStringLiteral("为异常(零为不设置异常)"), page), row++, 2);
@@ -274,13 +275,13 @@ void TfrmSystem2::setMeterLabels()
     const auto &names = appState().MeterNames;
     for (const Meter &m : kMeters) {
         const QString meter = names[m.NameIndex];
-        for (const QString &suffix : { QString(), QStringLiteral("2") })
+        for (const QString &suffix : {QString(), QStringLiteral("2")})
             if (auto *l = findChild<QLabel *>(QStringLiteral("lbl") + name(m.Column) + suffix))
                 l->setText(meter + QStringLiteral("单价："));
         if (auto *l = findChild<QLabel *>(QStringLiteral("lbl") + name(m.Column) + QLatin1Char('3')))
             l->setText(meter + QStringLiteral("前后月用量差大于等于："));
     }
-    for (const QString &suffix : { QStringLiteral("1"), QStringLiteral("11") }) {
+    for (const QString &suffix : {QStringLiteral("1"), QStringLiteral("11")}) {
         for (int i = 0; i < 4; ++i) {
             if (auto *check = findChild<QCheckBox *>(QStringLiteral("ck") + name(kProfitColumns[i]) + suffix))
                 check->setText(names[i] + (i < 3 ? QStringLiteral("费用+") : QStringLiteral("费用")));
@@ -435,8 +436,8 @@ void TfrmSystem2::writeChangedControls()
 bool TfrmSystem2::Save()
 {
     auto text = [this](const QString &control) { return findChild<QLineEdit *>(control)->text(); };
-    if (!CheckAllNotEmpty({ text(QStringLiteral("edtcomp")), text(QStringLiteral("Edit2")) },
-            { QStringLiteral("公司名称"), QStringLiteral("联系电话") }))
+    if (!CheckAllNotEmpty({text(QStringLiteral("edtcomp")), text(QStringLiteral("Edit2"))},
+            {QStringLiteral("公司名称"), QStringLiteral("联系电话")}))
         return false;
     // a number the row cannot hold is not saved
     if (!numbersValid())

@@ -29,7 +29,8 @@ protected:
 
 private:
     enum class Kind { Text, Real, Integer, Check, Spin };
-    struct Binding {
+    struct Binding
+    {
         QWidget *Widget;
         QString Column;
         Kind Type;

@@ -14,8 +14,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 
 QPixmap picture(const QSize &size, const QColor &colour, const QString &text)
 {
@@ -85,14 +84,15 @@ TfrmWelcome::TfrmWelcome(QWidget *parent)
     titleFont.setPointSize(titleFont.pointSize() + 4);
     title->setFont(titleFont);
 
-    struct Pair {
+    struct Pair
+    {
         const char *Name;
         const char *Caption;
         QString Value;
     };
-    const Pair pairs[] = { { "lab_1", "企业名称：", app.SupplierCompany }, { "lab_2", "联系电话：", app.SupplierTel },
-        { "lab_3", "电子邮箱：", app.SupplierEmail }, { "lab_4", "公司网站：", app.SupplierWeb },
-        { "lab_5", "手机号码：", app.SupplierMobile } };
+    const Pair pairs[] = {{"lab_1", "企业名称：", app.SupplierCompany}, {"lab_2", "联系电话：", app.SupplierTel},
+        {"lab_3", "电子邮箱：", app.SupplierEmail}, {"lab_4", "公司网站：", app.SupplierWeb},
+        {"lab_5", "手机号码：", app.SupplierMobile}};
     auto *grid = new QGridLayout;
     int row = 0;
     for (const Pair &p : pairs) {

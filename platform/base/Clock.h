@@ -25,7 +25,9 @@ public:
 class FixedClock : public Clock
 {
 public:
-    explicit FixedClock(const QDateTime &now) : m_now(now) {}
+    explicit FixedClock(const QDateTime &now)
+        : m_now(now)
+    { }
     QDateTime now() const override { return m_now; }
     void setNow(const QDateTime &now) { m_now = now; }
 

@@ -33,9 +33,9 @@ QString dataFolder()
 {
     if (g_dataFolder.isEmpty()) {
         const QString fromEnv = qEnvironmentVariable("KELVORA_DATA");
-        g_dataFolder = fromEnv.isEmpty() ? xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) +
-                                               QStringLiteral("/kelvora")
-                                         : fromEnv;
+        g_dataFolder = fromEnv.isEmpty()
+            ? xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/kelvora")
+            : fromEnv;
         g_dataFolder = withTrailingSeparator(QDir::cleanPath(QDir(g_dataFolder).absolutePath()));
     }
     return g_dataFolder;
@@ -50,9 +50,9 @@ QString machineFolder()
 {
     if (g_machineFolder.isEmpty()) {
         const QString fromEnv = qEnvironmentVariable("KELVORA_MACHINE");
-        g_machineFolder = fromEnv.isEmpty() ? xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) +
-                                                  QStringLiteral("/kelvora")
-                                            : fromEnv;
+        g_machineFolder = fromEnv.isEmpty()
+            ? xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/kelvora")
+            : fromEnv;
         g_machineFolder = withTrailingSeparator(QDir::cleanPath(QDir(g_machineFolder).absolutePath()));
     }
     ensurePrivateFolder(g_machineFolder);
@@ -61,8 +61,8 @@ QString machineFolder()
 
 void setMachineFolder(const QString &folder)
 {
-    g_machineFolder =
-        folder.isEmpty() ? QString() : withTrailingSeparator(QDir::cleanPath(QDir(folder).absolutePath()));
+    g_machineFolder
+        = folder.isEmpty() ? QString() : withTrailingSeparator(QDir::cleanPath(QDir(folder).absolutePath()));
 }
 
 QString resourcesFolder()
@@ -80,7 +80,8 @@ QString programFolder()
 {
     if (QCoreApplication::instance())
         return withTrailingSeparator(QCoreApplication::applicationDirPath());
-    return withTrailingSeparator(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), 0, -2));
+    return withTrailingSeparator(
+        QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), 0, -2));
 }
 
 bool ensurePrivateFolder(const QString &folder)

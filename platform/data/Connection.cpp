@@ -91,8 +91,8 @@ bool returnsRows(const QSqlDatabase &db, const QString &sql)
     sqlite3 *handle = sqliteHandle(db);
     if (!handle) {
         const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
-        return head == QLatin1String("select") || head == QLatin1String("with") ||
-               head == QLatin1String("pragma") || head == QLatin1String("values");
+        return head == QLatin1String("select") || head == QLatin1String("with") || head == QLatin1String("pragma")
+            || head == QLatin1String("values");
     }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();

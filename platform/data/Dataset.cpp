@@ -231,10 +231,14 @@ void Field::SetValue(const QVariant &value)
 // ---------------------------------------------------------------------------------------------------------------
 // Dataset
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
+Dataset::Dataset(QObject *parent)
+    : QObject(parent)
+{ }
 
 Dataset::Dataset(const QString &name, const QString &sql, int tag, QObject *parent)
-    : QObject(parent), m_sql(sql), m_tag(tag)
+    : QObject(parent)
+    , m_sql(sql)
+    , m_tag(tag)
 {
     setObjectName(name);
 }
@@ -270,8 +274,8 @@ QString Dataset::TableName() const
 {
     if (!m_tableName.isEmpty())
         return m_tableName;
-    static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+["\[]?([A-Za-z_][A-Za-z0-9_]*))"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(
+        QStringLiteral(R"(\bfrom\s+["\[]?([A-Za-z_][A-Za-z0-9_]*))"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = from.match(m_sql);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -460,10 +464,9 @@ bool Dataset::Locate(const QString &fieldName, const QVariant &value)
         const QVariant &v = m_rows.at(r).at(column);
         if (v.isNull() != value.isNull())
             continue;
-        const bool same = v.isNull() ||
-                          (text ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
-                                : QVariant::compare(v, value) == QPartialOrdering::Equivalent ||
-                                      v.toString() == value.toString());
+        const bool same = v.isNull()
+            || (text ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
+                     : QVariant::compare(v, value) == QPartialOrdering::Equivalent || v.toString() == value.toString());
         if (same) {
             m_bof = m_eof = false;
             moveTo(r);
@@ -626,8 +629,8 @@ QString Dataset::keyWhere(QVariantList &params) const
 
 void Dataset::rereadRow(const QString &whereSql, const QVariantList &whereParams)
 {
-    QSqlQuery q = runOrThrow(Database(), QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(m_tableInfo->table), whereSql),
-                             whereParams);
+    QSqlQuery q = runOrThrow(
+        Database(), QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(m_tableInfo->table), whereSql), whereParams);
     if (!q.next())
         return;
     const QSqlRecord record = q.record();
@@ -663,10 +666,10 @@ void Dataset::postInsert()
     }
     const QString table = quoted(m_tableInfo->table);
     const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, columns.join(QStringLiteral(", ")),
-                                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(table, columns.join(QStringLiteral(", ")),
+                  QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     QSqlQuery q = runOrThrow(Database(), sql, values);
     const QVariant rowid = q.lastInsertId();
     rereadRow(QStringLiteral("rowid = ?"), {rowid});
@@ -689,15 +692,14 @@ void Dataset::postEdit()
     QVariantList whereParams;
     const QString where = keyWhere(whereParams);
     const QString table = quoted(m_tableInfo->table);
-    QSqlQuery find = runOrThrow(Database(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(table, where),
-                                whereParams);
+    QSqlQuery find = runOrThrow(
+        Database(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(table, where), whereParams);
     if (!find.next())
         throw SqlError(QStringLiteral("记录已被删除或修改，无法保存"));
     const QVariant rowid = find.value(0);
     values << rowid;
     runOrThrow(Database(),
-               QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))),
-               values);
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))), values);
     rereadRow(QStringLiteral("rowid = ?"), {rowid});
 }
 
@@ -750,8 +752,8 @@ void Dataset::Delete()
     const QString where = keyWhere(whereParams);
     const QString table = quoted(m_tableInfo->table);
     runOrThrow(Database(),
-               QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(table, where),
-               whereParams);
+        QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(table, where),
+        whereParams);
     const int at = m_row;
     Q_EMIT rowsAboutToBeRemoved(at, at);
     m_rows.removeAt(at);

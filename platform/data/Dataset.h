@@ -21,7 +21,10 @@ class Dataset;
 class Field
 {
 public:
-    Field(Dataset *dataset, int index) : m_dataset(dataset), m_index(index) {}
+    Field(Dataset *dataset, int index)
+        : m_dataset(dataset)
+        , m_index(index)
+    { }
 
     QString FieldName() const;
     int Index() const { return m_index; }
@@ -180,7 +183,7 @@ private:
 
     QVector<QVariant> m_original; // the row before Edit
     QVector<bool> m_modifiedMask;
-    QList<int> m_modified;        // columns set since Edit or Append
+    QList<int> m_modified; // columns set since Edit or Append
 
     std::unique_ptr<TableInfo> m_tableInfo;
     QString m_lastError;

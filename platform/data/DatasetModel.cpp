@@ -4,7 +4,9 @@
 
 namespace platform {
 
-DatasetModel::DatasetModel(Dataset *dataset, QObject *parent) : QAbstractTableModel(parent), m_dataset(dataset)
+DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_dataset(dataset)
 {
     connect(dataset, &Dataset::aboutToReset, this, [this] {
         m_inReset = true;
@@ -15,10 +17,10 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent) : QAbstractTableMo
         m_inReset = false;
     });
     connect(dataset, &Dataset::rowsAboutToBeInserted, this,
-            [this](int first, int last) { beginInsertRows({}, first, last); });
+        [this](int first, int last) { beginInsertRows({}, first, last); });
     connect(dataset, &Dataset::rowsInserted, this, [this] { endInsertRows(); });
     connect(dataset, &Dataset::rowsAboutToBeRemoved, this,
-            [this](int first, int last) { beginRemoveRows({}, first, last); });
+        [this](int first, int last) { beginRemoveRows({}, first, last); });
     connect(dataset, &Dataset::rowsRemoved, this, [this] { endRemoveRows(); });
     connect(dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)

@@ -21,7 +21,8 @@ void run(const QSqlDatabase &db, const QString &sql)
 }
 } // namespace
 
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+Transaction::Transaction(const QSqlDatabase &db)
+    : m_db(db)
 {
     // The outermost guard takes the write lock at once, so two workstations never interleave their operations;
     // inner guards are savepoints.

@@ -21,7 +21,9 @@ namespace {
 class EnterFilter : public QObject
 {
 public:
-    EnterFilter(QTableView *view, std::function<void()> activate) : QObject(view), m_activate(std::move(activate))
+    EnterFilter(QTableView *view, std::function<void()> activate)
+        : QObject(view)
+        , m_activate(std::move(activate))
     {
         view->installEventFilter(this);
     }
@@ -58,13 +60,15 @@ public:
     QList<QMetaObject::Connection> datasetConnections;
     std::function<void(QMenu &, int)> contextMenuHook;
 
-    bool syncing = false;   // the view is being moved to the dataset's row
+    bool syncing = false; // the view is being moved to the dataset's row
     int datasetChanging = 0; // between a dataset's "about to" signal and its end
     QStringList fittedFields;
     bool fittedWithRows = false;
 };
 
-DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent)
+    , d(new Private)
 {
     d->model = new GridModel(this);
     d->view = new QTableView(this);
@@ -73,8 +77,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
     d->view->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->view->setSelectionMode(QAbstractItemView::SingleSelection);
     // Double-click activates the row; editable cells are edited by typing, F2 or a click on the current cell.
-    d->view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed);
+    d->view->setEditTriggers(
+        QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     d->view->setWordWrap(false);
     d->view->verticalHeader()->hide();
     d->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -107,7 +111,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent), d(new Private)
             Q_EMIT rowActivated(current.row());
     });
     connect(d->view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { syncDatasetToView(current); });
+        [this](const QModelIndex &current) { syncDatasetToView(current); });
     connect(d->view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = d->view->indexAt(pos);
         if (index.isValid())
@@ -265,8 +269,8 @@ void DataGrid::syncViewToDataset()
         while (column < d->model->columnCount() - 1 && d->view->isColumnHidden(column))
             ++column;
         const QModelIndex index = d->model->index(row, column);
-        d->view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
+        d->view->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         d->view->scrollTo(index);
     }
     d->syncing = false;

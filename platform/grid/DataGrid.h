@@ -24,19 +24,19 @@ struct GridColumn
     enum class Kind { Text, Number, Money, Date, Check };
     enum class Summary { None, Count, Sum };
 
-    QString field;           // field of the grid's dataset
-    QString caption;         // header; the field name when empty
+    QString field; // field of the grid's dataset
+    QString caption; // header; the field name when empty
     Kind kind = Kind::Text;
-    QString format;          // "0.00", "#,##0.00", "0" for numbers; "yyyy-MM-dd" for dates; empty = as stored
-    int width = 0;           // pixels; 0 = fit the contents
+    QString format; // "0.00", "#,##0.00", "0" for numbers; "yyyy-MM-dd" for dates; empty = as stored
+    int width = 0; // pixels; 0 = fit the contents
     bool visible = true;
-    bool editable = false;   // written through the dataset (Edit, SetValue, Post)
+    bool editable = false; // written through the dataset (Edit, SetValue, Post)
     // Lookup: shows lookupResult of the row of lookupDataset whose lookupKey equals this column's field value.
     Dataset *lookupDataset = nullptr;
     QString lookupKey;
     QString lookupResult;
     Summary summary = Summary::None; // shown in the footer under the column
-    QString summaryText;             // footer text with %1 for the value ("共%1条"); empty = the value alone
+    QString summaryText; // footer text with %1 for the value ("共%1条"); empty = the value alone
 };
 
 // Background and text colour of a row style.
@@ -91,7 +91,7 @@ public:
     {
         QStringList captions;
         QList<GridColumn::Kind> kinds;
-        QStringList formats;      // the columns' display formats ("" = as stored)
+        QStringList formats; // the columns' display formats ("" = as stored)
         QList<QVariantList> rows; // numbers as numbers, dates as QDate, texts as QString
     };
     Table exportTable() const;

@@ -11,7 +11,9 @@
 namespace platform {
 
 GridFooter::GridFooter(QTableView *view, GridModel *model, QWidget *parent)
-    : QWidget(parent), m_view(view), m_model(model)
+    : QWidget(parent)
+    , m_view(view)
+    , m_model(model)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto refresh = [this] { update(); };

@@ -258,7 +258,8 @@ QString excelNumberFormat(const QString &format)
     }
     if (first < 0)
         return {};
-    return quotedLiteral(format.left(first)) + format.mid(first, last - first + 1) + quotedLiteral(format.mid(last + 1));
+    return quotedLiteral(format.left(first)) + format.mid(first, last - first + 1)
+        + quotedLiteral(format.mid(last + 1));
 }
 
 QString excelDateFormat(const QString &format, bool withTime)

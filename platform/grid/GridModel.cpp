@@ -1,8 +1,8 @@
 #include "platform/grid/GridModel.h"
 
-#include "platform/base/Values.h"
 #include "platform/base/Error.h"
 #include "platform/base/FloatText.h"
+#include "platform/base/Values.h"
 #include "platform/grid/GridFormat.h"
 #include "platform/messages/Messages.h"
 
@@ -66,7 +66,9 @@ bool formatHasTime(const QString &format)
 
 } // namespace
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
 
 GridModel::~GridModel()
 {
@@ -106,16 +108,16 @@ void GridModel::connectDataset()
         endResetModel();
         Q_EMIT summariesChanged();
     });
-    m_datasetConnections << connect(ds, &Dataset::rowsAboutToBeInserted, this,
-                                    [this](int first, int last) { beginInsertRows({}, first, last); });
+    m_datasetConnections << connect(
+        ds, &Dataset::rowsAboutToBeInserted, this, [this](int first, int last) { beginInsertRows({}, first, last); });
     m_datasetConnections << connect(ds, &Dataset::rowsInserted, this, [this](int first, int last) {
         if (!m_rowStyleCache.isEmpty())
             m_rowStyleCache.insert(first, last - first + 1, qint16(-2));
         endInsertRows();
         rowsChanged();
     });
-    m_datasetConnections << connect(ds, &Dataset::rowsAboutToBeRemoved, this,
-                                    [this](int first, int last) { beginRemoveRows({}, first, last); });
+    m_datasetConnections << connect(
+        ds, &Dataset::rowsAboutToBeRemoved, this, [this](int first, int last) { beginRemoveRows({}, first, last); });
     m_datasetConnections << connect(ds, &Dataset::rowsRemoved, this, [this](int first, int last) {
         if (m_rowStyleCache.size() > last)
             m_rowStyleCache.remove(first, last - first + 1);
@@ -161,8 +163,8 @@ void GridModel::rebuildLookups()
         if (!column.lookupDataset)
             continue;
         const auto same = [&column](const std::unique_ptr<Lookup> &l) {
-            return l->dataset == column.lookupDataset && l->key.compare(column.lookupKey, Qt::CaseInsensitive) == 0 &&
-                   l->result.compare(column.lookupResult, Qt::CaseInsensitive) == 0;
+            return l->dataset == column.lookupDataset && l->key.compare(column.lookupKey, Qt::CaseInsensitive) == 0
+                && l->result.compare(column.lookupResult, Qt::CaseInsensitive) == 0;
         };
         if (std::any_of(m_lookups.begin(), m_lookups.end(), same))
             continue;
@@ -176,8 +178,8 @@ void GridModel::rebuildLookups()
             if (m_inReset)
                 return;
             for (int c = 0; c < m_shown.size(); ++c) {
-                if (m_lookupIndex.value(c, -1) >= 0 && m_lookups[size_t(m_lookupIndex[c])].get() == raw &&
-                    rowCount() > 0)
+                if (m_lookupIndex.value(c, -1) >= 0 && m_lookups[size_t(m_lookupIndex[c])].get() == raw
+                    && rowCount() > 0)
                     Q_EMIT dataChanged(index(0, c), index(rowCount() - 1, c));
             }
             rowsChanged();
@@ -219,8 +221,8 @@ void GridModel::rebuildShown()
             continue;
         for (size_t i = 0; i < m_lookups.size(); ++i) {
             const Lookup &l = *m_lookups[i];
-            if (l.dataset == column.lookupDataset && l.key.compare(column.lookupKey, Qt::CaseInsensitive) == 0 &&
-                l.result.compare(column.lookupResult, Qt::CaseInsensitive) == 0)
+            if (l.dataset == column.lookupDataset && l.key.compare(column.lookupKey, Qt::CaseInsensitive) == 0
+                && l.result.compare(column.lookupResult, Qt::CaseInsensitive) == 0)
                 m_lookupIndex[c] = int(i);
         }
     }
@@ -273,8 +275,8 @@ void GridModel::addRowStyle(RowPredicate predicate, const GridRowStyle &style)
     m_rowStyles.append({std::move(predicate), style});
     m_rowStyleCache.clear();
     if (rowCount() > 0 && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                           {Qt::BackgroundRole, Qt::ForegroundRole});
+        Q_EMIT dataChanged(
+            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void GridModel::setColumnStyle(const QString &field, const GridRowStyle &style)
@@ -439,7 +441,8 @@ void GridModel::computeSummaries() const
             m_footers << QString();
             continue;
         }
-        m_footers << (col.summaryText.isEmpty() ? value : QString(col.summaryText).replace(QStringLiteral("%1"), value));
+        m_footers << (col.summaryText.isEmpty() ? value
+                                                : QString(col.summaryText).replace(QStringLiteral("%1"), value));
     }
 }
 

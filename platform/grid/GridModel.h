@@ -81,14 +81,14 @@ private:
     QList<QMetaObject::Connection> m_datasetConnections;
     QList<GridColumn> m_columns;
     QList<GridColumn> m_shown;
-    QVector<int> m_fieldIndex;  // per shown column: field of the dataset, -1 when missing
+    QVector<int> m_fieldIndex; // per shown column: field of the dataset, -1 when missing
     QVector<int> m_lookupIndex; // per shown column: entry of m_lookups, -1 for plain columns
     std::vector<std::unique_ptr<Lookup>> m_lookups;
     QHash<QString, QString> m_autoCaptions; // lower-case field -> caption, for columns made from fields
 
     QList<QPair<RowPredicate, GridRowStyle>> m_rowStyles;
     QHash<QString, GridRowStyle> m_columnStyles; // lower-case field -> style
-    mutable QVector<qint16> m_rowStyleCache;     // -2 not known yet, -1 none, else the rule
+    mutable QVector<qint16> m_rowStyleCache; // -2 not known yet, -1 none, else the rule
 
     mutable bool m_summariesDirty = true;
     mutable QStringList m_footers;

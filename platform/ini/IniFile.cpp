@@ -9,20 +9,20 @@
 
 #include <optional>
 
-namespace platform::ini
-{
+namespace platform::ini {
 
-namespace
-{
+namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
-struct Line {
+struct Line
+{
     QString text; // without its line ending
     QString ending; // "\n", "\r\n" or empty for a last line without one
 };
 
-struct Document {
+struct Document
+{
     QList<Line> lines;
     QString newLineEnding = QStringLiteral("\n");
     bool utf8Bom = false;
@@ -62,7 +62,8 @@ std::optional<QStringView> sectionName(QStringView line)
     return trimmed(text.sliced(1, close - 1));
 }
 
-struct Pair {
+struct Pair
+{
     QStringView key;
     qsizetype valueStart; // index in the line where the value text begins
 };
@@ -82,7 +83,7 @@ std::optional<Pair> keyValue(QStringView line)
     qsizetype valueStart = equals + 1;
     while (valueStart < line.size() && isBlank(line[valueStart]))
         ++valueStart;
-    return Pair { key, valueStart };
+    return Pair {key, valueStart};
 }
 
 QString unquoted(QStringView value)
@@ -126,13 +127,13 @@ ReadResult load(const QString &fileName, Document &document)
     while (start < content.size()) {
         const qsizetype newLine = content.indexOf(u'\n', start);
         if (newLine < 0) {
-            document.lines.append({ content.sliced(start), QString() });
+            document.lines.append({content.sliced(start), QString()});
             break;
         }
         const bool crlf = newLine > start && content[newLine - 1] == u'\r';
         const qsizetype textEnd = crlf ? newLine - 1 : newLine;
         document.lines.append(
-            { content.sliced(start, textEnd - start), crlf ? QStringLiteral("\r\n") : QStringLiteral("\n") });
+            {content.sliced(start, textEnd - start), crlf ? QStringLiteral("\r\n") : QStringLiteral("\n")});
         if (!endingKnown) {
             document.newLineEnding = document.lines.back().ending;
             endingKnown = true;
@@ -199,7 +200,7 @@ void insertLine(Document &document, qsizetype index, const QString &text)
 {
     if (index > 0 && document.lines[index - 1].ending.isEmpty())
         document.lines[index - 1].ending = document.newLineEnding;
-    document.lines.insert(index, { text, document.newLineEnding });
+    document.lines.insert(index, {text, document.newLineEnding});
 }
 
 bool hasLineBreak(const QString &text)

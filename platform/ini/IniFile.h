@@ -11,8 +11,8 @@ namespace platform::ini {
 // Files are written in UTF-8 and read as UTF-8, or as GB18030 when they are not valid UTF-8.
 
 // The value, or defaultValue when the file, section or key is missing.
-QString readString(const QString &fileName, const QString &section, const QString &key,
-                   const QString &defaultValue = QString());
+QString readString(
+    const QString &fileName, const QString &section, const QString &key, const QString &defaultValue = QString());
 
 // Writes the key, creating the file and the section when missing; other lines stay as they were.
 // The file is replaced atomically. False when the file cannot be written.

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{ }
 
 void showUnhandledError(const std::exception &error)
 {

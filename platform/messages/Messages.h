@@ -29,8 +29,7 @@ public:
     // An error nobody handled, shown the way the default error display shows it.
     virtual void showError(const QString &text) = 0;
     // A line of text asked for; nothing when cancelled.
-    virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
-                                             const QString &initial) = 0;
+    virtual std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) = 0;
     // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)"). Choosing an
     // existing file to save to asks nothing: the caller decides whether it may be replaced.
     virtual QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) = 0;

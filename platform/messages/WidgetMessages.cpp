@@ -27,14 +27,14 @@ void WidgetMessages::messageBox(const QString &text, const QString &title)
 
 bool WidgetMessages::ask(const QString &text, const QString &title)
 {
-    return QMessageBox::question(owner(), title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(owner(), title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 bool WidgetMessages::confirm(const QString &text, const QString &title)
 {
-    return QMessageBox::question(owner(), title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    return QMessageBox::question(owner(), title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Ok;
 }
 
 void WidgetMessages::showError(const QString &text)

@@ -17,7 +17,8 @@ namespace {
 
 bool ownedByMe(const QString &procDir)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::stat(QFile::encodeName(procDir).constData(), &st) == 0 && st.st_uid == ::getuid();
 }
 

@@ -4,13 +4,12 @@
 #include "platform/base/FloatText.h"
 #include "platform/report/Format.h"
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
-struct Token {
+struct Token
+{
     enum class Kind { End, Number, String, Ident, Symbol };
     Kind kind = Kind::End;
     QString text;
@@ -203,11 +202,12 @@ private:
             advance();
             return e;
         }
-        static const struct {
+        static const struct
+        {
             const char *name;
             Builtin builtin;
-        } builtins[] = { { "PAGE#", Builtin::Page }, { "TOTALPAGES", Builtin::TotalPages }, { "DATE", Builtin::Date },
-            { "TIME", Builtin::Time }, { "LINE#", Builtin::Line } };
+        } builtins[] = {{"PAGE#", Builtin::Page}, {"TOTALPAGES", Builtin::TotalPages}, {"DATE", Builtin::Date},
+            {"TIME", Builtin::Time}, {"LINE#", Builtin::Line}};
         if (!quoted) {
             for (const auto &b : builtins) {
                 if (name.compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0) {
@@ -226,11 +226,12 @@ private:
 
     ExprPtr parseCall(const QString &function)
     {
-        static const struct {
+        static const struct
+        {
             const char *name;
             Aggregate aggregate;
-        } functions[] = { { "SUM", Aggregate::Sum }, { "COUNT", Aggregate::Count }, { "AVG", Aggregate::Avg },
-            { "MIN", Aggregate::Min }, { "MAX", Aggregate::Max } };
+        } functions[] = {{"SUM", Aggregate::Sum}, {"COUNT", Aggregate::Count}, {"AVG", Aggregate::Avg},
+            {"MIN", Aggregate::Min}, {"MAX", Aggregate::Max}};
         auto e = std::make_shared<Expr>();
         e->kind = Expr::Kind::Aggregate;
         bool known = false;
@@ -396,7 +397,7 @@ QList<TextPart> parseText(const QString &text)
     QString literal;
     auto flush = [&] {
         if (!literal.isEmpty())
-            parts.append(TextPart { literal, nullptr, QString(), false });
+            parts.append(TextPart {literal, nullptr, QString(), false});
         literal.clear();
     };
     int i = 0;

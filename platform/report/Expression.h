@@ -6,8 +6,7 @@
 
 #include <memory>
 
-namespace platform::report
-{
+namespace platform::report {
 
 // Expressions inside memo texts: "[ysje]", "[frDBDataSet1.ysje]", "[SUM(ysje):#,##0.00]", "[PAGE#]",
 // "[fwzj + znj]". See docs/report-format.md.
@@ -15,7 +14,8 @@ namespace platform::report
 enum class Builtin { Page, TotalPages, Date, Time, Line };
 enum class Aggregate { Sum, Count, Avg, Min, Max };
 
-struct Expr {
+struct Expr
+{
     enum class Kind { Literal, Name, Field, Builtin, Aggregate, Negate, Binary };
     Kind kind = Kind::Literal;
     QVariant value; // literal
@@ -48,7 +48,8 @@ QVariant evaluate(const Expr &expr, EvalContext &context);
 void collectAggregates(const ExprPtr &expr, QList<ExprPtr> &out);
 
 // A memo text split into literal pieces and bracketed expressions. "[[" stands for a literal "[".
-struct TextPart {
+struct TextPart
+{
     QString literal;
     ExprPtr expr; // null for a literal piece
     QString format; // after the first ':' of the brackets

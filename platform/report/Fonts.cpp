@@ -5,15 +5,13 @@
 #include <QHash>
 #include <QImage>
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
 const char *const preferredSans[]
-    = { "Noto Sans CJK SC", "WenQuanYi Micro Hei", "Source Han Sans SC", "Noto Sans SC", "Droid Sans Fallback" };
-const char *const preferredSerif[] = { "Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif SC" };
+    = {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Source Han Sans SC", "Noto Sans SC", "Droid Sans Fallback"};
+const char *const preferredSerif[] = {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif SC"};
 
 QString firstInstalled(const char *const *names, std::size_t count)
 {
@@ -28,8 +26,8 @@ QString firstInstalled(const char *const *names, std::size_t count)
 // An installed stand-in for a family that the template names but this machine lacks.
 QString standIn(const QString &family)
 {
-    static const char *const serif[] = { "宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "仿宋_GB2312", "FangSong",
-        "楷体", "楷体_GB2312", "KaiTi", "STSong", "Times New Roman" };
+    static const char *const serif[] = {"宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "仿宋_GB2312", "FangSong",
+        "楷体", "楷体_GB2312", "KaiTi", "STSong", "Times New Roman"};
     for (const char *name : serif) {
         if (family.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0) {
             const QString found = firstInstalled(preferredSerif, std::size(preferredSerif));

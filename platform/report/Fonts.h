@@ -5,8 +5,7 @@
 #include <QFont>
 #include <QString>
 
-namespace platform::report
-{
+namespace platform::report {
 
 // The family used when a template names none: the first installed CJK family of a preferred list
 // (Noto Sans CJK SC, WenQuanYi Micro Hei, ...), else the system's general font.

@@ -8,11 +8,9 @@
 #include <cmath>
 #include <string>
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
 bool isPlaceholder(QChar c)
 {

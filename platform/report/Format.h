@@ -4,8 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace platform::report
-{
+namespace platform::report {
 
 // A value as a memo shows it without a format: NULL as "", numbers in their shortest form ("12.5"), dates as
 // "yyyy-MM-dd", date-times as "yyyy-MM-dd HH:mm:ss".

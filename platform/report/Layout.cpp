@@ -13,14 +13,13 @@
 #include <functional>
 #include <optional>
 
-namespace platform::report::detail
-{
+namespace platform::report::detail {
 
-namespace
-{
+namespace {
 
 // The running value of one aggregate over the rows of one scope.
-struct Accumulator {
+struct Accumulator
+{
     qint64 rows = 0;
     qint64 values = 0; // rows with a value
     double sum = 0;
@@ -63,7 +62,8 @@ struct Accumulator {
 };
 using AccumulatorTable = QHash<QString, Accumulator>;
 
-struct CompiledObject {
+struct CompiledObject
+{
     const ReportObject *object = nullptr;
     QList<TextPart> parts;
     bool literal = false;
@@ -71,13 +71,15 @@ struct CompiledObject {
     QImage image;
 };
 
-struct CompiledBand {
+struct CompiledBand
+{
     const Band *band = nullptr;
     QList<CompiledObject> objects;
     QList<TextPart> condition;
 };
 
-struct Compiled {
+struct Compiled
+{
     const Template *report = nullptr;
     const LayoutInputs *inputs = nullptr;
     std::optional<CompiledBand> title, pageHeader, master, pageFooter, summary;
@@ -89,7 +91,8 @@ struct Compiled {
 };
 
 // What one pass leaves for the next.
-struct PassResult {
+struct PassResult
+{
     PreparedReport report;
     int pageCount = 0;
     QHash<QString, AccumulatorTable> finals; // by scope key
@@ -240,7 +243,8 @@ private:
     enum class Scope { Report, Group, Page };
 
     // What a band shows: the text of each object and the band's height with stretched memos.
-    struct Content {
+    struct Content
+    {
         QStringList texts;
         QList<double> heights;
         double height = 0;
@@ -328,7 +332,7 @@ private:
     void startPage()
     {
         ++m_pageNo;
-        m_out.report.pages.append(PreparedPage { m_pageSize, {} });
+        m_out.report.pages.append(PreparedPage {m_pageSize, {}});
         m_y = m_margins.top();
         m_limit = m_pageSize.height() - m_margins.bottom() - (m_c.pageFooter ? m_c.pageFooter->band->height : 0);
         m_pageAcc.clear();

@@ -8,16 +8,15 @@
 #include <QPair>
 #include <QVariant>
 
-namespace platform
-{
+namespace platform {
 class Dataset;
 }
 
-namespace platform::report::detail
-{
+namespace platform::report::detail {
 
 // What a preparation reads besides the template.
-struct LayoutInputs {
+struct LayoutInputs
+{
     QList<QPair<QString, Dataset *>> datasets;
     QList<QPair<QString, QVariant>> variables;
     QList<QPair<QString, QString>> memoTexts; // literal texts of named memos

@@ -1,10 +1,8 @@
 #include "platform/report/Prepared.h"
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
 QString mm(double v)
 {

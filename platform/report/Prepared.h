@@ -9,15 +9,15 @@
 #include <QSizeF>
 #include <QString>
 
-namespace platform::report
-{
+namespace platform::report {
 
 // Memo text is laid out inside its rectangle less these insets (millimetres).
 constexpr double textInsetX = 0.5;
 constexpr double textInsetY = 0.3;
 
 // One drawing operation of a prepared page; coordinates in millimetres from the page's top-left corner.
-struct DrawOp {
+struct DrawOp
+{
     enum class Kind { Text, Line, Rect, Image };
     Kind kind = Kind::Text;
     QString name; // the template object it comes from
@@ -43,12 +43,14 @@ struct DrawOp {
     bool keepAspect = true;
 };
 
-struct PreparedPage {
+struct PreparedPage
+{
     QSizeF size; // millimetres
     QList<DrawOp> ops;
 };
 
-struct PreparedReport {
+struct PreparedReport
+{
     QList<PreparedPage> pages;
 };
 

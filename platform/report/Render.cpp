@@ -7,11 +7,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
 Qt::PenStyle penStyle(LineStyle style)
 {

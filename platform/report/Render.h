@@ -8,8 +8,7 @@
 class QPainter;
 class QPrinter;
 
-namespace platform::report
-{
+namespace platform::report {
 
 // Draws a prepared page with its top-left corner at the painter's origin; scale is device pixels per
 // millimetre (a preview passes its zoom, a printer its resolution / 25.4). Draws no page background.

@@ -4,11 +4,9 @@
 #include "platform/base/Error.h"
 #include "platform/report/Layout.h"
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
 template <typename T> void setNamed(QList<QPair<QString, T>> &list, const QString &name, const T &value)
 {
@@ -18,7 +16,7 @@ template <typename T> void setNamed(QList<QPair<QString, T>> &list, const QStrin
             return;
         }
     }
-    list.append({ name, value });
+    list.append({name, value});
 }
 
 } // namespace

@@ -8,13 +8,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace platform
-{
+namespace platform {
 class Dataset;
 }
 
-namespace platform::report
-{
+namespace platform::report {
 
 // A template with its data: datasets by name, variables, and the texts of named memo objects set by the caller.
 // Prepare lays the template out into pages; with two-pass preparation the report is laid out twice, the second

@@ -9,24 +9,23 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
-struct PaperSize {
+struct PaperSize
+{
     const char *name;
     double width;
     double height;
 };
 
 const PaperSize paperSizes[] = {
-    { "A3", 297, 420 },
-    { "A4", 210, 297 },
-    { "A5", 148, 210 },
-    { "B5", 176, 250 },
-    { "Letter", 215.9, 279.4 },
+    {"A3", 297, 420},
+    {"A4", 210, 297},
+    {"A5", 148, 210},
+    {"B5", 176, 250},
+    {"Letter", 215.9, 279.4},
 };
 
 const PaperSize *paper(const QString &name)

@@ -8,8 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
-namespace platform::report
-{
+namespace platform::report {
 
 // A report template: page set-up, bands and the objects on them. Lengths are millimetres, font sizes points.
 // Stored as JSON (docs/report-format.md); the file name and extension are the caller's.
@@ -20,7 +19,8 @@ enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Center, Bottom };
 enum class LineStyle { Solid, Dash, Dot };
 
-struct FontSpec {
+struct FontSpec
+{
     QString family; // empty: the template's default family
     double size = 0; // points; 0: the template's default size
     bool bold = false;
@@ -31,7 +31,8 @@ struct FontSpec {
     bool operator==(const FontSpec &) const = default;
 };
 
-struct Frame {
+struct Frame
+{
     bool left = false;
     bool top = false;
     bool right = false;
@@ -43,7 +44,8 @@ struct Frame {
     bool operator==(const Frame &) const = default;
 };
 
-struct ReportObject {
+struct ReportObject
+{
     ObjectType type = ObjectType::Memo;
     QString name;
     // x from the left margin, y from the top of the band. A line runs from the top-left to the bottom-right
@@ -72,7 +74,8 @@ struct ReportObject {
     bool keepAspect = true;
 };
 
-struct Band {
+struct Band
+{
     BandType type = BandType::MasterData;
     QString name;
     double height = 0;
@@ -83,25 +86,27 @@ struct Band {
     QList<ReportObject> objects;
 };
 
-struct PageSetup {
+struct PageSetup
+{
     QString size = QStringLiteral("A4"); // A3, A4, A5, B5, Letter or "custom"
     double width = 210; // custom size, portrait
     double height = 297;
     bool landscape = false;
-    QMarginsF margins { 10, 10, 10, 10 };
+    QMarginsF margins {10, 10, 10, 10};
 
     // The page as printed (landscape applied), in millimetres.
     QSizeF sizeMm() const;
     static bool knownSize(const QString &name);
 };
 
-struct Template {
+struct Template
+{
     // Where the template came from (file path), for messages; its folder resolves relative picture files.
     QString origin;
     QString baseDir;
 
     PageSetup page;
-    FontSpec font { QString(), 10.5 }; // default font of memos
+    FontSpec font {QString(), 10.5}; // default font of memos
     bool twoPass = false;
     QList<Band> bands;
 

@@ -7,32 +7,28 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace platform::report
-{
+namespace platform::report {
 
-namespace
-{
+namespace {
 
 constexpr int formatVersion = 1;
 const char *const markerKey = "kelvoraReport";
 
-template <typename E> struct Name {
+template <typename E> struct Name
+{
     E value;
     const char *text;
 };
 
-const Name<BandType> bandNames[] = { { BandType::ReportTitle, "reportTitle" }, { BandType::PageHeader, "pageHeader" },
-    { BandType::GroupHeader, "groupHeader" }, { BandType::MasterData, "masterData" },
-    { BandType::GroupFooter, "groupFooter" }, { BandType::PageFooter, "pageFooter" },
-    { BandType::Summary, "summary" } };
-const Name<ObjectType> objectNames[] = { { ObjectType::Memo, "memo" }, { ObjectType::Line, "line" },
-    { ObjectType::Rectangle, "rectangle" }, { ObjectType::Picture, "picture" } };
-const Name<HAlign> alignNames[] = { { HAlign::Left, "left" }, { HAlign::Center, "center" }, { HAlign::Right, "right" },
-    { HAlign::Justify, "justify" } };
-const Name<VAlign> valignNames[]
-    = { { VAlign::Top, "top" }, { VAlign::Center, "center" }, { VAlign::Bottom, "bottom" } };
-const Name<LineStyle> styleNames[]
-    = { { LineStyle::Solid, "solid" }, { LineStyle::Dash, "dash" }, { LineStyle::Dot, "dot" } };
+const Name<BandType> bandNames[] = {{BandType::ReportTitle, "reportTitle"}, {BandType::PageHeader, "pageHeader"},
+    {BandType::GroupHeader, "groupHeader"}, {BandType::MasterData, "masterData"},
+    {BandType::GroupFooter, "groupFooter"}, {BandType::PageFooter, "pageFooter"}, {BandType::Summary, "summary"}};
+const Name<ObjectType> objectNames[] = {{ObjectType::Memo, "memo"}, {ObjectType::Line, "line"},
+    {ObjectType::Rectangle, "rectangle"}, {ObjectType::Picture, "picture"}};
+const Name<HAlign> alignNames[]
+    = {{HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}, {HAlign::Justify, "justify"}};
+const Name<VAlign> valignNames[] = {{VAlign::Top, "top"}, {VAlign::Center, "center"}, {VAlign::Bottom, "bottom"}};
+const Name<LineStyle> styleNames[] = {{LineStyle::Solid, "solid"}, {LineStyle::Dash, "dash"}, {LineStyle::Dot, "dot"}};
 
 template <typename E, std::size_t N> QString nameOf(const Name<E> (&names)[N], E value)
 {
@@ -53,8 +49,7 @@ class Reader
 public:
     explicit Reader(const QString &origin)
         : m_origin(origin.isEmpty() ? QStringLiteral("(内存)") : origin)
-    {
-    }
+    { }
 
     [[noreturn]] void fail(const QString &where, const QString &what) const
     {
@@ -289,7 +284,7 @@ QJsonObject objectJson(const ReportObject &r)
                 sides += QLatin1Char('r');
             if (r.frame.bottom)
                 sides += QLatin1Char('b');
-            QJsonObject frame { { QStringLiteral("sides"), sides }, { QStringLiteral("width"), r.frame.width } };
+            QJsonObject frame {{QStringLiteral("sides"), sides}, {QStringLiteral("width"), r.frame.width}};
             if (r.frame.color != QColor(Qt::black))
                 frame.insert(QStringLiteral("color"), colorText(r.frame.color));
             o.insert(QStringLiteral("frame"), frame);
@@ -398,8 +393,8 @@ QByteArray Template::toJson() const
     pageObject.insert(
         QStringLiteral("orientation"), page.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
     pageObject.insert(QStringLiteral("margins"),
-        QJsonObject { { QStringLiteral("left"), page.margins.left() }, { QStringLiteral("top"), page.margins.top() },
-            { QStringLiteral("right"), page.margins.right() }, { QStringLiteral("bottom"), page.margins.bottom() } });
+        QJsonObject {{QStringLiteral("left"), page.margins.left()}, {QStringLiteral("top"), page.margins.top()},
+            {QStringLiteral("right"), page.margins.right()}, {QStringLiteral("bottom"), page.margins.bottom()}});
     root.insert(QStringLiteral("page"), pageObject);
 
     QJsonArray bandList;

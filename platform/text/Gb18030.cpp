@@ -6,13 +6,12 @@
 #include <memory>
 #include <unicode/ucnv.h>
 
-namespace platform::text
-{
+namespace platform::text {
 
-namespace
-{
+namespace {
 
-struct ConverterCloser {
+struct ConverterCloser
+{
     void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;

@@ -1,7 +1,7 @@
 #include "platform/workbook/XlsxWriter.h"
 
-#include "platform/base/Values.h"
 #include "platform/base/FloatText.h"
+#include "platform/base/Values.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -68,7 +68,7 @@ class Writer
 public:
     explicit Writer(const QByteArray &file)
     {
-        lxw_workbook_options options{};
+        lxw_workbook_options options {};
         options.constant_memory = LXW_TRUE; // rows go to a temporary file as they are written
         m_workbook = workbook_new_opt(file.constData(), &options);
     }
@@ -180,32 +180,31 @@ bool writeXlsx(const QString &path, const XlsxSheet &sheet, QString *error)
             const QString numberFormat = sheet.formats.value(c);
             const lxw_col_t col = lxw_col_t(c);
             lxw_error e = LXW_NO_ERROR;
-            lxw_datetime dt{};
+            lxw_datetime dt {};
             if (v.isNull() || !v.isValid())
                 continue;
             if (v.typeId() == QMetaType::Bool) {
                 e = worksheet_write_boolean(sheetOut, at, col, v.toBool() ? 1 : 0, nullptr);
             } else if (isNumber(v) && std::isfinite(v.toDouble())) {
-                e = worksheet_write_number(sheetOut, at, col, v.toDouble(),
-                                           numberFormat.isEmpty() ? nullptr : writer.format(numberFormat));
+                e = worksheet_write_number(
+                    sheetOut, at, col, v.toDouble(), numberFormat.isEmpty() ? nullptr : writer.format(numberFormat));
             } else if (v.typeId() == QMetaType::QDate && excelDate(QDateTime(v.toDate(), QTime(0, 0)), &dt)) {
-                e = worksheet_write_datetime(
-                    sheetOut, at, col, &dt,
+                e = worksheet_write_datetime(sheetOut, at, col, &dt,
                     writer.format(numberFormat.isEmpty() ? QStringLiteral("yyyy-mm-dd") : numberFormat));
             } else if (v.typeId() == QMetaType::QDateTime && excelDate(v.toDateTime(), &dt)) {
-                e = worksheet_write_datetime(
-                    sheetOut, at, col, &dt,
+                e = worksheet_write_datetime(sheetOut, at, col, &dt,
                     writer.format(numberFormat.isEmpty() ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : numberFormat));
             } else {
                 const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                                     : isNumber(v)                  ? FloatToText(v.toDouble())
+                    : isNumber(v)                                   ? FloatToText(v.toDouble())
                                                                     : cellText(v);
                 if (text.isEmpty())
                     continue;
                 e = worksheet_write_string(sheetOut, at, col, text.toUtf8().constData(), nullptr);
             }
             if (e != LXW_NO_ERROR)
-                return fail(error, QStringLiteral("第 %1 行第 %2 列无法写入: %3").arg(r + 2).arg(c + 1).arg(describe(e)));
+                return fail(
+                    error, QStringLiteral("第 %1 行第 %2 列无法写入: %3").arg(r + 2).arg(c + 1).arg(describe(e)));
         }
     }
 

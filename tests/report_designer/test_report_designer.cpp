@@ -33,8 +33,7 @@ using platform::AppError;
 using platform::report::BandType;
 using platform::report::ObjectType;
 
-namespace
-{
+namespace {
 
 QString pngBase64()
 {
@@ -203,15 +202,16 @@ private Q_SLOTS:
 
     void undoAndRedoRestoreEachEdit()
     {
-        struct Case {
+        struct Case
+        {
             const char *name;
             std::function<void(DesignDocument &)> edit;
         };
         const QList<Case> cases = {
-            { "move", [](DesignDocument &d) { d.moveObject(QStringLiteral("Room"), QPointF(0.5, 0)); } },
-            { "resize", [](DesignDocument &d) { d.resizeObject(QStringLiteral("Room"), QSizeF(0, -0.5)); } },
-            { "text", [](DesignDocument &d) { d.setObjectText(QStringLiteral("Title"), QStringLiteral("新标题")); } },
-            { "font and frame",
+            {"move", [](DesignDocument &d) { d.moveObject(QStringLiteral("Room"), QPointF(0.5, 0)); }},
+            {"resize", [](DesignDocument &d) { d.resizeObject(QStringLiteral("Room"), QSizeF(0, -0.5)); }},
+            {"text", [](DesignDocument &d) { d.setObjectText(QStringLiteral("Title"), QStringLiteral("新标题")); }},
+            {"font and frame",
                 [](DesignDocument &d) {
                     ReportObject o = *d.object(QStringLiteral("Room"));
                     o.font.bold = true;
@@ -220,46 +220,45 @@ private Q_SLOTS:
                     o.frame.top = false;
                     o.format = QStringLiteral("0.00");
                     d.setObject(o.name, o);
-                } },
-            { "rename",
+                }},
+            {"rename",
                 [](DesignDocument &d) {
                     ReportObject o = *d.object(QStringLiteral("Room"));
                     o.name = QStringLiteral("RoomNo");
                     d.setObject(QStringLiteral("Room"), o);
-                } },
-            { "to another band",
+                }},
+            {"to another band",
                 [](DesignDocument &d) {
                     d.setObjectRect(QStringLiteral("Under"), QRectF(0, 1, 80, 0), bandIndex(d, BandType::Summary));
-                } },
-            { "add memo",
+                }},
+            {"add memo",
                 [](DesignDocument &d) {
                     d.addObject(bandIndex(d, BandType::Summary), ObjectType::Memo, QRectF(0, 0, 40, 6));
-                } },
-            { "remove object", [](DesignDocument &d) { d.removeObject(QStringLiteral("Logo")); } },
-            { "add band",
+                }},
+            {"remove object", [](DesignDocument &d) { d.removeObject(QStringLiteral("Logo")); }},
+            {"add band",
                 [](DesignDocument &d) {
                     Band band;
                     band.type = BandType::PageFooter;
                     band.height = 6;
                     d.addBand(band);
-                } },
-            { "remove band with objects",
-                [](DesignDocument &d) { d.removeBand(bandIndex(d, BandType::ReportTitle)); } },
-            { "band height",
+                }},
+            {"remove band with objects", [](DesignDocument &d) { d.removeBand(bandIndex(d, BandType::ReportTitle)); }},
+            {"band height",
                 [](DesignDocument &d) {
                     const int index = bandIndex(d, BandType::MasterData);
                     Band band = d.report().bands.at(index);
                     band.height = 9;
                     band.dataset = QStringLiteral("cdsTzd");
                     d.setBand(index, band);
-                } },
-            { "page",
+                }},
+            {"page",
                 [](DesignDocument &d) {
                     PageSetup page = d.report().page;
                     page.size = QStringLiteral("A4");
                     page.landscape = false;
                     d.setSettings(page, d.report().font, false);
-                } },
+                }},
         };
         for (const Case &c : cases) {
             DesignDocument document;
@@ -313,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(document.selection().object, QStringLiteral("Logo"));
         const QString added = document.addObject(0, ObjectType::Rectangle, QRectF(1, 1, 10, 10));
         QCOMPARE(added, QStringLiteral("Rectangle1"));
-        QCOMPARE(document.selection(), (Selection { 0, added }));
+        QCOMPARE(document.selection(), (Selection {0, added}));
     }
 
     void refusedEditsChangeNothing()
@@ -366,7 +365,7 @@ private Q_SLOTS:
         QList<BandType> shown;
         for (const DesignLayout::BandSlot &slot : layout.bandSlots())
             shown << document.report().bands.at(slot.band).type;
-        QCOMPARE(shown, (QList<BandType> { BandType::ReportTitle, BandType::MasterData, BandType::Summary }));
+        QCOMPARE(shown, (QList<BandType> {BandType::ReportTitle, BandType::MasterData, BandType::Summary}));
 
         // the first band starts below the top margin and its caption; objects sit at their band's origin
         const int master = bandIndex(document, BandType::MasterData);
@@ -442,7 +441,7 @@ private Q_SLOTS:
 
         // a click on a band's caption selects the band
         QTest::mouseClick(&view, Qt::LeftButton, {}, view.toPixel(layout.slot(master)->caption.center()).toPoint());
-        QCOMPARE(document.selection(), (Selection { master, QString() }));
+        QCOMPARE(document.selection(), (Selection {master, QString()}));
     }
 
     void sampleDataFillsThePreview()
@@ -451,7 +450,7 @@ private Q_SLOTS:
         const SampleFields fields = SampleFields::of(report);
         QCOMPARE(fields.master, QStringLiteral("frdbdataset1"));
         const SampleFields::Source &master = fields.datasets.value(QStringLiteral("frdbdataset1"));
-        QCOMPARE(master.fields, (QStringList { QStringLiteral("ysje"), QStringLiteral("fw_code") }));
+        QCOMPARE(master.fields, (QStringList {QStringLiteral("ysje"), QStringLiteral("fw_code")}));
         QVERIFY(master.numeric.contains(QStringLiteral("ysje")));
         QVERIFY(!master.numeric.contains(QStringLiteral("fw_code")));
 
@@ -467,14 +466,12 @@ private Q_SLOTS:
 
     void sampleDataWithoutMasterBandUsesVariables()
     {
-        QJsonObject memo { { QStringLiteral("type"), QStringLiteral("memo") },
-            { QStringLiteral("name"), QStringLiteral("M") }, { QStringLiteral("width"), 80 },
-            { QStringLiteral("height"), 6 },
-            { QStringLiteral("text"), QStringLiteral("[kh] [je * 2] [rq:yyyy年M月d日] [\"名 称\"]") } };
-        QJsonObject title { { QStringLiteral("type"), QStringLiteral("reportTitle") }, { QStringLiteral("height"), 10 },
-            { QStringLiteral("objects"), QJsonArray { memo } } };
-        const QJsonObject root { { QStringLiteral("kelvoraReport"), 1 },
-            { QStringLiteral("bands"), QJsonArray { title } } };
+        QJsonObject memo {{QStringLiteral("type"), QStringLiteral("memo")},
+            {QStringLiteral("name"), QStringLiteral("M")}, {QStringLiteral("width"), 80}, {QStringLiteral("height"), 6},
+            {QStringLiteral("text"), QStringLiteral("[kh] [je * 2] [rq:yyyy年M月d日] [\"名 称\"]")}};
+        QJsonObject title {{QStringLiteral("type"), QStringLiteral("reportTitle")}, {QStringLiteral("height"), 10},
+            {QStringLiteral("objects"), QJsonArray {memo}}};
+        const QJsonObject root {{QStringLiteral("kelvoraReport"), 1}, {QStringLiteral("bands"), QJsonArray {title}}};
         const Template report = Template::fromJson(QJsonDocument(root).toJson());
         const QString dump = platform::report::dumpReport(prepareSample(report));
         QVERIFY2(dump.contains(QStringLiteral("\"kh 2469 2026年3月15日 名 称\"")), qPrintable(dump));
@@ -486,12 +483,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasArgument");
         QTest::addColumn<QString>("path");
         const QString program = QStringLiteral("/opt/kelvora/qorvith");
-        QTest::newRow("none") << QStringList { program } << false << QString();
-        QTest::newRow("path with blanks") << QStringList { program, QStringLiteral("/home/a b/报表 模板/bill 1.frf") }
+        QTest::newRow("none") << QStringList {program} << false << QString();
+        QTest::newRow("path with blanks") << QStringList {program, QStringLiteral("/home/a b/报表 模板/bill 1.frf")}
                                           << true << QStringLiteral("/home/a b/报表 模板/bill 1.frf");
-        QTest::newRow("only the first") << QStringList { program, QStringLiteral("a.frf"), QStringLiteral("b.frf") }
+        QTest::newRow("only the first") << QStringList {program, QStringLiteral("a.frf"), QStringLiteral("b.frf")}
                                         << true << QStringLiteral("a.frf");
-        QTest::newRow("empty argument") << QStringList { program, QString() } << true << QString();
+        QTest::newRow("empty argument") << QStringList {program, QString()} << true << QString();
     }
 
     void commandLineTakesTheFirstArgumentWhole()
@@ -509,7 +506,7 @@ private Q_SLOTS:
         int runs = 0;
         QString opened;
         int bands = 0;
-        TFrmMain form({ true, m_bill }, [&](DesignDocument &document, QWidget *) {
+        TFrmMain form({true, m_bill}, [&](DesignDocument &document, QWidget *) {
             ++runs;
             opened = document.fileName();
             bands = int(document.report().bands.size());
@@ -530,7 +527,7 @@ private Q_SLOTS:
         f.write("[frf 2 binary]");
         f.close();
         int runs = 0;
-        TFrmMain form({ true, broken }, [&](DesignDocument &, QWidget *) { ++runs; });
+        TFrmMain form({true, broken}, [&](DesignDocument &, QWidget *) { ++runs; });
         QCOMPARE(runs, 0);
         QVERIFY(!form.EndRequested());
         const QStringList errors = m_env->messages().texts(QStringLiteral("error"));
@@ -542,7 +539,7 @@ private Q_SLOTS:
     {
         QList<QPair<QString, int>> runs; // file and band count the designer got
         TFrmMain form({}, [&](DesignDocument &document, QWidget *) {
-            runs.append({ document.fileName(), int(document.report().bands.size()) });
+            runs.append({document.fileName(), int(document.report().bands.size())});
             // edits left unsaved stay in the loaded template
             Band footer;
             footer.type = BandType::PageFooter;
@@ -626,8 +623,8 @@ private Q_SLOTS:
         m_env->messages().queueAnswer(false); // close without saving
         dialog.reject();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")),
-            QStringList { QStringLiteral("报表模板已修改，是否保存？") });
+        QCOMPARE(
+            m_env->messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("报表模板已修改，是否保存？")});
         QCOMPARE(readJson(m_bill), saved);
 
         dialog.show();
@@ -682,7 +679,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QORVITH_CLOSE_DESIGNER"), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QORVITH_BINARY), { m_bill });
+        process.start(QStringLiteral(QORVITH_BINARY), {m_bill});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);

@@ -5,11 +5,9 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
-namespace testsql
-{
+namespace testsql {
 
-namespace
-{
+namespace {
 
 QSqlDatabase database(const QString &connection)
 {

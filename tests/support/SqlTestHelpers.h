@@ -5,8 +5,7 @@
 #include <QVariantList>
 
 // Statements for setting up and checking a test's database. `connection` empty means the default connection.
-namespace testsql
-{
+namespace testsql {
 
 // Runs one statement with its parameters bound in order. On failure it logs the statement and the driver's error
 // as a test warning and returns false, so a caller writes QVERIFY(testsql::exec(...)).

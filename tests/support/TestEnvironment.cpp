@@ -6,8 +6,8 @@
 #include <QDir>
 
 TestEnvironment::TestEnvironment()
-    : m_messages(std::make_shared<RecordingMessages>()),
-      m_clock(std::make_shared<platform::FixedClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0))))
+    : m_messages(std::make_shared<RecordingMessages>())
+    , m_clock(std::make_shared<platform::FixedClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0))))
 {
     QDir(m_root.path()).mkpath(QStringLiteral("data"));
     platform::paths::setDataFolder(dataFolder());

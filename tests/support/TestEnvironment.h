@@ -18,7 +18,7 @@ public:
     TestEnvironment(const TestEnvironment &) = delete;
     TestEnvironment &operator=(const TestEnvironment &) = delete;
 
-    QString dataFolder() const;    // ends with '/'
+    QString dataFolder() const; // ends with '/'
     QString machineFolder() const; // ends with '/'
     RecordingMessages &messages() { return *m_messages; }
     platform::FixedClock &clock() { return *m_clock; }

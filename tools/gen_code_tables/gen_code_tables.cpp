@@ -27,8 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr unsigned NoCounterpart = 0x2020;
 
@@ -37,22 +36,22 @@ constexpr unsigned NoCounterpart = 0x2020;
 constexpr UChar32 IdeographicSpace = 0x3000;
 // Simplified characters whose traditional form the transliteration leaves alone: (GB2312 form, Big5 form).
 const std::map<UChar32, UChar32> ExtraTraditional = {
-    { 0x53F0, 0x81FA }, // 台 臺
+    {0x53F0, 0x81FA}, // 台 臺
 };
 // Punctuation that the two sets write differently, used when a set lacks the other's form: (GB2312 form, Big5 form).
 const std::vector<std::pair<UChar32, UChar32>> NearestPunctuation = {
-    { 0x30FB, 0x2027 }, // ・ ‧
-    { 0x30FB, 0x00B7 }, // ・ ·
-    { 0x2015, 0x2014 }, // ― —
-    { 0x2016, 0x2225 }, // ‖ ∥
-    { 0x2236, 0xFF1A }, // ∶ ：
-    { 0x2264, 0x2266 }, // ≤ ≦
-    { 0x2265, 0x2267 }, // ≥ ≧
-    { 0xFFE3, 0x00AF }, // ￣ ¯
-    { 0xFF3B, 0x3014 }, // ［ 〔
-    { 0xFF3D, 0x3015 }, // ］ 〕
-    { 0x3016, 0x3010 }, // 〖 【
-    { 0x3017, 0x3011 }, // 〗 】
+    {0x30FB, 0x2027}, // ・ ‧
+    {0x30FB, 0x00B7}, // ・ ·
+    {0x2015, 0x2014}, // ― —
+    {0x2016, 0x2225}, // ‖ ∥
+    {0x2236, 0xFF1A}, // ∶ ：
+    {0x2264, 0x2266}, // ≤ ≦
+    {0x2265, 0x2267}, // ≥ ≧
+    {0xFFE3, 0x00AF}, // ￣ ¯
+    {0xFF3B, 0x3014}, // ［ 〔
+    {0xFF3D, 0x3015}, // ］ 〕
+    {0x3016, 0x3010}, // 〖 【
+    {0x3017, 0x3011}, // 〗 】
 };
 
 bool isHan(UChar32 c)
@@ -68,7 +67,8 @@ std::optional<UChar32> single(const icu::UnicodeString &s)
     return s.char32At(0);
 }
 
-struct Converter {
+struct Converter
+{
     UConverter *cnv = nullptr;
     bool big5 = false;
 
@@ -92,7 +92,7 @@ struct Converter {
     // The one character a double-byte code stands for; none when unassigned or private use.
     std::optional<UChar32> decode(unsigned lead, unsigned trail) const
     {
-        const char bytes[2] = { char(lead), char(trail) };
+        const char bytes[2] = {char(lead), char(trail)};
         UChar out[4];
         UErrorCode status = U_ZERO_ERROR;
         ucnv_resetToUnicode(cnv);

@@ -25,8 +25,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 QByteArray readAll(const QString &path)
 {
@@ -79,14 +78,14 @@ private:
     }
     QStringList dataFolderLeftovers() const
     {
-        return QDir(m_fx->env().dataFolder()).entryList({ QStringLiteral("fw.db?*") }, QDir::Files | QDir::Hidden);
+        return QDir(m_fx->env().dataFolder()).entryList({QStringLiteral("fw.db?*")}, QDir::Files | QDir::Hidden);
     }
 
     static void addRooms(const QStringList &codes, int firstId)
     {
         for (const QString &code : codes)
             QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name) values (?, 4, ?, ?)"),
-                { firstId++, code, QString(200, QLatin1Char('x')) }));
+                {firstId++, code, QString(200, QLatin1Char('x'))}));
     }
     QStringList manyRooms() const
     {
@@ -97,7 +96,7 @@ private:
     }
     static QString storedPassword(const QString &code)
     {
-        return testsql::scalar(QStringLiteral("select expand1 from baseinfo where flag = 9 and code = ?"), { code })
+        return testsql::scalar(QStringLiteral("select expand1 from baseinfo where flag = 9 and code = ?"), {code})
             .toString();
     }
     // The administration dialog as the dispatcher opens it for a function number.
@@ -120,7 +119,7 @@ private Q_SLOTS:
         m_files = std::make_unique<QTemporaryDir>();
         QVERIFY(testsql::exec(
             QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (50, 9, 'li', '李', ?)"),
-            { platform::crypto::hashPassword(QStringLiteral("old pw")) }));
+            {platform::crypto::hashPassword(QStringLiteral("old pw"))}));
         m_ended = false;
         SetRestoreEndHandler([this] { m_ended = true; });
     }
@@ -177,7 +176,7 @@ private Q_SLOTS:
         edit(form.get(), "pwd1")->setText(confirm);
         clickOk(form.get());
 
-        QCOMPARE(m_fx->env().messages().texts(), QStringList { message });
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {message});
         const QString stored = storedPassword(QStringLiteral("li"));
         QVERIFY(platform::crypto::verifyPassword(stored, validAfter));
         QVERIFY(stored != validAfter); // a hash, never the text
@@ -216,7 +215,7 @@ private Q_SLOTS:
         edit(form.get(), "pwd1")->setText(QStringLiteral("n1"));
         clickOk(form.get());
 
-        QCOMPARE(m_fx->env().messages().texts(), QStringList { QStringLiteral("密码修改成功!") });
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("密码修改成功!")});
         QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("wang")), QStringLiteral("n1")));
         QCOMPARE(testsql::scalar(QStringLiteral("select expand1 from baseinfo where id = 52")).toString(),
             QStringLiteral("room text"));
@@ -274,7 +273,7 @@ private Q_SLOTS:
         addRooms(manyRooms(), 1000);
         const QString target = file(QStringLiteral("b.jbk"));
         core::WriteBackup(dbPath(), target, false);
-        QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("b.jbk") });
+        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("b.jbk")});
         QCOMPARE(core::CheckSystemDatabase(target), QString());
         QCOMPARE(roomCodes(target), roomCodes(dbPath()));
         QCOMPARE(roomCodes(target).size(), 300);
@@ -283,7 +282,7 @@ private Q_SLOTS:
 
     void backupThroughTheDialog()
     {
-        addRooms({ QStringLiteral("A1") }, 1000);
+        addRooms({QStringLiteral("A1")}, 1000);
         appState().OperatorName = QStringLiteral("李");
         auto form = openAdmin(42);
         QCOMPARE(form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 1);
@@ -292,9 +291,9 @@ private Q_SLOTS:
         m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
         clickOk(form.get());
 
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据备份成功!") });
-        QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("m1.jbk") });
-        QCOMPARE(roomCodes(file(QStringLiteral("m1.jbk"))), QStringList { QStringLiteral("A1") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据备份成功!")});
+        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("m1.jbk")});
+        QCOMPARE(roomCodes(file(QStringLiteral("m1.jbk"))), QStringList {QStringLiteral("A1")});
         QCOMPARE(form->result(), int(QDialog::Accepted));
         form.reset();
         QCOMPARE(appState().FunctionNo, 7);
@@ -305,7 +304,7 @@ private Q_SLOTS:
         auto form = openAdmin(42);
         form->show();
         clickOk(form.get());
-        QCOMPARE(m_fx->env().messages().texts(), QStringList { QString() }); // the chooser only
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QString()}); // the chooser only
         QVERIFY(!form->isVisible());
         QCOMPARE(filesIn(m_files->path()), QStringList());
     }
@@ -318,14 +317,14 @@ private Q_SLOTS:
         m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
         clickOk(form.get());
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            QStringList { QStringLiteral("该文件已经存在,请手工删除该文件,再进行备份?") });
+            QStringList {QStringLiteral("该文件已经存在,请手工删除该文件,再进行备份?")});
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList());
 
         // nor by the file work itself, whatever it is asked
         QVERIFY_THROWS_EXCEPTION(platform::AppError, core::WriteBackup(dbPath(), target, true));
         QVERIFY_THROWS_EXCEPTION(platform::AppError, core::WriteBackup(dbPath(), target, false));
         QCOMPARE(readAll(target), QByteArray("my notes, not a backup"));
-        QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("m1.jbk") });
+        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("m1.jbk")});
     }
 
     void anEarlierBackupIsReplacedOnlyWhenConfirmed_data()
@@ -337,10 +336,10 @@ private Q_SLOTS:
     void anEarlierBackupIsReplacedOnlyWhenConfirmed()
     {
         QFETCH(bool, replace);
-        addRooms({ QStringLiteral("A1") }, 1000);
+        addRooms({QStringLiteral("A1")}, 1000);
         const QString target = file(QStringLiteral("m1.jbk"));
         core::WriteBackup(dbPath(), target, false);
-        addRooms({ QStringLiteral("B1") }, 1001);
+        addRooms({QStringLiteral("B1")}, 1001);
 
         auto form = openAdmin(42);
         m_fx->env().messages().queueFile(target);
@@ -349,11 +348,10 @@ private Q_SLOTS:
 
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")).size(), 1);
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            replace ? QStringList { QStringLiteral("数据备份成功!") } : QStringList());
+            replace ? QStringList {QStringLiteral("数据备份成功!")} : QStringList());
         QCOMPARE(roomCodes(target),
-            replace ? QStringList({ QStringLiteral("A1"), QStringLiteral("B1") })
-                    : QStringList { QStringLiteral("A1") });
-        QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("m1.jbk") });
+            replace ? QStringList({QStringLiteral("A1"), QStringLiteral("B1")}) : QStringList {QStringLiteral("A1")});
+        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("m1.jbk")});
     }
 
     void aBackupIntoAMissingFolderFails()
@@ -361,43 +359,43 @@ private Q_SLOTS:
         auto form = openAdmin(42);
         m_fx->env().messages().queueFile(file(QStringLiteral("no/such/folder/m1")));
         clickOk(form.get());
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("备份数据失败!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("备份数据失败!")});
     }
 
     // --- restore ---
 
     void restoringAGoodBackup()
     {
-        addRooms({ QStringLiteral("A1") }, 1000);
+        addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("good.jbk"));
         core::WriteBackup(dbPath(), backup, false);
-        addRooms({ QStringLiteral("B1") }, 1001);
+        addRooms({QStringLiteral("B1")}, 1001);
 
         auto form = openAdmin(43);
         QCOMPARE(form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 2);
         m_fx->env().messages().queueFile(backup);
         clickOk(form.get());
 
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList { QStringLiteral("确定要恢复吗?") });
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据恢复完毕!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("确定要恢复吗?")});
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据恢复完毕!")});
         QVERIFY(m_ended);
         QVERIFY(!m_fx->dm().Connected());
-        QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
+        QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
         QCOMPARE(dataFolderLeftovers(), QStringList());
-        QCOMPARE(filesIn(m_files->path()), QStringList { QStringLiteral("good.jbk") });
+        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("good.jbk")});
     }
 
     void restoringIsCancelled()
     {
-        addRooms({ QStringLiteral("A1") }, 1000);
+        addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("good.jbk"));
         core::WriteBackup(dbPath(), backup, false);
-        addRooms({ QStringLiteral("B1") }, 1001);
+        addRooms({QStringLiteral("B1")}, 1001);
         auto form = openAdmin(43);
         m_fx->env().messages().queueFile(backup);
         m_fx->env().messages().queueAnswer(false);
         clickOk(form.get());
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList { QStringLiteral("确定要恢复吗?") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("确定要恢复吗?")});
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList());
         QVERIFY(!m_ended);
         QCOMPARE(roomCodes(dbPath()).size(), 2);
@@ -463,10 +461,10 @@ private Q_SLOTS:
         QFETCH(QString, obstacle);
         if (obstacle == QLatin1String("readonly") && ::geteuid() == 0)
             QSKIP("root writes anyway");
-        addRooms({ QStringLiteral("A1") }, 1000);
+        addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("good.jbk"));
         core::WriteBackup(dbPath(), backup, false);
-        addRooms({ QStringLiteral("B1") }, 1001);
+        addRooms({QStringLiteral("B1")}, 1001);
         const QString staged = core::StageRestore(backup, dbPath());
         QVERIFY(QFileInfo(staged).absolutePath() == QFileInfo(dbPath()).absolutePath());
         m_fx->destroyDm(); // every connection closed, as the dialog does
@@ -489,7 +487,7 @@ private Q_SLOTS:
         if (obstacle != QLatin1String("readonly"))
             QCOMPARE(dataFolderLeftovers(), QStringList());
         else // the staged copy could not be removed from a read-only folder; only it is left
-            QCOMPARE(dataFolderLeftovers(), QStringList { QFileInfo(staged).fileName() });
+            QCOMPARE(dataFolderLeftovers(), QStringList {QFileInfo(staged).fileName()});
     }
 
     // The folder's own sync is best effort: a folder that cannot be read (only written and entered) takes the
@@ -498,7 +496,7 @@ private Q_SLOTS:
     {
         if (::geteuid() == 0)
             QSKIP("root reads anyway");
-        addRooms({ QStringLiteral("A1") }, 1000);
+        addRooms({QStringLiteral("A1")}, 1000);
         const QString locked = file(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(locked));
         const QFileDevice::Permissions writeOnly = QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -506,9 +504,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(locked, writeOnly));
         core::WriteBackup(dbPath(), backup, false);
         QVERIFY(QFile::setPermissions(locked, writeOnly | QFileDevice::ReadOwner));
-        QCOMPARE(roomCodes(backup), QStringList { QStringLiteral("A1") });
+        QCOMPARE(roomCodes(backup), QStringList {QStringLiteral("A1")});
 
-        addRooms({ QStringLiteral("B1") }, 1001);
+        addRooms({QStringLiteral("B1")}, 1001);
         const QString staged = core::StageRestore(backup, dbPath());
         m_fx->destroyDm();
         const QString folder = m_fx->env().dataFolder();
@@ -516,7 +514,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(folder, writeOnly));
         core::SwapInRestore(staged, dbPath(), QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
         QFile::setPermissions(folder, folderMode);
-        QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
+        QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
         QCOMPARE(dataFolderLeftovers(), QStringList());
     }
 
@@ -525,7 +523,7 @@ private Q_SLOTS:
     void closingTheMainWindowOffersTheBackupPage()
     {
         RegisterAdminWindows();
-        for (int number : { 40, 42, 43 })
+        for (int number : {40, 42, 43})
             QVERIFY(HasFunctionWindow(number));
         TfrmMain main;
         m_fx->dm().SetMainWindow(&main);
@@ -543,7 +541,7 @@ private Q_SLOTS:
 
         m_fx->env().messages().queueFile(file(QStringLiteral("atclose")));
         clickOk(page);
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("数据备份成功!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据备份成功!")});
         QVERIFY(QFileInfo::exists(file(QStringLiteral("atclose.jbk"))));
         QTRY_VERIFY(page.isNull()); // closed and freed
         QCOMPARE(appState().FunctionNo, 5);
@@ -560,24 +558,24 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(QStringLiteral("delete from baseinfo where flag = 4")));
         const qint64 before = QFileInfo(dbPath()).size();
         form.findChild<QPushButton *>(QStringLiteral("btnCompress"))->click();
-        QCOMPARE(m_fx->env().messages().texts(), QStringList { QStringLiteral("OK!") });
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("OK!")});
         QVERIFY(QFileInfo(dbPath()).size() < before);
         QVERIFY(m_fx->dm().Connected());
-        addRooms({ QStringLiteral("A1") }, 1000);
-        QCOMPARE(roomCodes(dbPath()), QStringList { QStringLiteral("A1") });
+        addRooms({QStringLiteral("A1")}, 1000);
+        QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
 
         m_fx->env().messages().clear();
         QVERIFY(testsql::exec(QStringLiteral("begin"))); // no compaction inside a transaction
         form.Compress();
         QCOMPARE(
-            m_fx->env().messages().texts(), QStringList { QStringLiteral("Error“") + dbPath() + QStringLiteral("”.") });
+            m_fx->env().messages().texts(), QStringList {QStringLiteral("Error“") + dbPath() + QStringLiteral("”.")});
         QVERIFY(testsql::exec(QStringLiteral("rollback")));
 
         m_fx->env().messages().clear();
         platform::data::closeDatabase();
         form.Compress();
         QCOMPARE(m_fx->env().messages().texts(),
-            QStringList { QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败") });
+            QStringList {QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败")});
     }
 };
 

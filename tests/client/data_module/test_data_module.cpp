@@ -50,7 +50,7 @@ private Q_SLOTS:
         m_fx->createDm();
         const AppState &app = appState();
         QCOMPARE(app.AppPath, m_fx->env().dataFolder());
-        QCOMPARE(app.MeterNames, (std::array<QString, 4>{QStringLiteral("热水"), QStringLiteral("冷水"), {}, {}}));
+        QCOMPARE(app.MeterNames, (std::array<QString, 4> {QStringLiteral("热水"), QStringLiteral("冷水"), {}, {}}));
         QCOMPARE(app.FeeCaptions[0], QString());
         QCOMPARE(app.SupplierCompany, QStringLiteral("供应商"));
         QCOMPARE(app.ServerAddress, QString());
@@ -64,13 +64,14 @@ private Q_SLOTS:
         connect();
         QCOMPARE(
             platform::ini::readKeys(m_fx->env().dataFolder() + QStringLiteral("login.ini"), QStringLiteral("login1")),
-            QStringList { QStringLiteral("ip") });
+            QStringList {QStringLiteral("ip")});
         QStringList open;
         for (platform::Dataset *ds : m_fx->dm().Queries())
             if (ds->Active())
                 open << ds->objectName();
-        QCOMPARE(open, (QStringList{"cdsOpr", "cdsClient", "cdsHx", "cdsAdd", "cdsWxtype", "cdsWhtype", "cdsCs",
-                                    "cdsSq_gg", "cdsQtsr_type", "cdszh_type"}));
+        QCOMPARE(open,
+            (QStringList {"cdsOpr", "cdsClient", "cdsHx", "cdsAdd", "cdsWxtype", "cdsWhtype", "cdsCs", "cdsSq_gg",
+                "cdsQtsr_type", "cdszh_type"}));
         QVERIFY(m_fx->dm().cdsOpr->RecordCount() >= 1);
         QCOMPARE(appState().RentLateRate, QStringLiteral("0"));
         // the current tenancies
@@ -96,8 +97,8 @@ private Q_SLOTS:
         QCOMPARE(app.DefaultSettlementDay, QString());
         QCOMPARE(app.RoundMoney, true);
         QCOMPARE(app.ReadEveryMonth, true);
-        QCOMPARE(app.WaterSummaryMeters, (std::array<bool, 4>{true, false, false, false}));
-        QCOMPARE(app.PowerSummaryMeters, (std::array<bool, 4>{false, false, true, false}));
+        QCOMPARE(app.WaterSummaryMeters, (std::array<bool, 4> {true, false, false, false}));
+        QCOMPARE(app.PowerSummaryMeters, (std::array<bool, 4> {false, false, true, false}));
         QCOMPARE(app.AnomalyThresholds[0], QStringLiteral("30"));
 
         QVERIFY(testsql::exec(QStringLiteral("delete from cs")));
@@ -118,7 +119,7 @@ private Q_SLOTS:
         m_fx->env().messages().clear();
         QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         QCOMPARE(
-            m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("cdsOprData Error!") });
+            m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("cdsOprData Error!")});
         QCOMPARE(m_fx->env().messages().entries().value(0).title, QStringLiteral("提示信息"));
         QVERIFY(!m_fx->dm().cdsCs->Active());
     }
@@ -132,12 +133,12 @@ private Q_SLOTS:
         m_fx->dm().cdsAdd->SetSql(QStringLiteral("select * from baseinfo_gone where flag=16"));
         m_fx->env().messages().clear();
         QVERIFY(m_fx->dm().ConnectDatabase(QString()));
-        QCOMPARE(m_fx->env().messages().texts(), QStringList{QStringLiteral("cdsAddData Error!")});
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("cdsAddData Error!")});
         QStringList open;
         for (platform::Dataset *ds : m_fx->dm().Queries())
             if (ds->Active())
                 open << ds->objectName();
-        QCOMPARE(open, (QStringList{"cdsOpr", "cdsClient", "cdsHx"}));
+        QCOMPARE(open, (QStringList {"cdsOpr", "cdsClient", "cdsHx"}));
         QCOMPARE(appState().CompanyName, QStringLiteral("旧公司"));
         QCOMPARE(appState().RoundMoney, false);
 
@@ -274,12 +275,12 @@ private Q_SLOTS:
         connect();
         m_fx->env().messages().clear();
         QVERIFY(!CheckAllNotEmpty({QStringLiteral("a"), QStringLiteral(" "), QString()},
-                                  {QStringLiteral("房号"), QStringLiteral("名称"), QStringLiteral("面积")}));
+            {QStringLiteral("房号"), QStringLiteral("名称"), QStringLiteral("面积")}));
         QVERIFY(IsNumber(QString()));
         QVERIFY(IsNumber(QStringLiteral("12.5")));
         QVERIFY(!IsNumber(QStringLiteral("12a")));
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            (QStringList { QStringLiteral("名称不能为空!"), QStringLiteral("输入不正确,请输入数值型!") }));
+            (QStringList {QStringLiteral("名称不能为空!"), QStringLiteral("输入不正确,请输入数值型!")}));
         for (const auto &entry : m_fx->env().messages().entries())
             QCOMPARE(entry.title, QStringLiteral("提示信息"));
         for (const char *text : {" ", "inf", "-Infinity", "nan", "1,5"})
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")).value(0), QStringLiteral("是否要删除该房屋类型"));
 
         QVERIFY(DeleteWhere(QStringLiteral("baseinfo"), QStringLiteral("where flag = ? and code = ?"),
-                            {13, QStringLiteral("nothing")}));
+            {13, QStringLiteral("nothing")}));
 
         // an empty query: the question is asked, then nothing happens
         q.SetSql(QStringLiteral("select * from baseinfo where flag = 13 and id < 0"));
@@ -354,8 +355,9 @@ private Q_SLOTS:
             QCOMPARE(type, QStringLiteral("before"));
         }
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-                 QStringList(3, QStringLiteral("客户入住的地方存在没有设置[收费类型]的记录,"
-                                               "请先在客户入住功能里进行纠正,再进行处理!")));
+            QStringList(3,
+                QStringLiteral("客户入住的地方存在没有设置[收费类型]的记录,"
+                               "请先在客户入住功能里进行纠正,再进行处理!")));
 
         QCOMPARE(GetBuildingRentalType(QStringLiteral("B1")), QStringLiteral("整租"));
         QCOMPARE(GetBuildingCategory(QStringLiteral("B1")), QStringLiteral("住宅"));

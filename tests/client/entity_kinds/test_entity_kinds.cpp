@@ -198,9 +198,9 @@ void TestEntityKinds::everyFlagIsUniquePerTable()
     }
     // Nothing missing, nothing extra.
     QCOMPARE(flags[KindTable::Baseinfo],
-        (QList<int> { 2, 4, 5, 6, 8, 9, 10, 13, 14, 15, 16, 21, 22, 23, 27, 28, 29, 33, 59, 60, 69, 88, 99, 110, 112,
-            114, 115, 116, 117 }));
-    QCOMPARE(flags[KindTable::Baseinfo1], (QList<int> { 61, 85, 87, 89 }));
+        (QList<int> {2, 4, 5, 6, 8, 9, 10, 13, 14, 15, 16, 21, 22, 23, 27, 28, 29, 33, 59, 60, 69, 88, 99, 110, 112,
+            114, 115, 116, 117}));
+    QCOMPARE(flags[KindTable::Baseinfo1], (QList<int> {61, 85, 87, 89}));
 }
 
 void TestEntityKinds::namedKinds_data()
@@ -214,26 +214,25 @@ void TestEntityKinds::namedKinds_data()
     const auto B1 = KindTable::Baseinfo1;
     const QString frm = QStringLiteral("TfrmBaseinfo");
     const QString frm1 = QStringLiteral("TfrmBaseinfo1");
-    QTest::newRow("tenant") << B << 2 << QList<int> { 13 } << QStringList { QStringLiteral("TfrmClient") };
-    QTest::newRow("room") << B << 4 << QList<int> { 14 } << QStringList { QStringLiteral("TfrmFw") };
-    QTest::newRow("operator") << B << 9 << QList<int> { 35 } << QStringList { frm };
-    QTest::newRow("room type") << B << 13 << QList<int> { 66 } << QStringList { frm };
-    QTest::newRow("employee") << B << 15 << QList<int> { 72 } << QStringList { frm };
-    QTest::newRow("building") << B << 16 << QList<int> { 81 } << QStringList { frm };
-    QTest::newRow("expense type") << B << 22 << QList<int> { 83 } << QStringList { frm };
-    QTest::newRow("other expense") << B << 23 << QList<int> { 84 } << QStringList { frm };
-    QTest::newRow("booking") << B << 29 << QList<int> { 4 } << QStringList { frm };
-    QTest::newRow("announcement") << B << 69 << QList<int> { 160 } << QStringList { frm1 };
-    QTest::newRow("deposit refund") << B << 110 << QList<int> { 8 } << QStringList { frm };
-    QTest::newRow("supplementary check-in")
-        << B << 116 << QList<int> { 205 } << QStringList { QStringLiteral("TfrmRz2") };
-    QTest::newRow("arrears collection") << B << 117 << QList<int> { 206 } << QStringList { QStringLiteral("TfrmSf2") };
+    QTest::newRow("tenant") << B << 2 << QList<int> {13} << QStringList {QStringLiteral("TfrmClient")};
+    QTest::newRow("room") << B << 4 << QList<int> {14} << QStringList {QStringLiteral("TfrmFw")};
+    QTest::newRow("operator") << B << 9 << QList<int> {35} << QStringList {frm};
+    QTest::newRow("room type") << B << 13 << QList<int> {66} << QStringList {frm};
+    QTest::newRow("employee") << B << 15 << QList<int> {72} << QStringList {frm};
+    QTest::newRow("building") << B << 16 << QList<int> {81} << QStringList {frm};
+    QTest::newRow("expense type") << B << 22 << QList<int> {83} << QStringList {frm};
+    QTest::newRow("other expense") << B << 23 << QList<int> {84} << QStringList {frm};
+    QTest::newRow("booking") << B << 29 << QList<int> {4} << QStringList {frm};
+    QTest::newRow("announcement") << B << 69 << QList<int> {160} << QStringList {frm1};
+    QTest::newRow("deposit refund") << B << 110 << QList<int> {8} << QStringList {frm};
+    QTest::newRow("supplementary check-in") << B << 116 << QList<int> {205} << QStringList {QStringLiteral("TfrmRz2")};
+    QTest::newRow("arrears collection") << B << 117 << QList<int> {206} << QStringList {QStringLiteral("TfrmSf2")};
     // Kinds opened by two numbers, the second by a window of its own.
-    QTest::newRow("weekly report") << B1 << 61 << QList<int> { 192, 193 } << QStringList { frm1, frm1 };
-    QTest::newRow("work request") << B1 << 85 << QList<int> { 176, 177 }
-                                  << QStringList { frm1, QStringLiteral("TfrmTscl1") };
-    QTest::newRow("leader task") << B1 << 87 << QList<int> { 196, 197 }
-                                 << QStringList { frm1, QStringLiteral("TfrmTscl2") };
+    QTest::newRow("weekly report") << B1 << 61 << QList<int> {192, 193} << QStringList {frm1, frm1};
+    QTest::newRow("work request") << B1 << 85 << QList<int> {176, 177}
+                                  << QStringList {frm1, QStringLiteral("TfrmTscl1")};
+    QTest::newRow("leader task") << B1 << 87 << QList<int> {196, 197}
+                                 << QStringList {frm1, QStringLiteral("TfrmTscl2")};
 }
 
 void TestEntityKinds::namedKinds()
@@ -343,7 +342,7 @@ void TestEntityKinds::noKindListsAColumnTwice()
 void TestEntityKinds::columnsExistInTheirTableWithItsValueType()
 {
     const QHash<QString, Storage> columns[]
-        = { tableColumns(m_db, KindTable::Baseinfo), tableColumns(m_db, KindTable::Baseinfo1) };
+        = {tableColumns(m_db, KindTable::Baseinfo), tableColumns(m_db, KindTable::Baseinfo1)};
     QVERIFY(columns[0].size() > 0 && columns[1].size() > 0);
     for (const EntityKind &k : core::AllEntityKinds()) {
         const QHash<QString, Storage> &table = columns[k.table == KindTable::Baseinfo1 ? 1 : 0];
@@ -376,18 +375,18 @@ void TestEntityKinds::columnsTheSchemaAssignsToKinds_data()
     QTest::addColumn<ValueType>("type");
 
     // The money kinds write their amount in capital numerals.
-    for (int flag : { 6, 8, 23, 29, 110, 116, 117 })
+    for (int flag : {6, 8, 23, 29, 110, 116, 117})
         QTest::addRow("words %d", flag) << flag << QStringLiteral("dxze") << ValueType::Text;
-    for (int flag : { 8, 14, 15, 23, 28, 29, 110, 116, 117 })
+    for (int flag : {8, 14, 15, 23, 28, 29, 110, 116, 117})
         QTest::addRow("amount %d", flag) << flag << QStringLiteral("expand12") << ValueType::Money;
     QTest::newRow("amount as text 6") << 6 << QStringLiteral("expand1") << ValueType::Text;
     QTest::newRow("amount as text 5") << 5 << QStringLiteral("name") << ValueType::Text;
     QTest::newRow("outstanding 117") << 117 << QStringLiteral("expand13") << ValueType::Money;
-    for (int flag : { 6, 29, 88, 110, 116, 117 })
+    for (int flag : {6, 29, 88, 110, 116, 117})
         QTest::addRow("bm_id %d", flag) << flag << QStringLiteral("bm_id") << ValueType::Integer;
-    for (int flag : { 14, 60, 116, 117 })
+    for (int flag : {14, 60, 116, 117})
         QTest::addRow("room %d", flag) << flag << QStringLiteral("expand8") << ValueType::Integer;
-    for (int flag : { 8, 23, 27 })
+    for (int flag : {8, 23, 27})
         QTest::addRow("owner %d", flag) << flag << QStringLiteral("main_tree") << ValueType::Integer;
     QTest::newRow("age") << 15 << QStringLiteral("expand8") << ValueType::Integer;
     QTest::newRow("unit price") << 112 << QStringLiteral("name") << ValueType::Text;
@@ -428,7 +427,7 @@ void TestEntityKinds::captionsAreChineseAndNotesEnglish()
 
 void TestEntityKinds::kindsWithoutEditorHaveNoFunctionQueryOrIds()
 {
-    const QSet<int> noEditor { 5, 14, 27 };
+    const QSet<int> noEditor {5, 14, 27};
     for (const EntityKind &k : core::AllEntityKinds()) {
         const bool none = k.table == KindTable::Baseinfo && noEditor.contains(k.flag);
         QCOMPARE(k.editor.isEmpty(), none);
@@ -455,7 +454,7 @@ void TestEntityKinds::kindsWithoutEditorHaveNoFunctionQueryOrIds()
 void TestEntityKinds::keyColumnIsOneOfTheKindsColumns()
 {
     // The kinds whose editors refuse a key another row of the kind already has.
-    for (int flag : { 4, 9, 13, 16, 22, 114, 115 }) {
+    for (int flag : {4, 9, 13, 16, 22, 114, 115}) {
         const EntityKind *k = core::FindEntityKind(KindTable::Baseinfo, flag);
         QVERIFY(k);
         QVERIFY2(k->findColumn(k->keyColumn), qPrintable(where(*k)));

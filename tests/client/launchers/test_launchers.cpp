@@ -44,10 +44,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QStringList>("actions");
-        QTest::newRow("corrections") << "cwjz" << "错误纠正" << QStringList{"BitBtn1", "BitBtn2", "BitBtn3"}
-                                     << QStringList{"act_client_into", "act_sftf", "act_sf1"};
-        QTest::newRow("browsers") << "qry1" << "数据浏览" << QStringList{"BitBtn4", "BitBtn1", "BitBtn2", "BitBtn3"}
-                                  << QStringList{"act_qry_rz", "act_qry_money", "act_qry_cb", "act_qry_tf"};
+        QTest::newRow("corrections") << "cwjz"
+                                     << "错误纠正" << QStringList {"BitBtn1", "BitBtn2", "BitBtn3"}
+                                     << QStringList {"act_client_into", "act_sftf", "act_sf1"};
+        QTest::newRow("browsers") << "qry1"
+                                  << "数据浏览" << QStringList {"BitBtn4", "BitBtn1", "BitBtn2", "BitBtn3"}
+                                  << QStringList {"act_qry_rz", "act_qry_money", "act_qry_cb", "act_qry_tf"};
     }
     void buttonsRunTheirActions()
     {

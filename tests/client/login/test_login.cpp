@@ -38,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(
             QStringLiteral(
                 "insert into baseinfo (id, flag, code, name, expand1, is_field1) values (50, 9, 'li', '李', ?, 0)"),
-            { platform::crypto::hashPassword(QStringLiteral("s3cret'pw")) }));
+            {platform::crypto::hashPassword(QStringLiteral("s3cret'pw"))}));
         QVERIFY(testsql::exec(
             QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (51, 9, 'wang', '', NULL)")));
     }
@@ -55,16 +55,36 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("operatorName");
         QTest::addColumn<QString>("message");
-        QTest::newRow("seed operator, empty password") << "system" << "" << true << "系统管理员" << "";
-        QTest::newRow("code case ignored") << "SYSTEM" << "" << true << "系统管理员" << "";
-        QTest::newRow("good password with a quote") << "li" << "s3cret'pw" << true << "李" << "";
-        QTest::newRow("password case matters") << "li" << "S3CRET'PW" << false << "" << "密码错误!";
-        QTest::newRow("wrong password") << "li" << "x" << false << "" << "密码错误!";
-        QTest::newRow("null password, empty typed, name from code") << "wang" << "" << true << "wang" << "";
-        QTest::newRow("null password, something typed") << "wang" << "x" << false << "" << "密码错误!";
-        QTest::newRow("code holding SQL") << "x' or '1'='1" << "" << false << "" << "密码错误!";
-        QTest::newRow("password holding SQL") << "li" << "' or '1'='1" << false << "" << "密码错误!";
-        QTest::newRow("empty code") << "" << "" << false << "" << "请选择登录用户!";
+        QTest::newRow("seed operator, empty password") << "system"
+                                                       << "" << true << "系统管理员"
+                                                       << "";
+        QTest::newRow("code case ignored") << "SYSTEM"
+                                           << "" << true << "系统管理员"
+                                           << "";
+        QTest::newRow("good password with a quote") << "li"
+                                                    << "s3cret'pw" << true << "李"
+                                                    << "";
+        QTest::newRow("password case matters") << "li"
+                                               << "S3CRET'PW" << false << ""
+                                               << "密码错误!";
+        QTest::newRow("wrong password") << "li"
+                                        << "x" << false << ""
+                                        << "密码错误!";
+        QTest::newRow("null password, empty typed, name from code") << "wang"
+                                                                    << "" << true << "wang"
+                                                                    << "";
+        QTest::newRow("null password, something typed") << "wang"
+                                                        << "x" << false << ""
+                                                        << "密码错误!";
+        QTest::newRow("code holding SQL") << "x' or '1'='1"
+                                          << "" << false << ""
+                                          << "密码错误!";
+        QTest::newRow("password holding SQL") << "li"
+                                              << "' or '1'='1" << false << ""
+                                              << "密码错误!";
+        QTest::newRow("empty code") << ""
+                                    << "" << false << ""
+                                    << "请选择登录用户!";
     }
     void logins()
     {
@@ -76,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(login(code, password), accepted);
         QCOMPARE(appState().OperatorName, operatorName);
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            message.isEmpty() ? QStringList() : QStringList { message });
+            message.isEmpty() ? QStringList() : QStringList {message});
         // hostile texts are values, never statements: nothing failed, so nothing was logged
         const QString log = m_fx->env().machineFolder() + platform::clock().today().toString(QStringLiteral("yyyy-M-d"))
             + QStringLiteral("Log.Txt");
@@ -90,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!HasRight(27)); // is_field1 off
         QVERIFY(!CheckRightColumn(QStringLiteral("is_field1")));
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            QStringList { QStringLiteral("您没有使用该功能的权限!") });
+            QStringList {QStringLiteral("您没有使用该功能的权限!")});
         QVERIFY(HasRight(41)); // not governed by a right
         QVERIFY(login(QStringLiteral("system"), QString()));
         QVERIFY(HasRight(27));
@@ -110,8 +130,7 @@ private Q_SLOTS:
         platform::data::closeDatabase();
         QFile::remove(TDM::DatabasePath());
         QVERIFY(!login(QStringLiteral("system"), QString()));
-        QCOMPARE(
-            m_fx->env().messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("连接不上数据库!") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("连接不上数据库!")});
     }
 
     void cancelEndsTheLogin()
@@ -156,8 +175,8 @@ private Q_SLOTS:
         // a failing update is reported, not taken for success
         QVERIFY(testsql::exec(QStringLiteral(
             "create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end")));
-        QVERIFY_THROWS_EXCEPTION(platform::SqlError,
-                                 ChangePassword(QStringLiteral("li"), QStringLiteral("y"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::SqlError, ChangePassword(QStringLiteral("li"), QStringLiteral("y"), QStringLiteral("x")));
     }
 };
 

@@ -27,8 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace
-{
+namespace {
 
 // A stand-in for a function's window, titled like its design.
 QWidget *dummyWindow(const QString &designTitle = QStringLiteral("设计标题"))
@@ -103,82 +102,83 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("caption");
-        const struct {
+        const struct
+        {
             int number;
             const char *name;
             const char *caption;
         } rows[] = {
-            { 1, "act_client_fh", "信息综合查询" },
-            { 2, "act_stat_mx", "收支明细帐" },
-            { 3, "act_cbsf", "抄表收费合并" },
-            { 4, "act_df", "订房" },
-            { 5, "act_start_system", "基本设置" },
-            { 6, "act_qtfy", "其他费用统计" },
-            { 7, "act_sdyc", "水电异常分析" },
-            { 8, "act_tyj", "中途退押金" },
-            { 9, "act_plcb", "批量抄表" },
-            { 10, "act_ylfx", "盈利分析图解" },
-            { 11, "act_zhlx", "企业类型设置" },
-            { 13, "act_client_lr", "客户资料" },
-            { 14, "act_client_fw", "房屋信息" },
-            { 16, "act_other_wx", "租金预收" },
-            { 17, "act_other_sbpc", "其它收入" },
-            { 18, "act_other_khsj", "客户事件" },
-            { 19, "act_zxyj", "装修押金" },
-            { 22, "act_help_about", "供应商" },
-            { 23, "act_email", "" },
-            { 24, "act_help", "" },
-            { 26, "act_client_into", "客户入住纠正" },
-            { 27, "act_sf_cb", "每月抄表" },
-            { 28, "act_sf", "租户交钱" },
-            { 35, "act_opr_edit", "操作员" },
-            { 40, "act_change_pwd", "更改密码" },
-            { 41, "act_close", "退出" },
-            { 42, "act_databack", "数据备份" },
-            { 43, "act_datarestore", "数据恢复" },
-            { 52, "act_qry_cb", "抄表数据浏览" },
-            { 53, "act_qry_money", "房屋收费浏览" },
-            { 66, "act_base_hx", "房屋类型" },
-            { 68, "act_base_maintp", "主页..." },
-            { 74, "act_stat_yb", "经营月报表" },
-            { 75, "act_stat_day", "每天经营情况" },
-            { 81, "act_base_add", "房屋楼栋设置" },
-            { 83, "act_other_whtype", "支出类型" },
-            { 84, "act_other_wh", "支出" },
-            { 87, "act_sftf", "退房信息纠正" },
-            { 90, "act_qry_tf", "退房浏览" },
-            { 100, "act_wy_fwgs", "服务公司" },
-            { 103, "act_yl_wcb", "当月未抄表房号分析" },
-            { 104, "act_zc", "折旧及摊销" },
-            { 105, "act_fy", "" },
-            { 106, "act_xjll", "" },
-            { 109, "act_kzt", "控制台" },
-            { 110, "act_qry1", "数据浏览" },
-            { 111, "act_cwjz", "错误纠正" },
-            { 112, "act_sf1", "收费数据纠正" },
-            { 113, "act_qry_rz", "客户入住浏览" },
-            { 115, "act_yb", "月收费报表" },
-            { 116, "act_sd", "收费统计表" },
-            { 117, "act_sfykbb", "总水表合计" },
-            { 118, "act_zdb", "总电表合计" },
-            { 119, "act_qry_day", "日收费报表" },
-            { 160, "act_sq_gg", "公告" },
-            { 176, "act_base_gzqk", "工作请示" },
-            { 177, "act_base_gzqksp", "工作审批" },
-            { 190, "act_wtr", "委托人" },
-            { 191, "act_aq", "安全检查" },
-            { 192, "act_gzzb", "工作周报" },
-            { 193, "act_gzzb1", "工作周报查看" },
-            { 196, "act_ldrwxd", "领导任务下达" },
-            { 197, "act_ygckrw", "员工查看任务" },
-            { 199, "act_gzlxd", "工作联系单" },
-            { 200, "act_sbxx", "设备资料管理" },
-            { 201, "act_fwsb", "房屋设备查看" },
-            { 203, "act_qtsr_type", "其他收入类型" },
-            { 204, "act_khyd", "客户异动" },
-            { 205, "act_rzyskjs", "补入住费用" },
-            { 206, "act_szyskjs", "补收租费用" },
-            { 300, "act_dx", "短信群发收费通知" },
+            {1, "act_client_fh", "信息综合查询"},
+            {2, "act_stat_mx", "收支明细帐"},
+            {3, "act_cbsf", "抄表收费合并"},
+            {4, "act_df", "订房"},
+            {5, "act_start_system", "基本设置"},
+            {6, "act_qtfy", "其他费用统计"},
+            {7, "act_sdyc", "水电异常分析"},
+            {8, "act_tyj", "中途退押金"},
+            {9, "act_plcb", "批量抄表"},
+            {10, "act_ylfx", "盈利分析图解"},
+            {11, "act_zhlx", "企业类型设置"},
+            {13, "act_client_lr", "客户资料"},
+            {14, "act_client_fw", "房屋信息"},
+            {16, "act_other_wx", "租金预收"},
+            {17, "act_other_sbpc", "其它收入"},
+            {18, "act_other_khsj", "客户事件"},
+            {19, "act_zxyj", "装修押金"},
+            {22, "act_help_about", "供应商"},
+            {23, "act_email", ""},
+            {24, "act_help", ""},
+            {26, "act_client_into", "客户入住纠正"},
+            {27, "act_sf_cb", "每月抄表"},
+            {28, "act_sf", "租户交钱"},
+            {35, "act_opr_edit", "操作员"},
+            {40, "act_change_pwd", "更改密码"},
+            {41, "act_close", "退出"},
+            {42, "act_databack", "数据备份"},
+            {43, "act_datarestore", "数据恢复"},
+            {52, "act_qry_cb", "抄表数据浏览"},
+            {53, "act_qry_money", "房屋收费浏览"},
+            {66, "act_base_hx", "房屋类型"},
+            {68, "act_base_maintp", "主页..."},
+            {74, "act_stat_yb", "经营月报表"},
+            {75, "act_stat_day", "每天经营情况"},
+            {81, "act_base_add", "房屋楼栋设置"},
+            {83, "act_other_whtype", "支出类型"},
+            {84, "act_other_wh", "支出"},
+            {87, "act_sftf", "退房信息纠正"},
+            {90, "act_qry_tf", "退房浏览"},
+            {100, "act_wy_fwgs", "服务公司"},
+            {103, "act_yl_wcb", "当月未抄表房号分析"},
+            {104, "act_zc", "折旧及摊销"},
+            {105, "act_fy", ""},
+            {106, "act_xjll", ""},
+            {109, "act_kzt", "控制台"},
+            {110, "act_qry1", "数据浏览"},
+            {111, "act_cwjz", "错误纠正"},
+            {112, "act_sf1", "收费数据纠正"},
+            {113, "act_qry_rz", "客户入住浏览"},
+            {115, "act_yb", "月收费报表"},
+            {116, "act_sd", "收费统计表"},
+            {117, "act_sfykbb", "总水表合计"},
+            {118, "act_zdb", "总电表合计"},
+            {119, "act_qry_day", "日收费报表"},
+            {160, "act_sq_gg", "公告"},
+            {176, "act_base_gzqk", "工作请示"},
+            {177, "act_base_gzqksp", "工作审批"},
+            {190, "act_wtr", "委托人"},
+            {191, "act_aq", "安全检查"},
+            {192, "act_gzzb", "工作周报"},
+            {193, "act_gzzb1", "工作周报查看"},
+            {196, "act_ldrwxd", "领导任务下达"},
+            {197, "act_ygckrw", "员工查看任务"},
+            {199, "act_gzlxd", "工作联系单"},
+            {200, "act_sbxx", "设备资料管理"},
+            {201, "act_fwsb", "房屋设备查看"},
+            {203, "act_qtsr_type", "其他收入类型"},
+            {204, "act_khyd", "客户异动"},
+            {205, "act_rzyskjs", "补入住费用"},
+            {206, "act_szyskjs", "补收租费用"},
+            {300, "act_dx", "短信群发收费通知"},
         };
         for (const auto &row : rows)
             QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.number << QString::fromUtf8(row.caption);
@@ -232,8 +232,7 @@ private Q_SLOTS:
         }
         QCOMPARE(m_main->Actions().size(), 64);
         QCOMPARE(withoutAction,
-            (QStringList {
-                "act_email", "act_help", "act_stat_yb", "act_stat_day", "act_yl_wcb", "act_fy", "act_xjll" }));
+            (QStringList {"act_email", "act_help", "act_stat_yb", "act_stat_day", "act_yl_wcb", "act_fy", "act_xjll"}));
         QCOMPARE(m_main->FindAction(QStringLiteral("act_opr_edit"))->text(), QStringLiteral("操作员管理"));
 
         // the five shortcuts and no others
@@ -242,11 +241,10 @@ private Q_SLOTS:
             if (!action->shortcut().isEmpty())
                 keys.insert(action->objectName(), action->shortcut());
         QCOMPARE(keys,
-            (QMap<QString, QKeySequence> { { "act_sf_cb", QKeySequence(Qt::Key_F2) },
-                { "act_sf", QKeySequence(Qt::CTRL | Qt::Key_M) },
-                { "act_client_fw", QKeySequence(Qt::CTRL | Qt::Key_F) },
-                { "act_client_into", QKeySequence(Qt::CTRL | Qt::Key_R) },
-                { "act_databack", QKeySequence(Qt::CTRL | Qt::Key_B) } }));
+            (QMap<QString, QKeySequence> {{"act_sf_cb", QKeySequence(Qt::Key_F2)},
+                {"act_sf", QKeySequence(Qt::CTRL | Qt::Key_M)}, {"act_client_fw", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                {"act_client_into", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                {"act_databack", QKeySequence(Qt::CTRL | Qt::Key_B)}}));
 
         // the toolbar from left to right
         auto *toolBar = m_main->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
@@ -263,21 +261,21 @@ private Q_SLOTS:
             layout << button->objectName() + QLatin1Char('=') + button->defaultAction()->objectName();
         }
         QCOMPARE(layout,
-            (QStringList { "ToolButton17=act_opr_edit", "ToolButton16=act_change_pwd", "|", "ToolButton6=act_kzt", "|",
+            (QStringList {"ToolButton17=act_opr_edit", "ToolButton16=act_change_pwd", "|", "ToolButton6=act_kzt", "|",
                 "ToolButton4=act_yb", "ToolButton5=act_qry_day", "ToolButton3=act_sd", "ToolButton2=act_stat_mx", "|",
-                "ToolButton1=act_qry1", "|", "ToolButton8=act_cwjz", "|", "ToolButton14=act_close" }));
+                "ToolButton1=act_qry1", "|", "ToolButton8=act_cwjz", "|", "ToolButton14=act_close"}));
 
         // the status bar's design texts
         QCOMPARE((QStringList {
-                     m_main->statusPanel(0), m_main->statusPanel(1), m_main->statusPanel(2), m_main->statusPanel(3) }),
-            (QStringList { "当前窗体：", "操作员：", "登录时间：", "服务器：" }));
+                     m_main->statusPanel(0), m_main->statusPanel(1), m_main->statusPanel(2), m_main->statusPanel(3)}),
+            (QStringList {"当前窗体：", "操作员：", "登录时间：", "服务器："}));
         auto *statusBar = m_main->findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
         QVERIFY(statusBar);
         QCOMPARE(statusBar->height(), 28);
         QList<int> widths;
         for (int i = 0; i < 4; ++i)
             widths << statusBar->findChild<QLabel *>(QStringLiteral("Panel%1").arg(i))->width();
-        QCOMPARE(widths, (QList<int> { 300, 150, 250, 150 }));
+        QCOMPARE(widths, (QList<int> {300, 150, 250, 150}));
         auto *btnStart = m_main->findChild<QWidget *>(QStringLiteral("btnStart"));
         QVERIFY(btnStart && btnStart->isHidden());
     }
@@ -289,7 +287,7 @@ private Q_SLOTS:
             if (action->isEnabled())
                 enabled << action->objectName();
         // quit, home page and the equipment view need no window
-        QCOMPARE(enabled, (QStringList { "act_close", "act_base_maintp", "act_fwsb" }));
+        QCOMPARE(enabled, (QStringList {"act_close", "act_base_maintp", "act_fwsb"}));
         auto *button = m_main->findChild<QToolButton *>(QStringLiteral("ToolButton17"));
         QVERIFY(!button->isEnabled());
 
@@ -421,7 +419,7 @@ private Q_SLOTS:
 
         QVERIFY(!run(QStringLiteral("act_sf_cb")));
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            QStringList { QStringLiteral("您没有使用该功能的权限!") });
+            QStringList {QStringLiteral("您没有使用该功能的权限!")});
         // the number and the status bar are taken before the check
         QCOMPARE(appState().FunctionNo, 27);
         QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("每月抄表")));
@@ -458,7 +456,7 @@ private Q_SLOTS:
         RegisterFunctionWindow(27, []() -> QWidget * { throw platform::AppError(QStringLiteral("窗口出错")); });
         m_main->RefreshActionStates();
         QVERIFY(!run(QStringLiteral("act_sf_cb")));
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("error")), QStringList { QStringLiteral("窗口出错") });
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("error")), QStringList {QStringLiteral("窗口出错")});
         QCOMPARE(appState().FunctionNo, 27);
     }
 

@@ -19,8 +19,7 @@
 
 using platform::report::PreparedReport;
 
-namespace
-{
+namespace {
 
 // The texts (trimmed) of the drawing operations of an object, over all pages.
 QStringList textsOf(const PreparedReport &report, const QString &name)
@@ -103,8 +102,8 @@ private:
         PrintJob job;
         job.TemplateFile = file;
         job.Sql = QStringLiteral("select * from baseinfo where flag = ? and id = ?");
-        job.Params = { flag, id };
-        job.Memos = { { QStringLiteral("memo_kdr"), appState().OperatorName } };
+        job.Params = {flag, id};
+        job.Memos = {{QStringLiteral("memo_kdr"), appState().OperatorName}};
         return job;
     }
     const PreparedReport &shown() const { return m_preview->Preview()->Report(); }
@@ -147,55 +146,55 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // "object=text" of some drawn object
 
         const QString baseinfo = QStringLiteral("select * from baseinfo where flag = ? and id = ?");
-        const QStringList kdr { QStringLiteral("memo_kdr"), QStringLiteral("张会计") };
+        const QStringList kdr {QStringLiteral("memo_kdr"), QStringLiteral("张会计")};
         QTest::newRow("bill, one bill (case 24)")
-            << "bill.frf" << 24 << QString() << QVariantList { 40 } << QStringList() << 1
-            << QStringList { "MemoDue=¥1,834.50", "Memo_hj1=1,834.50", "MemoRemark=备注：朝南两房",
-                   "MemoIssuer=开单人：张会计", "MemoMonth=抄表月份：202603" };
+            << "bill.frf" << 24 << QString() << QVariantList {40} << QStringList() << 1
+            << QStringList {"MemoDue=¥1,834.50", "Memo_hj1=1,834.50", "MemoRemark=备注：朝南两房",
+                   "MemoIssuer=开单人：张会计", "MemoMonth=抄表月份：202603"};
         QTest::newRow("bill, reprint (case 20)")
-            << "bill.frf" << 20 << QString() << QVariantList { 41 } << QStringList() << 1
-            << QStringList { "MemoDue=¥1,700.00", "Memo_hj1=1,700.00", "MemoMonth=抄表月份：202602" };
+            << "bill.frf" << 20 << QString() << QVariantList {41} << QStringList() << 1
+            << QStringList {"MemoDue=¥1,700.00", "Memo_hj1=1,700.00", "MemoMonth=抄表月份：202602"};
         QTest::newRow("bill, batch with the grand total")
-            << "bill.frf" << 22 << QString() << QVariantList() << QStringList { "Memo_hj1", "3534.5" } << 2
-            << QStringList { "Memo_hj1=3534.5", "MemoDue=¥1,834.50", "MemoDue=¥1,700.00" };
+            << "bill.frf" << 22 << QString() << QVariantList() << QStringList {"Memo_hj1", "3534.5"} << 2
+            << QStringList {"Memo_hj1=3534.5", "MemoDue=¥1,834.50", "MemoDue=¥1,700.00"};
         QTest::newRow("contract (case 19)")
-            << "contract.frf" << 19 << QString() << QVariantList { 21 }
-            << QStringList { "Memofh", "JQ#101", "Memocz", "金桥物业管理有限公司" } << 1
-            << QStringList { "Memofh=JQ#101", "Memocz=金桥物业管理有限公司",
+            << "contract.frf" << 19 << QString() << QVariantList {21}
+            << QStringList {"Memofh", "JQ#101", "Memocz", "金桥物业管理有限公司"} << 1
+            << QStringList {"Memofh=JQ#101", "Memocz=金桥物业管理有限公司",
                    "MemoRent=月租金为人民币 1,500.00 元，交租方式为“月交租”，乙方应按期足额交纳租金。",
                    "MemoTerm=租赁期自 2026年1月1日 起至 2026年12月31日 止。租赁期满，乙方需继续承租的，"
                    "应提前一个月与甲方协商，重新签订合同。",
-                   "MemoOther=不得饲养宠物" };
+                   "MemoOther=不得饲养宠物"};
         QTest::newRow("check-out (case 4)")
-            << "Check-out.frf" << 4 << QString() << QVariantList { 50 } << QStringList() << 1
-            << QStringList { "MemoRefund=¥1,511.25", "MemoRefundWords=壹仟伍佰壹拾壹元贰角伍分",
-                   "MemoDate=退房日期：2026年3月15日", "MemoSign1=经办人：张会计" };
-        QTest::newRow("booking deposit") << "Deposit.frf" << 0 << baseinfo << QVariantList { 29, 60 } << kdr << 1
-                                         << QStringList { "memo_kdr=张会计", "MemoAmount=¥500.00",
-                                                "MemoAmountWords=伍佰元整", "MemoDate=登记日期：2026年3月10日" };
-        QTest::newRow("other income") << "Other.frf" << 0 << baseinfo << QVariantList { 8, 61 } << kdr << 1
-                                      << QStringList { "memo_kdr=张会计", "MemoAmount=¥120.00",
-                                             "MemoAmountWords=壹佰贰拾元整" };
+            << "Check-out.frf" << 4 << QString() << QVariantList {50} << QStringList() << 1
+            << QStringList {"MemoRefund=¥1,511.25", "MemoRefundWords=壹仟伍佰壹拾壹元贰角伍分",
+                   "MemoDate=退房日期：2026年3月15日", "MemoSign1=经办人：张会计"};
+        QTest::newRow("booking deposit") << "Deposit.frf" << 0 << baseinfo << QVariantList {29, 60} << kdr << 1
+                                         << QStringList {"memo_kdr=张会计", "MemoAmount=¥500.00",
+                                                "MemoAmountWords=伍佰元整", "MemoDate=登记日期：2026年3月10日"};
+        QTest::newRow("other income") << "Other.frf" << 0 << baseinfo << QVariantList {8, 61} << kdr << 1
+                                      << QStringList {
+                                             "memo_kdr=张会计", "MemoAmount=¥120.00", "MemoAmountWords=壹佰贰拾元整"};
         QTest::newRow("supplementary check-in payment")
-            << "Other.frf" << 0 << baseinfo << QVariantList { 116, 65 } << kdr << 1
-            << QStringList { "memo_kdr=张会计", "MemoAmount=¥300.00", "MemoNo=编号：65" };
-        QTest::newRow("arrears collection") << "Other.frf" << 0 << baseinfo << QVariantList { 117, 66 } << kdr << 1
-                                            << QStringList { "MemoAmount=¥150.00", "MemoAmountWords=壹佰伍拾元整" };
-        QTest::newRow("other expense") << "Other1.frf" << 0 << baseinfo << QVariantList { 23, 62 } << kdr << 1
-                                       << QStringList { "memo_kdr=张会计", "MemoAmount=¥260.00",
-                                              "MemoDate=支出日期：2026年3月13日" };
+            << "Other.frf" << 0 << baseinfo << QVariantList {116, 65} << kdr << 1
+            << QStringList {"memo_kdr=张会计", "MemoAmount=¥300.00", "MemoNo=编号：65"};
+        QTest::newRow("arrears collection") << "Other.frf" << 0 << baseinfo << QVariantList {117, 66} << kdr << 1
+                                            << QStringList {"MemoAmount=¥150.00", "MemoAmountWords=壹佰伍拾元整"};
+        QTest::newRow("other expense") << "Other1.frf" << 0 << baseinfo << QVariantList {23, 62} << kdr << 1
+                                       << QStringList {"memo_kdr=张会计", "MemoAmount=¥260.00",
+                                              "MemoDate=支出日期：2026年3月13日"};
         QTest::newRow("rent received in advance (amount as text)")
-            << "Other2.frf" << 0 << baseinfo << QVariantList { 6, 63 } << kdr << 1
-            << QStringList { "memo_kdr=张会计", "MemoAmount=¥800.00", "MemoAmountWords=捌佰元整" };
-        QTest::newRow("deposit refund") << "tyj.frf" << 0 << baseinfo << QVariantList { 110, 64 } << kdr << 1
-                                        << QStringList { "memo_kdr=张会计", "MemoAmount=¥200.00" };
+            << "Other2.frf" << 0 << baseinfo << QVariantList {6, 63} << kdr << 1
+            << QStringList {"memo_kdr=张会计", "MemoAmount=¥800.00", "MemoAmountWords=捌佰元整"};
+        QTest::newRow("deposit refund") << "tyj.frf" << 0 << baseinfo << QVariantList {110, 64} << kdr << 1
+                                        << QStringList {"memo_kdr=张会计", "MemoAmount=¥200.00"};
         QTest::newRow("monthly fee statement")
             << "Monthly-fee-statements.frf" << 0 << QString::fromLatin1(monthlySql) << QVariantList() << QStringList()
             << 1
-            << QStringList { "MemoRange=月份：202602 至 202603", "MonthCaption=202602 小计（2 户）",
+            << QStringList {"MemoRange=月份：202602 至 202603", "MonthCaption=202602 小计（2 户）",
                    "Month_ys_hj=3,050.00", "Month_qf_hj=1,350.00", "MonthCaption=202603 小计（1 户）",
                    "TotalCaption=合计（3 户）", "Total_ys_hj=4,884.50", "Total_ss_hj=1,700.00", "Total_qf_hj=3,184.50",
-                   "MemoPage=第 1 页 / 共 1 页" };
+                   "MemoPage=第 1 页 / 共 1 页"};
     }
     void printsEachTemplate()
     {
@@ -220,7 +219,7 @@ private Q_SLOTS:
             job.Params = params;
         }
         for (int i = 0; i + 1 < memos.size(); i += 2)
-            job.Memos.append({ memos.at(i), memos.at(i + 1) });
+            job.Memos.append({memos.at(i), memos.at(i + 1)});
 
         QVERIFY(PrintTemplate(job));
         QCOMPARE(m_fx->env().messages().texts(), QStringList());
@@ -255,12 +254,12 @@ private Q_SLOTS:
         appState().PrintNoticeText = QStringLiteral("公告：旧通知");
         QVERIFY(PrintTemplate(job));
         QCOMPARE(asked, 0);
-        QCOMPARE(textsOf(shown(), QStringLiteral("Memo_tz")), QStringList { QStringLiteral("公告：旧通知") });
+        QCOMPARE(textsOf(shown(), QStringLiteral("Memo_tz")), QStringList {QStringLiteral("公告：旧通知")});
 
         appState().AskNoticeOnPrint = QStringLiteral("1");
         QVERIFY(PrintTemplate(job));
         QCOMPARE(asked, 1);
-        QCOMPARE(textsOf(shown(), QStringLiteral("Memo_tz")), QStringList { QStringLiteral("公告：本周六停水") });
+        QCOMPARE(textsOf(shown(), QStringLiteral("Memo_tz")), QStringList {QStringLiteral("公告：本周六停水")});
 
         // no row: stops before the notice is asked for
         job.Params = GetSql(24, 41 + 1000).Params;
@@ -288,7 +287,7 @@ private Q_SLOTS:
         job.Params = GetSql(22).Params;
         QVERIFY(PrintTemplate(job));
         QCOMPARE(textsOf(shown(), QStringLiteral("MemoPage")),
-            (QStringList { QStringLiteral("第 1 页 / 共 2 页"), QStringLiteral("第 2 页 / 共 2 页") }));
+            (QStringList {QStringLiteral("第 1 页 / 共 2 页"), QStringLiteral("第 2 页 / 共 2 页")}));
     }
 
     void noRowShowsTheMessageAndNoPreview()
@@ -317,7 +316,7 @@ private Q_SLOTS:
         broken.close();
 
         platform::Dataset data;
-        for (const QString &file : { QStringLiteral("missing.frf"), QStringLiteral("broken.frf") }) {
+        for (const QString &file : {QStringLiteral("missing.frf"), QStringLiteral("broken.frf")}) {
             m_fx->env().messages().clear();
             PrintJob job = slipJob(file, 8, 61);
             job.Data = &data;
@@ -333,7 +332,7 @@ private Q_SLOTS:
         m_fx->env().messages().clear();
         PrintJob job = slipJob(QStringLiteral("Other.frf"), 8, 61);
         job.Data = &data;
-        job.Memos.append({ QStringLiteral("Memo_nothing"), QStringLiteral("x") });
+        job.Memos.append({QStringLiteral("Memo_nothing"), QStringLiteral("x")});
         QVERIFY(!PrintTemplate(job));
         const QStringList texts = m_fx->env().messages().texts(QStringLiteral("box"));
         QCOMPARE(texts.size(), 1);
@@ -391,8 +390,8 @@ private Q_SLOTS:
         ReportPreview *preview = m_preview->Preview();
         QCOMPARE(preview->PageCount(), 2);
 
-        const QList<QPair<const char *, int>> steps { { "frSpeedButton6", 1 }, { "frSpeedButton6", 1 },
-            { "frSpeedButton5", 0 }, { "frSpeedButton5", 0 }, { "frSpeedButton7", 1 }, { "frSpeedButton4", 0 } };
+        const QList<QPair<const char *, int>> steps {{"frSpeedButton6", 1}, {"frSpeedButton6", 1},
+            {"frSpeedButton5", 0}, {"frSpeedButton5", 0}, {"frSpeedButton7", 1}, {"frSpeedButton4", 0}};
         for (const auto &[name, page] : steps) {
             button(name)->click();
             QCOMPARE(preview->CurrentPage(), page);
@@ -411,9 +410,9 @@ private Q_SLOTS:
         QScrollBar *vertical = preview->verticalScrollBar();
         QScrollBar *horizontal = preview->horizontalScrollBar();
         QVERIFY(vertical->maximum() > 0 && horizontal->maximum() > 0);
-        for (const auto &[key, bar, forward] : QList<std::tuple<int, QScrollBar *, bool>> {
-                 { Qt::Key_Down, vertical, true }, { Qt::Key_Up, vertical, false }, { Qt::Key_Right, horizontal, true },
-                 { Qt::Key_Left, horizontal, false } }) {
+        for (const auto &[key, bar, forward] :
+            QList<std::tuple<int, QScrollBar *, bool>> {{Qt::Key_Down, vertical, true}, {Qt::Key_Up, vertical, false},
+                {Qt::Key_Right, horizontal, true}, {Qt::Key_Left, horizontal, false}}) {
             const int before = bar->value();
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QCoreApplication::sendEvent(m_preview.get(), &press);

@@ -39,12 +39,13 @@ QSet<QString> lower(const QStringList &names)
 }
 
 const char *const kWorkTables[]
-    = { "dzday", "stat_yb1", "cb1", "sfyk", "stat_qt", "tmp_xzt", "wcb", "wcb1", "ycfx", "plcb" };
+    = {"dzday", "stat_yb1", "cb1", "sfyk", "stat_qt", "tmp_xzt", "wcb", "wcb1", "ycfx", "plcb"};
 
 // What a column holds, as the windows, the bill engine and the reports use it.
 enum class Kind { Integer, Month, Number, Money, Date, YesNo, Text };
 
-struct ColumnInfo {
+struct ColumnInfo
+{
     bool found = false;
     QString type;
     bool notNull = false;
@@ -54,12 +55,12 @@ struct ColumnInfo {
 // A column of a file table or, failing that, of this connection's work tables.
 ColumnInfo columnInfo(const QSqlDatabase &db, const QString &table, const QString &column)
 {
-    for (const char *schema : { "main", "temp" }) {
+    for (const char *schema : {"main", "temp"}) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(QLatin1String(schema), table));
         while (q.next()) {
             if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
-                return { true, q.value(2).toString(), q.value(3).toInt() != 0, q.value(4).toString() };
+                return {true, q.value(2).toString(), q.value(3).toInt() != 0, q.value(4).toString()};
         }
     }
     return {};
@@ -84,7 +85,8 @@ QStringList expandColumns(const char *list)
 
 using ColumnKinds = QList<std::pair<QString, Kind>>;
 
-struct ColumnGroup {
+struct ColumnGroup
+{
     Kind kind;
     const char *columns;
 };
@@ -94,7 +96,7 @@ void addTable(const char *table, std::initializer_list<ColumnGroup> groups)
     ColumnKinds columns;
     for (const ColumnGroup &g : groups) {
         for (const QString &c : expandColumns(g.columns))
-            columns.append({ c, g.kind });
+            columns.append({c, g.kind});
     }
     QTest::newRow(table) << QString::fromLatin1(table) << columns;
 }
@@ -260,95 +262,93 @@ private Q_SLOTS:
         QTest::addColumn<ColumnKinds>("columns");
 
         addTable("baseinfo",
-            { { K::Integer, "id flag expand8 bm_id main_tree" },
-                { K::Text,
+            {{K::Integer, "id flag expand8 bm_id main_tree"},
+                {K::Text,
                     "code name expand1..expand7 expand18 expand19 expand20 expand23 expand30 dxze zdb tp tp1 fwlx "
-                    "clientflag" },
-                { K::Date, "expand9 expand15 expand16 zjyxq" },
-                { K::YesNo,
+                    "clientflag"},
+                {K::Date, "expand9 expand15 expand16 zjyxq"},
+                {K::YesNo,
                     "expand10 expand11 expand17 expand21 expand22 expand25 is_field1..is_field6 isby1..isby9 "
-                    "isby21..isby26 istrue" },
-                { K::Money, "expand12..expand14 yskye ckzj field1..field6 yj1..yj4" }, { K::Number, "z1..z4" } });
+                    "isby21..isby26 istrue"},
+                {K::Money, "expand12..expand14 yskye ckzj field1..field6 yj1..yj4"}, {K::Number, "z1..z4"}});
         addTable("baseinfo1",
-            { { K::Integer, "id flag" }, { K::Text, "code name expand1..expand5 memo1..memo5 clientflag" },
-                { K::Date, "expand9 expand10" }, { K::YesNo, "expand11" } });
+            {{K::Integer, "id flag"}, {K::Text, "code name expand1..expand5 memo1..memo5 clientflag"},
+                {K::Date, "expand9 expand10"}, {K::YesNo, "expand11"}});
         addTable("client_into",
-            { { K::Integer, "id fw_id kh_id kh_id1..kh_id5 jznum jfdate jzlx_id rzfzts zpq yjfz" },
-                { K::Text, "fw_code fwcode glc zkhname lxdh sfzh jzlx jzlx_old dxze kdr oprname memo clientflag" },
-                { K::Date, "startdate enddate kdrq zjyxq zjyxq_zx zjdzrq cs_cb_date jsrq tfdate" },
-                { K::Money, "fwzj yjfy sbyj yj1..yj4 rzds rzqt field1..field6 rzzf ysje hj yskye czje" },
-                { K::Number, "rs ls df mq" }, { K::YesNo, "isdsf isswf isls isrs isdf ismq istrue" } });
+            {{K::Integer, "id fw_id kh_id kh_id1..kh_id5 jznum jfdate jzlx_id rzfzts zpq yjfz"},
+                {K::Text, "fw_code fwcode glc zkhname lxdh sfzh jzlx jzlx_old dxze kdr oprname memo clientflag"},
+                {K::Date, "startdate enddate kdrq zjyxq zjyxq_zx zjdzrq cs_cb_date jsrq tfdate"},
+                {K::Money, "fwzj yjfy sbyj yj1..yj4 rzds rzqt field1..field6 rzzf ysje hj yskye czje"},
+                {K::Number, "rs ls df mq"}, {K::YesNo, "isdsf isswf isls isrs isdf ismq istrue"}});
         addTable("cb",
-            { { K::Integer, "id fw_id kh_id mans jfdate qfday otherfy_dq tfts tfzts" },
-                { K::Month, "thismonth upthismonth" },
-                { K::Text,
+            {{K::Integer, "id fw_id kh_id mans jfdate qfday otherfy_dq tfts tfzts"},
+                {K::Month, "thismonth upthismonth"},
+                {K::Text,
                     "fw_code fwcode glc zsb zdb lxr lxdh sfzh cb_year cb_month jzlx jfdate1 dxze oprman_cb oprman_sf "
-                    "clientflag" },
-                { K::Date, "cbdatetime up_cbdatetime cb_update cb_thisdate zfdate zjyxq cldate" },
-                { K::YesNo, "istrue isover iscb isqdtf isrs isls isdb ismq istq" },
-                { K::Number,
+                    "clientflag"},
+                {K::Date, "cbdatetime up_cbdatetime cb_update cb_thisdate zfdate zjyxq cldate"},
+                {K::YesNo, "istrue isover iscb isqdtf isrs isls isdb ismq istq"},
+                {K::Number,
                     "uprs upls upydl upmqyl rs ls df mq rsyl lsyl ydl mqyl rsprice sfprice dfprice mqprice up_rs1 "
-                    "up_ls1 up_db1 up_mq1" },
-                { K::Money,
+                    "up_ls1 up_db1 up_mq1"},
+                {K::Money,
                     "rsfy lsfy ydfy mqfy fwzj dsf swf dsf1 swf1 field1..field6 zj znj ysje ssje yskye "
-                    "up_yskye otherfy" } });
+                    "up_yskye otherfy"}});
         addTable("tf",
-            { { K::Integer, "id fw_id tfts tfzts" }, { K::Text, "fw_code glc lxr lxdh jzlx dxze kdr clientflag" },
-                { K::Date, "tfdate cldate" }, { K::YesNo, "istq" },
-                { K::Money, "fwzj yj yj1..yj4 yskye thfz wyj dsf swf field1..field6 rsfy lsfy ydfy mqfy tfje" },
-                { K::Number, "rsyl1 lsyl1 ydl1 mqyl1 uprs upls upydl upmqyl rskd lskd dbkd mqkd" } });
+            {{K::Integer, "id fw_id tfts tfzts"}, {K::Text, "fw_code glc lxr lxdh jzlx dxze kdr clientflag"},
+                {K::Date, "tfdate cldate"}, {K::YesNo, "istq"},
+                {K::Money, "fwzj yj yj1..yj4 yskye thfz wyj dsf swf field1..field6 rsfy lsfy ydfy mqfy tfje"},
+                {K::Number, "rsyl1 lsyl1 ydl1 mqyl1 uprs upls upydl upmqyl rskd lskd dbkd mqkd"}});
         addTable("cs",
-            { { K::Text, "comp lxdh start_y ClientFlag" }, { K::Integer, "mrjz fday start_n md2 dd2" },
-                { K::Number, "znl khbh rs ls df mq rs2 ls2 df2 mq2 md1 dd1 rs3 ls3 df3 mq3" },
-                { K::YesNo, "ismoney iscb md3 dd3 rs1 ls1 db1 mq1 rs11 ls11 db11 mq11 kf rz sf tf mx xjl iszc" },
-                { K::Date, "currdate" } });
-        addTable("emp", { { K::Integer, "emptype_id dept_id" } });
-        addTable(
-            "gz", { { K::Money, "gz" }, { K::YesNo, "isover" }, { K::Month, "thismonth" }, { K::Date, "oprdate" } });
+            {{K::Text, "comp lxdh start_y ClientFlag"}, {K::Integer, "mrjz fday start_n md2 dd2"},
+                {K::Number, "znl khbh rs ls df mq rs2 ls2 df2 mq2 md1 dd1 rs3 ls3 df3 mq3"},
+                {K::YesNo, "ismoney iscb md3 dd3 rs1 ls1 db1 mq1 rs11 ls11 db11 mq11 kf rz sf tf mx xjl iszc"},
+                {K::Date, "currdate"}});
+        addTable("emp", {{K::Integer, "emptype_id dept_id"}});
+        addTable("gz", {{K::Money, "gz"}, {K::YesNo, "isover"}, {K::Month, "thismonth"}, {K::Date, "oprdate"}});
         addTable("dx",
-            { { K::Month, "thismonth" }, { K::Text, "glc fw_code lxr lxdh fbr" }, { K::Money, "ysje" },
-                { K::Date, "fbrq" } });
+            {{K::Month, "thismonth"}, {K::Text, "glc fw_code lxr lxdh fbr"}, {K::Money, "ysje"}, {K::Date, "fbrq"}});
         addTable("mon",
-            { { K::Month, "thismonth" }, { K::Integer, "into_rs" },
-                { K::Money,
+            {{K::Month, "thismonth"}, {K::Integer, "into_rs"},
+                {K::Money,
                     "into_je xlf pcf czfy whfy ysje ssje lsyl lsje rsyl rsje ydl ydje mqyl mqje zj dsf swf "
-                    "qtfy dqgf" } });
+                    "qtfy dqgf"}});
         addTable("yb",
-            { { K::Month, "thismonth" },
-                { K::Money,
+            {{K::Month, "thismonth"},
+                {K::Money,
                     "field1..field6 yj zj dsf qtf ssje ysje czf wx gz pcf lsf rsf df mqf cqgf znj wsfy wh "
-                    "zjtx" } });
+                    "zjtx"}});
         // Work and scratch tables. dzday and stat_yb1 keep their month (or day) key as text.
         addTable("dzday",
-            { { K::Text, "thismonth glc czy sfr" },
-                { K::Money,
+            {{K::Text, "thismonth glc czy sfr"},
+                {K::Money,
                     "field1..field6 yj zj dsf qtf ssje ysje czf gz wx wh zjtx pcf cqgf lsf rsf df mqf znj "
-                    "wyj tyj" } });
+                    "wyj tyj"}});
         addTable("stat_yb1",
-            { { K::Text, "fw_code lxdh khname thismonth" },
-                { K::Money, "ys_zj ys_sd ys_qt ys_hj ss_zj ss_sd ss_qt ss_hj qf_zj qf_sd qf_qt qf_hj" } });
+            {{K::Text, "fw_code lxdh khname thismonth"},
+                {K::Money, "ys_zj ys_sd ys_qt ys_hj ss_zj ss_sd ss_qt ss_hj qf_zj qf_sd qf_qt qf_hj"}});
         addTable("cb1",
-            { { K::Text, "lxr fw_code" }, { K::Month, "thismonth" },
-                { K::Money, "ysje fwzj rsfy lsfy ydfy mqfy dsf swf field1..field6 znj ssje xzje tfje" },
-                { K::Number, "rs1 rs2 rsyl ls1 ls2 lsyl db1 db2 dbyl mq1 mq2 mqyl" }, { K::Date, "xzrq tfrq" } });
-        addTable("sfyk", { { K::Text, "glc zsb" }, { K::Month, "thismonth" }, { K::Money, "sfsr" } });
-        addTable("stat_qt", { { K::Text, "title" }, { K::Money, "qtsr zjys qtzc zj df hj" } });
-        addTable("tmp_xzt", { { K::Integer, "fw_id day1..day31 hjts" }, { K::Text, "glc fw_code" } });
+            {{K::Text, "lxr fw_code"}, {K::Month, "thismonth"},
+                {K::Money, "ysje fwzj rsfy lsfy ydfy mqfy dsf swf field1..field6 znj ssje xzje tfje"},
+                {K::Number, "rs1 rs2 rsyl ls1 ls2 lsyl db1 db2 dbyl mq1 mq2 mqyl"}, {K::Date, "xzrq tfrq"}});
+        addTable("sfyk", {{K::Text, "glc zsb"}, {K::Month, "thismonth"}, {K::Money, "sfsr"}});
+        addTable("stat_qt", {{K::Text, "title"}, {K::Money, "qtsr zjys qtzc zj df hj"}});
+        addTable("tmp_xzt", {{K::Integer, "fw_id day1..day31 hjts"}, {K::Text, "glc fw_code"}});
         addTable("wcb",
-            { { K::Integer, "fw_id kh_id jfdate ts" }, { K::Text, "glc fw_code zkhname jzlx" }, { K::Money, "fwzj" },
-                { K::Date, "startdate enddate kdrq zjyxq" }, { K::Number, "rs ls df mq rsyl lsyl ydl mqyl" } });
+            {{K::Integer, "fw_id kh_id jfdate ts"}, {K::Text, "glc fw_code zkhname jzlx"}, {K::Money, "fwzj"},
+                {K::Date, "startdate enddate kdrq zjyxq"}, {K::Number, "rs ls df mq rsyl lsyl ydl mqyl"}});
         addTable("wcb1",
-            { { K::Text, "glc fw_code zkhname jzlx" }, { K::Money, "fwzj" }, { K::Integer, "jfdate" },
-                { K::Date, "startdate kdrq enddate zjyxq" } });
+            {{K::Text, "glc fw_code zkhname jzlx"}, {K::Money, "fwzj"}, {K::Integer, "jfdate"},
+                {K::Date, "startdate kdrq enddate zjyxq"}});
         addTable("plcb",
-            { { K::Month, "ts" }, { K::Integer, "fw_id" }, { K::Text, "fw_code zkhname glc jzlx" },
-                { K::Number, "rsyl lsyl ydl mqyl rs ls df mq" } });
+            {{K::Month, "ts"}, {K::Integer, "fw_id"}, {K::Text, "fw_code zkhname glc jzlx"},
+                {K::Number, "rsyl lsyl ydl mqyl rs ls df mq"}});
         addTable("ycfx",
-            { { K::Text, "ycfx mj lxr glc fw_code fwcode fwlx jzlx sbjc qtsm" },
-                { K::Number,
+            {{K::Text, "ycfx mj lxr glc fw_code fwcode fwlx jzlx sbjc qtsm"},
+                {K::Number,
                     "uprs rs rsyl upls ls lsyl upydl df ydl upmqyl mq mqyl rsyl_up lsyl_up ydl_up mqyl_up rscy lscy "
-                    "dbcy mqcy" },
-                { K::YesNo, "isrs isls isdb ismq" } });
+                    "dbcy mqcy"},
+                {K::YesNo, "isrs isls isdb ismq"}});
     }
 
     void columnsTheWindowsReadAndWrite()
@@ -483,7 +483,7 @@ private Q_SLOTS:
         QCOMPARE(
             testsql::scalar(
                 QStringLiteral("SELECT id FROM baseinfo WHERE flag = 9 AND code = ? AND coalesce(expand1, '') = ?"),
-                { QStringLiteral("system"), QString(QLatin1String("")) })
+                {QStringLiteral("system"), QString(QLatin1String(""))})
                 .toInt(),
             1);
         QSqlQuery op(m_db);
@@ -497,9 +497,9 @@ private Q_SLOTS:
 
         // Each kind that a new database needs to be usable has a row: room type, building, expense, income and
         // tenant types.
-        for (int flag : { 13, 16, 22, 114, 115 })
+        for (int flag : {13, 16, 22, 114, 115})
             QVERIFY2(
-                testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = ?"), { flag }).toInt() > 0,
+                testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = ?"), {flag}).toInt() > 0,
                 qPrintable(QString::number(flag)));
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT expand4 FROM baseinfo WHERE flag = 16")).toString(),
             QStringLiteral("A"));
@@ -510,11 +510,11 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM cs")).toInt(), 1);
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("SELECT * FROM cs")) && q.next());
-        for (const char *zero : { "znl", "fday", "khbh", "start_n" })
+        for (const char *zero : {"znl", "fday", "khbh", "start_n"})
             QCOMPARE(q.value(QLatin1String(zero)).toString(), QStringLiteral("0"));
         QCOMPARE(q.value(QStringLiteral("mrjz")).toInt(), 0);
         QCOMPARE(q.value(QStringLiteral("ClientFlag")).toString(), QStringLiteral("6666666666"));
-        for (const char *flag : { "ismoney", "iscb", "md3", "rs1", "mq11", "iszc" })
+        for (const char *flag : {"ismoney", "iscb", "md3", "rs1", "mq11", "iszc"})
             QCOMPARE(q.value(QLatin1String(flag)).toInt(), 0);
     }
 
@@ -524,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(
             QStringLiteral(
                 "INSERT INTO cb (id, fw_id, thismonth, upthismonth, cb_year, cb_month) VALUES (?, ?, ?, ?, ?, ?)"),
-            { 1, 20, QStringLiteral("201004"), QStringLiteral("201003"), 2010, 4 }));
+            {1, 20, QStringLiteral("201004"), QStringLiteral("201003"), 2010, 4}));
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT typeof(thismonth) || typeof(upthismonth) FROM cb")).toString(),
             QStringLiteral("integerinteger"));
         QCOMPARE(
@@ -536,7 +536,7 @@ private Q_SLOTS:
                      .toInt(),
             1);
         QVERIFY(
-            testsql::exec(QStringLiteral("INSERT INTO plcb (ts, fw_id) VALUES (?, 20)"), { QStringLiteral("201004") }));
+            testsql::exec(QStringLiteral("INSERT INTO plcb (ts, fw_id) VALUES (?, 20)"), {QStringLiteral("201004")}));
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM plcb WHERE ts = 201004")).toInt(), 1);
 
         // Month keys of the reports: a bill month and a month key made from a date group together.
@@ -553,20 +553,20 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(
             QStringLiteral(
                 "INSERT INTO baseinfo (id, flag, code, expand2, expand4, zdb, expand23) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            { 13, 59, QStringLiteral("1"), QStringLiteral("0755123"), QStringLiteral("0755456"),
-                QStringLiteral("0755789"), QStringLiteral("0755000") }));
+            {13, 59, QStringLiteral("1"), QStringLiteral("0755123"), QStringLiteral("0755456"),
+                QStringLiteral("0755789"), QStringLiteral("0755000")}));
         QCOMPARE(
             testsql::scalar(QStringLiteral("SELECT expand2 || expand4 || zdb || expand23 FROM baseinfo WHERE id = 13"))
                 .toString(),
             QStringLiteral("0755123075545607557890755000"));
         QVERIFY(testsql::exec(QStringLiteral("INSERT INTO client_into (id, fw_id, lxdh, sfzh) VALUES (1, 20, ?, ?)"),
-            { QStringLiteral("013800138000"), QStringLiteral("011234567890123456") }));
+            {QStringLiteral("013800138000"), QStringLiteral("011234567890123456")}));
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT lxdh || '/' || sfzh FROM client_into")).toString(),
             QStringLiteral("013800138000/011234567890123456"));
 
         // Dates stay ISO texts that compare and sort as dates.
         QVERIFY(testsql::exec(QStringLiteral("UPDATE client_into SET kdrq = ?, startdate = ?"),
-            { QDate(2010, 4, 5), QStringLiteral("2010-04-05") }));
+            {QDate(2010, 4, 5), QStringLiteral("2010-04-05")}));
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM client_into WHERE kdrq = startdate AND kdrq "
                                                 "BETWEEN '2010-04-01' AND '2010-04-30'"))
                      .toInt(),
@@ -580,26 +580,25 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(
             QStringLiteral("INSERT INTO cb (id, fw_id, fw_code, thismonth) VALUES (1, 20, 'a#101', 201004)")));
         QCOMPARE(testsql::scalar(
-                     QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND code = ?"), { QStringLiteral("A#101") })
+                     QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND code = ?"), {QStringLiteral("A#101")})
                      .toInt(),
             20);
         QCOMPARE(testsql::scalar(
-                     QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND dxze = ?"), { QStringLiteral("A101") })
+                     QStringLiteral("SELECT id FROM baseinfo WHERE flag = 4 AND dxze = ?"), {QStringLiteral("A101")})
                      .toInt(),
             20);
-        QCOMPARE(
-            testsql::scalar(QStringLiteral("SELECT count(*) FROM cb WHERE fw_code = ?"), { QStringLiteral("A#101") })
-                .toInt(),
+        QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM cb WHERE fw_code = ?"), {QStringLiteral("A#101")})
+                     .toInt(),
             1);
         QCOMPARE(testsql::scalar(
-                     QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?"), { QStringLiteral("BaseInfo") })
+                     QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?"), {QStringLiteral("BaseInfo")})
                      .toInt(),
             12);
         // The operator password is the one text that must match exactly.
         QVERIFY(testsql::exec(QStringLiteral("UPDATE baseinfo SET expand1 = 'Secret' WHERE id = 1")));
         QCOMPARE(
             testsql::scalar(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 9 AND code = ? AND expand1 = ?"),
-                { QStringLiteral("SYSTEM"), QStringLiteral("secret") })
+                {QStringLiteral("SYSTEM"), QStringLiteral("secret")})
                 .toInt(),
             0);
     }
@@ -621,7 +620,7 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT sum(ssje) FROM dzday")).toInt(), 10);
         for (const char *work : kWorkTables)
             QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ?"),
-                         { QString::fromLatin1(work) }, QStringLiteral("second"))
+                         {QString::fromLatin1(work)}, QStringLiteral("second"))
                          .toInt(),
                 0);
     }

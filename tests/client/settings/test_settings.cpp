@@ -85,17 +85,17 @@ private:
     {
         for (int i = 0; i < 3; ++i)
             QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values(?, 4, ?, 'room')"),
-                { NextId(QStringLiteral("baseinfo")), QStringLiteral("R%1").arg(i) }));
+                {NextId(QStringLiteral("baseinfo")), QStringLiteral("R%1").arg(i)}));
         for (int i = 0; i < officeRecords; ++i)
             QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo1(id, flag, code) values(?, 160, 'g')"),
-                { NextId(QStringLiteral("baseinfo1")) }));
+                {NextId(QStringLiteral("baseinfo1"))}));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(testsql::exec(QStringLiteral("insert into client_into(id, fw_id, kh_id) values(?, 13, 14)"),
-                { NextId(QStringLiteral("client_into")) }));
+                {NextId(QStringLiteral("client_into"))}));
             QVERIFY(testsql::exec(QStringLiteral("insert into cb(id, fw_id, thismonth) values(?, 13, 201001)"),
-                { NextId(QStringLiteral("cb")) }));
+                {NextId(QStringLiteral("cb"))}));
             QVERIFY(testsql::exec(
-                QStringLiteral("insert into tf(id, fw_id) values(?, 13)"), { NextId(QStringLiteral("tf")) }));
+                QStringLiteral("insert into tf(id, fw_id) values(?, 13)"), {NextId(QStringLiteral("tf"))}));
         }
         QVERIFY(testsql::exec(QStringLiteral("insert into gz(gz, thismonth) values(100, 201001)")));
         QVERIFY(testsql::exec(QStringLiteral("insert into log(oprman) values('x')")));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(QStringLiteral("update cs set ClientFlag = null, rs = 3.5, ls2 = 1.25")));
         m_fx->dm().cdsCs->Requery();
         appState().MeterNames
-            = { QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电"), QStringLiteral("燃气") };
+            = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电"), QStringLiteral("燃气")};
 
         TfrmSystem2 *w = openSettings();
         QVERIFY(w);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cs")).toInt(), 1);
 
         QCOMPARE(
-            messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
+            messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("启动系统成功,请重新启动本系统!")});
         QVERIFY(appState().SkipCloseBackup);
         QVERIFY(!main.isVisible());
         QTRY_VERIFY(LastShownForm().isNull());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(w);
         click(w, "btnOk");
         QCOMPARE(
-            messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
+            messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("启动系统成功,请重新启动本系统!")});
         QVERIFY(appState().SkipCloseBackup);
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QStringLiteral("A"));
     }
@@ -226,7 +226,7 @@ private Q_SLOTS:
         timeout.stop();
         QCOMPARE(rc, 0);
         QCOMPARE(
-            messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("启动系统成功,请重新启动本系统!") });
+            messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("启动系统成功,请重新启动本系统!")});
         QVERIFY(!main.isVisible());
         QVERIFY(!rooms.isVisible());
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
         rate->setText(QStringLiteral("12a"));
         rate->setFocus();
         days->setFocus(Qt::TabFocusReason);
-        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList { QStringLiteral("输入不正确,请输入数值型!") });
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("输入不正确,请输入数值型!")});
         QCOMPARE(w->focusWidget(), days);
     }
 
@@ -308,7 +308,7 @@ private Q_SLOTS:
         if (!control.isEmpty())
             setText(w, control.toLatin1().constData(), value);
         click(w, "btnOk");
-        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList { message });
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {message});
         QVERIFY(!appState().SkipCloseBackup);
         QVERIFY(!LastShownForm().isNull());
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QString());
@@ -365,20 +365,19 @@ private Q_SLOTS:
         QVERIFY(frmSjql.isVisible());
         click(&frmSjql, "btnOk");
         QVERIFY(!frmSjql.isVisible());
-        QCOMPARE(
-            messages().texts(), (QStringList { QStringLiteral("确定要清零吗?"), QStringLiteral("数据清零完毕!") }));
+        QCOMPARE(messages().texts(), (QStringList {QStringLiteral("确定要清零吗?"), QStringLiteral("数据清零完毕!")}));
 
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 12);
         QCOMPARE(testsql::scalar(QStringLiteral("select max(id) from baseinfo")).toInt(), 12);
-        for (const char *table : { "client_into", "cb", "tf", "gz", "log", "dzday" })
+        for (const char *table : {"client_into", "cb", "tf", "gz", "log", "dzday"})
             QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 0);
-        for (const char *table : { "emp", "dx", "cs" })
+        for (const char *table : {"emp", "dx", "cs"})
             QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 1);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo1")).toInt(), officeRecords);
 
-        QList<QVariantList> expected { { QStringLiteral("baseinfo"), 12 } };
+        QList<QVariantList> expected {{QStringLiteral("baseinfo"), 12}};
         if (officeRecords)
-            expected << QVariantList { QStringLiteral("baseinfo1"), officeRecords };
+            expected << QVariantList {QStringLiteral("baseinfo1"), officeRecords};
         QCOMPARE(rows(QStringLiteral("select tablename, id from maxvalue order by tablename")), expected);
         QCOMPARE(m_fx->dm().cdsFw->RecordCount(), 0);
 
@@ -397,7 +396,7 @@ private Q_SLOTS:
         frmSjql.Execute();
         click(&frmSjql, "btnOk");
         QVERIFY(!frmSjql.isVisible());
-        QCOMPARE(messages().texts(), QStringList { QStringLiteral("确定要清零吗?") });
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("确定要清零吗?")});
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cb")).toInt(), 2);
     }
@@ -413,7 +412,7 @@ private Q_SLOTS:
         frmSjql.show();
         click(&frmSjql, "btnOk");
         QCOMPARE(messages().texts(),
-            (QStringList { QStringLiteral("您没有使用该功能的权限!"), QStringLiteral("您没有使用该功能的权限!") }));
+            (QStringList {QStringLiteral("您没有使用该功能的权限!"), QStringLiteral("您没有使用该功能的权限!")}));
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 15);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from maxvalue")).toInt(), 1 + 3 + 2 + 2 + 2);
     }
@@ -455,19 +454,18 @@ private Q_SLOTS:
         TfrmKzt w([](const QString &) { return nullptr; });
         click(&w, "BitBtn12");
         QCOMPARE(messages().texts(),
-            (QStringList { QStringLiteral("数据整理功能将整理因改变房号或入住错误,导致的系统关联性错误进行自动修复!"),
-                QStringLiteral("数据整理完成!") }));
+            (QStringList {QStringLiteral("数据整理功能将整理因改变房号或入住错误,导致的系统关联性错误进行自动修复!"),
+                QStringLiteral("数据整理完成!")}));
         QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 3);
 
         QCOMPARE(rows(QStringLiteral("select id, expand10 from baseinfo where flag = 4 order by id")),
-            (QList<QVariantList> { { 13, 1 }, { 14, 0 } }));
+            (QList<QVariantList> {{13, 1}, {14, 0}}));
         QCOMPARE(rows(QStringLiteral("select id, zkhname, lxdh from client_into order by id")),
-            (QList<QVariantList> { { 1, QStringLiteral("张三"), QStringLiteral("138") }, { 2, QString(), QString() },
-                { 3, QStringLiteral("旧"), QStringLiteral("2") },
-                { 4, QStringLiteral("张三"), QStringLiteral("138") } }));
+            (QList<QVariantList> {{1, QStringLiteral("张三"), QStringLiteral("138")}, {2, QString(), QString()},
+                {3, QStringLiteral("旧"), QStringLiteral("2")}, {4, QStringLiteral("张三"), QStringLiteral("138")}}));
         QCOMPARE(rows(QStringLiteral("select id, lxr, lxdh from cb order by id")),
-            (QList<QVariantList> { { 1, QStringLiteral("张三"), QStringLiteral("138") },
-                { 2, QStringLiteral("付清"), QStringLiteral("0") }, { 3, QString(), QString() } }));
+            (QList<QVariantList> {{1, QStringLiteral("张三"), QStringLiteral("138")},
+                {2, QStringLiteral("付清"), QStringLiteral("0")}, {3, QString(), QString()}}));
     }
 
     void consoleQuestionsAnsweredNoChangeNothing()
@@ -481,7 +479,7 @@ private Q_SLOTS:
         click(&w, "BitBtn1");
         QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
         QCOMPARE(rows(QStringLiteral("select expand10, ckzj from baseinfo where id = 13")),
-            (QList<QVariantList> { { 1, 5.0 } }));
+            (QList<QVariantList> {{1, 5.0}}));
     }
 
     void referenceRentTakesTheMonthlyRent()
@@ -493,12 +491,10 @@ private Q_SLOTS:
         TfrmKzt w([](const QString &) { return nullptr; });
         click(&w, "BitBtn1");
         QCOMPARE(messages().texts(),
-            (QStringList {
-                QStringLiteral("此功能将自动把房屋信息功能里的参考租金,全部改为目前的房屋租金,确定要更改吗?"),
-                QStringLiteral("更改完毕,请到房屋信息功能里查看!") }));
+            (QStringList {QStringLiteral("此功能将自动把房屋信息功能里的参考租金,全部改为目前的房屋租金,确定要更改吗?"),
+                QStringLiteral("更改完毕,请到房屋信息功能里查看!")}));
         QCOMPARE(rows(QStringLiteral("select id, ifnull(ckzj, 'null') from baseinfo where id > 12 order by id")),
-            (QList<QVariantList> {
-                { 13, 1200.0 }, { 14, 850.5 }, { 15, QStringLiteral("null") }, { 16, 7.0 }, { 17, 3.0 } }));
+            (QList<QVariantList> {{13, 1200.0}, {14, 850.5}, {15, QStringLiteral("null")}, {16, 7.0}, {17, 3.0}}));
     }
 
     void consoleButtonsRunTheMainWindowActions()
@@ -518,11 +514,11 @@ private Q_SLOTS:
         TfrmKzt w([&actions](const QString &name) { return actions.value(name); });
 
         QCOMPARE(child<QPushButton>(&w, "BitBtn6")->text(), QStringLiteral("房屋类型"));
-        for (const char *button : { "BitBtn6", "BitBtn7", "BitBtn3", "BitBtn9", "BitBtn10" })
+        for (const char *button : {"BitBtn6", "BitBtn7", "BitBtn3", "BitBtn9", "BitBtn10"})
             click(&w, button);
         QCOMPARE(triggered,
             (QStringList {
-                QStringLiteral("act_base_hx"), QStringLiteral("act_qtsr_type"), QStringLiteral("act_databack") }));
+                QStringLiteral("act_base_hx"), QStringLiteral("act_qtsr_type"), QStringLiteral("act_databack")}));
         QVERIFY(!child<QPushButton>(&w, "BitBtn7")->isEnabled());
         actions.value(QStringLiteral("act_other_whtype"))->setEnabled(true);
         QVERIFY(child<QPushButton>(&w, "BitBtn7")->isEnabled());
@@ -540,10 +536,10 @@ private Q_SLOTS:
         app.SupplierMobile = QStringLiteral("138");
         TfrmWelcome w;
         QCOMPARE(w.windowTitle(), QStringLiteral("关于..."));
-        const QStringList expected { app.SupplierCompany, app.SupplierTel, app.SupplierEmail, app.SupplierWeb,
-            app.SupplierMobile };
+        const QStringList expected {
+            app.SupplierCompany, app.SupplierTel, app.SupplierEmail, app.SupplierWeb, app.SupplierMobile};
         QStringList shown;
-        for (const char *label : { "lab_1", "lab_2", "lab_3", "lab_4", "lab_5" })
+        for (const char *label : {"lab_1", "lab_2", "lab_3", "lab_4", "lab_5"})
             shown << child<QLabel>(&w, label)->text();
         QCOMPARE(shown, expected);
         QCOMPARE(child<QLabel>(&w, "lab_4")->cursor().shape(), Qt::PointingHandCursor);
@@ -586,7 +582,7 @@ private Q_SLOTS:
         TfrmWelcome w;
         w.show();
         QTest::mouseClick(child<QLabel>(&w, "lab_4"), Qt::LeftButton);
-        QCOMPARE(messages().texts(QStringLiteral("url")), opened.isEmpty() ? QStringList() : QStringList { opened });
+        QCOMPARE(messages().texts(QStringLiteral("url")), opened.isEmpty() ? QStringList() : QStringList {opened});
     }
 
     void aboutPictureClosesOnlyWhileTheMainWindowShows()
@@ -607,8 +603,8 @@ private Q_SLOTS:
     void registersTheWindowsOfTheirFunctions()
     {
         RegisterSettingsWindows();
-        const QList<QPair<int, QString>> expected { { 5, QStringLiteral("TfrmSystem2") },
-            { 109, QStringLiteral("TfrmKzt") }, { 22, QStringLiteral("TfrmWelcome") } };
+        const QList<QPair<int, QString>> expected {
+            {5, QStringLiteral("TfrmSystem2")}, {109, QStringLiteral("TfrmKzt")}, {22, QStringLiteral("TfrmWelcome")}};
         for (const auto &[number, className] : expected) {
             QVERIFY(HasFunctionWindow(number));
             std::unique_ptr<QWidget> window(FunctionWindowFactory(number)());

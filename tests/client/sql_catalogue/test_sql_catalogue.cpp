@@ -47,7 +47,7 @@ private:
     static QList<int> ids(const SqlStatement &st)
     {
         QList<int> result;
-        for (const QVariantMap &row : run(st, { QStringLiteral("id") }))
+        for (const QVariantMap &row : run(st, {QStringLiteral("id")}))
             result << row.value(QStringLiteral("id")).toInt();
         std::sort(result.begin(), result.end());
         return result;
@@ -72,9 +72,9 @@ private Q_SLOTS:
 
     void everyCaseRunsWithItsParameters()
     {
-        const QSet<int> statements { 1, 2, 3, 4, 5, 7, 8, 12, 13, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-            33, 34, 35, 36, 38, 39, 40, 41, 42, 43, 45, 47, 49, 50, 51, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67,
-            68, 69, 70 };
+        const QSet<int> statements {1, 2, 3, 4, 5, 7, 8, 12, 13, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33,
+            34, 35, 36, 38, 39, 40, 41, 42, 43, 45, 47, 49, 50, 51, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 68,
+            69, 70};
         QCOMPARE(statements.size(), 52);
         const QString marker = QStringLiteral("20100'1");
         for (int caseNo = -1; caseNo <= 71; ++caseNo) {
@@ -104,13 +104,13 @@ private Q_SLOTS:
             "insert into baseinfo (id, flag, code, name, expand1) values (20, 9, 'op1', '张三', NULL)")));
         QVERIFY(
             testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name) values (21, 2, 'op1', '租户')")));
-        QCOMPARE(ids(GetSql(5, QStringLiteral("op1"), QString())), QList<int> { 20 });
-        QCOMPARE(ids(GetSql(5, QStringLiteral("op1"), QStringLiteral("anything"))), QList<int> { 20 });
-        QCOMPARE(ids(GetSql(5, QStringLiteral("system"))), QList<int> { 1 });
+        QCOMPARE(ids(GetSql(5, QStringLiteral("op1"), QString())), QList<int> {20});
+        QCOMPARE(ids(GetSql(5, QStringLiteral("op1"), QStringLiteral("anything"))), QList<int> {20});
+        QCOMPARE(ids(GetSql(5, QStringLiteral("system"))), QList<int> {1});
 
         const int before = testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt();
-        for (const QString &code : { QStringLiteral("o'p1"), QStringLiteral("x' or '1'='1"),
-                 QStringLiteral("op1'; delete from baseinfo; --") })
+        for (const QString &code :
+            {QStringLiteral("o'p1"), QStringLiteral("x' or '1'='1"), QStringLiteral("op1'; delete from baseinfo; --")})
             QCOMPARE(ids(GetSql(5, code, code)), QList<int> {});
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), before);
     }
@@ -121,8 +121,8 @@ private Q_SLOTS:
             testsql::exec(QStringLiteral("insert into client_into (id, fw_id, startdate, istrue) values "
                                          "(1, 1, '2010-03-01', 1), (2, 2, '2010-03-31', 1), (3, 3, '2010-04-01', 1), "
                                          "(4, 4, '2010-03-15', 0)")));
-        QCOMPARE(ids(GetSql(2, 201003)), (QList<int> { 1, 2 }));
-        QCOMPARE(ids(GetSql(2, QStringLiteral("201003"))), (QList<int> { 1, 2 }));
+        QCOMPARE(ids(GetSql(2, 201003)), (QList<int> {1, 2}));
+        QCOMPARE(ids(GetSql(2, QStringLiteral("201003"))), (QList<int> {1, 2}));
     }
 
     void rentIncreaseInThisOrNextCalendarMonth_data()
@@ -150,13 +150,13 @@ private Q_SLOTS:
         setToday(today);
         QSqlQuery q;
         q.prepare(QStringLiteral("insert into client_into (id, fw_id, zjdzrq, istrue) values (?, 1, ?, ?)"));
-        for (int istrue : { 1, 0 }) {
+        for (int istrue : {1, 0}) {
             q.addBindValue(10 + istrue);
             q.addBindValue(zjdzrq.isEmpty() ? QVariant() : QVariant(zjdzrq));
             q.addBindValue(istrue);
             QVERIFY(q.exec());
         }
-        QCOMPARE(ids(GetSql(8)), listed ? QList<int> { 11 } : QList<int> {});
+        QCOMPARE(ids(GetSql(8)), listed ? QList<int> {11} : QList<int> {});
     }
 
     void contractsEndingWithinTwoMonths()
@@ -167,9 +167,9 @@ private Q_SLOTS:
                                          "(1, 1, '2010-03-01', 1), (2, 2, '2010-04-01', 1), (3, 3, '2009-06-30', 1), "
                                          "(4, 4, '2010-01-01', 1), (5, 5, '2010-02-01', 0), (6, 6, '2010-02-01', 1)")));
         QList<QPair<int, int>> rows;
-        for (const QVariantMap &row : run(GetSql(41), { QStringLiteral("fw_id"), QStringLiteral("cy") }))
+        for (const QVariantMap &row : run(GetSql(41), {QStringLiteral("fw_id"), QStringLiteral("cy")}))
             rows << qMakePair(row.value(QStringLiteral("fw_id")).toInt(), row.value(QStringLiteral("cy")).toInt());
-        QCOMPARE(rows, (QList<QPair<int, int>> { { 3, -7 }, { 4, 0 }, { 6, 1 }, { 1, 2 } }));
+        QCOMPARE(rows, (QList<QPair<int, int>> {{3, -7}, {4, 0}, {6, 1}, {1, 2}}));
     }
 
     void monthsBetweenTwoDates_data()
@@ -207,9 +207,9 @@ private Q_SLOTS:
                                              "(3, 3, 201003, '2010-03-10', 1), (4, 4, 201002, '2010-02-13', 0), "
                                              "(5, 5, 201003, NULL, 0), (6, 6, 201003, '2010-04-01', 0)")));
         QMap<int, int> days;
-        for (const QVariantMap &row : run(GetSql(65), { QStringLiteral("fw_id"), QStringLiteral("ts") }))
+        for (const QVariantMap &row : run(GetSql(65), {QStringLiteral("fw_id"), QStringLiteral("ts")}))
             days.insert(row.value(QStringLiteral("fw_id")).toInt(), row.value(QStringLiteral("ts")).toInt());
-        QCOMPARE(days, (QMap<int, int> { { 1, 1 }, { 4, 30 } }));
+        QCOMPARE(days, (QMap<int, int> {{1, 1}, {4, 30}}));
     }
 
     void billPrintCarriesOperatorAndDate()
@@ -221,8 +221,8 @@ private Q_SLOTS:
             QStringLiteral("insert into cb (id, fw_id, fwzj, cb_update, cb_thisdate, up_cbdatetime, cbdatetime) "
                            "values (40, 30, 800, '2026-03-01', '2026-03-31', '2026-02-05', '2026-03-05'), "
                            "(41, 30, 0, '2026-03-01', '2026-03-31', '2026-02-05', '2026-03-05')")));
-        const QStringList columns { QStringLiteral("cmemo"), QStringLiteral("myrq"), QStringLiteral("cbrq"),
-            QStringLiteral("kdr"), QStringLiteral("kdrq"), QStringLiteral("id") };
+        const QStringList columns {QStringLiteral("cmemo"), QStringLiteral("myrq"), QStringLiteral("cbrq"),
+            QStringLiteral("kdr"), QStringLiteral("kdrq"), QStringLiteral("id")};
         const QList<QVariantMap> rent = run(GetSql(20, 40), columns);
         QCOMPARE(rent.size(), 1);
         QCOMPARE(rent[0].value(QStringLiteral("id")).toInt(), 40);

@@ -10,8 +10,7 @@
 
 ClientFixture::ClientFixture()
     : ClientFixture(Options())
-{
-}
+{ }
 
 ClientFixture::ClientFixture(const Options &options)
 {

@@ -13,7 +13,8 @@ class TDM;
 class ClientFixture
 {
 public:
-    struct Options {
+    struct Options
+    {
         bool connect = true;
         QString serverAddress; // what ConnectDatabase is given; it is written to login.ini
         // Non-empty: the data folder is this folder inside the environment's, made from resources/ as a new

@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-namespace
-{
+namespace {
 
 bool isGbCode(quint16 code)
 {
@@ -94,8 +93,8 @@ private Q_SLOTS:
         // GB2312 rows 0xAA..0xAF are unassigned; Big5 0xC7/0xC8 and 0xFA..0xFE are user-defined areas.
         for (int trail = 0xA1; trail <= 0xFE; ++trail)
             QCOMPARE(GbToBig5Table[GbTableIndex(0xAA, trail)], NoCodeCounterpart);
-        for (int lead : { 0xC7, 0xC8, 0xFA, 0xFE })
-            for (int trail : { 0x40, 0x7E, 0xA1, 0xFE })
+        for (int lead : {0xC7, 0xC8, 0xFA, 0xFE})
+            for (int trail : {0x40, 0x7E, 0xA1, 0xFE})
                 QCOMPARE(Big5ToGbTable[Big5TableIndex(lead, trail)], NoCodeCounterpart);
     }
 

@@ -108,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(RecordingDialog::seenTitle, shown);
         QCOMPARE(RecordingDialog::seenGeometry.size(), QSize(200, 100));
         QVERIFY2((RecordingDialog::seenGeometry.center() - main.frameGeometry().center()).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("%1,%2").arg(RecordingDialog::seenGeometry.x()).arg(
-                     RecordingDialog::seenGeometry.y())));
+            qPrintable(
+                QStringLiteral("%1,%2").arg(RecordingDialog::seenGeometry.x()).arg(RecordingDialog::seenGeometry.y())));
         QVERIFY(LastShownForm().isNull()); // freed once it closed
     }
 
@@ -167,13 +167,13 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t VALUES (1, '一号', 1.5), (2, NULL, NULL), (3, '', 12)")));
         platform::Dataset query;
         QCOMPARE(m_formBase.FirstColumnToList(QStringLiteral("select name from t order by id"), query),
-                 (QStringList{"一号", " ", ""}));
-        QCOMPARE(m_formBase.FirstColumnToList(QStringLiteral("select amount, name from t where id <> ? order by id"),
-                                              query, {3}),
-                 (QStringList{"1.5", " "}));
+            (QStringList {"一号", " ", ""}));
+        QCOMPARE(m_formBase.FirstColumnToList(
+                     QStringLiteral("select amount, name from t where id <> ? order by id"), query, {3}),
+            (QStringList {"1.5", " "}));
         QVERIFY(m_formBase.FirstColumnToList(QStringLiteral("select name from t where id > 9"), query).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(platform::SqlError,
-                                 m_formBase.FirstColumnToList(QStringLiteral("select nosuch from t"), query));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::SqlError, m_formBase.FirstColumnToList(QStringLiteral("select nosuch from t"), query));
     }
 
     void exportGridToExcel()
@@ -200,8 +200,7 @@ private Q_SLOTS:
         TclassForm form;
         const QString path = m_env->machineFolder() + QStringLiteral("book1.xlsx");
         QVERIFY(form.ExportGridToExcel(grid));
-        QCOMPARE(m_env->messages().texts(QStringLiteral("url")),
-                 QStringList{QUrl::fromLocalFile(path).toString()});
+        QCOMPARE(m_env->messages().texts(QStringLiteral("url")), QStringList {QUrl::fromLocalFile(path).toString()});
         QString xml = sheetXml(path);
         for (const char *expected : {"房间编号", "月租金", "101", "102", "103", "<v>1234.5</v>", "<v>800</v>"})
             QVERIFY2(xml.contains(QString::fromUtf8(expected)), expected);

@@ -38,7 +38,7 @@ QByteArray readFile(const QString &path)
 void compareExactly(double actual, double expected)
 {
     QVERIFY2(actual == expected && std::signbit(actual) == std::signbit(expected),
-             qPrintable(QStringLiteral("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+        qPrintable(QStringLiteral("%1 != %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 }
 
 } // namespace
@@ -88,13 +88,20 @@ void TestLibHelpers::padLeft_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("zeros") << "123" << "0" << 8 << "00000123";
-    QTest::newRow("too long keeps the first digits") << "123456789" << "0" << 8 << "12345678";
-    QTest::newRow("exact width") << "20001112" << "0" << 8 << "20001112";
-    QTest::newRow("empty pad is a blank") << "12" << "" << 5 << "   12";
-    QTest::newRow("long pad goes in whole") << "7" << "ab" << 4 << "abab7";
-    QTest::newRow("empty value") << "" << "x" << 3 << "xxx";
-    QTest::newRow("width zero") << "abc" << "0" << 0 << "";
+    QTest::newRow("zeros") << "123"
+                           << "0" << 8 << "00000123";
+    QTest::newRow("too long keeps the first digits") << "123456789"
+                                                     << "0" << 8 << "12345678";
+    QTest::newRow("exact width") << "20001112"
+                                 << "0" << 8 << "20001112";
+    QTest::newRow("empty pad is a blank") << "12"
+                                          << "" << 5 << "   12";
+    QTest::newRow("long pad goes in whole") << "7"
+                                            << "ab" << 4 << "abab7";
+    QTest::newRow("empty value") << ""
+                                 << "x" << 3 << "xxx";
+    QTest::newRow("width zero") << "abc"
+                                << "0" << 0 << "";
 }
 
 void TestLibHelpers::padLeft()
@@ -167,13 +174,20 @@ void TestLibHelpers::shiftDateText_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("month, to leap day") << "20080131" << 1 << 1 << "20080229" << "";
-    QTest::newRow("month back") << "20081231" << -1 << 1 << "20081130" << "";
-    QTest::newRow("months back over a year") << "20090531" << -17 << 1 << "20071231" << "";
-    QTest::newRow("day over the year end") << "20081231" << 1 << 2 << "20090101" << "";
-    QTest::newRow("day back to leap day") << "20080301" << -1 << 2 << "20080229" << "";
-    QTest::newRow("year keeps 29 Feb in a leap year") << "20080229" << 4 << 0 << "20120229" << "";
-    QTest::newRow("year back") << "20081102" << -1 << 0 << "20071102" << "";
+    QTest::newRow("month, to leap day") << "20080131" << 1 << 1 << "20080229"
+                                        << "";
+    QTest::newRow("month back") << "20081231" << -1 << 1 << "20081130"
+                                << "";
+    QTest::newRow("months back over a year") << "20090531" << -17 << 1 << "20071231"
+                                             << "";
+    QTest::newRow("day over the year end") << "20081231" << 1 << 2 << "20090101"
+                                           << "";
+    QTest::newRow("day back to leap day") << "20080301" << -1 << 2 << "20080229"
+                                          << "";
+    QTest::newRow("year keeps 29 Feb in a leap year") << "20080229" << 4 << 0 << "20120229"
+                                                      << "";
+    QTest::newRow("year back") << "20081102" << -1 << 0 << "20071102"
+                               << "";
     QTest::newRow("29 Feb + 1 year fails") << "20080229" << 1 << 0 << "" << kShiftFailed;
     QTest::newRow("kind 3") << "20080131" << 1 << 3 << "" << kKindOutOfRange;
     QTest::newRow("negative kind") << "20080131" << 1 << -1 << "" << kKindOutOfRange;
@@ -196,7 +210,7 @@ void TestLibHelpers::shiftDateText()
 
     TestEnvironment env;
     QCOMPARE(TclassDatetimeBase().ShiftDateText(text, amount, kind), expected);
-    QCOMPARE(env.messages().texts("message"), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(env.messages().texts("message"), message.isEmpty() ? QStringList() : QStringList {message});
     QCOMPARE(env.messages().entries().size(), message.isEmpty() ? 0 : 1);
 }
 
@@ -206,12 +220,18 @@ void TestLibHelpers::numberToDateText_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("fails");
 
-    QTest::newRow("eight digits") << "20001112" << "2000-11-12" << false;
-    QTest::newRow("negative") << "-20001112" << "-2000-11-12" << false;
-    QTest::newRow("short number padded") << "1112" << "0000-11-12" << false;
-    QTest::newRow("long number cut") << "2000111299" << "2000-11-12" << false;
-    QTest::newRow("letters") << "2000a112" << "" << true;
-    QTest::newRow("empty") << "" << "" << true;
+    QTest::newRow("eight digits") << "20001112"
+                                  << "2000-11-12" << false;
+    QTest::newRow("negative") << "-20001112"
+                              << "-2000-11-12" << false;
+    QTest::newRow("short number padded") << "1112"
+                                         << "0000-11-12" << false;
+    QTest::newRow("long number cut") << "2000111299"
+                                     << "2000-11-12" << false;
+    QTest::newRow("letters") << "2000a112"
+                             << "" << true;
+    QTest::newRow("empty") << ""
+                           << "" << true;
 }
 
 void TestLibHelpers::numberToDateText()
@@ -222,7 +242,7 @@ void TestLibHelpers::numberToDateText()
 
     TestEnvironment env;
     QCOMPARE(TclassDatetimeBase().NumberToDateText(text), expected);
-    QCOMPARE(env.messages().texts("message"), fails ? QStringList{kNumberFailed} : QStringList());
+    QCOMPARE(env.messages().texts("message"), fails ? QStringList {kNumberFailed} : QStringList());
 }
 
 void TestLibHelpers::fileNameAndExt_data()
@@ -231,14 +251,30 @@ void TestLibHelpers::fileNameAndExt_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("ext");
 
-    QTest::newRow("windows path") << "C:\\data\\fw.db" << "fw.db" << ".db";
-    QTest::newRow("drive only") << "c:fw.mdb" << "fw.mdb" << ".mdb";
-    QTest::newRow("unix path") << "/home/a/backup.2009.db" << "backup.2009.db" << ".db";
-    QTest::newRow("dot in a folder only") << "/tmp/a.b/readme" << "readme" << "";
-    QTest::newRow("dot in a windows folder only") << "d:\\x.y\\readme" << "readme" << "";
-    QTest::newRow("bare name") << "noext" << "noext" << "";
-    QTest::newRow("folder") << "dir/" << "" << "";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("windows path") << "C:\\data\\fw.db"
+                                  << "fw.db"
+                                  << ".db";
+    QTest::newRow("drive only") << "c:fw.mdb"
+                                << "fw.mdb"
+                                << ".mdb";
+    QTest::newRow("unix path") << "/home/a/backup.2009.db"
+                               << "backup.2009.db"
+                               << ".db";
+    QTest::newRow("dot in a folder only") << "/tmp/a.b/readme"
+                                          << "readme"
+                                          << "";
+    QTest::newRow("dot in a windows folder only") << "d:\\x.y\\readme"
+                                                  << "readme"
+                                                  << "";
+    QTest::newRow("bare name") << "noext"
+                               << "noext"
+                               << "";
+    QTest::newRow("folder") << "dir/"
+                            << ""
+                            << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestLibHelpers::fileNameAndExt()
@@ -277,8 +313,8 @@ void TestLibHelpers::fileRenameFailures()
     QVERIFY(!file.FileRename(from, to)); // the target exists
     QVERIFY(!file.FileRename(missing, env.dataFolder() + "other.db"));
     QCOMPARE(env.messages().texts("message"),
-             QStringList({"文件改名失败！" + from + " To " + to,
-                          "文件改名失败！" + missing + " To " + env.dataFolder() + "other.db"}));
+        QStringList({"文件改名失败！" + from + " To " + to,
+            "文件改名失败！" + missing + " To " + env.dataFolder() + "other.db"}));
     QCOMPARE(readFile(from), QByteArray("new"));
     QCOMPARE(readFile(to), QByteArray("old"));
 }
@@ -344,9 +380,9 @@ void TestLibHelpers::fileCopyFailures()
     QVERIFY(!copy.FileCopy(source, "/proc/kelvora-copy.db"));
 
     QCOMPARE(env.messages().texts("message"),
-             QStringList({"文件复制失败！找不到源文件：" + missing,
-                          "文件复制失败！目标文件夹不存在：" + env.dataFolder() + "no/such",
-                          "文件复制失败！无法写入：/proc/kelvora-copy.db"}));
+        QStringList({"文件复制失败！找不到源文件：" + missing,
+            "文件复制失败！目标文件夹不存在：" + env.dataFolder() + "no/such",
+            "文件复制失败！无法写入：/proc/kelvora-copy.db"}));
 }
 
 void TestLibHelpers::moneyToChinese_data()
@@ -354,36 +390,65 @@ void TestLibHelpers::moneyToChinese_data()
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("0") << "0" << "元整";
-    QTest::newRow("0.5") << "0.5" << "元伍角";
-    QTest::newRow("0.05") << "0.05" << "元伍分";
-    QTest::newRow("10") << "10" << "壹拾元整";
-    QTest::newRow("10.00") << "10.00" << "壹拾元整";
-    QTest::newRow("105.07") << "105.07" << "壹佰零伍元柒分";
-    QTest::newRow("2500") << "2500" << "贰仟伍佰元整";
-    QTest::newRow("1234.56") << "1234.56" << "壹仟贰佰叁拾肆元伍角陆分";
-    QTest::newRow("60005") << "60005" << "陆万零伍元整";
-    QTest::newRow("1000000") << "1000000" << "壹佰万元整";
-    QTest::newRow("1010000") << "1010000" << "壹佰零壹万元整";
-    QTest::newRow("100000000") << "100000000" << "壹亿元整";
-    QTest::newRow("100010000") << "100010000" << "壹亿零壹万元整";
-    QTest::newRow("-35.2") << "-35.2" << "负叁拾伍元贰角";
+    QTest::newRow("0") << "0"
+                       << "元整";
+    QTest::newRow("0.5") << "0.5"
+                         << "元伍角";
+    QTest::newRow("0.05") << "0.05"
+                          << "元伍分";
+    QTest::newRow("10") << "10"
+                        << "壹拾元整";
+    QTest::newRow("10.00") << "10.00"
+                           << "壹拾元整";
+    QTest::newRow("105.07") << "105.07"
+                            << "壹佰零伍元柒分";
+    QTest::newRow("2500") << "2500"
+                          << "贰仟伍佰元整";
+    QTest::newRow("1234.56") << "1234.56"
+                             << "壹仟贰佰叁拾肆元伍角陆分";
+    QTest::newRow("60005") << "60005"
+                           << "陆万零伍元整";
+    QTest::newRow("1000000") << "1000000"
+                             << "壹佰万元整";
+    QTest::newRow("1010000") << "1010000"
+                             << "壹佰零壹万元整";
+    QTest::newRow("100000000") << "100000000"
+                               << "壹亿元整";
+    QTest::newRow("100010000") << "100010000"
+                               << "壹亿零壹万元整";
+    QTest::newRow("-35.2") << "-35.2"
+                           << "负叁拾伍元贰角";
 
-    QTest::newRow("no rounding") << "1234.5678" << "壹仟贰佰叁拾肆元伍角陆分";
-    QTest::newRow("third decimal ignored even if not a digit") << "12.34x" << "壹拾贰元叁角肆分";
-    QTest::newRow("tenths only") << "10.5" << "壹拾元伍角";
-    QTest::newRow("hundredths only") << "100.01" << "壹佰元壹分";
-    QTest::newRow("trailing point") << "7." << "柒元整";
-    QTest::newRow("blanks around") << " 12 " << "壹拾贰元整";
-    QTest::newRow("negative cents") << "-0.05" << "负元伍分";
-    QTest::newRow("100000") << "100000" << "壹拾万元整";
-    QTest::newRow("110000") << "110000" << "壹拾壹万元整";
-    QTest::newRow("10000000") << "10000000" << "壹仟万元整";
-    QTest::newRow("110000000") << "110000000" << "壹亿壹仟万元整";
-    QTest::newRow("100001000") << "100001000" << "壹亿零壹仟元整";
-    QTest::newRow("1000000000000") << "1000000000000" << "壹万亿元整";
-    QTest::newRow("20304050607.89") << "20304050607.89" << "贰佰零叁亿零肆佰零伍万零陆佰零柒元捌角玖分";
-    QTest::newRow("leading zero") << "05" << "伍元整";
+    QTest::newRow("no rounding") << "1234.5678"
+                                 << "壹仟贰佰叁拾肆元伍角陆分";
+    QTest::newRow("third decimal ignored even if not a digit") << "12.34x"
+                                                               << "壹拾贰元叁角肆分";
+    QTest::newRow("tenths only") << "10.5"
+                                 << "壹拾元伍角";
+    QTest::newRow("hundredths only") << "100.01"
+                                     << "壹佰元壹分";
+    QTest::newRow("trailing point") << "7."
+                                    << "柒元整";
+    QTest::newRow("blanks around") << " 12 "
+                                   << "壹拾贰元整";
+    QTest::newRow("negative cents") << "-0.05"
+                                    << "负元伍分";
+    QTest::newRow("100000") << "100000"
+                            << "壹拾万元整";
+    QTest::newRow("110000") << "110000"
+                            << "壹拾壹万元整";
+    QTest::newRow("10000000") << "10000000"
+                              << "壹仟万元整";
+    QTest::newRow("110000000") << "110000000"
+                               << "壹亿壹仟万元整";
+    QTest::newRow("100001000") << "100001000"
+                               << "壹亿零壹仟元整";
+    QTest::newRow("1000000000000") << "1000000000000"
+                                   << "壹万亿元整";
+    QTest::newRow("20304050607.89") << "20304050607.89"
+                                    << "贰佰零叁亿零肆佰零伍万零陆佰零柒元捌角玖分";
+    QTest::newRow("leading zero") << "05"
+                                  << "伍元整";
 }
 
 void TestLibHelpers::moneyToChinese()

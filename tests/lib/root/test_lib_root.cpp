@@ -30,8 +30,10 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("t.db"));
         QSqlQuery q;
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE baseinfo (id INTEGER PRIMARY KEY, flag INTEGER, code TEXT, name TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO baseinfo VALUES (1, 9, 'system', '系统管理员'), (2, 9, 'b', NULL)")));
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TABLE baseinfo (id INTEGER PRIMARY KEY, flag INTEGER, code TEXT, name TEXT)")));
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO baseinfo VALUES (1, 9, 'system', '系统管理员'), (2, 9, 'b', NULL)")));
     }
     void cleanup()
     {
@@ -46,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(&a, &b);
         QCOMPARE(&a.DataType(), &b.DataType());
         QCOMPARE(&a.FileBase().File(), &b.FileBase().File());
-        QCOMPARE(a.Form().FileSearch().Options, (std::array<bool, 3>{true, false, false}));
+        QCOMPARE(a.Form().FileSearch().Options, (std::array<bool, 3> {true, false, false}));
         QCOMPARE(a.Form().ImageMagnifier().ColorDialogColor, 255u);
         QCOMPARE(&GetDataType(), &GetDataType());
         QVERIFY(&GetDataType() != &a.DataType());
@@ -55,12 +57,12 @@ private Q_SLOTS:
     void openSqlLeavesTheQueryOnItsFirstRow()
     {
         platform::Dataset q;
-        QVERIFY(GetAllClass().DataType().HasRows(QStringLiteral("select * from baseinfo where flag = ? and code = ?"), q,
-                                                 {9, QStringLiteral("system")}));
+        QVERIFY(GetAllClass().DataType().HasRows(
+            QStringLiteral("select * from baseinfo where flag = ? and code = ?"), q, {9, QStringLiteral("system")}));
         QCOMPARE(q.FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("系统管理员"));
 
-        QVERIFY(!GetAllClass().DataType().HasRows(QStringLiteral("select * from baseinfo where code = ?"), q,
-                                                  {QStringLiteral("x' or '1'='1")}));
+        QVERIFY(!GetAllClass().DataType().HasRows(
+            QStringLiteral("select * from baseinfo where code = ?"), q, {QStringLiteral("x' or '1'='1")}));
         QVERIFY(q.Active());
         QVERIFY(q.IsEmpty());
     }
@@ -78,12 +80,13 @@ private Q_SLOTS:
             }
         }
         // an UPDATE through OpenSql is a failure too, and is not run
-        QVERIFY_THROWS_EXCEPTION(platform::SqlError,
-                                 GetAllClass().DataType().OpenSql(QStringLiteral("update baseinfo set name = 'x'"), q));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::SqlError, GetAllClass().DataType().OpenSql(QStringLiteral("update baseinfo set name = 'x'"), q));
 
         const QString log = logOf(QDate(2026, 3, 15));
-        QCOMPARE(log, bad + QStringLiteral("\r\n") + bad + QStringLiteral("\r\n") +
-                          QStringLiteral("update baseinfo set name = 'x'\r\n"));
+        QCOMPARE(log,
+            bad + QStringLiteral("\r\n") + bad + QStringLiteral("\r\n")
+                + QStringLiteral("update baseinfo set name = 'x'\r\n"));
         QVERIFY(!log.contains(QStringLiteral("secret-value")));
         QVERIFY(QFile::exists(m_env->machineFolder() + QStringLiteral("2026-3-15Log.Txt")));
 
@@ -97,8 +100,8 @@ private Q_SLOTS:
     {
         platform::paths::setMachineFolder(QStringLiteral("/proc/kelvora-no-such-folder"));
         platform::Dataset q;
-        QVERIFY_THROWS_EXCEPTION(platform::FileError,
-                                 GetAllClass().DataType().OpenSql(QStringLiteral("select * from nosuch"), q));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::FileError, GetAllClass().DataType().OpenSql(QStringLiteral("select * from nosuch"), q));
     }
 
     void execSqlIsSilent()
@@ -106,15 +109,15 @@ private Q_SLOTS:
         platform::Dataset q;
         q.SetSql(QStringLiteral("select * from baseinfo"));
         q.Open();
-        QVERIFY(GetAllClass().DataType().ExecSql(QStringLiteral("update baseinfo set name = ? where id = ?"), q,
-                                                 {QStringLiteral("改'名"), 2}));
+        QVERIFY(GetAllClass().DataType().ExecSql(
+            QStringLiteral("update baseinfo set name = ? where id = ?"), q, {QStringLiteral("改'名"), 2}));
         QVERIFY(!q.Active());
         QCOMPARE(q.Sql(), QStringLiteral("update baseinfo set name = ? where id = ?"));
         QVERIFY(!GetAllClass().DataType().ExecSql(QStringLiteral("update nosuch set x = 1"), q));
         QVERIFY(!QFile::exists(TclassFileBase::DailyLogPath(QDate(2026, 3, 15))));
         QVERIFY(m_env->messages().entries().isEmpty());
-        QVERIFY(GetAllClass().DataType().HasRows(QStringLiteral("select * from baseinfo where name = ?"), q,
-                                                 {QStringLiteral("改'名")}));
+        QVERIFY(GetAllClass().DataType().HasRows(
+            QStringLiteral("select * from baseinfo where name = ?"), q, {QStringLiteral("改'名")}));
     }
 
     void iniValuesAndTheWriteFailureMessage()
@@ -126,13 +129,14 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(ini));
         QCOMPARE(files.ReadIniString(ini, QStringLiteral("LOGIN1"), QStringLiteral("IP")), QString());
         files.WriteIniString(ini, QStringLiteral("login1"), QStringLiteral("comp"), QStringLiteral("某某物业"));
-        QCOMPARE(files.ReadIniString(ini, QStringLiteral("login1"), QStringLiteral("comp")), QStringLiteral("某某物业"));
+        QCOMPARE(
+            files.ReadIniString(ini, QStringLiteral("login1"), QStringLiteral("comp")), QStringLiteral("某某物业"));
         QVERIFY(m_env->messages().entries().isEmpty());
 
         files.WriteIniString(QStringLiteral("/proc/no/such/login.ini"), QStringLiteral("login1"), QStringLiteral("ip"),
-                             QStringLiteral("x"));
+            QStringLiteral("x"));
         QCOMPARE(m_env->messages().texts(QStringLiteral("message")),
-                 QStringList{QStringLiteral("写InI文件错误，请查看输入信息是否正确！")});
+            QStringList {QStringLiteral("写InI文件错误，请查看输入信息是否正确！")});
     }
 };
 

@@ -8,8 +8,7 @@
 
 using QPairIntInt = QPair<int, int>;
 
-namespace
-{
+namespace {
 
 const QColor Red(255, 0, 0);
 
@@ -36,7 +35,7 @@ QPair<int, int> coveredRange(const QImage &framed, bool rows)
             last = i;
         }
     }
-    return { first, last };
+    return {first, last};
 }
 
 } // namespace
@@ -100,9 +99,9 @@ private Q_SLOTS:
     void workMakesOneThumbnailPerFileInOrder()
     {
         QTemporaryDir dir;
-        const QStringList files { writeImage(dir, QStringLiteral("b.png"), QSize(1000, 500)),
+        const QStringList files {writeImage(dir, QStringLiteral("b.png"), QSize(1000, 500)),
             writeImage(dir, QStringLiteral("a.jpg"), QSize(400, 800)),
-            writeImage(dir, QStringLiteral("c.bmp"), QSize(90, 90)) };
+            writeImage(dir, QStringLiteral("c.bmp"), QSize(90, 90))};
         QListWidget view;
         TclassForm_ImageMiniature worker(true);
         worker.ListView = &view;
@@ -143,9 +142,8 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture");
         text.close();
-        const QStringList files { writeImage(dir, QStringLiteral("first.png"), QSize(200, 100)), text.fileName(),
-            writeImage(dir, QStringLiteral("third.png"), QSize(200, 100)),
-            dir.filePath(QStringLiteral("missing.png")) };
+        const QStringList files {writeImage(dir, QStringLiteral("first.png"), QSize(200, 100)), text.fileName(),
+            writeImage(dir, QStringLiteral("third.png"), QSize(200, 100)), dir.filePath(QStringLiteral("missing.png"))};
         QListWidget view;
         TclassForm_ImageMiniature worker(true);
         worker.ListView = &view;
@@ -158,7 +156,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         TclassForm_ImageMiniature worker(true);
-        runOn(worker, { writeImage(dir, QStringLiteral("a.png"), QSize(10, 10)) });
+        runOn(worker, {writeImage(dir, QStringLiteral("a.png"), QSize(10, 10))});
         QVERIFY(worker.Thumbnails.isEmpty());
         QVERIFY(worker.Items.isEmpty());
     }
@@ -177,7 +175,7 @@ private Q_SLOTS:
         view.resize(400, 300);
         TclassForm_ImageMiniature worker(true);
         worker.ListView = &view;
-        runOn(worker, { writeImage(dir, QStringLiteral("a.png"), QSize(100, 50)) });
+        runOn(worker, {writeImage(dir, QStringLiteral("a.png"), QSize(100, 50))});
         view.item(0)->setSelected(true);
         QVERIFY(!view.grab().isNull());
         view.setViewMode(QListView::ListMode);

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QStringList seen;
         for (ds.First(); !ds.Eof(); ds.Next())
             seen << ds.FieldByName(QStringLiteral("code")).AsString();
-        QCOMPARE(seen, (QStringList{QStringLiteral("A1"), QStringLiteral("b2"), QStringLiteral("C3")}));
+        QCOMPARE(seen, (QStringList {QStringLiteral("A1"), QStringLiteral("b2"), QStringLiteral("C3")}));
         QCOMPARE(ds.Row(), 2);
         ds.Prior();
         ds.Prior();
@@ -131,7 +131,8 @@ private Q_SLOTS:
     {
         Dataset ds(QStringLiteral("cdsT"), QStringLiteral("select * from t order by id"), 1);
         ds.Open();
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, ds.FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::AppError, ds.FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("x")));
 
         ds.Edit();
         ds.FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("改过"));
@@ -170,17 +171,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("short text") << "rq" << QVariant(QStringLiteral("2010-4-5")) << QVariant(QStringLiteral("2010-04-05"));
+        QTest::newRow("short text") << "rq" << QVariant(QStringLiteral("2010-4-5"))
+                                    << QVariant(QStringLiteral("2010-04-05"));
         QTest::newRow("date") << "rq" << QVariant(QDate(2008, 2, 29)) << QVariant(QStringLiteral("2008-02-29"));
-        QTest::newRow("datetime into date") << "rq" << QVariant(QDateTime(QDate(2009, 1, 2), QTime(8, 5)))
-                                            << QVariant(QStringLiteral("2009-01-02"));
+        QTest::newRow("datetime into date")
+            << "rq" << QVariant(QDateTime(QDate(2009, 1, 2), QTime(8, 5))) << QVariant(QStringLiteral("2009-01-02"));
         QTest::newRow("time kept") << "stamp" << QVariant(QStringLiteral("2010-4-5 8:05:09"))
                                    << QVariant(QStringLiteral("2010-04-05 08:05:09"));
         QTest::newRow("empty is null") << "rq" << QVariant(QStringLiteral(" ")) << QVariant();
         QTest::newRow("not a date kept") << "rq" << QVariant(QStringLiteral("2010-2-30"))
                                          << QVariant(QStringLiteral("2010-2-30"));
-        QTest::newRow("text column untouched") << "name" << QVariant(QStringLiteral("2010-4-5"))
-                                               << QVariant(QStringLiteral("2010-4-5"));
+        QTest::newRow("text column untouched")
+            << "name" << QVariant(QStringLiteral("2010-4-5")) << QVariant(QStringLiteral("2010-4-5"));
     }
     void datesAreNormalisedOnWrite()
     {
@@ -253,8 +255,7 @@ private Q_SLOTS:
             platform::Transaction tx;
             QVERIFY(testsql::exec(QStringLiteral("INSERT INTO t (id, code) VALUES (12, 'Z')")));
             throw platform::AppError(QStringLiteral("failure in the middle"));
-        } catch (const platform::AppError &) {
-        }
+        } catch (const platform::AppError &) { }
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from t where id = 12")).toInt(), 0);
 
         {

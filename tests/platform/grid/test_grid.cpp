@@ -15,15 +15,15 @@
 #include <QTableView>
 #include <QtTest>
 
-using platform::Dataset;
 using platform::DataGrid;
+using platform::Dataset;
 using platform::GridColumn;
 using platform::GridRowStyle;
 
 namespace {
 
 GridColumn column(const QString &field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text,
-                  const QString &format = {})
+    const QString &format = {})
 {
     GridColumn c;
     c.field = field;
@@ -69,21 +69,18 @@ private:
         GridColumn no = column(QStringLiteral("roomno"), QStringLiteral("房号"));
         no.summary = GridColumn::Summary::Count;
         no.summaryText = QStringLiteral("共%1间");
-        GridColumn rent = column(QStringLiteral("rent"), QStringLiteral("租金"), GridColumn::Kind::Money,
-                                 QStringLiteral("#,##0.00"));
+        GridColumn rent = column(
+            QStringLiteral("rent"), QStringLiteral("租金"), GridColumn::Kind::Money, QStringLiteral("#,##0.00"));
         rent.summary = GridColumn::Summary::Sum;
         rent.editable = true;
         GridColumn hidden = column(QStringLiteral("id"), QStringLiteral("编号"));
         hidden.visible = false;
         GridColumn used = column(QStringLiteral("istrue"), QStringLiteral("在用"), GridColumn::Kind::Check);
         used.editable = true;
-        return {hidden,
-                no,
-                type,
-                rent,
-                column(QStringLiteral("rq"), QStringLiteral("日期"), GridColumn::Kind::Date, QStringLiteral("yyyy-MM-dd")),
-                used,
-                column(QStringLiteral("area"), QStringLiteral("面积"), GridColumn::Kind::Number, QStringLiteral("0"))};
+        return {hidden, no, type, rent,
+            column(QStringLiteral("rq"), QStringLiteral("日期"), GridColumn::Kind::Date, QStringLiteral("yyyy-MM-dd")),
+            used,
+            column(QStringLiteral("area"), QStringLiteral("面积"), GridColumn::Kind::Number, QStringLiteral("0"))};
     }
 
 private Q_SLOTS:
@@ -117,18 +114,30 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("grouped") << 1234567.891 << "#,##0.00" << "1,234,567.89";
-        QTest::newRow("small grouped") << 12.5 << "#,##0.00" << "12.50";
-        QTest::newRow("half up on the written digits") << 2.675 << "0.00" << "2.68";
-        QTest::newRow("carry into integer") << 999.995 << "0.00" << "1000.00";
-        QTest::newRow("whole") << 0.5 << "0" << "1";
-        QTest::newRow("negative whole") << -2.5 << "0" << "-3";
-        QTest::newRow("no negative zero") << -0.004 << "0.00" << "0.00";
-        QTest::newRow("optional decimals") << 3.1 << "0.##" << "3.1";
-        QTest::newRow("literal suffix") << 5.0 << "0.00元" << "5.00元";
-        QTest::newRow("as stored") << 12.5 << "" << "12.5";
-        QTest::newRow("large") << 1e20 << "#,##0" << "100,000,000,000,000,000,000";
-        QTest::newRow("tiny") << 0.0001 << "0.00" << "0.00";
+        QTest::newRow("grouped") << 1234567.891 << "#,##0.00"
+                                 << "1,234,567.89";
+        QTest::newRow("small grouped") << 12.5 << "#,##0.00"
+                                       << "12.50";
+        QTest::newRow("half up on the written digits") << 2.675 << "0.00"
+                                                       << "2.68";
+        QTest::newRow("carry into integer") << 999.995 << "0.00"
+                                            << "1000.00";
+        QTest::newRow("whole") << 0.5 << "0"
+                               << "1";
+        QTest::newRow("negative whole") << -2.5 << "0"
+                                        << "-3";
+        QTest::newRow("no negative zero") << -0.004 << "0.00"
+                                          << "0.00";
+        QTest::newRow("optional decimals") << 3.1 << "0.##"
+                                           << "3.1";
+        QTest::newRow("literal suffix") << 5.0 << "0.00元"
+                                        << "5.00元";
+        QTest::newRow("as stored") << 12.5 << ""
+                                   << "12.5";
+        QTest::newRow("large") << 1e20 << "#,##0"
+                               << "100,000,000,000,000,000,000";
+        QTest::newRow("tiny") << 0.0001 << "0.00"
+                              << "0.00";
     }
     void numberFormats()
     {
@@ -144,8 +153,8 @@ private Q_SLOTS:
         QCOMPARE(fmt::excelNumberFormat(QStringLiteral("#,##0.00")), QStringLiteral("#,##0.00"));
         QCOMPARE(fmt::excelNumberFormat(QStringLiteral("0.00元")), QStringLiteral("0.00\"元\""));
         QCOMPARE(fmt::excelDateFormat(QStringLiteral("yyyy-MM-dd"), false), QStringLiteral("yyyy-mm-dd"));
-        QCOMPARE(fmt::excelDateFormat(QStringLiteral("yyyy年M月d日"), false),
-                 QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
+        QCOMPARE(
+            fmt::excelDateFormat(QStringLiteral("yyyy年M月d日"), false), QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
         QCOMPARE(fmt::excelDateFormat(QString(), true), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     }
 
@@ -178,7 +187,7 @@ private Q_SLOTS:
         QStringList captions;
         for (int c = 0; c < model->columnCount(); ++c)
             captions << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{"房号", "房型", "租金", "日期", "在用", "面积"}));
+        QCOMPARE(captions, (QStringList {"房号", "房型", "租金", "日期", "在用", "面积"}));
 
         QCOMPARE(text(grid, 0, 2), QStringLiteral("1,234.50"));
         QCOMPARE(text(grid, 1, 2), QStringLiteral("800.00"));
@@ -249,9 +258,9 @@ private Q_SLOTS:
         DataGrid grid;
         grid.setDataset(m_rooms.get());
         grid.setColumns(roomColumns());
-        const GridRowStyle green{GridRowStyle::fromBgr(12639424), GridRowStyle::fromBgr(128)};
-        const GridRowStyle pink{GridRowStyle::fromBgr(14010865), GridRowStyle::fromBgr(128)};
-        const GridRowStyle key{QColor(Qt::lightGray), QColor(Qt::blue)};
+        const GridRowStyle green {GridRowStyle::fromBgr(12639424), GridRowStyle::fromBgr(128)};
+        const GridRowStyle pink {GridRowStyle::fromBgr(14010865), GridRowStyle::fromBgr(128)};
+        const GridRowStyle key {QColor(Qt::lightGray), QColor(Qt::blue)};
         const auto field = [](Dataset &ds, int row, const char *name) {
             return ds.Value(row, ds.FieldIndex(QString::fromLatin1(name)));
         };
@@ -263,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(foreground(grid, 0, 2), QColor(128, 0, 0));
         QCOMPARE(background(grid, 2, 2), pink.background);
         QCOMPARE(background(grid, 0, 0), green.background); // a row style covers the key column too
-        QCOMPARE(background(grid, 1, 0), key.background);   // no row style: the column's
+        QCOMPARE(background(grid, 1, 0), key.background); // no row style: the column's
         QCOMPARE(foreground(grid, 1, 0), key.text);
         QVERIFY(!grid.model()->data(grid.model()->index(1, 2), Qt::BackgroundRole).isValid());
 
@@ -324,7 +333,7 @@ private Q_SLOTS:
         grid.resize(300, 60); // room for about one row
         grid.show();
         const DataGrid::Table table = grid.exportTable();
-        QCOMPARE(table.captions, (QStringList{"房号", "房型", "租金", "日期", "在用", "面积"}));
+        QCOMPARE(table.captions, (QStringList {"房号", "房型", "租金", "日期", "在用", "面积"}));
         QCOMPARE(table.formats.at(2), QStringLiteral("#,##0.00"));
         QCOMPARE(table.kinds.at(3), GridColumn::Kind::Date);
         QCOMPARE(table.rows.size(), 3);
@@ -427,7 +436,7 @@ private Q_SLOTS:
         DataGrid grid;
         grid.setColumns(roomColumns());
         grid.addRowStyle([](Dataset &ds, int row) { return ds.Value(row, 3).toDouble() > 50; },
-                         {QColor(Qt::yellow), QColor(Qt::red)});
+            {QColor(Qt::yellow), QColor(Qt::red)});
         grid.resize(800, 600);
         grid.show();
 

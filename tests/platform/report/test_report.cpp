@@ -24,8 +24,7 @@ using namespace platform::report;
 using platform::AppError;
 using platform::Dataset;
 
-namespace
-{
+namespace {
 
 // A template from a JSON text; bands and page given as JSON fragments.
 Template makeTemplate(const QString &bands, const QString &page = QStringLiteral(R"({"size": "A4"})"))
@@ -37,9 +36,9 @@ Template makeTemplate(const QString &bands, const QString &page = QStringLiteral
 QString memo(
     const QString &name, const QString &text, double y = 0, double height = 10, const QString &extra = QString())
 {
-    QJsonObject o { { QStringLiteral("type"), QStringLiteral("memo") }, { QStringLiteral("name"), name },
-        { QStringLiteral("x"), 0 }, { QStringLiteral("y"), y }, { QStringLiteral("width"), 80 },
-        { QStringLiteral("height"), height }, { QStringLiteral("text"), text } };
+    QJsonObject o {{QStringLiteral("type"), QStringLiteral("memo")}, {QStringLiteral("name"), name},
+        {QStringLiteral("x"), 0}, {QStringLiteral("y"), y}, {QStringLiteral("width"), 80},
+        {QStringLiteral("height"), height}, {QStringLiteral("text"), text}};
     QString json = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     if (!extra.isEmpty())
         json.insert(json.size() - 1, QLatin1Char(',') + extra);
@@ -94,9 +93,9 @@ private:
         for (int i = 1; i <= count; ++i) {
             QVERIFY(testsql::exec(
                 QStringLiteral("INSERT INTO cb (id, fw_code, glc, lxr, ysje, cbdatetime) VALUES (?, ?, ?, ?, ?, ?)"),
-                { i, QString::number(100 + i), i <= 5 ? QStringLiteral("A") : QStringLiteral("B"),
+                {i, QString::number(100 + i), i <= 5 ? QStringLiteral("A") : QStringLiteral("B"),
                     QStringLiteral("租户%1").arg(i), i * 10.0,
-                    QStringLiteral("2026-03-%1").arg(i, 2, 10, QLatin1Char('0')) }));
+                    QStringLiteral("2026-03-%1").arg(i, 2, 10, QLatin1Char('0'))}));
         }
         m_bills
             = std::make_unique<Dataset>(QStringLiteral("cdsTzd"), QStringLiteral("select * from cb order by id"), 0);
@@ -108,20 +107,20 @@ private:
     static Template pagedTemplate()
     {
         return makeTemplate(band(QStringLiteral("reportTitle"), 10,
-                                { memo(QStringLiteral("Title"), QStringLiteral("合计[SUM(ysje):0.00] 共[COUNT()]笔")) })
+                                {memo(QStringLiteral("Title"), QStringLiteral("合计[SUM(ysje):0.00] 共[COUNT()]笔"))})
                 + QLatin1Char(',')
                 + band(QStringLiteral("pageHeader"), 10,
-                    { memo(QStringLiteral("Head"), QStringLiteral("[PAGE#]/[TOTALPAGES] 本页[SUM(ysje)]")) })
+                    {memo(QStringLiteral("Head"), QStringLiteral("[PAGE#]/[TOTALPAGES] 本页[SUM(ysje)]"))})
                 + QLatin1Char(',')
                 + band(QStringLiteral("masterData"), 10,
-                    { memo(QStringLiteral("Row"), QStringLiteral("[fw_code] [ysje:0.00]")) },
+                    {memo(QStringLiteral("Row"), QStringLiteral("[fw_code] [ysje:0.00]"))},
                     QStringLiteral(R"("dataset": "frDBDataSet1")"))
                 + QLatin1Char(',')
                 + band(QStringLiteral("pageFooter"), 10,
-                    { memo(QStringLiteral("Foot"), QStringLiteral("第[PAGE#]页 共[TOTALPAGES]页 本页[SUM(ysje)]")) })
+                    {memo(QStringLiteral("Foot"), QStringLiteral("第[PAGE#]页 共[TOTALPAGES]页 本页[SUM(ysje)]"))})
                 + QLatin1Char(',')
                 + band(QStringLiteral("summary"), 10,
-                    { memo(QStringLiteral("Sum"), QStringLiteral("总计[SUM(ysje):#,##0.00]")) }),
+                    {memo(QStringLiteral("Sum"), QStringLiteral("总计[SUM(ysje):#,##0.00]"))}),
             QStringLiteral(R"({"size": "custom", "width": 100, "height": 100})"));
     }
 
@@ -131,7 +130,7 @@ private:
     {
         Report report;
         report.SetTemplate(
-            makeTemplate(band(QStringLiteral("reportTitle"), 10, { memo(QStringLiteral("M"), text, 0, 10, extra) })));
+            makeTemplate(band(QStringLiteral("reportTitle"), 10, {memo(QStringLiteral("M"), text, 0, 10, extra)})));
         for (const auto &[name, value] : variables)
             report.SetVariable(name, value);
         return texts(report.Prepare(), QStringLiteral("M")).value(0);
@@ -242,15 +241,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const QList<QPair<QString, QVariant>> variables { { QStringLiteral("a"), 12.5 }, { QStringLiteral("b"), 10 },
-            { QStringLiteral("code"), QStringLiteral("A101") }, { QStringLiteral("金额 合计"), 7 },
-            { QStringLiteral("nothing"), QVariant() } };
+        const QList<QPair<QString, QVariant>> variables {{QStringLiteral("a"), 12.5}, {QStringLiteral("b"), 10},
+            {QStringLiteral("code"), QStringLiteral("A101")}, {QStringLiteral("金额 合计"), 7},
+            {QStringLiteral("nothing"), QVariant()}};
         QCOMPARE(evalText(text, variables), expected);
     }
 
     void memoFormatAppliesToExpressionsWithoutTheirOwn()
     {
-        QCOMPARE(evalText(QStringLiteral("[a] [b:0]"), { { QStringLiteral("a"), 3 }, { QStringLiteral("b"), 4.4 } },
+        QCOMPARE(evalText(QStringLiteral("[a] [b:0]"), {{QStringLiteral("a"), 3}, {QStringLiteral("b"), 4.4}},
                      QStringLiteral("\"format\": \"#,##0.00\"")),
             QStringLiteral("3.00 4"));
     }
@@ -262,18 +261,16 @@ private Q_SLOTS:
         QVERIFY2(message.contains(QLatin1String("test.frf")) && message.contains(QLatin1String("M"))
                 && message.contains(QLatin1String("nosuch")),
             qPrintable(message));
-        message = errorOf([] { evalText(QStringLiteral("[a / 0]"), { { QStringLiteral("a"), 1 } }); });
+        message = errorOf([] { evalText(QStringLiteral("[a / 0]"), {{QStringLiteral("a"), 1}}); });
         QVERIFY2(message.contains(QStringLiteral("除数为零")), qPrintable(message));
-        message = errorOf([] {
-            evalText(QStringLiteral("[a * 2]"), { { QStringLiteral("a"), QStringLiteral("x") } });
-        });
+        message = errorOf([] { evalText(QStringLiteral("[a * 2]"), {{QStringLiteral("a"), QStringLiteral("x")}}); });
         QVERIFY2(message.contains(QStringLiteral("不是数值")), qPrintable(message));
 
         // found when the template is read
-        for (const QString &bad : { QStringLiteral("[a +]"), QStringLiteral("[a"), QStringLiteral("[]"),
-                 QStringLiteral("[FOO(a)]"), QStringLiteral("[SUM(SUM(a))]"), QStringLiteral("['x]") }) {
+        for (const QString &bad : {QStringLiteral("[a +]"), QStringLiteral("[a"), QStringLiteral("[]"),
+                 QStringLiteral("[FOO(a)]"), QStringLiteral("[SUM(SUM(a))]"), QStringLiteral("['x]")}) {
             message = errorOf(
-                [&] { makeTemplate(band(QStringLiteral("reportTitle"), 10, { memo(QStringLiteral("Bad"), bad) })); });
+                [&] { makeTemplate(band(QStringLiteral("reportTitle"), 10, {memo(QStringLiteral("Bad"), bad)})); });
             QVERIFY2(message.contains(QLatin1String("test.frf")) && message.contains(QLatin1String("Bad")),
                 qPrintable(bad + QStringLiteral(" -> ") + message));
         }
@@ -298,10 +295,9 @@ private Q_SLOTS:
                                                      "text Foot (10.0,80.0 80.0x10.0) \"第1页 共3页 本页150\"\n");
         QCOMPARE(dumpPage(pages.pages.at(0)), expectedPage1);
         QCOMPARE(texts(pages, QStringLiteral("Head")),
-            QStringList(
-                { QStringLiteral("1/3 本页150"), QStringLiteral("2/3 本页510"), QStringLiteral("3/3 本页120") }));
+            QStringList({QStringLiteral("1/3 本页150"), QStringLiteral("2/3 本页510"), QStringLiteral("3/3 本页120")}));
         QCOMPARE(texts(pages, QStringLiteral("Foot")).last(), QStringLiteral("第3页 共3页 本页120"));
-        QCOMPARE(texts(pages, QStringLiteral("Sum")), QStringList { QStringLiteral("总计780.00") });
+        QCOMPARE(texts(pages, QStringLiteral("Sum")), QStringList {QStringLiteral("总计780.00")});
         // the summary follows the last row on page 3
         QVERIFY(dumpPage(pages.pages.at(2))
                     .contains(QLatin1String("text Row (10.0,20.0 80.0x10.0) \"112 120.00\"\n"
@@ -313,17 +309,17 @@ private Q_SLOTS:
         QCOMPARE(once.pages.size(), 3);
         QCOMPARE(texts(once, QStringLiteral("Title")).value(0), QStringLiteral("合计0.00 共0笔"));
         QCOMPARE(texts(once, QStringLiteral("Foot")).value(0), QStringLiteral("第1页 共0页 本页150"));
-        QCOMPARE(texts(once, QStringLiteral("Sum")), QStringList { QStringLiteral("总计780.00") });
+        QCOMPARE(texts(once, QStringLiteral("Sum")), QStringList {QStringLiteral("总计780.00")});
     }
 
     void masterRowsOverflowOntoNewPages_data()
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QList<int>>("rowsPerPage");
-        QTest::newRow("empty dataset") << 0 << QList<int> { 0 };
-        QTest::newRow("page 1 full, summary moves on") << 5 << QList<int> { 5, 0 };
-        QTest::newRow("two pages") << 8 << QList<int> { 5, 3 };
-        QTest::newRow("exactly two pages and a summary page") << 11 << QList<int> { 5, 6, 0 };
+        QTest::newRow("empty dataset") << 0 << QList<int> {0};
+        QTest::newRow("page 1 full, summary moves on") << 5 << QList<int> {5, 0};
+        QTest::newRow("two pages") << 8 << QList<int> {5, 3};
+        QTest::newRow("exactly two pages and a summary page") << 11 << QList<int> {5, 6, 0};
     }
     void masterRowsOverflowOntoNewPages()
     {
@@ -352,30 +348,29 @@ private Q_SLOTS:
     {
         openBills(7); // A: 10..50 (150), B: 60, 70 (130)
         Template t = makeTemplate(band(QStringLiteral("groupHeader"), 10,
-                                      { memo(QStringLiteral("GH"), QStringLiteral("[glc] [COUNT()]户 [SUM(ysje)]")) },
+                                      {memo(QStringLiteral("GH"), QStringLiteral("[glc] [COUNT()]户 [SUM(ysje)]"))},
                                       QStringLiteral(R"("condition": "[glc]")"))
             + QLatin1Char(',')
-            + band(QStringLiteral("masterData"), 10,
-                { memo(QStringLiteral("Row"), QStringLiteral("[LINE#]:[fw_code]")) },
+            + band(QStringLiteral("masterData"), 10, {memo(QStringLiteral("Row"), QStringLiteral("[LINE#]:[fw_code]"))},
                 QStringLiteral(R"("dataset": "cds")"))
             + QLatin1Char(',')
             + band(QStringLiteral("groupFooter"), 10,
-                { memo(QStringLiteral("GF"), QStringLiteral("小计[glc] [SUM(ysje)]")) },
+                {memo(QStringLiteral("GF"), QStringLiteral("小计[glc] [SUM(ysje)]"))},
                 QStringLiteral(R"("pageBreakAfter": true)"))
             + QLatin1Char(',')
             + band(QStringLiteral("summary"), 10,
-                { memo(QStringLiteral("Sum"), QStringLiteral("总计[SUM(ysje)] [MAX(ysje)]")) }));
+                {memo(QStringLiteral("Sum"), QStringLiteral("总计[SUM(ysje)] [MAX(ysje)]"))}));
         Report report;
         report.SetTemplate(t);
         report.SetDataset(QStringLiteral("cds"), m_bills.get());
         report.SetTwoPass(true);
         const PreparedReport pages = report.Prepare();
         QCOMPARE(texts(pages, QStringLiteral("GH")),
-            QStringList({ QStringLiteral("A 5户 150"), QStringLiteral("B 2户 130") }));
+            QStringList({QStringLiteral("A 5户 150"), QStringLiteral("B 2户 130")}));
         QCOMPARE(texts(pages, QStringLiteral("GF")),
-            QStringList({ QStringLiteral("小计A 150"), QStringLiteral("小计B 130") }));
+            QStringList({QStringLiteral("小计A 150"), QStringLiteral("小计B 130")}));
         QCOMPARE(texts(pages, QStringLiteral("Row")).last(), QStringLiteral("7:107"));
-        QCOMPARE(texts(pages, QStringLiteral("Sum")), QStringList { QStringLiteral("总计280 70") });
+        QCOMPARE(texts(pages, QStringLiteral("Sum")), QStringList {QStringLiteral("总计280 70")});
         // a page break after each group: A, B, then the summary; none left empty at the end
         QCOMPARE(pages.pages.size(), 3);
         QCOMPARE(pages.pages.at(2).ops.size(), 1);
@@ -388,8 +383,8 @@ private Q_SLOTS:
             = QStringLiteral("公告：") + QString(QStringLiteral("请各位租户按时交纳房租和水电费用。")).repeated(6);
         Report report;
         report.SetTemplate(makeTemplate(band(QStringLiteral("masterData"), 6,
-            { memo(QStringLiteral("Note"), QStringLiteral("[lxr] ") + longText, 0, 6,
-                QStringLiteral(R"("stretch": true)")) },
+            {memo(QStringLiteral("Note"), QStringLiteral("[lxr] ") + longText, 0, 6,
+                QStringLiteral(R"("stretch": true)"))},
             QStringLiteral(R"("dataset": "cds")"))));
         report.SetDataset(QStringLiteral("cds"), m_bills.get());
         const QList<DrawOp> &ops = report.Prepare().pages.at(0).ops;
@@ -404,29 +399,29 @@ private Q_SLOTS:
         Report report;
         report.SetTemplate(makeTemplate(
             band(QStringLiteral("reportTitle"), 10,
-                { memo(QStringLiteral("Memo_tz"), QStringLiteral("默认")),
+                {memo(QStringLiteral("Memo_tz"), QStringLiteral("默认")),
                     memo(QStringLiteral("memo_kdr"), QStringLiteral("[lxr]"), 10),
-                    QStringLiteral(R"({"type": "line", "name": "Line1", "x": 0, "y": 9, "width": 80, "height": 0})") })
+                    QStringLiteral(R"({"type": "line", "name": "Line1", "x": 0, "y": 9, "width": 80, "height": 0})")})
             + QLatin1Char(',')
-            + band(QStringLiteral("masterData"), 10, { memo(QStringLiteral("Row"), QStringLiteral("[fw_code]")) },
+            + band(QStringLiteral("masterData"), 10, {memo(QStringLiteral("Row"), QStringLiteral("[fw_code]"))},
                 QStringLiteral(R"("dataset": "frDBDataSet1")"))));
         report.SetDataset(QStringLiteral("frDBDataSet1"), m_bills.get());
-        QCOMPARE(texts(report.Prepare(), QStringLiteral("memo_kdr")), QStringList { QStringLiteral("租户1") });
+        QCOMPARE(texts(report.Prepare(), QStringLiteral("memo_kdr")), QStringList {QStringLiteral("租户1")});
 
         // a set text stands as given: brackets typed into a notice are not expressions
         report.SetMemoText(QStringLiteral("Memo_tz"), QStringLiteral("公告：请于[5号]前交费"));
         report.SetMemoText(QStringLiteral("MEMO_KDR"), QStringLiteral("张三"));
         const PreparedReport pages = report.Prepare();
-        QCOMPARE(texts(pages, QStringLiteral("Memo_tz")), QStringList { QStringLiteral("公告：请于[5号]前交费") });
-        QCOMPARE(texts(pages, QStringLiteral("memo_kdr")), QStringList { QStringLiteral("张三") });
+        QCOMPARE(texts(pages, QStringLiteral("Memo_tz")), QStringList {QStringLiteral("公告：请于[5号]前交费")});
+        QCOMPARE(texts(pages, QStringLiteral("memo_kdr")), QStringList {QStringLiteral("张三")});
 
-        for (const QString &name : { QStringLiteral("Memo_hj1"), QStringLiteral("Line1") }) {
+        for (const QString &name : {QStringLiteral("Memo_hj1"), QStringLiteral("Line1")}) {
             const QString message = errorOf([&] { report.SetMemoText(name, QStringLiteral("x")); });
             QVERIFY2(message.contains(name) && message.contains(QLatin1String("test.frf")), qPrintable(message));
         }
         // a new template forgets the texts set on the old one
         report.SetTemplate(report.GetTemplate());
-        QCOMPARE(texts(report.Prepare(), QStringLiteral("Memo_tz")), QStringList { QStringLiteral("默认") });
+        QCOMPARE(texts(report.Prepare(), QStringLiteral("Memo_tz")), QStringList {QStringLiteral("默认")});
     }
 
     void datasetsAreReadByNameAndMustBeThere()
@@ -434,12 +429,12 @@ private Q_SLOTS:
         openBills(3);
         Dataset office(QStringLiteral("cdsOffice"), QStringLiteral("select 'Kelvora 物业' as company"), 0);
         office.Open();
-        Template t = makeTemplate(
-            band(QStringLiteral("reportTitle"), 10,
-                { memo(QStringLiteral("Company"), QStringLiteral("[company]/[cdsOffice.company]")) })
-            + QLatin1Char(',')
-            + band(QStringLiteral("masterData"), 10, { memo(QStringLiteral("Row"), QStringLiteral("[cds.fw_code]")) },
-                QStringLiteral(R"("dataset": "cds")")));
+        Template t
+            = makeTemplate(band(QStringLiteral("reportTitle"), 10,
+                               {memo(QStringLiteral("Company"), QStringLiteral("[company]/[cdsOffice.company]"))})
+                + QLatin1Char(',')
+                + band(QStringLiteral("masterData"), 10, {memo(QStringLiteral("Row"), QStringLiteral("[cds.fw_code]"))},
+                    QStringLiteral(R"("dataset": "cds")")));
         Report report;
         report.SetTemplate(t);
         QString message = errorOf([&] { report.Prepare(); });
@@ -449,9 +444,9 @@ private Q_SLOTS:
         report.SetDataset(QStringLiteral("cdsOffice"), &office);
         m_bills->Last(); // the report walks the rows itself and leaves the caller's row alone
         const PreparedReport pages = report.Prepare();
-        QCOMPARE(texts(pages, QStringLiteral("Company")), QStringList { QStringLiteral("Kelvora 物业/Kelvora 物业") });
+        QCOMPARE(texts(pages, QStringLiteral("Company")), QStringList {QStringLiteral("Kelvora 物业/Kelvora 物业")});
         QCOMPARE(texts(pages, QStringLiteral("Row")),
-            QStringList({ QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103") }));
+            QStringList({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
         QCOMPARE(m_bills->Row(), 2);
 
         m_bills->Close();
@@ -575,10 +570,10 @@ private Q_SLOTS:
         QCOMPARE(pages.pages.size(), 1);
         QCOMPARE(pages.pages.at(0).size, QSizeF(210, 148));
         QCOMPARE(texts(pages, QStringLiteral("Amount")),
-            QStringList({ QStringLiteral("10.00"), QStringLiteral("20.00"), QStringLiteral("30.00") }));
-        QCOMPARE(texts(pages, QStringLiteral("Total")), QStringList { QStringLiteral("合计：3 笔，应收 60.00 元") });
-        QCOMPARE(texts(pages, QStringLiteral("MemoDate")), QStringList { QStringLiteral("打印日期：2026年3月15日") });
-        QCOMPARE(texts(pages, QStringLiteral("PageNo")), QStringList { QStringLiteral("第 1 页 / 共 1 页") });
+            QStringList({QStringLiteral("10.00"), QStringLiteral("20.00"), QStringLiteral("30.00")}));
+        QCOMPARE(texts(pages, QStringLiteral("Total")), QStringList {QStringLiteral("合计：3 笔，应收 60.00 元")});
+        QCOMPARE(texts(pages, QStringLiteral("MemoDate")), QStringList {QStringLiteral("打印日期：2026年3月15日")});
+        QCOMPARE(texts(pages, QStringLiteral("PageNo")), QStringList {QStringLiteral("第 1 页 / 共 1 页")});
     }
 
     void chineseTextRendersWithACjkFont()
@@ -586,13 +581,13 @@ private Q_SLOTS:
         const QString family = defaultFamily();
         QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese), qPrintable(family));
         // a Windows family of old templates is replaced by an installed one
-        QVERIFY(QFontDatabase::writingSystems(makeFont(FontSpec { QStringLiteral("宋体"), 12 }).families().value(0))
+        QVERIFY(QFontDatabase::writingSystems(makeFont(FontSpec {QStringLiteral("宋体"), 12}).families().value(0))
                     .contains(QFontDatabase::SimplifiedChinese));
 
         Report report;
         report.SetTemplate(makeTemplate(band(QStringLiteral("reportTitle"), 20,
-            { memo(QStringLiteral("M"), QStringLiteral("收费通知单"), 0, 20,
-                QStringLiteral(R"("font": {"size": 20})")) })));
+            {memo(QStringLiteral("M"), QStringLiteral("收费通知单"), 0, 20,
+                QStringLiteral(R"("font": {"size": 20})"))})));
         const PreparedReport pages = report.Prepare();
         const double scale = 4; // pixels per mm
         QImage image(QSize(210, 297) * scale, QImage::Format_RGB32);

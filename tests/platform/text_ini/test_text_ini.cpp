@@ -10,8 +10,7 @@
 
 using namespace platform;
 
-namespace
-{
+namespace {
 
 QByteArray readBytes(const QString &fileName)
 {
@@ -478,7 +477,7 @@ void TestTextIni::readKeysInFileOrder()
 {
     writeBytes(iniPath(), "[x]\nz=0\n[Ffield]\n; c=comment\nrs=1\nfield0=2\nRS=dup\njunk\nfield1=\n[y]\nq=9\n");
     QCOMPARE(ini::readKeys(iniPath(), QStringLiteral("FFIELD")),
-        QStringList({ QStringLiteral("rs"), QStringLiteral("field0"), QStringLiteral("field1") }));
+        QStringList({QStringLiteral("rs"), QStringLiteral("field0"), QStringLiteral("field1")}));
     QVERIFY(ini::readKeys(iniPath(), QStringLiteral("none")).isEmpty());
 }
 

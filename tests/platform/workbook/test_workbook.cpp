@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 class WorkbookTest : public QObject
 {
     Q_OBJECT
@@ -18,9 +17,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("book1.xlsx"));
         platform::XlsxSheet sheet;
-        sheet.captions = QStringList{QStringLiteral("房号"), QStringLiteral("租金"), QStringLiteral("入住日期"),
-                                     QStringLiteral("在用")};
-        sheet.formats = QStringList{QString(), QStringLiteral("#,##0.00")};
+        sheet.captions = QStringList {
+            QStringLiteral("房号"), QStringLiteral("租金"), QStringLiteral("入住日期"), QStringLiteral("在用")};
+        sheet.formats = QStringList {QString(), QStringLiteral("#,##0.00")};
         sheet.rows = {
             {QStringLiteral("一号楼<101>&"), 1234.5, QDate(2010, 4, 5), true},
             {QStringLiteral("102"), qlonglong(800), QVariant(), false},
@@ -38,7 +37,7 @@ private Q_SLOTS:
         QVERIFY(xml.contains(QStringLiteral("一号楼&lt;101&gt;&amp;")));
         QVERIFY(xml.contains(QStringLiteral("<v>1234.5</v>")));
         QVERIFY(xml.contains(QStringLiteral("<v>800</v>")));
-        QVERIFY(xml.contains(QStringLiteral("<v>40273</v>")));   // 2010-04-05 as an Excel date
+        QVERIFY(xml.contains(QStringLiteral("<v>40273</v>"))); // 2010-04-05 as an Excel date
         QVERIFY(xml.contains(QStringLiteral("<v>40908.5</v>"))); // 2011-12-31 12:00
         QVERIFY(xml.contains(QStringLiteral("t=\"b\"")));
         QVERIFY(xml.contains(QStringLiteral("<cols>")));
@@ -65,7 +64,8 @@ private Q_SLOTS:
 
         // a folder where the file should be, a folder that does not exist
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.xlsx")));
-        for (const QString &bad : {dir.filePath(QStringLiteral("taken.xlsx")), dir.filePath(QStringLiteral("no/such.xlsx"))}) {
+        for (const QString &bad :
+            {dir.filePath(QStringLiteral("taken.xlsx")), dir.filePath(QStringLiteral("no/such.xlsx"))}) {
             error.clear();
             QVERIFY(!platform::writeXlsx(bad, {QStringLiteral("甲")}, {{1}}, &error));
             QVERIFY(!error.isEmpty());
