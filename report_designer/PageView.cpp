@@ -250,49 +250,14 @@ void PageView::paintObjects(QPainter &painter, const DesignLayout &layout)
     QList<QRectF> outlines; // memos without a frame get a faint one so they can be found
     for (const DesignLayout::BandSlot &slot : layout.bandSlots()) {
         for (const ReportObject &o : report.bands.at(slot.band).objects) {
-            DrawOp op;
-            op.name = o.name;
-            op.rect = o.rect.translated(slot.area.topLeft());
-            switch (o.type) {
-            case ObjectType::Memo:
-                op.kind = DrawOp::Kind::Text;
-                op.text = o.text;
-                op.font = o.font;
-                if (op.font.family.isEmpty())
-                    op.font.family = report.font.family.isEmpty() ? defaultFamily() : report.font.family;
-                if (op.font.size <= 0)
-                    op.font.size = report.font.size;
-                op.align = o.align;
-                op.valign = o.valign;
-                op.wordWrap = o.wordWrap;
-                op.frame = o.frame;
-                op.fill = o.fill;
-                if (!o.frame.any())
-                    outlines.append(op.rect);
-                break;
-            case ObjectType::Line:
-                op.kind = DrawOp::Kind::Line;
-                op.line = QLineF(op.rect.topLeft(), op.rect.topLeft() + QPointF(o.rect.width(), o.rect.height()));
-                op.lineWidth = o.lineWidth;
-                op.color = o.color;
-                op.lineStyle = o.lineStyle;
-                break;
-            case ObjectType::Rectangle:
-                op.kind = DrawOp::Kind::Rect;
-                op.lineWidth = o.lineWidth;
-                op.color = o.color;
-                op.lineStyle = o.lineStyle;
-                op.fill = o.fill;
-                if (o.lineWidth <= 0)
-                    outlines.append(op.rect);
-                break;
-            case ObjectType::Picture:
-                op.kind = DrawOp::Kind::Image;
-                op.image = pictureOf(o);
-                op.keepAspect = o.keepAspect;
+            const QImage image = o.type == ObjectType::Picture ? pictureOf(o) : QImage();
+            DrawOp op = ObjectDrawOp(report, o, slot.area.topLeft(), o.text, image);
+            if (op.kind == DrawOp::Kind::Text && op.font.family.isEmpty())
+                op.font.family = defaultFamily();
+            const bool unframed = (o.type == ObjectType::Memo && !o.frame.any())
+                || (o.type == ObjectType::Rectangle && o.lineWidth <= 0) || o.type == ObjectType::Picture;
+            if (unframed)
                 outlines.append(op.rect);
-                break;
-            }
             page.ops.append(op);
         }
     }

@@ -404,15 +404,7 @@ private:
         m_scopeComplete = complete;
     }
 
-    FontSpec fontOf(const ReportObject &object) const
-    {
-        FontSpec font = object.font;
-        if (font.family.isEmpty())
-            font.family = m_report.font.family;
-        if (font.size <= 0)
-            font.size = m_report.font.size;
-        return font;
-    }
+    FontSpec fontOf(const ReportObject &object) const { return ObjectFont(m_report, object); }
 
     QString evaluateParts(const QList<TextPart> &parts, const QString &memoFormat)
     {
@@ -460,41 +452,9 @@ private:
         for (int i = 0; i < band.objects.size(); ++i) {
             const CompiledObject &c = band.objects.at(i);
             const ReportObject &o = *c.object;
-            DrawOp op;
-            op.name = o.name;
-            op.rect = o.rect.translated(left, top);
-            switch (o.type) {
-            case ObjectType::Memo:
-                op.kind = DrawOp::Kind::Text;
+            DrawOp op = ObjectDrawOp(m_report, o, QPointF(left, top), content.texts.at(i), c.image);
+            if (o.type == ObjectType::Memo)
                 op.rect.setHeight(content.heights.at(i));
-                op.text = content.texts.at(i);
-                op.font = fontOf(o);
-                op.align = o.align;
-                op.valign = o.valign;
-                op.wordWrap = o.wordWrap;
-                op.frame = o.frame;
-                op.fill = o.fill;
-                break;
-            case ObjectType::Line:
-                op.kind = DrawOp::Kind::Line;
-                op.line = QLineF(op.rect.topLeft(), op.rect.bottomRight());
-                op.lineWidth = o.lineWidth;
-                op.color = o.color;
-                op.lineStyle = o.lineStyle;
-                break;
-            case ObjectType::Rectangle:
-                op.kind = DrawOp::Kind::Rect;
-                op.lineWidth = o.lineWidth;
-                op.color = o.color;
-                op.lineStyle = o.lineStyle;
-                op.fill = o.fill;
-                break;
-            case ObjectType::Picture:
-                op.kind = DrawOp::Kind::Image;
-                op.image = c.image;
-                op.keepAspect = o.keepAspect;
-                break;
-            }
             ops.append(op);
         }
     }

@@ -27,6 +27,56 @@ QString quoted(const QString &text)
 
 } // namespace
 
+FontSpec ObjectFont(const Template &report, const ReportObject &object)
+{
+    FontSpec font = object.font;
+    if (font.family.isEmpty())
+        font.family = report.font.family;
+    if (font.size <= 0)
+        font.size = report.font.size;
+    return font;
+}
+
+DrawOp ObjectDrawOp(
+    const Template &report, const ReportObject &o, const QPointF &offset, const QString &text, const QImage &image)
+{
+    DrawOp op;
+    op.name = o.name;
+    op.rect = o.rect.translated(offset);
+    switch (o.type) {
+    case ObjectType::Memo:
+        op.kind = DrawOp::Kind::Text;
+        op.text = text;
+        op.font = ObjectFont(report, o);
+        op.align = o.align;
+        op.valign = o.valign;
+        op.wordWrap = o.wordWrap;
+        op.frame = o.frame;
+        op.fill = o.fill;
+        break;
+    case ObjectType::Line:
+        op.kind = DrawOp::Kind::Line;
+        op.line = QLineF(op.rect.topLeft(), op.rect.bottomRight());
+        op.lineWidth = o.lineWidth;
+        op.color = o.color;
+        op.lineStyle = o.lineStyle;
+        break;
+    case ObjectType::Rectangle:
+        op.kind = DrawOp::Kind::Rect;
+        op.lineWidth = o.lineWidth;
+        op.color = o.color;
+        op.lineStyle = o.lineStyle;
+        op.fill = o.fill;
+        break;
+    case ObjectType::Picture:
+        op.kind = DrawOp::Kind::Image;
+        op.image = image;
+        op.keepAspect = o.keepAspect;
+        break;
+    }
+    return op;
+}
+
 QString dumpPage(const PreparedPage &page)
 {
     QString out;

@@ -54,6 +54,14 @@ struct PreparedReport
     QList<PreparedPage> pages;
 };
 
+// The font an object prints with: its own family and size, else the template's.
+FontSpec ObjectFont(const Template &report, const ReportObject &object);
+
+// The drawing operation of a template object moved by offset (millimetres). The caller gives a memo's text and a
+// picture's image; a memo keeps the height of its rectangle.
+DrawOp ObjectDrawOp(const Template &report, const ReportObject &object, const QPointF &offset, const QString &text,
+    const QImage &image);
+
 // Text form of a page for comparisons: one line per operation with its kind, object name, position and text,
 // e.g. `text Memo1 (10.0,20.0 50.0x5.0) "房号：101"`.
 QString dumpPage(const PreparedPage &page);
