@@ -1,6 +1,7 @@
 #include "platform/grid/GridFormat.h"
 
 #include "platform/base/FloatText.h"
+#include "platform/base/Values.h"
 
 #include <QRegularExpression>
 
@@ -151,20 +152,11 @@ std::optional<double> toNumber(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return std::nullopt;
+    if (IsNumericValue(value))
+        return value.toDouble();
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? 1.0 : 0.0;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
     case QMetaType::QString: {
         QString text = value.toString().trimmed();
         text.remove(QLatin1Char(','));
