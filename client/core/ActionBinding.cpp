@@ -32,8 +32,8 @@ void BindButtonToAction(QPushButton *button, QAction *action)
     });
 }
 
-TfrmActionLauncher::TfrmActionLauncher(const QString &objectName, const QString &caption, const QList<Entry> &entries,
-    ActionFinder findAction, QWidget *parent)
+TfrmActionLauncher::TfrmActionLauncher(const QString &objectName, const QString &caption,
+    const QList<LauncherButton> &entries, ActionFinder findAction, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(objectName);
@@ -43,9 +43,10 @@ TfrmActionLauncher::TfrmActionLauncher(const QString &objectName, const QString 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     layout->setContentsMargins(24, 24, 24, 24);
-    for (const Entry &entry : entries) {
+    for (const LauncherButton &entry : entries) {
         QAction *action = findAction(QString::fromLatin1(entry.Action));
-        auto *button = new QPushButton(action ? action->text() : QString(), this);
+        const QString text = entry.Caption ? QString::fromUtf8(entry.Caption) : action ? action->text() : QString();
+        auto *button = new QPushButton(text, this);
         button->setObjectName(QString::fromLatin1(entry.Button));
         button->setMinimumHeight(64);
         QFont font = button->font();

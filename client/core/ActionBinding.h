@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "client/core/Launchers.h"
+
 #include <functional>
 
 class QAction;
@@ -25,12 +27,7 @@ class TfrmActionLauncher : public QDialog
     Q_OBJECT
 
 public:
-    struct Entry
-    {
-        const char *Button; // objectName
-        const char *Action; // main-window action
-    };
-
-    TfrmActionLauncher(const QString &objectName, const QString &caption, const QList<Entry> &entries,
+    // entries: the window's table of LauncherButtons
+    TfrmActionLauncher(const QString &objectName, const QString &caption, const QList<LauncherButton> &entries,
         ActionFinder findAction = {}, QWidget *parent = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "client/core/Rights.h"
 
 #include "client/core/AppState.h"
+#include "client/core/Launchers.h"
 #include "platform/messages/Messages.h"
 
 const QList<RightRule> &RightsTable()
@@ -61,9 +62,11 @@ bool HasRight(int functionNo)
     if (functionNo == 0)
         return true;
     for (const RightRule &rule : RightsTable())
-        if (rule.FunctionNo == functionNo)
-            return HasRightColumn(rule.Column);
-    return true;
+        if (rule.FunctionNo == functionNo && !HasRightColumn(rule.Column))
+            return false;
+    // a function behind a launcher needs the launcher's right too
+    const int launcher = LauncherOf(functionNo);
+    return launcher == 0 || HasRight(launcher);
 }
 
 namespace {

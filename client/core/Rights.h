@@ -22,7 +22,8 @@ void LoadRights(platform::Dataset &operatorRow);
 // No rights are checked (a database without operators).
 void ClearRights();
 
-// The logged-in operator may use the function; functions no right governs are always allowed.
+// The logged-in operator may use the function: its own right, and for a function behind a launcher window the
+// launcher's right as well; functions no right governs are always allowed.
 bool HasRight(int functionNo);
 // The same for a right column (for windows the home page opens directly).
 bool HasRightColumn(const QString &column);

@@ -79,14 +79,7 @@ void UpdateReferenceRent()
 
 const QList<TfrmKzt::ActionButton> &TfrmKzt::ActionButtons()
 {
-    static const QList<ActionButton> buttons = {
-        {"BitBtn6", "房屋类型", "act_base_hx"},
-        {"BitBtn7", "支出类型", "act_other_whtype"},
-        {"BitBtn3", "收入类型", "act_qtsr_type"},
-        {"BitBtn9", "数据备份", "act_databack"},
-        {"BitBtn10", "数据恢复", "act_datarestore"},
-    };
-    return buttons;
+    return LauncherButtons(109);
 }
 
 TfrmKzt::TfrmKzt(ActionFinder findAction, QWidget *parent)

@@ -23,12 +23,7 @@ public:
     ~TfrmKzt() override;
 
     // The buttons bound to main-window actions, with the action's objectName.
-    struct ActionButton
-    {
-        const char *Button;
-        const char *Caption;
-        const char *Action;
-    };
+    using ActionButton = LauncherButton;
     static const QList<ActionButton> &ActionButtons();
 
 private:

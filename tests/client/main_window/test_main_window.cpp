@@ -64,6 +64,18 @@ private:
         return after == before ? nullptr : after;
     }
 
+    // The rights of the seed operator after the assignments (e.g. "expand22 = 0").
+    static void loadOperatorRights(const QString &assignments)
+    {
+        QSqlQuery update;
+        QVERIFY(update.exec(QStringLiteral("update baseinfo set %1 where flag = 9").arg(assignments)));
+        platform::Dataset operatorRow;
+        operatorRow.SetSql(QStringLiteral("select * from baseinfo where flag = 9"));
+        operatorRow.Open();
+        QCOMPARE(operatorRow.RecordCount(), 1);
+        LoadRights(operatorRow);
+    }
+
     void registerWindow(int number, const QString &designTitle = QStringLiteral("设计标题"))
     {
         RegisterFunctionWindow(number, [designTitle] { return dummyWindow(designTitle); });
@@ -428,6 +440,55 @@ private Q_SLOTS:
         QWidget *payment = run(QStringLiteral("act_sf"));
         QVERIFY(payment);
         QCOMPARE(payment->windowTitle(), QStringLiteral("租户交钱"));
+        ClearRights();
+    }
+
+    // a shortcut does not go around the right of the launcher window whose button runs the function
+    void shortcutToAFunctionBehindALauncherNeedsTheLaunchersRight()
+    {
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        registerWindow(26);
+        m_main->show();
+        QTRY_VERIFY(qobject_cast<TLoadForm *>(LastShownForm()));
+        delete LastShownForm();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+
+        loadOperatorRights(QStringLiteral("expand22 = 0"));
+        QWidget *before = LastShownForm();
+        QTest::keySequence(m_main.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QCOMPARE(LastShownForm(), before);
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("您没有使用该功能的权限!")});
+
+        loadOperatorRights(QStringLiteral("expand22 = 1"));
+        QTest::keySequence(m_main.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QVERIFY(LastShownForm() && LastShownForm() != before);
+        QCOMPARE(LastShownForm()->windowTitle(), QStringLiteral("客户入住纠正"));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")).size(), 1);
+        ClearRights();
+    }
+
+    void everyFunctionBehindALauncherNeedsItsRight_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QList<int>>("functions");
+        QTest::newRow("console") << "expand10" << QList<int> {66, 83, 203, 42, 43};
+        QTest::newRow("data browsers") << "expand11" << QList<int> {113, 53, 52, 90};
+        QTest::newRow("corrections") << "expand22" << QList<int> {26, 87, 112};
+    }
+    void everyFunctionBehindALauncherNeedsItsRight()
+    {
+        QFETCH(QString, column);
+        QFETCH(QList<int>, functions);
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        loadOperatorRights(column + QStringLiteral(" = 0"));
+        for (int number : functions)
+            QVERIFY2(!HasRight(number), qPrintable(QString::number(number)));
+        QVERIFY(HasRight(27)); // not behind a launcher
+        loadOperatorRights(column + QStringLiteral(" = 1"));
+        for (int number : functions)
+            QVERIFY2(HasRight(number), qPrintable(QString::number(number)));
         ClearRights();
     }
 
