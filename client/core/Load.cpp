@@ -19,10 +19,13 @@
 
 #include <QDebug>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,46 +82,66 @@ void restartNuvreth()
         qWarning().noquote() << "Nuvreth not started:" << program;
 }
 
+// Finds the operator rows of the code in cdsPublic and checks the password. When accepted, the current row is the
+// operator's. A code without an operator costs the time of a password check all the same.
+OperatorCheck findOperator(const QString &code, const QString &password)
+{
+    const SqlStatement st = GetSql(5, code);
+    platform::Dataset &q = *DM().cdsPublic;
+    if (!GetAllClass().DataType().HasRows(st.Sql, q, st.Params)) {
+        platform::crypto::verifyAgainstDummy(password);
+        return OperatorCheck::Refused;
+    }
+    int matched = -1;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const bool right
+            = platform::crypto::verifyPassword(q.FieldByName(QStringLiteral("expand1")).AsString(), password);
+        if (right && matched < 0)
+            matched = q.Row();
+    }
+    if (matched < 0)
+        return OperatorCheck::Refused;
+    if (q.RecordCount() > 1)
+        return OperatorCheck::SharedCode;
+    q.SetRow(matched);
+    return OperatorCheck::Accepted;
+}
+
 } // namespace
 
-bool CheckLogin(const QString &code, const QString &password, QString *name)
+QString SharedOperatorCodeMessage(const QString &code)
+{
+    return QStringLiteral("有多个操作员使用代码“%1”(不区分大小写),请先在操作员管理中更正!").arg(code);
+}
+
+OperatorCheck CheckLogin(const QString &code, const QString &password, QString *name)
 {
     if (name)
         name->clear();
-    const SqlStatement st = GetSql(5, code);
+    const OperatorCheck check = findOperator(code, password);
+    if (check != OperatorCheck::Accepted)
+        return check;
     platform::Dataset &q = *DM().cdsPublic;
-    if (!GetAllClass().DataType().HasRows(st.Sql, q, st.Params))
-        return false;
-    // operators sharing a code: the first whose password matches
-    for (q.First(); !q.Eof(); q.Next()) {
-        if (!platform::crypto::verifyPassword(q.FieldByName(QStringLiteral("expand1")).AsString(), password))
-            continue;
-        if (name)
-            *name = q.FieldByName(QStringLiteral("name")).AsString();
-        LoadRights(q);
-        applyRightsToButtons();
-        return true;
-    }
-    return false;
+    if (name)
+        *name = q.FieldByName(QStringLiteral("name")).AsString();
+    LoadRights(q);
+    applyRightsToButtons();
+    return check;
 }
 
-bool ChangePassword(const QString &code, const QString &newPassword, const QString &oldPassword)
+OperatorCheck ChangePassword(const QString &code, const QString &newPassword, const QString &oldPassword)
 {
-    const SqlStatement st = GetSql(5, code);
-    platform::Dataset &q = *DM().cdsPublic;
-    bool matched = false;
-    if (GetAllClass().DataType().HasRows(st.Sql, q, st.Params)) {
-        for (q.First(); !q.Eof() && !matched; q.Next())
-            matched
-                = platform::crypto::verifyPassword(q.FieldByName(QStringLiteral("expand1")).AsString(), oldPassword);
-    }
-    if (!matched)
-        return true;
+    const OperatorCheck check = findOperator(code, oldPassword);
+    if (check != OperatorCheck::Accepted)
+        return check;
+    const qint64 id = DM().cdsPublic->FieldByName(QStringLiteral("id")).AsLargeInt();
     platform::Dataset &update = *DM().cdsTemp;
-    if (!GetAllClass().DataType().ExecSql(QStringLiteral("update baseinfo set expand1 = ? where flag = 9 and code = ?"),
-            update, {platform::crypto::hashPassword(newPassword), code}))
+    if (!GetAllClass().DataType().ExecSql(QStringLiteral("update baseinfo set expand1 = ? where flag = 9 and id = ?"),
+            update, {platform::crypto::hashPassword(newPassword), id}))
         throw platform::SqlError(QStringLiteral("密码修改失败: ") + update.LastError());
-    return false;
+    if (update.RowsAffected() != 1)
+        throw platform::SqlError(QStringLiteral("密码修改失败: 操作员记录已不存在"));
+    return check;
 }
 
 TLoadForm::TLoadForm(QWidget *parent)
@@ -188,6 +211,19 @@ TLoadForm::~TLoadForm()
         machineIni(), QStringLiteral("TLoadForm"), QStringLiteral("code9_Text"), m_code9->text());
 }
 
+void TLoadForm::showEvent(QShowEvent *event)
+{
+    // centred on the screen, not on the main window, which is not yet at its maximised size
+    const QWidget *main = mainWindow();
+    const QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen && !event->spontaneous()) {
+        QRect frame(QPoint(0, 0), frameGeometry().size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
 void TLoadForm::done(int result)
 {
     if (result == QDialog::Rejected) {
@@ -226,8 +262,14 @@ bool TLoadForm::tryLogin()
 
     QString name;
     const QString code = m_code9->text().trimmed();
-    if (!CheckLogin(code, m_name9->text().trimmed(), &name)) {
+    switch (CheckLogin(code, m_name9->text().trimmed(), &name)) {
+    case OperatorCheck::Accepted:
+        break;
+    case OperatorCheck::Refused:
         msg.messageBox(QStringLiteral("密码错误!"));
+        return false;
+    case OperatorCheck::SharedCode:
+        msg.messageBox(SharedOperatorCodeMessage(code));
         return false;
     }
     app.OperatorName = name.isEmpty() ? code : name;

@@ -203,9 +203,16 @@ void TfrmSmallForm::fillOperators()
 
 void TfrmSmallForm::keyPressEvent(QKeyEvent *event)
 {
-    // Enter (also the keypad's) moves on to the next control; on a button it presses the button
+    // Enter (also the keypad's) moves on to the next control; on a button it presses the button. In the last
+    // password field it submits the change, as the login submits; earlier fields only move on, so that a half-filled
+    // page is never submitted.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier && focusWidget() == m_pwd1) {
+        m_btnOk->click();
+        event->accept();
+        return;
+    }
     if (enter && modifiers == Qt::NoModifier && !qobject_cast<QPushButton *>(focusWidget())) {
         focusNextChild();
         event->accept();
@@ -238,8 +245,15 @@ void TfrmSmallForm::changePassword()
         return;
     }
     // a failed update raises: shown as an error, the fields stay as typed
-    if (ChangePassword(m_opr->currentText().trimmed(), newPassword, m_oldPwd->text().trimmed())) {
+    const QString code = m_opr->currentText().trimmed();
+    switch (ChangePassword(code, newPassword, m_oldPwd->text().trimmed())) {
+    case OperatorCheck::Accepted:
+        break;
+    case OperatorCheck::Refused:
         msg.messageBox(QStringLiteral("密码错误!"));
+        return;
+    case OperatorCheck::SharedCode:
+        msg.messageBox(SharedOperatorCodeMessage(code));
         return;
     }
     msg.messageBox(QStringLiteral("密码修改成功!"));

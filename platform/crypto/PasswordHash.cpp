@@ -40,4 +40,11 @@ bool verifyPassword(const QString &stored, const QString &password)
         == 0;
 }
 
+void verifyAgainstDummy(const QString &password)
+{
+    // made once, on first use, with the parameters of every stored hash
+    static const QString dummy = hashPassword(QStringLiteral("kelvora: no such account"));
+    (void)verifyPassword(dummy, password);
+}
+
 } // namespace platform::crypto

@@ -12,4 +12,8 @@ QString hashPassword(const QString &password);
 // (no password set), which only the empty password matches. Any other stored text matches nothing.
 bool verifyPassword(const QString &stored, const QString &password);
 
+// Takes as long as verifyPassword against a hash made by hashPassword and matches nothing: for a look-up that found
+// no hash, so that its time does not tell whether the name it looked for exists.
+void verifyAgainstDummy(const QString &password);
+
 } // namespace platform::crypto

@@ -222,21 +222,31 @@ private Q_SLOTS:
         QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("li")), QStringLiteral("old pw")));
     }
 
-    void enterMovesToTheNextEntry()
+    void enterMovesToTheNextEntryAndSubmitsFromTheConfirmation()
     {
         auto form = openAdmin(40);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         auto *opr = form->findChild<QComboBox *>(QStringLiteral("opr"));
+        opr->setCurrentIndex(opr->findText(QStringLiteral("li")));
         opr->setFocus();
         QTest::keyClick(opr, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), edit(form.get(), "oldPwd"));
+        // Enter before the new password is typed must not submit (it would set an empty password)
+        QTest::keyClicks(edit(form.get(), "oldPwd"), QStringLiteral("old pw"));
         QTest::keyClick(edit(form.get(), "oldPwd"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), edit(form.get(), "pwd"));
         // the numeric keypad's Enter as well; it must not press the default button
+        QTest::keyClicks(edit(form.get(), "pwd"), QStringLiteral("n1"));
         QTest::keyClick(edit(form.get(), "pwd"), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(QApplication::focusWidget(), edit(form.get(), "pwd1"));
         QVERIFY(m_fx->env().messages().entries().isEmpty());
+        QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("li")), QStringLiteral("old pw")));
+
+        QTest::keyClicks(edit(form.get(), "pwd1"), QStringLiteral("n1"));
+        QTest::keyClick(edit(form.get(), "pwd1"), Qt::Key_Return);
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("密码修改成功!")});
+        QVERIFY(platform::crypto::verifyPassword(storedPassword(QStringLiteral("li")), QStringLiteral("n1")));
         QVERIFY(form->isVisible());
     }
 

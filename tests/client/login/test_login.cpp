@@ -156,8 +156,10 @@ private Q_SLOTS:
 
     void changePassword()
     {
-        QVERIFY(ChangePassword(QStringLiteral("li"), QStringLiteral("new"), QStringLiteral("wrong"))); // refused
-        QVERIFY(!ChangePassword(QStringLiteral("wang"), QStringLiteral("新密码"), QString()));
+        QCOMPARE(ChangePassword(QStringLiteral("li"), QStringLiteral("new"), QStringLiteral("wrong")),
+            OperatorCheck::Refused);
+        QCOMPARE(ChangePassword(QStringLiteral("nobody"), QStringLiteral("new"), QString()), OperatorCheck::Refused);
+        QCOMPARE(ChangePassword(QStringLiteral("wang"), QStringLiteral("新密码"), QString()), OperatorCheck::Accepted);
         QVERIFY(!login(QStringLiteral("wang"), QString()));
         m_fx->env().messages().clear();
         QVERIFY(login(QStringLiteral("wang"), QStringLiteral("新密码")));
@@ -168,7 +170,8 @@ private Q_SLOTS:
         // another kind's row with the same code keeps its column
         QVERIFY(testsql::exec(
             QStringLiteral("insert into baseinfo (id, flag, code, expand1) values (60, 2, 'li', 'tenant text')")));
-        QVERIFY(!ChangePassword(QStringLiteral("li"), QStringLiteral("x"), QStringLiteral("s3cret'pw")));
+        QCOMPARE(ChangePassword(QStringLiteral("li"), QStringLiteral("x"), QStringLiteral("s3cret'pw")),
+            OperatorCheck::Accepted);
         QCOMPARE(testsql::scalar(QStringLiteral("select expand1 from baseinfo where id = 60")).toString(),
             QStringLiteral("tenant text"));
 
@@ -177,6 +180,43 @@ private Q_SLOTS:
             "create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end")));
         QVERIFY_THROWS_EXCEPTION(
             platform::SqlError, ChangePassword(QStringLiteral("li"), QStringLiteral("y"), QStringLiteral("x")));
+    }
+
+    // Codes ignore letter case, so "BOSS" and "boss" are one code: neither may log in or change a password as the
+    // other, and a change never reaches another operator's row.
+    void operatorsSharingACodeInAnotherCaseAreRefused()
+    {
+        using platform::crypto::hashPassword;
+        using platform::crypto::verifyPassword;
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values "
+                                             "(70, 9, 'BOSS', '老板', ?), (71, 9, 'boss', '副总', ?)"),
+            {hashPassword(QStringLiteral("pw1")), hashPassword(QStringLiteral("pw2"))}));
+        auto stored = [](int id) {
+            return testsql::scalar(QStringLiteral("select expand1 from baseinfo where id = ?"), {id}).toString();
+        };
+
+        QCOMPARE(ChangePassword(QStringLiteral("boss"), QStringLiteral("new"), QStringLiteral("pw2")),
+            OperatorCheck::SharedCode);
+        QVERIFY(verifyPassword(stored(70), QStringLiteral("pw1")));
+        QVERIFY(verifyPassword(stored(71), QStringLiteral("pw2")));
+
+        QVERIFY(!login(QStringLiteral("BOSS"), QStringLiteral("pw2")));
+        QVERIFY(!appState().RightsLoaded);
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList {SharedOperatorCodeMessage(QStringLiteral("BOSS"))});
+        // without a right password nothing tells that the code exists
+        m_fx->env().messages().clear();
+        QVERIFY(!login(QStringLiteral("boss"), QStringLiteral("wrong")));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("密码错误!")});
+
+        // once the code is corrected, each operator changes the own row alone
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set code = 'boss2' where id = 71")));
+        QCOMPARE(ChangePassword(QStringLiteral("boss"), QStringLiteral("new"), QStringLiteral("pw1")),
+            OperatorCheck::Accepted);
+        QVERIFY(verifyPassword(stored(70), QStringLiteral("new")));
+        QVERIFY(verifyPassword(stored(71), QStringLiteral("pw2")));
+        QVERIFY(login(QStringLiteral("BOSS"), QStringLiteral("new")));
+        QCOMPARE(appState().OperatorName, QStringLiteral("老板"));
     }
 };
 
