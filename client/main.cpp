@@ -9,6 +9,7 @@
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
 #include "client/reports/ReportWindows.h"
+#include "client/tenancy/TenancyWindows.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
 
     RegisterSettingsWindows();
     RegisterAdminWindows();
+    RegisterTenancyWindows();
     RegisterBillingWindows();
     RegisterReportWindows();
 

@@ -51,9 +51,18 @@ struct AppState
     // The program is ending on purpose (settings saved): the main window closes without the backup page.
     bool SkipCloseBackup = false;
 
-    // Hand-overs between windows.
+    // Hand-overs between windows. The pickers' results: a reader tests the id alone (empty: nothing chosen); the
+    // other values belong to the chosen row.
     QString SelectedRoomId;
+    QString SelectedRoomCode;
+    QString SelectedRoomOffice;
+    QString SelectedRoomInternalCode;
+    QString SelectedRoomWaterMeter;
+    QString SelectedRoomPowerMeter;
     QString SelectedClientId;
+    QString SelectedClientName;
+    QString SelectedClientPhone;
+    QString SelectedClientIdNumber;
     QString CapturedPhotoPath;
     QString OldCode;
     QString OldInternalCode;

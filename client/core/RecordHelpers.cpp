@@ -93,12 +93,13 @@ void PostAndReopen(platform::Dataset &query)
     ReopenQuery(query);
 }
 
-void ConfirmDelete(platform::Dataset &query, const QString &name)
+bool ConfirmDelete(platform::Dataset &query, const QString &name)
 {
     if (!platform::messages().ask(QStringLiteral("是否要删除该") + name))
-        return;
+        return false;
     if (query.Active() && !query.IsEmpty())
         query.Delete();
+    return true;
 }
 
 bool DeleteWhere(const QString &table, const QString &condition, const QVariantList &params)

@@ -28,8 +28,8 @@ void PostRecord(platform::Dataset &query);
 // Closes and opens the query (back on its first row).
 void ReopenQuery(platform::Dataset &query);
 void PostAndReopen(platform::Dataset &query);
-// Asks "是否要删除该" + name; on yes deletes the current row (when there is one).
-void ConfirmDelete(platform::Dataset &query, const QString &name);
+// Asks "是否要删除该" + name; on yes deletes the current row (when there is one). The answer (true for yes).
+bool ConfirmDelete(platform::Dataset &query, const QString &name);
 // Deletes the rows of a table matching a condition ("where ..." with '?' placeholders, or empty for all rows).
 // False when the statement failed.
 bool DeleteWhere(const QString &table, const QString &condition, const QVariantList &params = {});

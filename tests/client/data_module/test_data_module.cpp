@@ -317,10 +317,10 @@ private Q_SLOTS:
         const int before = q.RecordCount();
 
         m_fx->env().messages().queueAnswer(false);
-        ConfirmDelete(q, QStringLiteral("房屋类型"));
+        QVERIFY(!ConfirmDelete(q, QStringLiteral("房屋类型")));
         QCOMPARE(q.RecordCount(), before);
         m_fx->env().messages().queueAnswer(true);
-        ConfirmDelete(q, QStringLiteral("房屋类型"));
+        QVERIFY(ConfirmDelete(q, QStringLiteral("房屋类型")));
         QCOMPARE(q.RecordCount(), before - 1);
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")).value(0), QStringLiteral("是否要删除该房屋类型"));
 
