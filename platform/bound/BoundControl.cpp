@@ -30,6 +30,8 @@ BoundControl::BoundControl(QWidget *widget)
 BoundControl::~BoundControl()
 {
     disconnectDataset();
+    // the widget's own change signals, which reach this part, must not outlive it
+    QObject::disconnect(m_widget, nullptr, m_widget, nullptr);
 }
 
 void BoundControl::disconnectDataset()

@@ -184,6 +184,19 @@ private Q_SLOTS:
         m_ds->Cancel();
         QCOMPARE(name.text(), QStringLiteral("一号楼"));
 
+        // a new row shows its defaults and what the new-record handler set, and takes what is typed
+        platform::BoundNumberEdit amount;
+        amount.bind(m_ds.get(), QStringLiteral("amount"));
+        m_ds->SetOnNewRecord([](Dataset &d) { d.FieldByName(QStringLiteral("amount")).SetValue(QStringLiteral("0")); });
+        m_ds->Append();
+        QCOMPARE(name.text(), QString());
+        QCOMPARE(amount.text(), QStringLiteral("0"));
+        QVERIFY(!flag.isChecked());
+        type(&name, QStringLiteral("新"));
+        m_ds->Post();
+        QCOMPARE(testsql::scalar(QStringLiteral("select amount from t where name = '新'")).toDouble(), 0.0);
+        m_ds->First();
+
         // read-only: never writes, whatever the state
         name.setReadOnly(true);
         m_ds->Edit();
