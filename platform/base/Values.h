@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 
 namespace platform {
@@ -23,5 +24,14 @@ inline bool IsNumericValue(const QVariant &value)
         return false;
     }
 }
+
+// The text reads as a finite number in the C locale ("12.5", " -3 ", "1e3"); surrounding blanks are ignored.
+// An empty or blank text, "inf", "nan", a number out of range ("1e999"), group separators ("1,5") and trailing
+// characters ("12a") are not numbers. Shows no message.
+bool IsNumberText(const QString &text);
+
+// The key under which a value is looked up in another dataset: numbers by their value (5, 5.0 and "5" are one
+// key), texts without regard to case. Empty for null.
+QString LookupKey(const QVariant &value);
 
 } // namespace platform
