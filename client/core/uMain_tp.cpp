@@ -72,9 +72,10 @@ GridColumn lookup(const char *field, const QString &caption, Dataset *rows, cons
     return c;
 }
 
+// The footer under the column shows the number of rows of the list after the text.
 GridColumn counted(GridColumn c, const QString &text)
 {
-    c.summary = GridColumn::Summary::Count;
+    c.summary = GridColumn::Summary::RowCount;
     c.summaryText = text + QStringLiteral("%1");
     return c;
 }
