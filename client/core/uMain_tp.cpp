@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridFormat.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
@@ -108,10 +109,8 @@ std::function<bool(Dataset &, int)> atMost(const char *field, int limit)
         const int column = ds.FieldIndex(name);
         if (column < 0)
             return false;
-        const QVariant value = ds.Value(row, column);
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        return !value.isNull() && ok && number <= limit;
+        const std::optional<double> number = platform::gridformat::toNumber(ds.Value(row, column));
+        return number && *number <= limit;
     };
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace platform {
 
@@ -23,5 +26,9 @@ inline bool IsNumericValue(const QVariant &value)
         return false;
     }
 }
+
+// The number a text holds, blanks around it ignored. Nothing for an empty text, a text that is no number ("12a")
+// and a number that is not finite ("inf", "nan", "1e999"): the one check of typed and stored numbers.
+std::optional<double> NumberFromText(const QString &text);
 
 } // namespace platform
