@@ -13,6 +13,7 @@
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Translations.h"
 #include "platform/messages/GuardedApplication.h"
 #include "platform/messages/Messages.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 {
     platform::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelvora"));
+    platform::InstallQtTranslations(app);
     // the title of plain messages; not a display name, which Qt would append to every window's title
     platform::setApplicationTitle(QStringLiteral("Kelvora(Dunmere)"));
 

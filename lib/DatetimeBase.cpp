@@ -72,7 +72,9 @@ QString TclassDatetimeBase::ShiftDateText(const QString &text, int amount, int k
     const std::optional<int> year = readDigits(text.mid(0, 4));
     const std::optional<int> month = readDigits(text.mid(4, 2));
     const std::optional<int> day = readDigits(text.mid(6, 2));
-    if (year && month && day) {
+    // only a real date is shifted, whatever the kind
+    const QDate start = year && month && day ? QDate(*year, *month, *day) : QDate();
+    if (start.isValid()) {
         switch (kind) {
         case 0: { // the same day and month, exactly; 29 February of a non-leap target year fails
             const std::int64_t targetYear = std::int64_t(*year) + amount;
@@ -81,15 +83,11 @@ QString TclassDatetimeBase::ShiftDateText(const QString &text, int amount, int k
             break;
         }
         case 1:
-            if (*month >= 1 && *month <= 12 && *day >= 1 && *day <= 31)
-                result = compactText(AddMonths(*year, *month, *day, amount));
+            result = compactText(AddMonths(*year, *month, *day, amount));
             break;
-        default: {
-            const QDate start(*year, *month, *day);
-            if (start.isValid())
-                result = compactText(start.addDays(amount));
+        default:
+            result = compactText(start.addDays(amount));
             break;
-        }
         }
     }
 

@@ -13,7 +13,8 @@ public:
     // last day when that month is shorter.
     QDate AddMonths(int year, int month, int day, int months);
     // Shifts a yyyymmdd text by N years (kind 0, the day kept exactly), months (kind 1, AddMonths) or days
-    // (kind 2). An impossible date or a bad kind shows its message and gives an empty text.
+    // (kind 2). A text that is no real date, a result that is none (29 February + 1 year) or a bad kind shows
+    // its message and gives an empty text.
     QString ShiftDateText(const QString &text, int amount, int kind);
     // An eight-digit number as text to a date text with the date separator; empty (after a message) on failure.
     QString NumberToDateText(const QString &text);

@@ -52,7 +52,10 @@ bool TclassForm::ExportGridToExcel(platform::DataGrid &grid)
         throw platform::FileError(QStringLiteral("无法导出到文件 %1：%2").arg(QDir::toNativeSeparators(path), error));
 
     if (!platform::messages().openUrl(QUrl::fromLocalFile(path))) {
-        platform::messages().messageBox(QStringLiteral("未发现安装了 Excel !"), QStringLiteral("提示信息"));
+        // the workbook stays written: the user is told where to find it
+        platform::messages().messageBox(
+            QStringLiteral("未发现安装了 Excel !\n导出的文件：%1").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("提示信息"));
         return false;
     }
     return true;

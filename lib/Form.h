@@ -46,7 +46,8 @@ public:
 
     // Writes every row of the grid, as shown and with its captions, to book1.xlsx in the machine folder
     // (replacing the previous export) and opens it with the desktop's spreadsheet program. A failed write
-    // raises platform::FileError and opens nothing. False (after telling the user) when nothing could open it.
+    // raises platform::FileError and opens nothing. False when nothing could open it, after a message that names
+    // the written file.
     bool ExportGridToExcel(platform::DataGrid &grid);
 
 private:

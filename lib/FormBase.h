@@ -25,7 +25,8 @@ public:
     TclassFormBase_DatetimeDiff &DatetimeDiff() { return *m_datetimeDiff; }
 
     // The amount in Chinese capital numerals, worked out on the amount's text (no rounding; decimals after
-    // the second are ignored). A character other than a digit raises platform::AppError.
+    // the second are ignored). A character other than a digit, or a whole part of more than 13 digits (beyond
+    // the place units), raises platform::AppError.
     QString MoneyToChinese(const QString &amountText);
 
     // Shows a window made by create, without owner. A QDialog is a normal window: it takes the caption when

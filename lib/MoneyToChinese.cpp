@@ -5,6 +5,7 @@
 namespace {
 
 const QString kDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+constexpr int kMaxIntegerDigits = 13; // positions 0 to 12 have a place unit
 
 // The value of one digit character; a conversion error naming the amount for anything else.
 int digitOf(QChar ch, const QString &amountText)
@@ -68,6 +69,10 @@ QString TclassFormBase::MoneyToChinese(const QString &amountText)
     while (firstSignificant < integerPart.size() && integerPart.at(firstSignificant) == QLatin1Char('0'))
         ++firstSignificant;
     integerPart.remove(0, firstSignificant);
+    // the place units reach the trillions (13 digits); a longer amount would be written as a smaller one
+    if (integerPart.size() > kMaxIntegerDigits)
+        throw platform::AppError(
+            QStringLiteral("金额“%1”的整数部分超过%2位，无法转换为大写").arg(amountText).arg(kMaxIntegerDigits));
 
     QString result;
     for (qsizetype i = integerPart.size() - 1, p = 0; i >= 0; --i, ++p) {

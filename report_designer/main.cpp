@@ -1,3 +1,4 @@
+#include "platform/base/Translations.h"
 #include "platform/messages/GuardedApplication.h"
 #include "report_designer/CommandLine.h"
 #include "report_designer/uFrmMain.h"
@@ -6,6 +7,7 @@ int main(int argc, char *argv[])
 {
     platform::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qorvith"));
+    platform::InstallQtTranslations(app);
 
     qorvith::TFrmMain form(qorvith::parseCommandLine(QApplication::arguments()), qorvith::designerWindow());
     if (form.EndRequested())

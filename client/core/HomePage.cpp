@@ -4,6 +4,7 @@
 #include "client/core/SqlCatalogue.h"
 #include "lib/AllClass.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
 
 #include <QDateTime>
@@ -200,11 +201,11 @@ std::optional<SettlementDay> DaysToSettlement(const QDate &today, const QVariant
 {
     if (!today.isValid() || day.isNull())
         return std::nullopt;
-    bool ok = false;
-    const double value
-        = day.typeId() == QMetaType::QString ? day.toString().trimmed().toDouble(&ok) : day.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 1 || value != std::floor(value))
+    const std::optional<double> number = day.typeId() == QMetaType::QString ? platform::NumberFromText(day.toString())
+                                                                            : std::optional<double>(day.toDouble());
+    if (!number || !std::isfinite(*number) || *number < 1 || *number != std::floor(*number))
         return std::nullopt;
+    const double value = *number;
     SettlementDay due;
     due.Day = value > today.daysInMonth() ? today.daysInMonth() : int(value);
     due.Days = int(today.daysTo(QDate(today.year(), today.month(), due.Day)));

@@ -4,6 +4,7 @@
 #include "client/core/DataModule.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/base/Values.h"
 #include "platform/data/Transaction.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Messages.h"
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <cmath>
 
 namespace {
 
@@ -127,10 +126,7 @@ bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels)
 
 bool IsNumber(const QString &text)
 {
-    const QString value = text.isEmpty() ? QStringLiteral("0") : text;
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    ok = ok && std::isfinite(number); // "inf" and "nan" are no amounts
+    const bool ok = text.isEmpty() || platform::NumberFromText(text).has_value();
     if (!ok)
         box(QStringLiteral("输入不正确,请输入数值型!"));
     return ok;

@@ -38,7 +38,8 @@ bool DeleteWhere(const QString &table, const QString &condition, const QVariantL
 bool CheckNotEmpty(const QString &value, const QString &label);
 // Stops at the first blank value, with its label's message only.
 bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels);
-// An empty text counts as a number; otherwise "输入不正确,请输入数值型!" when it does not read as one.
+// An empty text counts as a number; otherwise "输入不正确,请输入数值型!" when it does not read as a finite one
+// (platform::NumberFromText).
 bool IsNumber(const QString &text);
 
 // Flips the enabled state of the window's bitmap buttons (QPushButton), grids (QAbstractItemView, or a DataGrid as a

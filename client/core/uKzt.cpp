@@ -6,6 +6,7 @@
 #include "client/core/uMain.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/base/Values.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -64,12 +65,11 @@ void UpdateReferenceRent()
     QList<QPair<qint64, QVariant>> changes;
     for (rooms.First(); !rooms.Eof(); rooms.Next()) {
         const QString rent = rooms.FieldByName(QStringLiteral("expand5")).AsString().trimmed();
-        bool ok = true;
-        const double value = rent.toDouble(&ok);
+        const std::optional<double> value = platform::NumberFromText(rent);
         if (rent.isEmpty())
             changes.append({rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), QVariant()});
-        else if (ok)
-            changes.append({rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), value});
+        else if (value)
+            changes.append({rooms.FieldByName(QStringLiteral("id")).AsLargeInt(), *value});
     }
     rooms.Close();
     for (const auto &change : std::as_const(changes))

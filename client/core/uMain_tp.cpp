@@ -6,6 +6,7 @@
 #include "platform/base/Clock.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridFormat.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
@@ -72,9 +73,10 @@ GridColumn lookup(const char *field, const QString &caption, Dataset *rows, cons
     return c;
 }
 
+// The footer under the column shows the number of rows of the list after the text.
 GridColumn counted(GridColumn c, const QString &text)
 {
-    c.summary = GridColumn::Summary::Count;
+    c.summary = GridColumn::Summary::RowCount;
     c.summaryText = text + QStringLiteral("%1");
     return c;
 }
@@ -107,10 +109,8 @@ std::function<bool(Dataset &, int)> atMost(const char *field, int limit)
         const int column = ds.FieldIndex(name);
         if (column < 0)
             return false;
-        const QVariant value = ds.Value(row, column);
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        return !value.isNull() && ok && number <= limit;
+        const std::optional<double> number = platform::gridformat::toNumber(ds.Value(row, column));
+        return number && *number <= limit;
     };
 }
 

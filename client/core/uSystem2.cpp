@@ -4,6 +4,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
+#include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -384,14 +386,15 @@ bool TfrmSystem2::numbersValid()
         if (b.Type != Kind::Real && b.Type != Kind::Integer)
             continue;
         const QString text = controlValue(b).trimmed();
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok && b.Type == Kind::Integer)
-            ok = std::floor(value) == value;
+        bool ok = IsNumber(text);
+        if (ok && b.Type == Kind::Integer) {
+            // a whole-number column takes a whole number it can hold
+            const double value = platform::NumberFromText(text).value_or(0.0);
+            ok = std::floor(value) == value && std::fabs(value) <= std::numeric_limits<int>::max();
+            if (!ok)
+                platform::messages().messageBox(QStringLiteral("输入不正确,请输入数值型!"));
+        }
         if (!ok) {
-            platform::messages().messageBox(QStringLiteral("输入不正确,请输入数值型!"));
             if (b.Widget->isVisible())
                 b.Widget->setFocus();
             return false;
@@ -416,11 +419,11 @@ void TfrmSystem2::writeChangedControls()
             break;
         case Kind::Real:
             if (!text.isEmpty())
-                value = text.toDouble();
+                value = platform::NumberFromText(text).value_or(0.0);
             break;
         case Kind::Integer:
             if (!text.isEmpty())
-                value = static_cast<qint64>(text.toDouble());
+                value = static_cast<qint64>(platform::NumberFromText(text).value_or(0.0));
             break;
         case Kind::Check:
             value = current == QLatin1String("1") ? 1 : 0;

@@ -4,13 +4,6 @@
 
 namespace platform {
 
-bool IsNumberText(const QString &text)
-{
-    bool ok = false;
-    const double number = text.trimmed().toDouble(&ok); // always the C locale
-    return ok && std::isfinite(number);
-}
-
 QString LookupKey(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -35,6 +28,15 @@ QString LookupKey(const QVariant &value)
     default:
         return value.toString().toLower();
     }
+}
+
+std::optional<double> NumberFromText(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace platform

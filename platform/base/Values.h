@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace platform {
 
 // The value holds a number (integer or floating point), not a text that reads as one.
@@ -25,13 +27,12 @@ inline bool IsNumericValue(const QVariant &value)
     }
 }
 
-// The text reads as a finite number in the C locale ("12.5", " -3 ", "1e3"); surrounding blanks are ignored.
-// An empty or blank text, "inf", "nan", a number out of range ("1e999"), group separators ("1,5") and trailing
-// characters ("12a") are not numbers. Shows no message.
-bool IsNumberText(const QString &text);
-
 // The key under which a value is looked up in another dataset: numbers by their value (5, 5.0 and "5" are one
 // key), texts without regard to case. Empty for null.
 QString LookupKey(const QVariant &value);
+
+// The number a text holds, blanks around it ignored. Nothing for an empty text, a text that is no number ("12a")
+// and a number that is not finite ("inf", "nan", "1e999"): the one check of typed and stored numbers.
+std::optional<double> NumberFromText(const QString &text);
 
 } // namespace platform

@@ -14,7 +14,7 @@ BoundNumberEdit::BoundNumberEdit(QWidget *parent)
 bool BoundNumberEdit::isValidNumber() const
 {
     const QString t = text().trimmed();
-    return t.isEmpty() || IsNumberText(t);
+    return t.isEmpty() || NumberFromText(t).has_value();
 }
 
 bool BoundNumberEdit::checkNumber()
@@ -37,7 +37,7 @@ void BoundNumberEdit::writeText(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         writeInput(QVariant());
-    else if (IsNumberText(t))
+    else if (NumberFromText(t).has_value())
         writeInput(t);
     else
         beginInput(); // the row goes into edit as with any typing; the field keeps its last number

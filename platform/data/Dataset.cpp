@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/FloatText.h"
+#include "platform/base/Values.h"
 #include "platform/data/Connection.h"
 
 #include <QHash>
@@ -162,8 +163,8 @@ qint64 Field::AsLargeInt() const
         const qint64 i = s.toLongLong(&ok);
         if (ok)
             return i;
-        const double d = s.toDouble(&ok);
-        return ok ? qRound64(d) : 0;
+        const std::optional<double> d = NumberFromText(s);
+        return d ? qRound64(*d) : 0;
     }
     default:
         return v.toLongLong();
@@ -180,11 +181,8 @@ double Field::AsFloat() const
     const QVariant v = Value();
     if (v.isNull())
         return 0.0;
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? d : 0.0;
-    }
+    if (v.typeId() == QMetaType::QString)
+        return NumberFromText(v.toString()).value_or(0.0);
     return v.toDouble();
 }
 
@@ -197,9 +195,8 @@ bool Field::AsBoolean() const
         const QString s = v.toString().trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        return ok && d != 0.0;
+        const std::optional<double> d = NumberFromText(s);
+        return d && *d != 0.0;
     }
     if (v.typeId() == QMetaType::Double)
         return v.toDouble() != 0.0;

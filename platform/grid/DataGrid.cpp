@@ -187,6 +187,13 @@ const GridColumn *DataGrid::column(const QString &field) const
 void DataGrid::setCaption(const QString &field, const QString &caption)
 {
     d->model->setCaption(field, caption);
+    // a column fitted to its contents widens to show the whole new caption
+    const int c = d->model->columnOf(field);
+    if (c < 0 || d->model->shownColumns().at(c).width > 0)
+        return;
+    const int wanted = qMin(d->view->horizontalHeader()->sectionSizeHint(c), kMaxFittedWidth);
+    if (d->view->columnWidth(c) < wanted)
+        d->view->setColumnWidth(c, wanted);
 }
 
 void DataGrid::addRowStyle(std::function<bool(Dataset &dataset, int row)> predicate, const GridRowStyle &style)

@@ -22,7 +22,8 @@ class GridModel;
 struct GridColumn
 {
     enum class Kind { Text, Number, Money, Date, Check };
-    enum class Summary { None, Count, Sum };
+    // Count: the cells of the column that hold a value; RowCount: every row of the grid; Sum: the column's total.
+    enum class Summary { None, Count, RowCount, Sum };
 
     QString field; // field of the grid's dataset
     QString caption; // header; the field name when empty

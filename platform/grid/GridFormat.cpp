@@ -158,13 +158,9 @@ std::optional<double> toNumber(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? 1.0 : 0.0;
     case QMetaType::QString: {
-        QString text = value.toString().trimmed();
+        QString text = value.toString();
         text.remove(QLatin1Char(','));
-        if (text.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
+        return NumberFromText(text);
     }
     default:
         return std::nullopt;

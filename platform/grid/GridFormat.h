@@ -14,8 +14,8 @@ namespace platform::gridformat {
 // shortest form ("12.5").
 QString formatNumber(double value, const QString &format);
 
-// The number a cell holds: numbers as they are, texts that read as a number (thousands separators allowed),
-// nothing for null, empty or other texts.
+// The number a cell holds: numbers as they are, texts that read as a finite number (thousands separators
+// allowed), nothing for null, empty or other texts.
 std::optional<double> toNumber(const QVariant &value);
 
 // The date (and time) a cell holds: QDate/QDateTime values, or texts "yyyy-M-d" with an optional

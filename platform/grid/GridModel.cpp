@@ -418,7 +418,7 @@ void GridModel::computeSummaries() const
     QVector<int> counts(m_shown.size(), 0);
     QList<int> summarised;
     for (int c = 0; c < m_shown.size(); ++c)
-        if (m_shown.at(c).summary != GridColumn::Summary::None)
+        if (m_shown.at(c).summary == GridColumn::Summary::Count || m_shown.at(c).summary == GridColumn::Summary::Sum)
             summarised << c;
     for (int row = 0; row < rows && !summarised.isEmpty(); ++row) {
         for (int c : std::as_const(summarised)) {
@@ -435,6 +435,8 @@ void GridModel::computeSummaries() const
         QString value;
         if (col.summary == GridColumn::Summary::Count)
             value = QString::number(counts.at(c));
+        else if (col.summary == GridColumn::Summary::RowCount)
+            value = QString::number(rows);
         else if (col.summary == GridColumn::Summary::Sum)
             value = formatNumber(sums.at(c), isNumberKind(col.kind) ? col.format : QString());
         else {

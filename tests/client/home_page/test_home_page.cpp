@@ -432,6 +432,44 @@ private Q_SLOTS:
         QCOMPARE(column(changes, "zjc"), QStringList {"100"});
     }
 
+    // Rooms and tenancies without an office: every footer still counts the rows of its list.
+    void footersCountRowsWithoutAnOffice()
+    {
+        countersFixture();
+        tenancy(20, 120, {{"startdate", "2026-02-03"}});
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand30 = null where id in (106, 108)")));
+        QVERIFY(testsql::exec(QStringLiteral("update client_into set glc = null where id in (1, 3, 20)")));
+        QVERIFY(testsql::exec(QStringLiteral("update cb set glc = null")));
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set ckzj = 900 where id = 101")));
+
+        TfrmMain_tp page;
+        const struct
+        {
+            TfrmMain_tp::Page Page;
+            const char *Grid;
+            const char *Field;
+            QString Footer;
+            int Rows;
+        } lists[] = {
+            {TfrmMain_tp::VacantPage, "cxGridKf", "expand30", "空房数：", 5},
+            {TfrmMain_tp::AlarmPage, "cxGridQzbj", "glc", "欠费数：", 3},
+            {TfrmMain_tp::AlarmPage, "cxGridDq", "glc", "房间数：", 4},
+            {TfrmMain_tp::CheckInPage, "cxGridDyRz", "glc", "入住数：", 1},
+            {TfrmMain_tp::ReadingPage, "cxGridWcb", "glc", "抄表数：", 4},
+            {TfrmMain_tp::ReadingPage, "cxGridYcb", "glc", "房间数：", 1},
+            {TfrmMain_tp::RentChangePage, "cxGridZjdz", "glc", "房间数：", 1},
+        };
+        for (const auto &list : lists) {
+            page.LoadPage(list.Page);
+            auto *grid = page.findChild<platform::DataGrid *>(QString::fromLatin1(list.Grid));
+            QCOMPARE(grid->dataset()->RecordCount(), list.Rows);
+            QCOMPARE(grid->footerText(QString::fromLatin1(list.Field)), list.Footer + QString::number(list.Rows));
+        }
+        auto *notDue = page.findChild<platform::DataGrid *>(QStringLiteral("cxGridWcb1"));
+        QCOMPARE(notDue->footerText(QStringLiteral("glc")),
+            QStringLiteral("房间数：") + QString::number(notDue->dataset()->RecordCount()));
+    }
+
     void aFailingListOrExportIsReportedAndThePageGoesOn()
     {
         setToday(2026, 2, 17);

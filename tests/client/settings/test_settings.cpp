@@ -283,6 +283,21 @@ private Q_SLOTS:
                                            << "RzDBEdit1"
                                            << "12a"
                                            << "输入不正确,请输入数值型!";
+        for (const char *text : {"inf", "nan", "1e999", "-Infinity"})
+            QTest::newRow(qPrintable(QStringLiteral("rate %1").arg(QString::fromLatin1(text))))
+                << "A"
+                << "1"
+                << "RzDBEdit1" << QString::fromLatin1(text) << "输入不正确,请输入数值型!";
+        QTest::newRow("non-rent rate infinite") << "A"
+                                                << "1"
+                                                << "RzDBEdit3"
+                                                << "+inf"
+                                                << "输入不正确,请输入数值型!";
+        QTest::newRow("days beyond a whole number") << "A"
+                                                    << "1"
+                                                    << "RzDBEdit2"
+                                                    << "1e300"
+                                                    << "输入不正确,请输入数值型!";
         QTest::newRow("days not whole") << "A"
                                         << "1"
                                         << "RzDBEdit4"
@@ -301,6 +316,9 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, value);
         QFETCH(QString, message);
+        const QString stored
+            = QStringLiteral("select quote(znl) || quote(fday) || quote(khbh) || quote(start_n) || quote(ls2) from cs");
+        const QVariant before = testsql::scalar(stored);
         TfrmSystem2 *w = openSettings();
         QVERIFY(w);
         setText(w, "edtcomp", comp);
@@ -312,6 +330,7 @@ private Q_SLOTS:
         QVERIFY(!appState().SkipCloseBackup);
         QVERIFY(!LastShownForm().isNull());
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QString());
+        QCOMPARE(testsql::scalar(stored), before);
         QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Edit);
     }
 

@@ -222,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(m_env->messages().entries().size(), 2);
         QCOMPARE(m_env->messages().entries().at(1).kind, QStringLiteral("box"));
         QCOMPARE(m_env->messages().entries().at(1).title, QStringLiteral("提示信息"));
-        QCOMPARE(m_env->messages().entries().at(1).text, QStringLiteral("未发现安装了 Excel !"));
+        QCOMPARE(m_env->messages().entries().at(1).text,
+            QStringLiteral("未发现安装了 Excel !\n导出的文件：") + QDir::toNativeSeparators(path));
         QVERIFY(QFile::exists(path));
 
         // the file cannot be written: an error naming it, nothing opened

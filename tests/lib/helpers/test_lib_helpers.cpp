@@ -102,6 +102,15 @@ void TestLibHelpers::padLeft_data()
                                  << "x" << 3 << "xxx";
     QTest::newRow("width zero") << "abc"
                                 << "0" << 0 << "";
+    // 𠀀 (U+20000) and 😀 (U+1F600) lie outside the basic plane: one character each, in two UTF-16 units
+    QTest::newRow("cut after a wide character") << "𠀀𠀀ab"
+                                                << "0" << 3 << "𠀀𠀀a";
+    QTest::newRow("cut never halves a character") << "a𠀀b"
+                                                  << "0" << 2 << "a𠀀";
+    QTest::newRow("wide characters count once") << "𠀀"
+                                                << "0" << 3 << "00𠀀";
+    QTest::newRow("wide pad") << "1"
+                              << "😀" << 3 << "😀😀1";
 }
 
 void TestLibHelpers::padLeft()
@@ -192,9 +201,23 @@ void TestLibHelpers::shiftDateText_data()
     QTest::newRow("kind 3") << "20080131" << 1 << 3 << "" << kKindOutOfRange;
     QTest::newRow("negative kind") << "20080131" << 1 << -1 << "" << kKindOutOfRange;
     QTest::newRow("letter") << "2008013a" << 1 << 2 << "" << kShiftFailed;
-    QTest::newRow("31 Feb by days") << "20080231" << 1 << 2 << "" << kShiftFailed;
-    QTest::newRow("month 13 by years") << "20081301" << 0 << 0 << "" << kShiftFailed;
-    QTest::newRow("month 13 by months") << "20081301" << 1 << 1 << "" << kShiftFailed;
+    // a text that is no real date is refused alike by every kind, whatever the shift would give
+    struct Impossible
+    {
+        const char *Text;
+        const char *What;
+    };
+    for (const Impossible &date : {Impossible {"20090231", "31 Feb"}, Impossible {"20090229", "29 Feb, no leap year"},
+             Impossible {"20081301", "month 13"}, Impossible {"20080001", "month 0"}, Impossible {"20080400", "day 0"},
+             Impossible {"20080431", "31 Apr"}, Impossible {"00000101", "year 0"}}) {
+        for (int kind = 0; kind <= 2; ++kind) {
+            for (int amount : {-1, 0, 1}) {
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, kind %2, %3").arg(QString::fromLatin1(date.What)).arg(kind).arg(amount)))
+                    << QString::fromLatin1(date.Text) << amount << kind << "" << kShiftFailed;
+            }
+        }
+    }
     QTest::newRow("too short") << "2008" << 1 << 2 << "" << kShiftFailed;
     QTest::newRow("empty") << "" << 1 << 1 << "" << kShiftFailed;
     QTest::newRow("past year 9999") << "99991231" << 1 << 2 << "" << kShiftFailed;
@@ -449,6 +472,10 @@ void TestLibHelpers::moneyToChinese_data()
                                     << "贰佰零叁亿零肆佰零伍万零陆佰零柒元捌角玖分";
     QTest::newRow("leading zero") << "05"
                                   << "伍元整";
+    QTest::newRow("13 digits, the largest") << "9999999999999"
+                                            << "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元整";
+    QTest::newRow("leading zeros beyond 13 digits") << "00000000000000012.5"
+                                                    << "壹拾贰元伍角";
 }
 
 void TestLibHelpers::moneyToChinese()
@@ -468,6 +495,8 @@ void TestLibHelpers::moneyToChineseBadCharacter_data()
     QTest::newRow("tenths") << "1.x";
     QTest::newRow("hundredths") << "1.2x";
     QTest::newRow("exponent") << "1e5";
+    QTest::newRow("14 digits, beyond the place units") << "10000000000000";
+    QTest::newRow("14 digits with cents") << "-99999999999999.99";
 }
 
 void TestLibHelpers::moneyToChineseBadCharacter()

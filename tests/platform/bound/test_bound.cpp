@@ -89,9 +89,9 @@ private Q_SLOTS:
     void numberTextIsFiniteNumbersOnly()
     {
         for (const char *text : {"12.5", " 7 ", "-3", "+0.25", "1e3", "0"})
-            QVERIFY2(platform::IsNumberText(QString::fromLatin1(text)), text);
+            QVERIFY2(platform::NumberFromText(QString::fromLatin1(text)).has_value(), text);
         for (const char *text : {"", " ", "12a", "inf", "-Infinity", "nan", "1e999", "1,5", "0x10"})
-            QVERIFY2(!platform::IsNumberText(QString::fromLatin1(text)), text);
+            QVERIFY2(!platform::NumberFromText(QString::fromLatin1(text)).has_value(), text);
     }
 
     void showsTheCurrentRowAndFollowsIt()

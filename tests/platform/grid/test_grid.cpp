@@ -249,6 +249,30 @@ private Q_SLOTS:
         QVERIFY(grid.findChild<QWidget *>(QStringLiteral("gridFooter"))->isHidden());
     }
 
+    // The third room has no rent: a cell count leaves it out, a row count does not.
+    void footerCountsCellsOrRows()
+    {
+        DataGrid grid;
+        grid.setDataset(m_rooms.get());
+        GridColumn cells = column(QStringLiteral("rent"), QStringLiteral("租金"));
+        cells.summary = GridColumn::Summary::Count;
+        GridColumn rows = column(QStringLiteral("area"), QStringLiteral("面积"));
+        rows.summary = GridColumn::Summary::RowCount;
+        rows.summaryText = QStringLiteral("房间数：%1");
+        grid.setColumns({cells, rows});
+        QCOMPARE(grid.footerText(QStringLiteral("rent")), QStringLiteral("2"));
+        QCOMPARE(grid.footerText(QStringLiteral("area")), QStringLiteral("房间数：3"));
+
+        m_rooms->Append();
+        m_rooms->FieldByName(QStringLiteral("roomno")).SetValue(QStringLiteral("104"));
+        m_rooms->Post();
+        QCOMPARE(grid.footerText(QStringLiteral("area")), QStringLiteral("房间数：4"));
+        m_rooms->SetRow(0);
+        m_rooms->Delete();
+        QCOMPARE(grid.footerText(QStringLiteral("area")), QStringLiteral("房间数：3"));
+        QCOMPARE(grid.footerText(QStringLiteral("rent")), QStringLiteral("1"));
+    }
+
     void rowStylesFirstMatchWins()
     {
         QCOMPARE(GridRowStyle::fromBgr(128), QColor(128, 0, 0));

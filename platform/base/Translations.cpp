@@ -1,0 +1,21 @@
+#include "platform/base/Translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace platform {
+
+void InstallQtTranslations(QCoreApplication &app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogue : {"qtbase", "qtmultimedia"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QString::fromLatin1(catalogue) + QStringLiteral("_zh_CN"), folder))
+            app.installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+} // namespace platform
