@@ -4,10 +4,11 @@
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace core {
@@ -35,6 +37,13 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// What SQLite may keep beside a database file.
+const QStringList &sqliteSideFiles()
+{
+    static const QStringList suffixes {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
 // Removes a file on the way out unless the work that made it succeeded.
 class RemoveUnlessKept
 {
@@ -44,8 +53,11 @@ public:
     { }
     ~RemoveUnlessKept()
     {
-        if (!m_kept)
-            QFile::remove(m_path);
+        if (m_kept)
+            return;
+        QFile::remove(m_path);
+        for (const QString &suffix : sqliteSideFiles())
+            QFile::remove(m_path + suffix);
     }
     RemoveUnlessKept(const RemoveUnlessKept &) = delete;
     RemoveUnlessKept &operator=(const RemoveUnlessKept &) = delete;
@@ -132,10 +144,142 @@ QString headerProblem(const QString &path)
     return {};
 }
 
-QString contentProblem(QSqlDatabase &db)
+// Byte 18 and 19 of the header: 1 for a rollback journal, 2 for a write-ahead log.
+bool inWalMode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// A connection on the file as it stands: read-only and immutable, so SQLite neither locks it nor reads, replays or
+// creates any journal or log beside it.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path)
+        : m_name(uniqueConnectionName("check"))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    }
+    ~ReadOnlyFile()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// The schema's objects, one line each: kind, name, table and the statement that made it.
+QStringList schemaObjects(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    QStringList objects;
+    if (!q.exec(QStringLiteral("select type, name, tbl_name, sql from sqlite_master"))) {
+        *error = q.lastError().text();
+        return {};
+    }
+    while (q.next())
+        objects << q.value(0).toString() + QLatin1Char('\x1f') + q.value(1).toString() + QLatin1Char('\x1f')
+                + q.value(2).toString() + QLatin1Char('\x1f') + q.value(3).toString();
+    objects.sort();
+    return objects;
+}
+
+// What this system's schema script creates, made afresh in memory.
+QStringList referenceSchema()
+{
+    const QString name = uniqueConnectionName("reference");
+    QStringList objects;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            error = db.lastError().text();
+        else {
+            try {
+                CreateSchema(db);
+                objects = schemaObjects(db, &error);
+            } catch (const platform::AppError &e) {
+                error = e.message();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (objects.isEmpty())
+        throw platform::AppError(QStringLiteral("无法建立数据库结构: ") + error);
+    return objects;
+}
+
+QString objectLabel(const QString &object)
+{
+    const QStringList parts = object.split(QLatin1Char('\x1f'));
+    return parts.value(0) + QLatin1Char(' ') + parts.value(1);
+}
+
+QString schemaProblem(const QSqlDatabase &db)
+{
+    QString error;
+    const QStringList objects = schemaObjects(db, &error);
+    if (!error.isEmpty())
+        return QStringLiteral("数据库文件已损坏或不完整: ") + error;
+    const QStringList reference = referenceSchema();
+    if (objects == reference)
+        return {};
+    QStringList extra;
+    QStringList missing;
+    for (const QString &object : objects)
+        if (!reference.contains(object))
+            extra << objectLabel(object);
+    for (const QString &object : reference)
+        if (!objects.contains(object))
+            missing << objectLabel(object);
+    QString reason = QStringLiteral("不是本系统的数据库");
+    if (!missing.isEmpty())
+        reason += QStringLiteral(",缺少或不同: ") + missing.join(QStringLiteral(", "));
+    if (!extra.isEmpty())
+        reason += QStringLiteral(",多出: ") + extra.join(QStringLiteral(", "));
+    return reason;
+}
+
+QVariant pragmaValue(const QSqlDatabase &db, const char *pragma)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA ") + QLatin1String(pragma)) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+QString contentProblem(const QString &path, QSqlDatabase &db)
 {
     if (!db.open())
         return QStringLiteral("无法打开数据库: ") + db.lastError().text();
+    // a file cut short or with something added is not what SQLite wrote
+    const QVariant pageSize = pragmaValue(db, "page_size");
+    const QVariant pageCount = pragmaValue(db, "page_count");
+    if (!pageSize.isValid() || !pageCount.isValid()
+        || pageSize.toLongLong() * pageCount.toLongLong() != QFileInfo(path).size())
+        return QStringLiteral("数据库文件已损坏或不完整");
+    // the schema before anything else is read: only what this system creates, so the check below runs nothing
+    // stored in the file
+    const QString schema = schemaProblem(db);
+    if (!schema.isEmpty())
+        return schema;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return QStringLiteral("数据库文件已损坏或不完整");
@@ -144,19 +288,65 @@ QString contentProblem(QSqlDatabase &db)
         answer << q.value(0).toString();
     if (answer != QStringList {QStringLiteral("ok")})
         return QStringLiteral("数据库文件已损坏或不完整");
-    if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
-        return QStringLiteral("无法读取数据表: ") + q.lastError().text();
-    QSet<QString> tables;
-    while (q.next())
-        tables.insert(q.value(0).toString().toLower());
-    QStringList missing;
-    for (const QString &table : RequiredTables())
-        if (!tables.contains(table.toLower()))
-            missing << table;
-    if (!missing.isEmpty())
-        return QStringLiteral("不是本系统的数据库,缺少数据表: ") + missing.join(QStringLiteral(", "));
     return {};
 }
+
+// Puts a file that is in write-ahead-log mode back to a rollback journal, so it needs nothing beside it.
+void leaveWalMode(const QString &path)
+{
+    const QString name = uniqueConnectionName("journal");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=rw"));
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) || !q.next()
+                || q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty() || inWalMode(path))
+        throw platform::SqlError(QStringLiteral("PRAGMA journal_mode = DELETE: ") + error);
+}
+
+// True when a running backup holds the file (it keeps its temporary locked while it works).
+bool heldByABackup(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// Removes the files of the folder whose names match the pattern exactly (a temporary, or its journal, log or
+// shared-memory file: the pattern's first group is the temporary's name). Files a running backup holds stay.
+void removeMatching(const QString &folder, const QRegularExpression &pattern, bool respectLocks)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        if (respectLocks && heldByABackup(dir.filePath(match.captured(1))))
+            continue;
+        if (!QFile::remove(dir.filePath(name)))
+            qWarning().noquote() << "left over temporary not removed:" << dir.filePath(name);
+    }
+}
+
+const QString kSideFilePattern = QStringLiteral("(?:-journal|-wal|-shm)?");
+const QString kTemporaryTail = QStringLiteral("[A-Za-z0-9]{6}");
 
 } // namespace
 
@@ -178,19 +368,8 @@ QString CheckSystemDatabase(const QString &path)
     const QString header = headerProblem(path);
     if (!header.isEmpty())
         return header;
-    const QString name = uniqueConnectionName("check");
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        uri.setQuery(QStringLiteral("mode=ro"));
-        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        problem = contentProblem(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return problem;
+    ReadOnlyFile file(path);
+    return contentProblem(path, file.db());
 }
 
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting)
@@ -211,17 +390,21 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
     const QDir folder = targetInfo.absoluteDir();
     if (!folder.exists())
         throw platform::FileError(QStringLiteral("文件夹不存在: ") + folder.path());
+    RemoveBackupLeftovers(folder.path());
 
-    // the copy is written under a new name beside the target and takes the target's name only once checked
+    // the copy is written under a new name beside the target and takes the target's name only once checked; the
+    // temporary stays locked while the backup runs, so the next backup knows it from a leftover
     QTemporaryFile temp(folder.filePath(QLatin1Char('.') + targetInfo.fileName() + QStringLiteral(".XXXXXX")));
     temp.setAutoRemove(false);
     if (!temp.open())
         throw platform::FileError(QStringLiteral("无法在该文件夹中建立文件: ") + folder.path());
     const QString tempPath = temp.fileName();
-    temp.close();
     RemoveUnlessKept cleanup(tempPath);
+    if (::flock(temp.handle(), LOCK_EX | LOCK_NB) != 0)
+        qWarning().noquote() << "backup temporary not locked:" << tempPath;
 
     {
+        // in write-ahead-log mode this reader holds no writer back
         OwnConnection source(databasePath);
         QSqlQuery q(source.db());
         q.prepare(QStringLiteral("VACUUM INTO ?"));
@@ -229,6 +412,9 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
         if (!q.exec())
             throw platform::SqlError(QStringLiteral("VACUUM INTO ?: ") + q.lastError().text());
     }
+    // the backup is one file: nothing of it may wait in a log beside it
+    if (inWalMode(tempPath))
+        leaveWalMode(tempPath);
     syncPath(tempPath, false);
     const QString problem = CheckSystemDatabase(tempPath);
     if (!problem.isEmpty())
@@ -242,7 +428,23 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
         throw platform::FileError(QStringLiteral("无法写入备份文件: ") + target + QStringLiteral(" (")
             + systemError(renameError) + QLatin1Char(')'));
     cleanup.keep();
+    temp.close();
     syncPath(folder.path(), true);
+}
+
+void RemoveBackupLeftovers(const QString &folder)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\..+\\.jbk\\.") + kTemporaryTail + QLatin1Char(')') + kSideFilePattern + QLatin1Char('$'));
+    removeMatching(folder, pattern, true);
+}
+
+void RemoveRestoreLeftovers(const QString &databasePath)
+{
+    const QFileInfo database(databasePath);
+    const QRegularExpression pattern(QStringLiteral("^(") + QRegularExpression::escape(database.fileName())
+        + QStringLiteral("\\.restore-") + kTemporaryTail + QLatin1Char(')') + kSideFilePattern + QLatin1Char('$'));
+    removeMatching(database.absolutePath(), pattern, false);
 }
 
 QString StageRestore(const QString &candidate, const QString &databasePath)
@@ -282,22 +484,33 @@ QString StageRestore(const QString &candidate, const QString &databasePath)
     return stagedPath;
 }
 
-void SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now)
+QString SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now)
 {
     RemoveUnlessKept cleanupStaged(staged);
-    for (const char *suffix : {"-journal", "-wal"})
-        if (QFileInfo::exists(databasePath + QLatin1String(suffix)))
-            throw platform::AppError(QStringLiteral("数据库正在被使用,无法恢复"));
     if (!QFileInfo(staged).isFile())
         throw platform::FileError(QStringLiteral("恢复用的文件已不存在: ") + staged);
 
-    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const bool hadDatabase = QFileInfo::exists(databasePath);
+    // the current file on its own: its log folded in and ended. SQLite refuses this while any other connection
+    // has the file open, which is then reported as in use.
+    if (hadDatabase) {
+        try {
+            leaveWalMode(databasePath);
+        } catch (const platform::AppError &e) {
+            throw platform::AppError(
+                QStringLiteral("数据库正在被使用或不能写入,无法恢复 (") + e.message() + QLatin1Char(')'));
+        }
+    }
+    for (const QString &suffix : sqliteSideFiles())
+        if (QFileInfo::exists(databasePath + suffix) && !QFile::remove(databasePath + suffix))
+            throw platform::FileError(QStringLiteral("无法删除文件: ") + databasePath + suffix);
+
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = databasePath + QStringLiteral(".before-restore-") + stamp;
     for (int n = 1; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = databasePath + QStringLiteral(".before-restore-") + stamp + QLatin1Char('-') + QString::number(n);
 
     const QByteArray current = QFile::encodeName(databasePath);
-    const bool hadDatabase = QFileInfo::exists(databasePath);
     if (hadDatabase && ::link(current.constData(), QFile::encodeName(kept).constData()) != 0
         && !QFile::copy(databasePath, kept))
         throw platform::FileError(QStringLiteral("无法保留当前数据库: ") + kept);
@@ -310,7 +523,11 @@ void SwapInRestore(const QString &staged, const QString &databasePath, const QDa
     }
     cleanupStaged.keep();
     syncPath(QFileInfo(databasePath).absolutePath(), true);
-    // the kept file goes once the new one is in place (cleanupKept)
+    if (!hadDatabase)
+        return {};
+    // the replaced database stays, so a wrong restore can be undone by hand
+    cleanupKept.keep();
+    return kept;
 }
 
 void CompactDatabase(const QSqlDatabase &db)
@@ -318,6 +535,9 @@ void CompactDatabase(const QSqlDatabase &db)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("VACUUM")))
         throw platform::SqlError(QStringLiteral("VACUUM: ") + q.lastError().text());
+    // the compacted pages are in the log until they are written back into the file, which then shrinks
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+        throw platform::SqlError(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE): ") + q.lastError().text());
 }
 
 } // namespace core

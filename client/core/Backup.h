@@ -13,26 +13,40 @@ namespace core {
 // the extension it has, added when it has none).
 QString BackupFileName(const QString &chosen);
 
-// Empty when the file is a database of this system: the SQLite header, an integrity check that answers "ok" and
-// every required table. Otherwise the reason, for the message. The file is opened read-only.
+// Empty when the file is a database of this system: the SQLite header, a size that agrees with its page count,
+// exactly the tables and indexes this system creates (nothing more: no trigger, view or other object) and an
+// integrity check that answers "ok". Otherwise the reason, for the message. The file is opened read-only as it
+// stands (no journal or log beside it is read or replayed) and nothing stored in it is run.
 QString CheckSystemDatabase(const QString &path);
 
 // Writes a consistent copy of the database (VACUUM INTO a new file beside the target, checked, then renamed to the
-// target's name). An existing target is replaced, atomically, only when replaceExisting is set and the target is
-// itself a database of this system. Raises AppError with the reason; nothing is left behind then.
+// target's name). The copy is one self-contained file in rollback-journal mode. An existing target is replaced,
+// atomically, only when replaceExisting is set and the target is itself a database of this system. Temporaries of
+// earlier interrupted backups in the target's folder are removed first. Raises AppError with the reason; nothing is
+// left behind then.
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting);
 
+// Removes what interrupted backups left in the folder: the hidden ".<name>.jbk.XXXXXX" copies and their journal,
+// log and shared-memory files, unless a running backup still holds one.
+void RemoveBackupLeftovers(const QString &folder);
+
 // Restore, first step (the database may still be open): checks the candidate, copies it to a new file in the
-// database's folder and checks the copy. Returns the copy. Raises AppError with the reason; nothing is left behind
-// then and the database is untouched.
+// database's folder ("<file>.restore-XXXXXX") and checks the copy. Returns the copy. Raises AppError with the
+// reason; nothing is left behind then and the database is untouched.
 QString StageRestore(const QString &candidate, const QString &databasePath);
 
-// Restore, second step, once every connection to the database is closed: keeps the current file beside it as
-// "<file>.before-restore-<yyyyMMddHHmmss>", renames the staged copy over it, then removes the kept file. Raises
-// AppError when the swap cannot be done; the database is then as it was and the staged copy removed.
-void SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now);
+// Removes the staged copies that interrupted restores left beside the database, with their journal, log and
+// shared-memory files. Run at start, before the database is opened.
+void RemoveRestoreLeftovers(const QString &databasePath);
 
-// Compacts the open database in place (VACUUM). Raises SqlError.
+// Restore, second step, once every connection to the database is closed: folds the database's write-ahead log into
+// it, keeps the current file beside it as "<file>.before-restore-<yyyyMMdd-HHmmss>", renames the staged copy over
+// it and removes the old log files, so the restored file starts alone. Returns the kept file (empty when there was
+// no database). Raises AppError when the swap cannot be done (the database still open elsewhere among others); the
+// database is then as it was and the staged copy removed.
+QString SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now);
+
+// Compacts the open database in place (VACUUM, then the log written back into the file). Raises SqlError.
 void CompactDatabase(const QSqlDatabase &db);
 
 } // namespace core

@@ -20,10 +20,12 @@ void copyTree(const QString &from, const QString &to)
         const QString source = it.next();
         const QString target = to + QDir(from).relativeFilePath(source);
         if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
+            if (!platform::paths::ensurePrivateFolder(target))
                 throw platform::AppError(QStringLiteral("无法创建文件夹: ") + target);
         } else {
-            QDir().mkpath(QFileInfo(target).absolutePath());
+            const QString parent = QFileInfo(target).absolutePath();
+            if (!platform::paths::ensurePrivateFolder(parent))
+                throw platform::AppError(QStringLiteral("无法创建文件夹: ") + parent);
             if (!QFile::copy(source, target))
                 throw platform::AppError(QStringLiteral("无法复制文件: ") + source);
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);

@@ -1,6 +1,7 @@
 #include "client/core/DataModule.h"
 
 #include "client/core/AppState.h"
+#include "client/core/Backup.h"
 #include "client/core/Schema.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
@@ -81,6 +82,8 @@ TDM::TDM(QObject *parent)
 
     AppState &app = appState();
     app.AppPath = platform::paths::dataFolder();
+    // staged copies of restores that were interrupted; nothing has the database open yet
+    core::RemoveRestoreLeftovers(DatabasePath());
 
     const QColor darkRed = bgr(0x000080);
     RowStyles = {RowStyle {bgr(0x0080FFFF), darkRed}, RowStyle {bgr(0x00C0DCC0), darkRed},

@@ -315,8 +315,9 @@ void TfrmSmallForm::restore()
     }
 
     closeDataModuleConnection();
+    QString kept;
     try {
-        core::SwapInRestore(worker.StagedFile(), database, platform::clock().now());
+        kept = core::SwapInRestore(worker.StagedFile(), database, platform::clock().now());
     } catch (const platform::AppError &e) {
         const bool reconnected = DM().ConnectDatabase(appState().ServerAddress);
         if (!reconnected)
@@ -324,7 +325,9 @@ void TfrmSmallForm::restore()
         refuseRestore(e.message());
         return;
     }
-    msg.messageBox(QStringLiteral("数据恢复完毕!"));
+    // where the replaced data are, so a wrong restore can be undone by hand
+    msg.messageBox(kept.isEmpty() ? QStringLiteral("数据恢复完毕!")
+                                  : QStringLiteral("数据恢复完毕!\n原来的数据库已保存为: ") + kept);
     accept();
     // the restored data are used from the next start on
     endApplication();

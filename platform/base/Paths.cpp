@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace platform::paths {
 
@@ -86,10 +90,28 @@ QString programFolder()
 
 bool ensurePrivateFolder(const QString &folder)
 {
-    QDir dir(folder);
-    if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
-        return false;
-    return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(path).isDir())
+        return true;
+    // the missing folders, from the outermost in
+    QStringList missing;
+    for (QString level = path; !QFileInfo::exists(level); level = QFileInfo(level).path()) {
+        missing.prepend(level);
+        if (level == QFileInfo(level).path())
+            break;
+    }
+    for (const QString &level : std::as_const(missing)) {
+        const QByteArray name = QFile::encodeName(level);
+        if (::mkdir(name.constData(), S_IRWXU) != 0) {
+            if (errno == EEXIST && QFileInfo(level).isDir())
+                continue; // made by someone else meanwhile: theirs, left as it is
+            return false;
+        }
+        // exactly owner-only, whatever the umask
+        if (::chmod(name.constData(), S_IRWXU) != 0)
+            return false;
+    }
+    return QFileInfo(path).isDir();
 }
 
 } // namespace platform::paths

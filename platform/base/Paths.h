@@ -10,7 +10,8 @@ QString dataFolder();
 void setDataFolder(const QString &folder);
 
 // The per-machine folder: Pradel_mf_.ini, Pradel_mf_dx.ini, the daily SQL error log, the grid export.
-// Set by KELVORA_MACHINE, else ~/.config/kelvora/. Created with mode 0700 on first use. Always ends with '/'.
+// Set by KELVORA_MACHINE, else ~/.config/kelvora/. Created with mode 0700 on first use when missing; an existing
+// folder keeps its mode. Always ends with '/'.
 QString machineFolder();
 void setMachineFolder(const QString &folder);
 
@@ -21,7 +22,8 @@ QString resourcesFolder();
 // The folder of the running program, where the other programs of the system are found. Ends with '/'.
 QString programFolder();
 
-// Creates the folder (and its parents) when missing and sets it to owner-only access. False on failure.
+// Creates the folder and its missing parents, each with owner-only access (0700). A folder that exists already
+// keeps its mode. False when the folder is not there afterwards.
 bool ensurePrivateFolder(const QString &folder);
 
 // The folder with a trailing '/'.

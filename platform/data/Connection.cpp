@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,9 +23,15 @@ QString nameOrDefault(const QString &connectionName)
 void applyPragmas(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA busy_timeout = 5000", "PRAGMA synchronous = FULL"}) {
+    // the busy wait first: switching the journal mode may have to wait for another connection
+    for (const char *pragma :
+        {"PRAGMA busy_timeout = 5000", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL"}) {
         if (!q.exec(QString::fromLatin1(pragma)))
             throw SqlError(QString::fromLatin1(pragma) + QStringLiteral(": ") + q.lastError().text());
+        // a file system without shared memory keeps the rollback journal: it works, a backup then holds writers
+        const bool journalMode = QByteArray(pragma).contains("journal_mode");
+        if (journalMode && q.next() && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            qWarning().noquote() << "database not in write-ahead-log mode:" << q.value(0).toString();
     }
 }
 

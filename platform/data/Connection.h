@@ -8,6 +8,8 @@ struct sqlite3;
 namespace platform::data {
 
 // Opens the SQLite file as a Qt SQL connection under the given name (the default connection when empty).
+// The file is put in write-ahead-log mode (it stays so): readers, a running backup among them, never block a
+// writer. Beside the file SQLite keeps "<file>-wal" and "<file>-shm" while it is open.
 // A missing file is never created: it raises AppError. Any other failure raises SqlError.
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName = QString());
 

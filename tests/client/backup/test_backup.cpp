@@ -5,6 +5,8 @@
 #include "client/core/Backup.h"
 #include "client/core/DataModule.h"
 #include "client/core/FunctionWindows.h"
+#include "client/core/RecordHelpers.h"
+#include "client/core/Schema.h"
 #include "client/core/uCompressData.h"
 #include "client/core/uMain.h"
 #include "client/core/uSmallForm.h"
@@ -12,17 +14,24 @@
 #include "platform/base/Error.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +68,82 @@ QStringList roomCodes(const QString &path)
     return codes;
 }
 
+// Byte 18 and 19 of a database file's header: 1 for a rollback journal, 2 for a write-ahead log.
+bool headerSaysWal(const QString &path)
+{
+    const QByteArray header = readAll(path).left(20);
+    return header.size() == 20 && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// Runs statements on a database file through a connection of its own.
+bool execOn(const QString &path, const QStringList &statements)
+{
+    static int n = 0;
+    const QString name = QStringLiteral("test_edit_%1").arg(++n);
+    bool ok = true;
+    {
+        QSqlDatabase db = platform::data::openDatabase(path, name);
+        for (const QString &sql : statements)
+            ok = ok && testsql::exec(sql, {}, name);
+    }
+    platform::data::closeDatabase(name);
+    return ok;
+}
+
+// Holds a backup in the middle of its copy, its read of the database open, until released. Installed on every
+// connection SQLite opens while it is armed; it acts only inside a running VACUUM INTO.
+namespace heldbackup {
+
+std::atomic<bool> armed {false};
+std::atomic<bool> holding {false};
+std::atomic<bool> released {false};
+
+bool copyingIntoABackup(sqlite3 *db)
+{
+    if (sqlite3_txn_state(db, "main") < SQLITE_TXN_READ)
+        return false;
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
+        if (sqlite3_stmt_busy(stmt) && QByteArray(sqlite3_sql(stmt)).startsWith("VACUUM INTO"))
+            return true;
+    return false;
+}
+
+int onProgress(void *handle)
+{
+    auto *db = static_cast<sqlite3 *>(handle);
+    if (!armed || !copyingIntoABackup(db))
+        return 0;
+    armed = false;
+    holding = true;
+    QDeadlineTimer deadline(20000);
+    while (!released && !deadline.hasExpired())
+        QThread::msleep(5);
+    return 0;
+}
+
+int install(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_progress_handler(db, 50, onProgress, db);
+    return SQLITE_OK;
+}
+
+void arm()
+{
+    holding = false;
+    released = false;
+    armed = true;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(install));
+}
+
+void disarm()
+{
+    armed = false;
+    released = true;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(install));
+}
+
+} // namespace heldbackup
+
 } // namespace
 
 class BackupTest : public QObject
@@ -76,9 +161,20 @@ private:
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
+    // Files beside fw.db other than the log SQLite keeps while the database is open.
     QStringList dataFolderLeftovers() const
     {
-        return QDir(m_fx->env().dataFolder()).entryList({QStringLiteral("fw.db?*")}, QDir::Files | QDir::Hidden);
+        QStringList names
+            = QDir(m_fx->env().dataFolder()).entryList({QStringLiteral("fw.db?*")}, QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("fw.db-wal"));
+        names.removeAll(QStringLiteral("fw.db-shm"));
+        return names;
+    }
+    // The database file with everything committed written into it, as it stands on disk.
+    QByteArray databaseFile() const
+    {
+        testsql::exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return readAll(dbPath());
     }
 
     static void addRooms(const QStringList &codes, int firstId)
@@ -125,6 +221,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        heldbackup::disarm();
         SetRestoreEndHandler({});
         SetShowFormBlocking(true);
         SetShowFormMainWindow(nullptr);
@@ -282,12 +379,67 @@ private Q_SLOTS:
     {
         addRooms(manyRooms(), 1000);
         const QString target = file(QStringLiteral("b.jbk"));
+        QVERIFY(headerSaysWal(dbPath()));
         core::WriteBackup(dbPath(), target, false);
+        // one file on its own: no log beside it and none expected
         QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("b.jbk")});
+        QVERIFY(!headerSaysWal(target));
         QCOMPARE(core::CheckSystemDatabase(target), QString());
         QCOMPARE(roomCodes(target), roomCodes(dbPath()));
         QCOMPARE(roomCodes(target).size(), 300);
         QVERIFY(!(QFile::permissions(target) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+    }
+
+    // The backup reads while the operator writes: no write waits for it or fails because of it.
+    void writesSucceedWhileABackupRuns()
+    {
+        addRooms(manyRooms(), 1000);
+        const QString target = file(QStringLiteral("b.jbk"));
+        heldbackup::arm();
+        WaitPas worker(WaitPas::Backup, dbPath(), target);
+        QTRY_VERIFY_WITH_TIMEOUT(heldbackup::holding, 10000);
+
+        QElapsedTimer timer;
+        timer.start();
+        addRooms({QStringLiteral("W1"), QStringLiteral("W2")}, 5000);
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set name = 'changed' where id = 1000")));
+        platform::Dataset rooms(QStringLiteral("rooms"), QStringLiteral("select * from baseinfo where id = 1001"), 1);
+        rooms.Open();
+        rooms.Edit();
+        rooms.FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("edited"));
+        rooms.Post();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!worker.isFinished());
+
+        heldbackup::released = true;
+        worker.wait();
+        QVERIFY2(worker.Result(), qPrintable(worker.ErrorText()));
+        // the backup is the database as it was when the backup began
+        QCOMPARE(roomCodes(target).size(), 300);
+        QCOMPARE(roomCodes(dbPath()).size(), 302);
+        QCOMPARE(testsql::scalar(QStringLiteral("select name from baseinfo where id = 1001")).toString(),
+            QStringLiteral("edited"));
+    }
+
+    void leftoversOfInterruptedBackupsAreRemovedAtTheNextBackup()
+    {
+        const QStringList leftovers {QStringLiteral(".old.jbk.Ab12Cd"), QStringLiteral(".old.jbk.Ab12Cd-journal"),
+            QStringLiteral(".b.jbk.zZ09aB"), QStringLiteral(".b.jbk.zZ09aB-wal"), QStringLiteral(".b.jbk.zZ09aB-shm")};
+        const QStringList others {QStringLiteral(".old.jbk.notes"), QStringLiteral(".old.jbk.Ab12C"),
+            QStringLiteral("old.jbk.Ab12Cd"), QStringLiteral(".old.txt.Ab12Cd"), QStringLiteral("old.jbk"),
+            QStringLiteral(".old.jbk.Ab12Cd.bak"), QStringLiteral(".run.jbk.Qq11qq")};
+        for (const QString &name : leftovers + others)
+            writeFile(file(name), "x");
+        // a backup that is still running holds its temporary
+        QFile running(file(QStringLiteral(".run.jbk.Qq11qq")));
+        QVERIFY(running.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+        core::WriteBackup(dbPath(), file(QStringLiteral("b.jbk")), false);
+        QStringList expected = others;
+        expected << QStringLiteral("b.jbk");
+        expected.sort();
+        QCOMPARE(filesIn(m_files->path()), expected);
     }
 
     void backupThroughTheDialog()
@@ -386,13 +538,69 @@ private Q_SLOTS:
         m_fx->env().messages().queueFile(backup);
         clickOk(form.get());
 
+        // the replaced database is kept under a dated name, and the message says where
+        const QString kept = dbPath() + QStringLiteral(".before-restore-20260315-100000");
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("确定要恢复吗?")});
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据恢复完毕!")});
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据恢复完毕!\n原来的数据库已保存为: ") + kept});
         QVERIFY(m_ended);
         QVERIFY(!m_fx->dm().Connected());
         QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
-        QCOMPARE(dataFolderLeftovers(), QStringList());
+        QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
+        QCOMPARE(dataFolderLeftovers(), QStringList {QFileInfo(kept).fileName()});
         QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("good.jbk")});
+
+        // a second restore in the same second keeps both earlier files
+        m_fx->createDm();
+        const QString second = core::StageRestore(backup, dbPath());
+        QCOMPARE(core::SwapInRestore(second, dbPath(), platform::clock().now()), kept + QStringLiteral("-1"));
+        QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
+    }
+
+    // A database left with its log after a crash: the log belongs to the replaced file, which keeps what it held,
+    // and never to the restored one.
+    void theRestoredFileIsNotCombinedWithTheOldLog()
+    {
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString backup = file(QStringLiteral("good.jbk"));
+        core::WriteBackup(dbPath(), backup, false);
+        addRooms({QStringLiteral("B1"), QStringLiteral("B2")}, 1001);
+        const QByteArray crashedFile = readAll(dbPath());
+        const QByteArray crashedLog = readAll(dbPath() + QStringLiteral("-wal"));
+        QVERIFY(crashedLog.size() > 32);
+        const QString staged = core::StageRestore(backup, dbPath());
+        m_fx->destroyDm();
+        writeFile(dbPath(), crashedFile);
+        writeFile(dbPath() + QStringLiteral("-wal"), crashedLog);
+        QFile::remove(dbPath() + QStringLiteral("-shm"));
+
+        const QString kept = core::SwapInRestore(staged, dbPath(), platform::clock().now());
+        QVERIFY(!QFileInfo::exists(dbPath() + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(dbPath() + QStringLiteral("-shm")));
+        QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
+        QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("B2")}));
+        QCOMPARE(core::CheckSystemDatabase(dbPath()), QString());
+    }
+
+    void restoreLeftoversAreRemovedAtStart()
+    {
+        const QString folder = m_fx->env().dataFolder();
+        const QStringList leftovers {QStringLiteral("fw.db.restore-Ab12Cd"),
+            QStringLiteral("fw.db.restore-Ab12Cd-journal"), QStringLiteral("fw.db.restore-Ab12Cd-wal"),
+            QStringLiteral("fw.db.restore-Ab12Cd-shm"), QStringLiteral("fw.db.restore-x9Y8z7")};
+        const QStringList others {QStringLiteral("fw.db.before-restore-20260315-100000"),
+            QStringLiteral("fw.db.restore-notes"), QStringLiteral("fw.db.restore-Ab12C"),
+            QStringLiteral("fw.db.restore-Ab12Cd.txt"), QStringLiteral("other.db.restore-Ab12Cd"),
+            QStringLiteral("fw.dbxrestore-Ab12Cd")};
+        for (const QString &name : leftovers + others)
+            writeFile(folder + name, "x");
+        m_fx->destroyDm();
+        m_fx->createDm();
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFileInfo::exists(folder + name), qPrintable(name));
+        for (const QString &name : others)
+            QCOMPARE(readAll(folder + name), QByteArray("x"));
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
     }
 
     void restoringIsCancelled()
@@ -414,17 +622,39 @@ private Q_SLOTS:
     void restoreRefusesWhatIsNotABackupOfThisSystem_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("text file") << "text";
-        QTest::newRow("empty file") << "empty";
-        QTest::newRow("database of another schema") << "other";
-        QTest::newRow("truncated backup") << "truncated";
-        QTest::newRow("missing file") << "missing";
+        QTest::addColumn<QString>("reason"); // part of the reason shown
+        const QString broken = QStringLiteral("数据库文件已损坏或不完整");
+        QTest::newRow("text file") << "text"
+                                   << "不是数据库文件";
+        QTest::newRow("empty file") << "empty"
+                                    << "不是数据库文件";
+        QTest::newRow("missing file") << "missing"
+                                      << "文件不存在";
+        QTest::newRow("database of another schema") << "other"
+                                                    << "不是本系统的数据库";
+        QTest::newRow("another program's file with the same table names") << "same names"
+                                                                          << "table cs";
+        QTest::newRow("backup with a trigger added") << "trigger"
+                                                     << "多出: trigger wipe";
+        QTest::newRow("backup with a view added") << "view"
+                                                  << "多出: view rooms";
+        QTest::newRow("backup with an index added") << "index"
+                                                    << "多出: index ix_extra";
+        QTest::newRow("backup whose settings table lacks its columns") << "cs columns"
+                                                                       << "table cs";
+        QTest::newRow("backup cut short by one byte") << "one byte short" << broken;
+        QTest::newRow("backup cut in half") << "half" << broken;
+        QTest::newRow("backup with a byte added") << "one byte more" << broken;
     }
     void restoreRefusesWhatIsNotABackupOfThisSystem()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         addRooms(manyRooms(), 1000);
         const QString candidate = file(QStringLiteral("candidate.jbk"));
+        if (kind != QLatin1String("text") && kind != QLatin1String("empty") && kind != QLatin1String("missing")
+            && kind != QLatin1String("other") && kind != QLatin1String("same names"))
+            core::WriteBackup(dbPath(), candidate, false);
         if (kind == QLatin1String("text")) {
             writeFile(candidate, QByteArray("SQLite? no.\n").repeated(200));
         } else if (kind == QLatin1String("empty")) {
@@ -436,13 +666,34 @@ private Q_SLOTS:
                     db.connectionName()));
             }
             platform::data::closeDatabase(QStringLiteral("other"));
-        } else if (kind == QLatin1String("truncated")) {
-            core::WriteBackup(dbPath(), candidate, false);
+        } else if (kind == QLatin1String("same names")) {
+            platform::data::createDatabase(candidate, QStringLiteral("other"));
+            platform::data::closeDatabase(QStringLiteral("other"));
+            QStringList statements;
+            for (const QString &table : core::RequiredTables())
+                statements << QStringLiteral("create table %1 (id integer primary key, note text)").arg(table);
+            QVERIFY(execOn(candidate, statements));
+        } else if (kind == QLatin1String("trigger")) {
+            // it would empty the rooms at the next id issued
+            QVERIFY(execOn(candidate,
+                {QStringLiteral("create trigger wipe after update on maxvalue begin "
+                                "delete from baseinfo; end")}));
+        } else if (kind == QLatin1String("view")) {
+            QVERIFY(execOn(candidate, {QStringLiteral("create view rooms as select * from baseinfo where flag = 4")}));
+        } else if (kind == QLatin1String("index")) {
+            QVERIFY(execOn(candidate, {QStringLiteral("create index ix_extra on baseinfo (name)")}));
+        } else if (kind == QLatin1String("cs columns")) {
+            QVERIFY(execOn(candidate,
+                {QStringLiteral("drop table cs"), QStringLiteral("create table cs (id integer primary key, comp text)"),
+                    QStringLiteral("insert into cs (comp) values ('x')")}));
+        } else if (kind == QLatin1String("one byte short") || kind == QLatin1String("half")) {
             const QByteArray whole = readAll(candidate);
-            writeFile(candidate, whole.left(whole.size() / 2));
+            writeFile(candidate, kind == QLatin1String("half") ? whole.left(whole.size() / 2) : whole.chopped(1));
+        } else if (kind == QLatin1String("one byte more")) {
+            writeFile(candidate, readAll(candidate) + QByteArray(1, '\0'));
         }
         const QByteArray candidateBefore = readAll(candidate);
-        const QByteArray databaseBefore = readAll(dbPath());
+        const QByteArray databaseBefore = databaseFile();
 
         auto form = openAdmin(43);
         m_fx->env().messages().queueFile(candidate);
@@ -451,18 +702,24 @@ private Q_SLOTS:
         const QStringList boxes = m_fx->env().messages().texts(QStringLiteral("box"));
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().startsWith(QStringLiteral("数据恢复失败!\n")), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().contains(reason), qPrintable(boxes.first()));
         QVERIFY(!m_ended);
         QVERIFY(m_fx->dm().Connected());
         QCOMPARE(readAll(dbPath()), databaseBefore);
         QCOMPARE(roomCodes(dbPath()).size(), 300);
         QCOMPARE(readAll(candidate), candidateBefore);
         QCOMPARE(dataFolderLeftovers(), QStringList());
+        QVERIFY(!QFileInfo::exists(candidate + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(candidate + QStringLiteral("-shm")));
+        // nothing in the file ran: the next id is issued and the rooms stay
+        QVERIFY(NextId(QStringLiteral("baseinfo")) > 0);
+        QCOMPARE(roomCodes(dbPath()).size(), 300);
     }
 
     void aSwapThatCannotBeDoneLeavesTheDatabase_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("database in use (journal)") << "journal";
+        QTest::newRow("database still open elsewhere") << "open";
         QTest::newRow("staged copy gone") << "gone";
         QTest::newRow("data folder not writable") << "readonly";
     }
@@ -482,8 +739,8 @@ private Q_SLOTS:
 
         const QString folder = m_fx->env().dataFolder();
         const QFileDevice::Permissions folderMode = QFile::permissions(folder);
-        if (obstacle == QLatin1String("journal"))
-            writeFile(dbPath() + QStringLiteral("-journal"), "x");
+        if (obstacle == QLatin1String("open"))
+            platform::data::openDatabase(dbPath(), QStringLiteral("elsewhere"));
         else if (obstacle == QLatin1String("gone"))
             QVERIFY(QFile::remove(staged));
         else
@@ -492,8 +749,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             platform::AppError, core::SwapInRestore(staged, dbPath(), QDateTime(QDate(2026, 3, 15), QTime(10, 0))));
         QFile::setPermissions(folder, folderMode);
-        QFile::remove(dbPath() + QStringLiteral("-journal"));
+        platform::data::closeDatabase(QStringLiteral("elsewhere"));
         QCOMPARE(readAll(dbPath()), before);
+        QCOMPARE(roomCodes(dbPath()), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
         if (obstacle != QLatin1String("readonly"))
             QCOMPARE(dataFolderLeftovers(), QStringList());
         else // the staged copy could not be removed from a read-only folder; only it is left
@@ -522,10 +780,10 @@ private Q_SLOTS:
         const QString folder = m_fx->env().dataFolder();
         const QFileDevice::Permissions folderMode = QFile::permissions(folder);
         QVERIFY(QFile::setPermissions(folder, writeOnly));
-        core::SwapInRestore(staged, dbPath(), QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        const QString kept = core::SwapInRestore(staged, dbPath(), QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
         QFile::setPermissions(folder, folderMode);
         QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
-        QCOMPARE(dataFolderLeftovers(), QStringList());
+        QCOMPARE(dataFolderLeftovers(), QStringList {QFileInfo(kept).fileName()});
     }
 
     // --- the main window's close ---

@@ -6,6 +6,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
+#include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
 #include "platform/ini/IniFile.h"
 
@@ -194,6 +195,41 @@ private Q_SLOTS:
         QFile::remove(folder + QStringLiteral("fw.db"));
         core::PrepareDataFolder(folder);
         QVERIFY(!QFile::exists(folder + QStringLiteral("fw.db")));
+    }
+
+    // Folders the program makes are the owner's alone; a folder that is there already keeps its mode.
+    void folderModes()
+    {
+        const auto mode = [](const QString &path) { return QFileInfo(path).permissions() & 0x7077; };
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions shared
+            = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const QString root = m_fx->env().dataFolder() + QStringLiteral("modes/");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("shared")));
+        QVERIFY(QFile::setPermissions(root + QStringLiteral("shared"), shared));
+
+        // a new data folder below missing parents, with the subfolders of resources/
+        const QString office = root + QStringLiteral("new/parent/office/");
+        core::PrepareDataFolder(office);
+        for (const QString &made : {root + QStringLiteral("new"), root + QStringLiteral("new/parent"), office,
+                 office + QStringLiteral("report")})
+            QCOMPARE(mode(made), ownerOnly);
+
+        // a data folder inside an existing shared folder leaves the shared one as it is
+        core::PrepareDataFolder(root + QStringLiteral("shared/office"));
+        QCOMPARE(mode(root + QStringLiteral("shared")), shared);
+        QCOMPARE(mode(root + QStringLiteral("shared/office")), ownerOnly);
+
+        // the machine folder: made owner-only when missing, an existing one never changed, however often used
+        platform::paths::setMachineFolder(root + QStringLiteral("machine"));
+        QCOMPARE(platform::paths::machineFolder(), root + QStringLiteral("machine/"));
+        QCOMPARE(mode(root + QStringLiteral("machine")), ownerOnly);
+        platform::paths::setMachineFolder(root + QStringLiteral("shared"));
+        platform::paths::machineFolder();
+        platform::paths::machineFolder();
+        QCOMPARE(mode(root + QStringLiteral("shared")), shared);
+        QVERIFY(platform::paths::ensurePrivateFolder(root + QStringLiteral("shared")));
+        QCOMPARE(mode(root + QStringLiteral("shared")), shared);
     }
 
     void nextIdNeverRepeatsAndRecordsEveryIssue()
