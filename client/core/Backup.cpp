@@ -265,7 +265,7 @@ QVariant pragmaValue(const QSqlDatabase &db, const char *pragma)
     return q.value(0);
 }
 
-QString contentProblem(const QString &path, QSqlDatabase &db)
+QString contentProblem(const QString &path, QSqlDatabase &db, bool exactSchema)
 {
     if (!db.open())
         return QStringLiteral("无法打开数据库: ") + db.lastError().text();
@@ -277,7 +277,7 @@ QString contentProblem(const QString &path, QSqlDatabase &db)
         return QStringLiteral("数据库文件已损坏或不完整");
     // the schema before anything else is read: only what this system creates, so the check below runs nothing
     // stored in the file
-    const QString schema = schemaProblem(db);
+    const QString schema = exactSchema ? schemaProblem(db) : QString();
     if (!schema.isEmpty())
         return schema;
     QSqlQuery q(db);
@@ -363,13 +363,13 @@ QString BackupFileName(const QString &chosen)
     return folder + name + QStringLiteral(".jbk");
 }
 
-QString CheckSystemDatabase(const QString &path)
+QString CheckSystemDatabase(const QString &path, bool exactSchema)
 {
     const QString header = headerProblem(path);
     if (!header.isEmpty())
         return header;
     ReadOnlyFile file(path);
-    return contentProblem(path, file.db());
+    return contentProblem(path, file.db(), exactSchema);
 }
 
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting)
@@ -416,7 +416,8 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
     if (inWalMode(tempPath))
         leaveWalMode(tempPath);
     syncPath(tempPath, false);
-    const QString problem = CheckSystemDatabase(tempPath);
+    // a copy of what is there, whatever schema it has: a backup is never refused for it
+    const QString problem = CheckSystemDatabase(tempPath, false);
     if (!problem.isEmpty())
         throw platform::AppError(QStringLiteral("备份文件检查未通过: ") + problem);
 

@@ -16,8 +16,9 @@ QString BackupFileName(const QString &chosen);
 // Empty when the file is a database of this system: the SQLite header, a size that agrees with its page count,
 // exactly the tables and indexes this system creates (nothing more: no trigger, view or other object) and an
 // integrity check that answers "ok". Otherwise the reason, for the message. The file is opened read-only as it
-// stands (no journal or log beside it is read or replayed) and nothing stored in it is run.
-QString CheckSystemDatabase(const QString &path);
+// stands (no journal or log beside it is read or replayed) and nothing stored in it is run. Without exactSchema the
+// schema is not compared (a backup's own output, which copies whatever schema the database has).
+QString CheckSystemDatabase(const QString &path, bool exactSchema = true);
 
 // Writes a consistent copy of the database (VACUUM INTO a new file beside the target, checked, then renamed to the
 // target's name). The copy is one self-contained file in rollback-journal mode. An existing target is replaced,
