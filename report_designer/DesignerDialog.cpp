@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/messages/Messages.h"
+#include "platform/report/RegularFile.h"
 #include "report_designer/PageView.h"
 #include "report_designer/PreviewDialog.h"
 #include "report_designer/PropertyPanel.h"
@@ -269,9 +270,10 @@ void DesignerDialog::placeObject(int band, ObjectType type, const QPointF &posit
             QStringLiteral("选择图片"), QString(), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
         if (path.isEmpty())
             return;
-        const QImage image(path);
+        QString reason;
+        const QImage image = platform::report::readImageFile(path, reason);
         if (image.isNull()) {
-            platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1").arg(path));
+            platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1 (%2)").arg(path, reason));
             return;
         }
         QBuffer buffer(&object.imageData);

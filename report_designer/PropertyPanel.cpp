@@ -2,13 +2,13 @@
 
 #include "platform/base/Error.h"
 #include "platform/messages/Messages.h"
+#include "platform/report/RegularFile.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -500,9 +500,10 @@ void PropertyPanel::loadPicture()
         QStringLiteral("载入图片"), QString(), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (path.isEmpty())
         return;
-    const QImage image(path);
+    QString reason;
+    const QImage image = platform::report::readImageFile(path, reason);
     if (image.isNull()) {
-        platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1").arg(path));
+        platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1 (%2)").arg(path, reason));
         return;
     }
     QByteArray png;

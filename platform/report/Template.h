@@ -120,6 +120,9 @@ struct Template
     // Checks the structure, names and expressions; raises AppError naming the origin.
     void validate() const;
 
+    // The file of a picture object: relative paths from the template's folder.
+    QString picturePath(const ReportObject &picture) const;
+
     const Band *band(BandType type) const;
     ReportObject *findObject(const QString &name);
     const ReportObject *findObject(const QString &name) const;
