@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace qorvith;
 using platform::AppError;
 using platform::report::BandType;
@@ -116,6 +118,14 @@ int bandIndex(const DesignDocument &document, BandType type)
             return i;
     }
     return -1;
+}
+
+// A template whose summary holds one memo with the text.
+QByteArray summaryMemo(const QByteArray &text)
+{
+    return "{\"kelvoraReport\": 1, \"bands\": [{\"type\": \"summary\", \"height\": 10, \"objects\": ["
+           "{\"type\": \"memo\", \"name\": \"M\", \"width\": 50, \"height\": 10, \"text\": \""
+        + text + "\"}]}]}";
 }
 
 } // namespace
@@ -519,20 +529,51 @@ private Q_SLOTS:
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtFrfFile"))->text(), m_bill);
     }
 
+    void startWithAnInvalidTemplateShowsTheErrorAndTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a FIFO
+        QTest::addColumn<QString>("expected"); // empty: no message, the designer opens on an empty template
+        QTest::newRow("binary FastReport file") << QByteArray("[frf 2 binary]") << QStringLiteral("不是报表模板文件");
+        QTest::newRow("30,000 nested brackets")
+            << summaryMemo('[' + QByteArray(30000, '(') + 'a' + QByteArray(30000, ')') + ']')
+            << QStringLiteral("嵌套超过");
+        QByteArray terms = "[a";
+        for (int i = 1; i < 100000; ++i)
+            terms += "+a";
+        QTest::newRow("100,000 terms") << summaryMemo(terms + ']') << QStringLiteral("超过");
+        // no regular file: nothing is read (nor waited for), like a path that names no file
+        QTest::newRow("FIFO") << QByteArray() << QString();
+    }
     void startWithAnInvalidTemplateShowsTheErrorAndTheWindow()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
         const QString broken = m_folder + QStringLiteral("/broken file.frf");
-        QFile f(broken);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[frf 2 binary]");
-        f.close();
+        if (content.isEmpty()) {
+            QCOMPARE(::mkfifo(QFile::encodeName(broken).constData(), 0600), 0);
+        } else {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
+        }
         int runs = 0;
-        TFrmMain form({true, broken}, [&](DesignDocument &, QWidget *) { ++runs; });
+        int bands = -1;
+        TFrmMain form({true, broken}, [&](DesignDocument &document, QWidget *) {
+            ++runs;
+            bands = int(document.report().bands.size());
+        });
+        const QStringList errors = m_env->messages().texts(QStringLiteral("error"));
+        if (expected.isEmpty()) {
+            QCOMPARE(runs, 1);
+            QCOMPARE(bands, 0);
+            QVERIFY(errors.isEmpty());
+            return;
+        }
         QCOMPARE(runs, 0);
         QVERIFY(!form.EndRequested());
-        const QStringList errors = m_env->messages().texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(broken), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(broken) && errors.first().contains(expected), qPrintable(errors.first()));
     }
 
     void windowWithoutArgument()
