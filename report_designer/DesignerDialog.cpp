@@ -78,7 +78,14 @@ DesignerDialog::DesignerDialog(DesignDocument &document, QWidget *parent)
         action->setCheckable(true);
         action->setToolTip(QStringLiteral("点击栏中的位置放置%1").arg(title));
         m_insertGroup->addAction(action);
-        connect(action, &QAction::toggled, this, [this, type = type](bool on) {
+        connect(action, &QAction::toggled, this, [this, action, type = type, title = title](bool on) {
+            if (on && m_document.report().bands.isEmpty()) {
+                // objects live in bands
+                action->setChecked(false);
+                platform::messages().messageBox(
+                    QStringLiteral("报表中还没有栏，请先用“添加栏”添加一个栏，再放置%1。").arg(title));
+                return;
+            }
             if (on)
                 m_view->setPendingInsert(type);
             else if (m_view->pendingInsert() == type)
@@ -302,9 +309,15 @@ bool DesignerDialog::confirmClose()
 {
     if (!m_document.isModified())
         return true;
-    if (!platform::messages().ask(QStringLiteral("报表模板已修改，是否保存？")))
+    switch (platform::messages().askYesNoCancel(QStringLiteral("报表模板已修改，是否保存？"))) {
+    case platform::Messages::Answer::Yes:
+        return save();
+    case platform::Messages::Answer::No:
         return true;
-    return save();
+    case platform::Messages::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void DesignerDialog::reject()

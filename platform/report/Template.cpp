@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+
 namespace platform::report {
 
 namespace {
@@ -51,6 +53,14 @@ QSizeF PageSetup::sizeMm() const
     if (landscape != (s.width() > s.height()))
         s.transpose();
     return s;
+}
+
+void PageSetup::setCustomSize(const QSizeF &printedMm)
+{
+    size = QStringLiteral("custom");
+    width = std::min(printedMm.width(), printedMm.height());
+    height = std::max(printedMm.width(), printedMm.height());
+    landscape = printedMm.width() > printedMm.height();
 }
 
 Template Template::load(const QString &path)

@@ -96,6 +96,8 @@ struct PageSetup
 
     // The page as printed (landscape applied), in millimetres.
     QSizeF sizeMm() const;
+    // A custom page of that size as printed: width and height kept as portrait, the orientation from its shape.
+    void setCustomSize(const QSizeF &printedMm);
     static bool knownSize(const QString &name);
 };
 

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -628,6 +630,62 @@ private Q_SLOTS:
         QVERIFY(m_env->messages().texts(QStringLiteral("error")).isEmpty());
     }
 
+    void objectToolsWithoutBandsAskForABandFirst()
+    {
+        DesignDocument document;
+        DesignerDialog dialog(document);
+        auto *text = dialog.findChild<QAction *>(QStringLiteral("actionInsertMemo"));
+        text->trigger();
+        QVERIFY(!text->isChecked());
+        QVERIFY(!dialog.pageView()->pendingInsert());
+        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("报表中还没有栏，请先用“添加栏”添加一个栏，再放置文本。")});
+
+        // with a band the tool waits for the click
+        Band title;
+        title.type = BandType::ReportTitle;
+        title.height = 10;
+        document.addBand(title);
+        text->trigger();
+        QVERIFY(text->isChecked());
+        QCOMPARE(dialog.pageView()->pendingInsert(), std::optional<ObjectType>(ObjectType::Memo));
+        QCOMPARE(m_env->messages().entries().size(), 1);
+    }
+
+    void pagePanelShowsThePageAsPrinted()
+    {
+        QJsonObject json = QJsonDocument::fromJson(billJson()).object();
+        json.insert(QStringLiteral("page"),
+            QJsonObject {{QStringLiteral("size"), QStringLiteral("A5")},
+                {QStringLiteral("orientation"), QStringLiteral("landscape")}});
+        const QString path = m_folder + QStringLiteral("/a5.frf");
+        Template::fromJson(QJsonDocument(json).toJson(), path).save(path);
+        DesignDocument document;
+        document.load(path);
+        DesignerDialog dialog(document);
+        auto *width = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paperWidth"));
+        auto *height = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paperHeight"));
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("paperSize"))->currentText(), QStringLiteral("A5"));
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("orientation"))->currentIndex(), 1);
+        QCOMPARE(width->value(), 210.0);
+        QCOMPARE(height->value(), 148.0);
+
+        // a custom size is the page as typed; its shape sets the orientation
+        Template t = document.report();
+        t.page.size = QStringLiteral("custom");
+        t.page.width = 148;
+        t.page.height = 210;
+        document.setSettings(t.page, t.font, t.twoPass, QString());
+        QCOMPARE(width->value(), 210.0);
+        width->setValue(100);
+        QCOMPARE(document.report().page.sizeMm(), QSizeF(100, 148));
+        QVERIFY(!document.report().page.landscape);
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("orientation"))->currentIndex(), 0);
+        height->setValue(80);
+        QCOMPARE(document.report().page.sizeMm(), QSizeF(100, 80));
+        QVERIFY(document.report().page.landscape);
+    }
+
     void designerAsksForAFileAndSaves()
     {
         DesignDocument document;
@@ -661,7 +719,14 @@ private Q_SLOTS:
         dialog.show();
         document.moveObject(QStringLiteral("Room"), QPointF(1, 0));
 
-        m_env->messages().queueAnswer(false); // close without saving
+        m_env->messages().queueChoice(platform::Messages::Answer::Cancel); // back to editing
+        dialog.reject();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(document.isModified());
+        QCOMPARE(readJson(m_bill), saved);
+        m_env->messages().clear();
+
+        m_env->messages().queueChoice(platform::Messages::Answer::No); // close without saving
         dialog.reject();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(
@@ -669,7 +734,7 @@ private Q_SLOTS:
         QCOMPARE(readJson(m_bill), saved);
 
         dialog.show();
-        m_env->messages().queueAnswer(true); // save, then close
+        m_env->messages().queueChoice(platform::Messages::Answer::Yes); // save, then close
         dialog.reject();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Template::load(m_bill).findObject(QStringLiteral("Room"))->rect.x(), 1.0);
