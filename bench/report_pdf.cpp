@@ -86,8 +86,8 @@ void fill()
     q.exec(QStringLiteral("COMMIT"));
 }
 
-QJsonObject memo(const QString &name, double x, double width, double height, const QString &text, bool bold,
-    const QString &align)
+QJsonObject memo(
+    const QString &name, double x, double width, double height, const QString &text, bool bold, const QString &align)
 {
     QJsonObject o {{QStringLiteral("type"), QStringLiteral("memo")}, {QStringLiteral("name"), name},
         {QStringLiteral("x"), x}, {QStringLiteral("y"), 0}, {QStringLiteral("width"), width},
@@ -205,10 +205,9 @@ qint64 timeHtml(platform::Dataset &data, const QString &pdf)
     html += QStringLiteral("<tr><td><b>合计（%1 行）</b></td>").arg(data.RecordCount());
     for (int c = 1; c < columns; ++c) {
         const QString format = QString::fromLatin1(kColumns[c].format);
-        html += format.contains(QLatin1Char(','))
-            ? QStringLiteral("<td align=\"right\"><b>") + platform::report::formatNumber(sums[c], format)
-                + QStringLiteral("</b></td>")
-            : QStringLiteral("<td></td>");
+        html += format.contains(QLatin1Char(',')) ? QStringLiteral("<td align=\"right\"><b>")
+                + platform::report::formatNumber(sums[c], format) + QStringLiteral("</b></td>")
+                                                  : QStringLiteral("<td></td>");
     }
     html += QStringLiteral("</tr></table></body></html>");
 
@@ -252,8 +251,8 @@ int main(int argc, char *argv[])
         const qint64 engine = best([&] { return timeEngine(data, statement, engineFile); });
         const qint64 html = best([&] { return timeHtml(data, htmlFile); });
         std::printf("rows: %d, engine pages: %d, best of %d runs\n", data.RecordCount(), g_pages, kRuns);
-        std::printf("report engine -> PDF:      %8.1f ms (%lld KB)\n", engine / 1e6,
-            QFileInfo(engineFile).size() / 1024);
+        std::printf(
+            "report engine -> PDF:      %8.1f ms (%lld KB)\n", engine / 1e6, QFileInfo(engineFile).size() / 1024);
         std::printf("QTextDocument HTML -> PDF: %8.1f ms (%lld KB)\n", html / 1e6, QFileInfo(htmlFile).size() / 1024);
         std::printf("ratio engine / HTML:       %8.2f\n", double(engine) / double(html));
     }

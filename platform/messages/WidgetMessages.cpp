@@ -33,8 +33,8 @@ bool WidgetMessages::ask(const QString &text, const QString &title)
 
 Messages::Answer WidgetMessages::askYesNoCancel(const QString &text, const QString &title)
 {
-    switch (QMessageBox::question(owner(), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-        QMessageBox::Cancel)) {
+    switch (QMessageBox::question(
+        owner(), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

@@ -18,7 +18,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, 
         reason = errno == ENOENT ? QStringLiteral("文件不存在") : QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         reason = S_ISDIR(st.st_mode) ? QStringLiteral("是文件夹") : QStringLiteral("不是普通文件");
         ::close(fd);

@@ -318,8 +318,8 @@ private Q_SLOTS:
         QFile deep(m_fx->dataFolder() + QStringLiteral("report/deep.frf"));
         QVERIFY(deep.open(QIODevice::WriteOnly));
         deep.write(R"({"kelvoraReport": 1, "bands": [{"type": "summary", "height": 10, "objects": [
-            {"type": "memo", "name": "Deep", "width": 50, "height": 10, "text": "[)" + QByteArray(30000, '(') + "a"
-            + QByteArray(30000, ')') + R"(]"}]}]})");
+            {"type": "memo", "name": "Deep", "width": 50, "height": 10, "text": "[)"
+            + QByteArray(30000, '(') + "a" + QByteArray(30000, ')') + R"(]"}]}]})");
         deep.close();
 
         platform::Dataset data;

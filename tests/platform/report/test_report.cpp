@@ -285,8 +285,8 @@ private Q_SLOTS:
     {
         const QString deepest = QString(maxExpressionDepth - 1, QLatin1Char('(')) + QStringLiteral("-a")
             + QString(maxExpressionDepth - 1, QLatin1Char(')'));
-        QCOMPARE(evalText(QLatin1Char('[') + deepest + QLatin1Char(']'), {{QStringLiteral("a"), 2}}),
-            QStringLiteral("-2"));
+        QCOMPARE(
+            evalText(QLatin1Char('[') + deepest + QLatin1Char(']'), {{QStringLiteral("a"), 2}}), QStringLiteral("-2"));
         QStringList ones(maxExpressionTerms, QStringLiteral("1"));
         QCOMPARE(evalText(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')),
             QString::number(maxExpressionTerms));
@@ -298,15 +298,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("30,000 nested brackets")
-            << QLatin1Char('[') + QString(30000, QLatin1Char('(')) + QLatin1Char('a') + QString(30000, QLatin1Char(')'))
-                + QLatin1Char(']')
-            << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
+        QTest::newRow("30,000 nested brackets") << QLatin1Char('[') + QString(30000, QLatin1Char('('))
+                + QLatin1Char('a') + QString(30000, QLatin1Char(')'))
+                + QLatin1Char(']') << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
         QTest::newRow("30,000 signs") << QLatin1Char('[') + QString(30000, QLatin1Char('-')) + QStringLiteral("a]")
                                       << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
-        QTest::newRow("100,000 terms")
-            << QLatin1Char('[') + QStringList(100000, QStringLiteral("fwzj")).join(QLatin1Char('+')) + QLatin1Char(']')
-            << QStringLiteral("超过 %1 项").arg(maxExpressionTerms);
+        QTest::newRow("100,000 terms") << QLatin1Char('[')
+                + QStringList(100000, QStringLiteral("fwzj")).join(QLatin1Char('+'))
+                + QLatin1Char(']') << QStringLiteral("超过 %1 项").arg(maxExpressionTerms);
         QTest::newRow("group condition") << QString() << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
     }
     void oversizedExpressionsAreRefused()
@@ -315,8 +314,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QString deep = QLatin1Char('[') + QString(30000, QLatin1Char('(')) + QLatin1Char(']');
         const QString bands = text.isEmpty()
-            ? band(QStringLiteral("groupHeader"), 5, {}, QStringLiteral(R"("condition": "%1")").arg(deep)) + QLatin1Char(',')
-                + band(QStringLiteral("masterData"), 5, {}, QStringLiteral(R"("dataset": "d")"))
+            ? band(QStringLiteral("groupHeader"), 5, {}, QStringLiteral(R"("condition": "%1")").arg(deep))
+                + QLatin1Char(',') + band(QStringLiteral("masterData"), 5, {}, QStringLiteral(R"("dataset": "d")"))
             : band(QStringLiteral("summary"), 10, {memo(QStringLiteral("Huge"), text)});
         QElapsedTimer timer;
         timer.start();
@@ -360,8 +359,8 @@ private Q_SLOTS:
 
     void deeplyNestedJsonIsRefused()
     {
-        const QByteArray json = "{\"kelvoraReport\": 1, \"bands\": " + QByteArray(30000, '[') + QByteArray(30000, ']')
-            + "}";
+        const QByteArray json
+            = "{\"kelvoraReport\": 1, \"bands\": " + QByteArray(30000, '[') + QByteArray(30000, ']') + "}";
         const QString message = errorOf([&] { Template::fromJson(json, QStringLiteral("deep.frf")); });
         QVERIFY2(message.contains(QLatin1String("deep.frf")), qPrintable(message));
     }
