@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/messages/Messages.h"
+#include "platform/report/RegularFile.h"
 #include "report_designer/PageView.h"
 #include "report_designer/PreviewDialog.h"
 #include "report_designer/PropertyPanel.h"
@@ -77,7 +78,14 @@ DesignerDialog::DesignerDialog(DesignDocument &document, QWidget *parent)
         action->setCheckable(true);
         action->setToolTip(QStringLiteral("点击栏中的位置放置%1").arg(title));
         m_insertGroup->addAction(action);
-        connect(action, &QAction::toggled, this, [this, type = type](bool on) {
+        connect(action, &QAction::toggled, this, [this, action, type = type, title = title](bool on) {
+            if (on && m_document.report().bands.isEmpty()) {
+                // objects live in bands
+                action->setChecked(false);
+                platform::messages().messageBox(
+                    QStringLiteral("报表中还没有栏，请先用“添加栏”添加一个栏，再放置%1。").arg(title));
+                return;
+            }
             if (on)
                 m_view->setPendingInsert(type);
             else if (m_view->pendingInsert() == type)
@@ -269,9 +277,10 @@ void DesignerDialog::placeObject(int band, ObjectType type, const QPointF &posit
             QStringLiteral("选择图片"), QString(), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
         if (path.isEmpty())
             return;
-        const QImage image(path);
+        QString reason;
+        const QImage image = platform::report::readImageFile(path, reason);
         if (image.isNull()) {
-            platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1").arg(path));
+            platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1 (%2)").arg(path, reason));
             return;
         }
         QBuffer buffer(&object.imageData);
@@ -300,9 +309,15 @@ bool DesignerDialog::confirmClose()
 {
     if (!m_document.isModified())
         return true;
-    if (!platform::messages().ask(QStringLiteral("报表模板已修改，是否保存？")))
+    switch (platform::messages().askYesNoCancel(QStringLiteral("报表模板已修改，是否保存？"))) {
+    case platform::Messages::Answer::Yes:
+        return save();
+    case platform::Messages::Answer::No:
         return true;
-    return save();
+    case platform::Messages::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void DesignerDialog::reject()

@@ -15,7 +15,7 @@ class PageView;
 class PropertyPanel;
 
 // The designer: a tool bar (save, undo and redo, objects to place, bands, delete, preview, zoom), the sheet and
-// the property panel. Closing it with unsaved changes asks whether to save them.
+// the property panel. Closing it with unsaved changes asks whether to save them (cancel: back to editing).
 class DesignerDialog : public QDialog
 {
     Q_OBJECT

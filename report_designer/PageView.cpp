@@ -4,9 +4,9 @@
 #include "platform/messages/Messages.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Prepared.h"
+#include "platform/report/RegularFile.h"
 #include "platform/report/Render.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -166,9 +166,9 @@ QImage PageView::pictureOf(const ReportObject &object)
     if (!object.imageData.isEmpty()) {
         image = QImage::fromData(object.imageData);
     } else if (!object.file.isEmpty()) {
-        const QString &base = m_document.report().baseDir;
-        image = QImage(QFileInfo(object.file).isRelative() && !base.isEmpty() ? base + QLatin1Char('/') + object.file
-                                                                              : object.file);
+        // one that cannot be read shows as an empty frame
+        QString reason;
+        image = platform::report::readImageFile(m_document.report().picturePath(object), reason);
     }
     m_images.insert(key, {object.file, object.imageData, image});
     return image;

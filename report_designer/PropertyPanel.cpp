@@ -2,13 +2,13 @@
 
 #include "platform/base/Error.h"
 #include "platform/messages/Messages.h"
+#include "platform/report/RegularFile.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -382,9 +382,12 @@ QWidget *PropertyPanel::makeSettingsPage()
     m_paper = choices({QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
         QStringLiteral("Letter"), QStringLiteral("custom")});
     m_paper->setObjectName(QStringLiteral("paperSize"));
-    m_paperWidth = mmBox(10, 2000);
+    m_paperWidth = mmBox(10, 5000);
+    m_paperWidth->setObjectName(QStringLiteral("paperWidth"));
     m_paperHeight = mmBox(10, 5000);
+    m_paperHeight->setObjectName(QStringLiteral("paperHeight"));
     m_orientation = choices({QStringLiteral("纵向"), QStringLiteral("横向")});
+    m_orientation->setObjectName(QStringLiteral("orientation"));
     m_marginLeft = mmBox(0, 500);
     m_marginTop = mmBox(0, 500);
     m_marginRight = mmBox(0, 500);
@@ -426,8 +429,11 @@ QWidget *PropertyPanel::makeSettingsPage()
         connect(box, &QDoubleSpinBox::valueChanged, this,
             [this, key, set](double v) { editSettings([set, v](Template &t) { set(t, roundMm(v)); }, key); });
     };
-    length(m_paperWidth, QStringLiteral("paperWidth"), [](Template &t, double v) { t.page.width = v; });
-    length(m_paperHeight, QStringLiteral("paperHeight"), [](Template &t, double v) { t.page.height = v; });
+    // the boxes show the page as printed
+    length(m_paperWidth, QStringLiteral("paperWidth"),
+        [](Template &t, double v) { t.page.setCustomSize(QSizeF(v, t.page.sizeMm().height())); });
+    length(m_paperHeight, QStringLiteral("paperHeight"),
+        [](Template &t, double v) { t.page.setCustomSize(QSizeF(t.page.sizeMm().width(), v)); });
     length(m_marginLeft, QStringLiteral("marginLeft"), [](Template &t, double v) { t.page.margins.setLeft(v); });
     length(m_marginTop, QStringLiteral("marginTop"), [](Template &t, double v) { t.page.margins.setTop(v); });
     length(m_marginRight, QStringLiteral("marginRight"), [](Template &t, double v) { t.page.margins.setRight(v); });
@@ -500,9 +506,10 @@ void PropertyPanel::loadPicture()
         QStringLiteral("载入图片"), QString(), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (path.isEmpty())
         return;
-    const QImage image(path);
+    QString reason;
+    const QImage image = platform::report::readImageFile(path, reason);
     if (image.isNull()) {
-        platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1").arg(path));
+        platform::messages().messageBox(QStringLiteral("图片文件无法读取: %1 (%2)").arg(path, reason));
         return;
     }
     QByteArray png;
@@ -604,8 +611,9 @@ void PropertyPanel::refreshSettings()
     const bool custom = !PageSetup::knownSize(t.page.size);
     m_paperWidth->setEnabled(custom);
     m_paperHeight->setEnabled(custom);
-    m_paperWidth->setValue(t.page.width);
-    m_paperHeight->setValue(t.page.height);
+    const QSizeF printed = t.page.sizeMm();
+    m_paperWidth->setValue(printed.width());
+    m_paperHeight->setValue(printed.height());
     m_orientation->setCurrentIndex(t.page.landscape ? 1 : 0);
     m_marginLeft->setValue(t.page.margins.left());
     m_marginTop->setValue(t.page.margins.top());

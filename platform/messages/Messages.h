@@ -23,6 +23,10 @@ public:
     // A yes/no question; true for yes.
     virtual bool ask(const QString &text, const QString &title) = 0;
     bool ask(const QString &text) { return ask(text, infoTitle()); }
+    // A yes/no/cancel question (cancel: go back to what the user was doing). Recorded as a question like ask.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer askYesNoCancel(const QString &text, const QString &title) = 0;
+    Answer askYesNoCancel(const QString &text) { return askYesNoCancel(text, infoTitle()); }
     // An OK/Cancel question; true for OK. Recorded as a question like ask.
     virtual bool confirm(const QString &text, const QString &title) { return ask(text, title); }
     bool confirm(const QString &text) { return confirm(text, infoTitle()); }

@@ -31,6 +31,19 @@ bool WidgetMessages::ask(const QString &text, const QString &title)
         == QMessageBox::Yes;
 }
 
+Messages::Answer WidgetMessages::askYesNoCancel(const QString &text, const QString &title)
+{
+    switch (QMessageBox::question(
+        owner(), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 bool WidgetMessages::confirm(const QString &text, const QString &title)
 {
     return QMessageBox::question(owner(), title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)

@@ -11,6 +11,7 @@ public:
     void showMessage(const QString &text) override;
     void messageBox(const QString &text, const QString &title) override;
     bool ask(const QString &text, const QString &title) override;
+    Answer askYesNoCancel(const QString &text, const QString &title) override;
     bool confirm(const QString &text, const QString &title) override;
     void showError(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) override;

@@ -16,6 +16,13 @@ struct Token
     double number = 0;
 };
 
+// The start of a long text, for messages.
+QString excerpt(const QString &text)
+{
+    constexpr int shown = 80;
+    return text.size() <= shown ? text : text.left(shown) + QStringLiteral("…");
+}
+
 bool identStart(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_');
@@ -41,14 +48,14 @@ public:
             fail(QStringLiteral("缺少表达式"));
         ExprPtr e = parseSum();
         if (m_token.kind != Token::Kind::End)
-            fail(QStringLiteral("多余的内容 \"%1\"").arg(m_text.mid(m_tokenStart)));
+            fail(QStringLiteral("多余的内容 \"%1\"").arg(excerpt(m_text.mid(m_tokenStart))));
         return e;
     }
 
 private:
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw AppError(QStringLiteral("表达式 \"%1\" 有误: %2").arg(m_text, reason));
+        throw AppError(QStringLiteral("表达式 \"%1\" 有误: %2").arg(excerpt(m_text), reason));
     }
 
     void advance()
@@ -138,17 +145,36 @@ private:
         return left;
     }
 
+    // Counts one level of nesting for as long as it lives.
+    class Nested
+    {
+    public:
+        explicit Nested(Parser &parser)
+            : m_parser(parser)
+        {
+            if (++m_parser.m_depth > maxExpressionDepth)
+                m_parser.fail(QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth));
+        }
+        ~Nested() { --m_parser.m_depth; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+
     ExprPtr parseUnary()
     {
         if (isSymbol('-')) {
+            const Nested nested(*this);
             advance();
             auto e = std::make_shared<Expr>();
             e->kind = Expr::Kind::Negate;
             e->left = parseUnary();
-            e->key = QStringLiteral("-") + e->left->key;
             return e;
         }
         if (isSymbol('+')) {
+            const Nested nested(*this);
             advance();
             return parseUnary();
         }
@@ -157,6 +183,8 @@ private:
 
     ExprPtr parsePrimary()
     {
+        if (++m_terms > maxExpressionTerms)
+            fail(QStringLiteral("超过 %1 项").arg(maxExpressionTerms));
         auto e = std::make_shared<Expr>();
         switch (m_token.kind) {
         case Token::Kind::End:
@@ -164,18 +192,16 @@ private:
         case Token::Kind::Number:
             e->kind = Expr::Kind::Literal;
             e->value = m_token.number;
-            e->key = FloatToText(m_token.number);
             advance();
             return e;
         case Token::Kind::String:
             e->kind = Expr::Kind::Literal;
             e->value = m_token.text;
-            e->key = QLatin1Char('\'') + QString(m_token.text).replace(QLatin1Char('\''), QStringLiteral("''"))
-                + QLatin1Char('\'');
             advance();
             return e;
         case Token::Kind::Symbol:
             if (isSymbol('(')) {
+                const Nested nested(*this);
                 advance();
                 ExprPtr inner = parseSum();
                 expect(')');
@@ -198,7 +224,6 @@ private:
             e->kind = Expr::Kind::Field;
             e->name = name;
             e->field = m_token.text;
-            e->key = name.toLower() + QLatin1Char('.') + e->field.toLower();
             advance();
             return e;
         }
@@ -213,19 +238,18 @@ private:
                 if (name.compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0) {
                     e->kind = Expr::Kind::Builtin;
                     e->builtin = b.builtin;
-                    e->key = QLatin1String(b.name);
                     return e;
                 }
             }
         }
         e->kind = Expr::Kind::Name;
         e->name = name;
-        e->key = name.toLower();
         return e;
     }
 
     ExprPtr parseCall(const QString &function)
     {
+        const Nested nested(*this);
         static const struct
         {
             const char *name;
@@ -256,7 +280,7 @@ private:
             m_inAggregate = false;
         }
         expect(')');
-        e->key += QLatin1Char('(') + (e->left ? e->left->key : QString()) + QLatin1Char(')');
+        e->key = canonicalText(*e);
         return e;
     }
 
@@ -267,7 +291,6 @@ private:
         e->op = op;
         e->left = left;
         e->right = right;
-        e->key = QLatin1Char('(') + left->key + op + right->key + QLatin1Char(')');
         return e;
     }
 
@@ -276,7 +299,52 @@ private:
     int m_tokenStart = 0;
     Token m_token;
     bool m_inAggregate = false;
+    int m_depth = 0;
+    int m_terms = 0;
 };
+
+void appendCanonical(const Expr &expr, QString &out)
+{
+    switch (expr.kind) {
+    case Expr::Kind::Literal:
+        if (expr.value.typeId() == QMetaType::QString)
+            out += QLatin1Char('\'') + expr.value.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
+                + QLatin1Char('\'');
+        else
+            out += FloatToText(expr.value.toDouble());
+        return;
+    case Expr::Kind::Name:
+        out += expr.name.toLower();
+        return;
+    case Expr::Kind::Field:
+        out += expr.name.toLower() + QLatin1Char('.') + expr.field.toLower();
+        return;
+    case Expr::Kind::Builtin: {
+        static const char *const names[] = {"PAGE#", "TOTALPAGES", "DATE", "TIME", "LINE#"};
+        out += QLatin1String(names[int(expr.builtin)]);
+        return;
+    }
+    case Expr::Kind::Aggregate: {
+        static const char *const names[] = {"SUM", "COUNT", "AVG", "MIN", "MAX"};
+        out += QLatin1String(names[int(expr.aggregate)]) + QLatin1Char('(');
+        if (expr.left)
+            appendCanonical(*expr.left, out);
+        out += QLatin1Char(')');
+        return;
+    }
+    case Expr::Kind::Negate:
+        out += QLatin1Char('-');
+        appendCanonical(*expr.left, out);
+        return;
+    case Expr::Kind::Binary:
+        out += QLatin1Char('(');
+        appendCanonical(*expr.left, out);
+        out += expr.op;
+        appendCanonical(*expr.right, out);
+        out += QLatin1Char(')');
+        return;
+    }
+}
 
 // Index of the first ':' outside quotes and parentheses; -1 when none.
 int formatSeparator(const QString &inner)
@@ -306,6 +374,13 @@ int formatSeparator(const QString &inner)
 ExprPtr parseExpression(const QString &text)
 {
     return Parser(text).parseAll();
+}
+
+QString canonicalText(const Expr &expr)
+{
+    QString out;
+    appendCanonical(expr, out);
+    return out;
 }
 
 bool isNumeric(const QVariant &value)
@@ -375,7 +450,7 @@ QVariant evaluate(const Expr &expr, EvalContext &context)
     if (op == '*')
         return x * y;
     if (y == 0)
-        throw AppError(QStringLiteral("除数为零: %1").arg(expr.key));
+        throw AppError(QStringLiteral("除数为零: %1").arg(excerpt(canonicalText(expr))));
     return x / y;
 }
 
@@ -427,7 +502,7 @@ QList<TextPart> parseText(const QString &text)
             }
         }
         if (j >= text.size())
-            throw AppError(QStringLiteral("缺少 \"]\": %1").arg(text.mid(i)));
+            throw AppError(QStringLiteral("缺少 \"]\": %1").arg(excerpt(text.mid(i))));
         const QString inner = text.mid(i + 1, j - i - 1);
         const int colon = formatSeparator(inner);
         TextPart part;

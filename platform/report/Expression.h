@@ -26,7 +26,7 @@ struct Expr
     QChar op; // binary: + - * /
     std::shared_ptr<const Expr> left; // operand; the aggregate's argument (none for COUNT())
     std::shared_ptr<const Expr> right;
-    QString key; // canonical text, e.g. "SUM(ysje)"; aggregates are told apart by it
+    QString key; // aggregate: its canonical text, e.g. "SUM(ysje)", by which aggregates are told apart
 };
 using ExprPtr = std::shared_ptr<const Expr>;
 
@@ -41,8 +41,15 @@ public:
     virtual QVariant aggregate(const Expr &aggregate) = 0;
 };
 
-// Raises AppError with the reason when the text is not an expression.
+// Templates come from anywhere: an expression nested deeper than this (brackets, signs, a function call) or
+// with more operands than this is refused.
+constexpr int maxExpressionDepth = 100;
+constexpr int maxExpressionTerms = 1000;
+
+// Raises AppError with the reason when the text is not an expression or exceeds the limits above.
 ExprPtr parseExpression(const QString &text);
+// The expression written out in one canonical form: "(fwzj+znj)", "SUM(ysje)".
+QString canonicalText(const Expr &expr);
 QVariant evaluate(const Expr &expr, EvalContext &context);
 // Appends the aggregates used in the expression.
 void collectAggregates(const ExprPtr &expr, QList<ExprPtr> &out);

@@ -5,8 +5,8 @@
 #include "platform/report/Expression.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Format.h"
+#include "platform/report/RegularFile.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 
@@ -133,12 +133,11 @@ CompiledBand compileBand(
             if (!object.imageData.isEmpty()) {
                 c.image = QImage::fromData(object.imageData);
             } else {
-                const QString path = QFileInfo(object.file).isRelative() && !report.baseDir.isEmpty()
-                    ? report.baseDir + QLatin1Char('/') + object.file
-                    : object.file;
-                c.image = QImage(path);
+                const QString path = report.picturePath(object);
+                QString reason;
+                c.image = readImageFile(path, reason);
                 if (c.image.isNull())
-                    fail(report, object.name, QStringLiteral("图片文件无法读取: %1").arg(path));
+                    fail(report, object.name, QStringLiteral("图片文件无法读取: %1 (%2)").arg(path, reason));
             }
         }
         compiled.objects.append(c);

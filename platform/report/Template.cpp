@@ -2,12 +2,14 @@
 
 #include "platform/base/Error.h"
 #include "platform/report/Expression.h"
+#include "platform/report/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 #include <QSet>
+
+#include <algorithm>
 
 namespace platform::report {
 
@@ -53,18 +55,32 @@ QSizeF PageSetup::sizeMm() const
     return s;
 }
 
+void PageSetup::setCustomSize(const QSizeF &printedMm)
+{
+    size = QStringLiteral("custom");
+    width = std::min(printedMm.width(), printedMm.height());
+    height = std::max(printedMm.width(), printedMm.height());
+    landscape = printedMm.width() > printedMm.height();
+}
+
 Template Template::load(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
         throw AppError(QStringLiteral("报表模板文件不存在: %1").arg(path));
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("报表模板文件无法读取: %1 (%2)")
-                           .arg(path, info.isDir() ? QStringLiteral("是文件夹") : file.errorString()));
-    Template t = fromJson(file.readAll(), path);
+    QString reason;
+    const std::optional<QByteArray> content = readRegularFile(path, maxTemplateFileBytes, reason);
+    if (!content)
+        throw AppError(QStringLiteral("报表模板文件无法读取: %1 (%2)").arg(path, reason));
+    Template t = fromJson(*content, path);
     t.baseDir = info.absolutePath();
     return t;
+}
+
+QString Template::picturePath(const ReportObject &picture) const
+{
+    return QFileInfo(picture.file).isRelative() && !baseDir.isEmpty() ? baseDir + QLatin1Char('/') + picture.file
+                                                                      : picture.file;
 }
 
 void Template::save(const QString &path) const

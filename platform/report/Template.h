@@ -96,6 +96,8 @@ struct PageSetup
 
     // The page as printed (landscape applied), in millimetres.
     QSizeF sizeMm() const;
+    // A custom page of that size as printed: width and height kept as portrait, the orientation from its shape.
+    void setCustomSize(const QSizeF &printedMm);
     static bool knownSize(const QString &name);
 };
 
@@ -119,6 +121,9 @@ struct Template
 
     // Checks the structure, names and expressions; raises AppError naming the origin.
     void validate() const;
+
+    // The file of a picture object: relative paths from the template's folder.
+    QString picturePath(const ReportObject &picture) const;
 
     const Band *band(BandType type) const;
     ReportObject *findObject(const QString &name);

@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -27,6 +29,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace qorvith;
 using platform::AppError;
@@ -116,6 +120,14 @@ int bandIndex(const DesignDocument &document, BandType type)
             return i;
     }
     return -1;
+}
+
+// A template whose summary holds one memo with the text.
+QByteArray summaryMemo(const QByteArray &text)
+{
+    return "{\"kelvoraReport\": 1, \"bands\": [{\"type\": \"summary\", \"height\": 10, \"objects\": ["
+           "{\"type\": \"memo\", \"name\": \"M\", \"width\": 50, \"height\": 10, \"text\": \""
+        + text + "\"}]}]}";
 }
 
 } // namespace
@@ -519,20 +531,51 @@ private Q_SLOTS:
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("edtFrfFile"))->text(), m_bill);
     }
 
+    void startWithAnInvalidTemplateShowsTheErrorAndTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a FIFO
+        QTest::addColumn<QString>("expected"); // empty: no message, the designer opens on an empty template
+        QTest::newRow("binary FastReport file") << QByteArray("[frf 2 binary]") << QStringLiteral("不是报表模板文件");
+        QTest::newRow("30,000 nested brackets")
+            << summaryMemo('[' + QByteArray(30000, '(') + 'a' + QByteArray(30000, ')') + ']')
+            << QStringLiteral("嵌套超过");
+        QByteArray terms = "[a";
+        for (int i = 1; i < 100000; ++i)
+            terms += "+a";
+        QTest::newRow("100,000 terms") << summaryMemo(terms + ']') << QStringLiteral("超过");
+        // no regular file: nothing is read (nor waited for), like a path that names no file
+        QTest::newRow("FIFO") << QByteArray() << QString();
+    }
     void startWithAnInvalidTemplateShowsTheErrorAndTheWindow()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
         const QString broken = m_folder + QStringLiteral("/broken file.frf");
-        QFile f(broken);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[frf 2 binary]");
-        f.close();
+        if (content.isEmpty()) {
+            QCOMPARE(::mkfifo(QFile::encodeName(broken).constData(), 0600), 0);
+        } else {
+            QFile f(broken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
+        }
         int runs = 0;
-        TFrmMain form({true, broken}, [&](DesignDocument &, QWidget *) { ++runs; });
+        int bands = -1;
+        TFrmMain form({true, broken}, [&](DesignDocument &document, QWidget *) {
+            ++runs;
+            bands = int(document.report().bands.size());
+        });
+        const QStringList errors = m_env->messages().texts(QStringLiteral("error"));
+        if (expected.isEmpty()) {
+            QCOMPARE(runs, 1);
+            QCOMPARE(bands, 0);
+            QVERIFY(errors.isEmpty());
+            return;
+        }
         QCOMPARE(runs, 0);
         QVERIFY(!form.EndRequested());
-        const QStringList errors = m_env->messages().texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(broken), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(broken) && errors.first().contains(expected), qPrintable(errors.first()));
     }
 
     void windowWithoutArgument()
@@ -587,6 +630,62 @@ private Q_SLOTS:
         QVERIFY(m_env->messages().texts(QStringLiteral("error")).isEmpty());
     }
 
+    void objectToolsWithoutBandsAskForABandFirst()
+    {
+        DesignDocument document;
+        DesignerDialog dialog(document);
+        auto *text = dialog.findChild<QAction *>(QStringLiteral("actionInsertMemo"));
+        text->trigger();
+        QVERIFY(!text->isChecked());
+        QVERIFY(!dialog.pageView()->pendingInsert());
+        QCOMPARE(m_env->messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("报表中还没有栏，请先用“添加栏”添加一个栏，再放置文本。")});
+
+        // with a band the tool waits for the click
+        Band title;
+        title.type = BandType::ReportTitle;
+        title.height = 10;
+        document.addBand(title);
+        text->trigger();
+        QVERIFY(text->isChecked());
+        QCOMPARE(dialog.pageView()->pendingInsert(), std::optional<ObjectType>(ObjectType::Memo));
+        QCOMPARE(m_env->messages().entries().size(), 1);
+    }
+
+    void pagePanelShowsThePageAsPrinted()
+    {
+        QJsonObject json = QJsonDocument::fromJson(billJson()).object();
+        json.insert(QStringLiteral("page"),
+            QJsonObject {{QStringLiteral("size"), QStringLiteral("A5")},
+                {QStringLiteral("orientation"), QStringLiteral("landscape")}});
+        const QString path = m_folder + QStringLiteral("/a5.frf");
+        Template::fromJson(QJsonDocument(json).toJson(), path).save(path);
+        DesignDocument document;
+        document.load(path);
+        DesignerDialog dialog(document);
+        auto *width = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paperWidth"));
+        auto *height = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paperHeight"));
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("paperSize"))->currentText(), QStringLiteral("A5"));
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("orientation"))->currentIndex(), 1);
+        QCOMPARE(width->value(), 210.0);
+        QCOMPARE(height->value(), 148.0);
+
+        // a custom size is the page as typed; its shape sets the orientation
+        Template t = document.report();
+        t.page.size = QStringLiteral("custom");
+        t.page.width = 148;
+        t.page.height = 210;
+        document.setSettings(t.page, t.font, t.twoPass, QString());
+        QCOMPARE(width->value(), 210.0);
+        width->setValue(100);
+        QCOMPARE(document.report().page.sizeMm(), QSizeF(100, 148));
+        QVERIFY(!document.report().page.landscape);
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("orientation"))->currentIndex(), 0);
+        height->setValue(80);
+        QCOMPARE(document.report().page.sizeMm(), QSizeF(100, 80));
+        QVERIFY(document.report().page.landscape);
+    }
+
     void designerAsksForAFileAndSaves()
     {
         DesignDocument document;
@@ -620,7 +719,14 @@ private Q_SLOTS:
         dialog.show();
         document.moveObject(QStringLiteral("Room"), QPointF(1, 0));
 
-        m_env->messages().queueAnswer(false); // close without saving
+        m_env->messages().queueChoice(platform::Messages::Answer::Cancel); // back to editing
+        dialog.reject();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(document.isModified());
+        QCOMPARE(readJson(m_bill), saved);
+        m_env->messages().clear();
+
+        m_env->messages().queueChoice(platform::Messages::Answer::No); // close without saving
         dialog.reject();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(
@@ -628,7 +734,7 @@ private Q_SLOTS:
         QCOMPARE(readJson(m_bill), saved);
 
         dialog.show();
-        m_env->messages().queueAnswer(true); // save, then close
+        m_env->messages().queueChoice(platform::Messages::Answer::Yes); // save, then close
         dialog.reject();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Template::load(m_bill).findObject(QStringLiteral("Room"))->rect.x(), 1.0);

@@ -27,6 +27,15 @@ public:
         m_entries.append({QStringLiteral("ask"), title, text});
         return m_answers.isEmpty() ? m_defaultAnswer : m_answers.dequeue();
     }
+    // Answered from its own queue, else like ask.
+    Answer askYesNoCancel(const QString &text, const QString &title) override
+    {
+        if (!m_choices.isEmpty()) {
+            m_entries.append({QStringLiteral("ask"), title, text});
+            return m_choices.dequeue();
+        }
+        return ask(text, title) ? Answer::Yes : Answer::No;
+    }
     void showError(const QString &text) override { m_entries.append({QStringLiteral("error"), {}, text}); }
     std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) override
     {
@@ -72,6 +81,7 @@ public:
 
     // Scripted answers.
     void queueAnswer(bool yes) { m_answers.enqueue(yes); }
+    void queueChoice(Answer answer) { m_choices.enqueue(answer); }
     void setDefaultAnswer(bool yes) { m_defaultAnswer = yes; }
     void queueInput(const std::optional<QString> &text) { m_inputs.enqueue(text); }
     void queueFile(const QString &path) { m_files.enqueue(path); }
@@ -80,6 +90,7 @@ public:
 private:
     QList<Entry> m_entries;
     QQueue<bool> m_answers;
+    QQueue<Answer> m_choices;
     QQueue<std::optional<QString>> m_inputs;
     QQueue<QString> m_files;
     bool m_defaultAnswer = true;

@@ -314,9 +314,17 @@ private Q_SLOTS:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("{ \"kelvoraReport\": 1, ");
         broken.close();
+        // an expression nested beyond any stack
+        QFile deep(m_fx->dataFolder() + QStringLiteral("report/deep.frf"));
+        QVERIFY(deep.open(QIODevice::WriteOnly));
+        deep.write(R"({"kelvoraReport": 1, "bands": [{"type": "summary", "height": 10, "objects": [
+            {"type": "memo", "name": "Deep", "width": 50, "height": 10, "text": "[)"
+            + QByteArray(30000, '(') + "a" + QByteArray(30000, ')') + R"(]"}]}]})");
+        deep.close();
 
         platform::Dataset data;
-        for (const QString &file : {QStringLiteral("missing.frf"), QStringLiteral("broken.frf")}) {
+        for (const QString &file :
+            {QStringLiteral("missing.frf"), QStringLiteral("broken.frf"), QStringLiteral("deep.frf")}) {
             m_fx->env().messages().clear();
             PrintJob job = slipJob(file, 8, 61);
             job.Data = &data;

@@ -4,12 +4,15 @@
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/report/Expression.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Format.h"
+#include "platform/report/RegularFile.h"
 #include "platform/report/Render.h"
 #include "platform/report/Report.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -19,6 +22,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace platform::report;
 using platform::AppError;
@@ -274,6 +279,90 @@ private Q_SLOTS:
             QVERIFY2(message.contains(QLatin1String("test.frf")) && message.contains(QLatin1String("Bad")),
                 qPrintable(bad + QStringLiteral(" -> ") + message));
         }
+    }
+
+    void expressionsWithinTheLimitsWork()
+    {
+        const QString deepest = QString(maxExpressionDepth - 1, QLatin1Char('(')) + QStringLiteral("-a")
+            + QString(maxExpressionDepth - 1, QLatin1Char(')'));
+        QCOMPARE(
+            evalText(QLatin1Char('[') + deepest + QLatin1Char(']'), {{QStringLiteral("a"), 2}}), QStringLiteral("-2"));
+        QStringList ones(maxExpressionTerms, QStringLiteral("1"));
+        QCOMPARE(evalText(QLatin1Char('[') + ones.join(QLatin1Char('+')) + QLatin1Char(']')),
+            QString::number(maxExpressionTerms));
+    }
+
+    // Templates are opened from anywhere: expressions that would exhaust the stack or the memory are refused
+    // when the template is read, quickly, with a short message.
+    void oversizedExpressionsAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("30,000 nested brackets") << QLatin1Char('[') + QString(30000, QLatin1Char('('))
+                + QLatin1Char('a') + QString(30000, QLatin1Char(')'))
+                + QLatin1Char(']') << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
+        QTest::newRow("30,000 signs") << QLatin1Char('[') + QString(30000, QLatin1Char('-')) + QStringLiteral("a]")
+                                      << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
+        QTest::newRow("100,000 terms") << QLatin1Char('[')
+                + QStringList(100000, QStringLiteral("fwzj")).join(QLatin1Char('+'))
+                + QLatin1Char(']') << QStringLiteral("超过 %1 项").arg(maxExpressionTerms);
+        QTest::newRow("group condition") << QString() << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
+    }
+    void oversizedExpressionsAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString deep = QLatin1Char('[') + QString(30000, QLatin1Char('(')) + QLatin1Char(']');
+        const QString bands = text.isEmpty()
+            ? band(QStringLiteral("groupHeader"), 5, {}, QStringLiteral(R"("condition": "%1")").arg(deep))
+                + QLatin1Char(',') + band(QStringLiteral("masterData"), 5, {}, QStringLiteral(R"("dataset": "d")"))
+            : band(QStringLiteral("summary"), 10, {memo(QStringLiteral("Huge"), text)});
+        QElapsedTimer timer;
+        timer.start();
+        const QString message = errorOf([&] { makeTemplate(bands); });
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(message.contains(QLatin1String("test.frf")) && message.contains(expected) && message.size() < 400,
+            qPrintable(message.left(400)));
+    }
+
+    void onlyRegularFilesAreRead()
+    {
+        const QString folder = m_env->dataFolder() + QStringLiteral("report/");
+        QDir().mkpath(folder);
+        const QByteArray pipe = QFile::encodeName(folder + QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+
+        // a FIFO as the template: refused without waiting for a writer
+        Report report;
+        QString message = errorOf([&] { report.LoadFromFile(folder + QStringLiteral("pipe.png")); });
+        QVERIFY2(message.contains(QStringLiteral("不是普通文件")), qPrintable(message));
+
+        // a FIFO as a picture file
+        QFile file(folder + QStringLiteral("slip.frf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"kelvoraReport": 1, "bands": [{"type": "reportTitle", "height": 20, "objects": [
+            {"type": "picture", "name": "Logo", "x": 0, "y": 0, "width": 40, "height": 20, "file": "pipe.png"}]}]})");
+        file.close();
+        report.LoadFromFile(file.fileName());
+        message = errorOf([&] { report.Prepare(); });
+        QVERIFY2(message.contains(QStringLiteral("Logo")) && message.contains(QStringLiteral("不是普通文件")),
+            qPrintable(message));
+
+        // a template file beyond the size limit is not read at all
+        QFile big(folder + QStringLiteral("big.frf"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(maxTemplateFileBytes + 1));
+        big.close();
+        message = errorOf([&] { report.LoadFromFile(big.fileName()); });
+        QVERIFY2(message.contains(QStringLiteral("文件超过")), qPrintable(message));
+    }
+
+    void deeplyNestedJsonIsRefused()
+    {
+        const QByteArray json
+            = "{\"kelvoraReport\": 1, \"bands\": " + QByteArray(30000, '[') + QByteArray(30000, ']') + "}";
+        const QString message = errorOf([&] { Template::fromJson(json, QStringLiteral("deep.frf")); });
+        QVERIFY2(message.contains(QLatin1String("deep.frf")), qPrintable(message));
     }
 
     void twoPassKnowsTotalsAndPageCountOnPageOne()
