@@ -203,18 +203,21 @@ private Q_SLOTS:
         QVERIFY(server.requests().isEmpty());
     }
 
-    void httpsIsNeverAnsweredInPlainText()
+    void httpsWithoutHandshakeHitsTheConnectTimeout()
     {
-        FakeAppServer server; // speaks plain HTTP only
+        FakeAppServer server; // speaks plain HTTP only: the TLS handshake never completes
         QVERIFY(Start(server));
         ServerSettings settings = server.settings();
         settings.address = QStringLiteral("https://127.0.0.1");
         settings.connectTimeoutMs = 500;
         AppServerClient client(settings);
 
+        QElapsedTimer clock;
+        clock.start();
         const CallResult result = CallWithLocalLoop(client, FOnGetMax(MaxQuestion));
-        QVERIFY(result.status == CallStatus::ConnectFailed || result.status == CallStatus::ConnectTimeout);
-        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(result.status, CallStatus::ConnectTimeout);
+        QVERIFY(clock.elapsed() < settings.callTimeoutMs);
+        QVERIFY(server.requests().isEmpty()); // nothing went out in plain text
     }
 
     void asyncCallsSkipADestroyedContext()
