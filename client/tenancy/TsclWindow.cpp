@@ -1,0 +1,156 @@
+#include "client/tenancy/TsclWindow.h"
+
+#include "lib/AllClass.h"
+#include "platform/bound/BoundDateEdit.h"
+#include "platform/bound/BoundLineEdit.h"
+#include "platform/bound/BoundTextEdit.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/messages/Guarded.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+using platform::GridColumn;
+
+GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = caption;
+    c.kind = kind;
+    if (kind == GridColumn::Kind::Date)
+        c.format = QStringLiteral("yyyy-MM-dd");
+    return c;
+}
+
+QString label(const QString &caption)
+{
+    return caption + QStringLiteral("：");
+}
+
+QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false); // Enter in a field approves nothing
+    return b;
+}
+
+template <class Control>
+Control *bound(const char *objectName, platform::Dataset *query, const char *field, bool editable, QWidget *parent)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(objectName));
+    control->bind(query, QString::fromLatin1(field));
+    if (editable)
+        control->setAutoEdit(true);
+    else
+        control->setReadOnly(true);
+    return control;
+}
+
+} // namespace
+
+TfrmTsclBase::TfrmTsclBase(const ApprovalKind &kind, const QString &objectName, QWidget *parent)
+    : QDialog(parent)
+    , m_kind(kind)
+    , m_query(new platform::Dataset(this))
+    , m_grid(new platform::DataGrid(this))
+    , m_btnSave(button("btnSave", kind.doButton, this))
+    , m_bitBtn1(button("BitBtn1", kind.undoButton, this))
+    , m_btnRefresh(button("btnRefresh", QStringLiteral("导出"), this))
+{
+    setObjectName(objectName);
+    setWindowTitle(kind.title);
+    resize(860, 600);
+    m_query->setObjectName(kind.queryName);
+
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    m_grid->setColumns({
+        column("code", kind.codeCaption),
+        column("name", kind.nameCaption),
+        column("expand9", QStringLiteral("登记日期"), GridColumn::Kind::Date),
+        column("expand2", kind.expand2Caption),
+        column("expand11", kind.doneCaption, GridColumn::Kind::Check),
+    });
+    m_grid->setDataset(m_query);
+
+    auto *info = new QGroupBox(kind.infoBox, this);
+    info->setObjectName(QStringLiteral("GroupBox1"));
+    auto *infoLayout = new QFormLayout(info);
+    infoLayout->addRow(
+        label(kind.codeCaption), bound<platform::BoundLineEdit>("DBEditCode", m_query, "code", false, info));
+    infoLayout->addRow(
+        label(kind.nameCaption), bound<platform::BoundLineEdit>("DBEditName", m_query, "name", false, info));
+    infoLayout->addRow(label(QStringLiteral("登记日期")),
+        bound<platform::BoundDateEdit>("DBDateEdit1", m_query, "expand9", false, info));
+    infoLayout->addRow(
+        label(kind.contentCaption), bound<platform::BoundTextEdit>("DBMemo1", m_query, "memo1", false, info));
+
+    auto *work = new QGroupBox(kind.workBox, this);
+    work->setObjectName(QStringLiteral("GroupBox2"));
+    auto *workLayout = new QFormLayout(work);
+    workLayout->addRow(
+        label(kind.resultCaption), bound<platform::BoundTextEdit>("DBMemo2", m_query, "memo2", true, work));
+    workLayout->addRow(
+        label(kind.byCaption), bound<platform::BoundLineEdit>("DBEditBy", m_query, "expand1", true, work));
+    workLayout->addRow(
+        label(kind.dateCaption), bound<platform::BoundDateEdit>("DBDateEdit2", m_query, "expand10", true, work));
+
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(info, 1);
+    boxes->addWidget(work, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnSave);
+    buttons->addWidget(m_bitBtn1);
+    buttons->addWidget(m_btnRefresh);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+
+    connect(m_btnSave, &QPushButton::clicked, this, &TfrmTsclBase::btnSaveClick);
+    connect(m_bitBtn1, &QPushButton::clicked, this, &TfrmTsclBase::BitBtn1Click);
+    connect(m_btnRefresh, &QPushButton::clicked, this, &TfrmTsclBase::btnRefreshClick);
+}
+
+TfrmTsclBase::~TfrmTsclBase() = default;
+
+void TfrmTsclBase::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmTsclBase::FormShow()
+{
+    platform::guarded([this] { OpenApprovalList(*m_query, m_kind); });
+}
+
+void TfrmTsclBase::btnSaveClick()
+{
+    platform::guarded([this] { SetRecordDone(*m_query, m_kind, true); });
+}
+
+void TfrmTsclBase::BitBtn1Click()
+{
+    platform::guarded([this] { SetRecordDone(*m_query, m_kind, false); });
+}
+
+void TfrmTsclBase::btnRefreshClick()
+{
+    platform::guarded([this] { GetAllClass().Form().ExportGridToExcel(*m_grid); });
+}
