@@ -1,0 +1,89 @@
+#include "platform/workbook/WorkbookReader.h"
+
+#include "platform/workbook/SheetFormats.h"
+#include "platform/workbook/ZipDirectory.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+using namespace workbook_formats;
+
+// Far above any workbook of rooms or tenants; keeps a hostile file from filling memory while it is unpacked.
+constexpr qint64 kMaxFileSize = 128LL * 1024 * 1024;
+constexpr quint64 kMaxUnpackedSize = 256ULL * 1024 * 1024;
+
+const QByteArray kOleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+const QByteArray kZipSignature("PK\x03\x04", 4);
+
+[[noreturn]] void unsupported(const QString &path)
+{
+    throw WorkbookError(
+        QStringLiteral("不是可以读取的Excel工作簿（支持 .xlsx、.xls、.ods 格式）：%1").arg(QFileInfo(path).fileName()));
+}
+
+ZipWorkbook zipFormat(QFile &file, const QString &path)
+{
+    const std::optional<ZipDirectory> directory = readZipDirectory(file);
+    if (!directory)
+        throw WorkbookError(damagedMessage(path));
+    if (directory->hasLargeMembers || directory->unpackedSize > kMaxUnpackedSize)
+        throw WorkbookError(tooLargeMessage(path));
+    if (directory->names.contains(QStringLiteral("xl/workbook.xml")))
+        return ZipWorkbook::Xlsx;
+    if (directory->names.contains(QStringLiteral("content.xml")))
+        return ZipWorkbook::Ods;
+    unsupported(path);
+}
+
+} // namespace
+
+WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &limits)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw WorkbookError(QStringLiteral("找不到工作簿文件：%1").arg(path));
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw WorkbookError(QStringLiteral("无法打开工作簿文件：%1").arg(path));
+    if (file.size() > kMaxFileSize)
+        throw WorkbookError(tooLargeMessage(path));
+
+    WorksheetCells cells(limits);
+    const QByteArray head = file.read(kOleSignature.size());
+    if (head == kOleSignature) {
+        file.close();
+        readXlsWorkbook(path, cells);
+    } else if (head.startsWith(kZipSignature)) {
+        const ZipWorkbook format = zipFormat(file, path);
+        file.close();
+        readZipWorkbook(path, format, cells);
+    } else {
+        unsupported(path);
+    }
+    return cells;
+}
+
+namespace workbook_formats {
+
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("工作簿文件已损坏或格式不正确，无法读取：%1").arg(QFileInfo(path).fileName());
+}
+
+QString tooLargeMessage(const QString &path)
+{
+    return QStringLiteral("工作簿文件过大，无法读取：%1").arg(QFileInfo(path).fileName());
+}
+
+QString noSheetMessage(const QString &path)
+{
+    return QStringLiteral("工作簿中没有工作表：%1").arg(QFileInfo(path).fileName());
+}
+
+} // namespace workbook_formats
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+// One cell as read from a workbook. A number keeps its value and its plain text form ("13800138000", "0.5"),
+// so a phone number typed as a number reads back as the digits.
+struct WorkbookCell
+{
+    enum class Kind { Empty, Text, Number };
+    Kind kind = Kind::Empty;
+    QString text;
+    double number = 0;
+
+    bool isEmpty() const { return kind == Kind::Empty; }
+    static WorkbookCell ofText(const QString &text);
+    static WorkbookCell ofNumber(double value);
+};
+
+// How much of a worksheet is kept; cells beyond these are dropped while reading.
+struct WorksheetLimits
+{
+    int rows = 10000;
+    int columns = 256;
+};
+
+// The cells of one worksheet. Rows and columns are counted from 1, as in Excel; a cell never written reads empty.
+class WorksheetCells
+{
+public:
+    explicit WorksheetCells(const WorksheetLimits &limits = {});
+
+    const WorkbookCell &cell(int row, int column) const;
+    QString text(int row, int column) const { return cell(row, column).text; }
+    // Highest row and column that hold a cell; 0 for an empty sheet.
+    int rowCount() const { return int(m_rows.size()); }
+    int columnCount() const { return m_columns; }
+    const WorksheetLimits &limits() const { return m_limits; }
+
+    // Stores a cell; one outside the limits is dropped (false).
+    bool set(int row, int column, WorkbookCell value);
+
+private:
+    WorksheetLimits m_limits;
+    std::vector<std::vector<WorkbookCell>> m_rows;
+    int m_columns = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,208 @@
+#include "platform/workbook/WorkbookReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+#include <functional>
+
+using platform::WorkbookCell;
+using platform::WorkbookError;
+using platform::WorksheetCells;
+
+namespace {
+
+const QString kDataFolder = QStringLiteral(WORKBOOK_TEST_DATA);
+
+// The same tenant sheet as the .ods and .xls fixtures: a heading, a row with a phone typed as a number, two
+// blank rows, a row whose phone is a formula, and a second sheet that must not be read.
+bool writeTenantXlsx(const QString &path)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "客户");
+    worksheet_write_string(sheet, 0, 0, "客户名称", nullptr);
+    worksheet_write_string(sheet, 0, 1, "联系电话", nullptr);
+    worksheet_write_string(sheet, 0, 2, "身份证号", nullptr);
+    worksheet_write_string(sheet, 1, 0, "张三", nullptr);
+    worksheet_write_number(sheet, 1, 1, 13800138000.0, nullptr);
+    worksheet_write_string(sheet, 1, 2, "110101199001011234", nullptr);
+    worksheet_write_string(sheet, 4, 0, "北京市海淀区 李四", nullptr);
+    worksheet_write_formula_num(sheet, 4, 1, "=B2+1", nullptr, 13800138001.0);
+    worksheet_write_number(sheet, 4, 2, 0.5, nullptr);
+    worksheet_write_number(sheet, 4, 3, 7, nullptr);
+    lxw_worksheet *other = workbook_add_worksheet(book, "其他");
+    worksheet_write_string(other, 0, 0, "第二张表", nullptr);
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The bytes of a zip archive whose first member claims to unpack to 2 GiB.
+QByteArray withHugeFirstMember(QByteArray zip)
+{
+    const qsizetype entry = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    if (entry >= 0) {
+        const char size[4] = {'\x00', '\x00', '\x00', '\x7F'};
+        zip.replace(entry + 24, 4, size, 4);
+    }
+    return zip;
+}
+
+} // namespace
+
+class WorkbookReaderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(writeTenantXlsx(path(QStringLiteral("tenants.xlsx"))));
+    }
+
+    void readsTheFirstSheetOfEachFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << path(QStringLiteral("tenants.xlsx"));
+        QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods");
+        QTest::newRow("xls") << kDataFolder + QStringLiteral("/tenants.xls");
+        // the content decides the format, not the name
+        QFile::copy(kDataFolder + QStringLiteral("/tenants.xls"), path(QStringLiteral("renamed.xlsx")));
+        QTest::newRow("xls named .xlsx") << path(QStringLiteral("renamed.xlsx"));
+    }
+
+    void readsTheFirstSheetOfEachFormat()
+    {
+        QFETCH(QString, file);
+        const WorksheetCells cells = platform::readFirstWorksheet(file);
+
+        QCOMPARE(cells.text(1, 1), QStringLiteral("客户名称"));
+        QCOMPARE(cells.text(1, 3), QStringLiteral("身份证号"));
+        QCOMPARE(cells.text(2, 1), QStringLiteral("张三"));
+        QCOMPARE(cells.cell(2, 2).kind, WorkbookCell::Kind::Number);
+        QCOMPARE(cells.cell(2, 2).number, 13800138000.0);
+        QCOMPARE(cells.text(2, 2), QStringLiteral("13800138000"));
+        QCOMPARE(cells.cell(2, 3).kind, WorkbookCell::Kind::Text);
+        QCOMPARE(cells.text(2, 3), QStringLiteral("110101199001011234"));
+        for (int column = 1; column <= 4; ++column) {
+            QVERIFY(cells.cell(3, column).isEmpty());
+            QVERIFY(cells.cell(4, column).isEmpty());
+        }
+        QCOMPARE(cells.text(5, 1), QStringLiteral("北京市海淀区 李四"));
+        QCOMPARE(cells.text(5, 3), QStringLiteral("0.5"));
+        QCOMPARE(cells.cell(5, 3).number, 0.5);
+        QCOMPARE(cells.rowCount(), 5);
+        QCOMPARE(cells.columnCount(), 4);
+        // outside the sheet, and Excel's counting from 1
+        QVERIFY(cells.cell(0, 1).isEmpty());
+        QVERIFY(cells.cell(1, 0).isEmpty());
+        QVERIFY(cells.cell(99, 99).isEmpty());
+        for (int row = 1; row <= cells.rowCount(); ++row)
+            for (int column = 1; column <= cells.columnCount(); ++column)
+                QVERIFY(cells.text(row, column) != QStringLiteral("第二张表"));
+    }
+
+    void aFormulaGivesItsSavedResult_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << path(QStringLiteral("tenants.xlsx"));
+        QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods");
+    }
+
+    void aFormulaGivesItsSavedResult()
+    {
+        QFETCH(QString, file);
+        const WorksheetCells cells = platform::readFirstWorksheet(file);
+        QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
+    }
+
+    void keepsOnlyTheRowsAndColumnsAsked()
+    {
+        const QString file = path(QStringLiteral("long.xlsx"));
+        lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        for (lxw_row_t row = 0; row < 1500; ++row)
+            for (lxw_col_t column = 0; column < 5; ++column)
+                worksheet_write_number(sheet, row, column, row * 10 + column, nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        const WorksheetCells cells = platform::readFirstWorksheet(file, {1000, 3});
+        QCOMPARE(cells.rowCount(), 1000);
+        QCOMPARE(cells.columnCount(), 3);
+        QCOMPARE(cells.text(1000, 3), QStringLiteral("9992"));
+        QVERIFY(cells.cell(1001, 1).isEmpty());
+        QVERIFY(cells.cell(1, 4).isEmpty());
+
+        const WorksheetCells xls = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {2, 2});
+        QCOMPARE(xls.rowCount(), 2);
+        QCOMPARE(xls.columnCount(), 2);
+    }
+
+    void refusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray xlsx = fileBytes(path(QStringLiteral("tenants.xlsx")));
+        const QByteArray xls = fileBytes(kDataFolder + QStringLiteral("/tenants.xls"));
+        QVERIFY(!xlsx.isEmpty() && !xls.isEmpty());
+        const auto make = [this](const QString &name, const QByteArray &bytes) {
+            const QString file = path(name);
+            writeBytes(file, bytes);
+            return file;
+        };
+
+        QTest::newRow("missing") << path(QStringLiteral("none.xlsx")) << QStringLiteral("找不到工作簿文件");
+        QDir(m_dir.path()).mkdir(QStringLiteral("folder.xlsx"));
+        QTest::newRow("folder") << path(QStringLiteral("folder.xlsx")) << QStringLiteral("无法打开工作簿文件");
+        QTest::newRow("empty") << make(QStringLiteral("empty.xlsx"), QByteArray()) << QStringLiteral("不是可以读取");
+        QTest::newRow("text") << make(QStringLiteral("text.xls"), "姓名,电话\n张三,13800138000\n")
+                              << QStringLiteral("不是可以读取");
+        QTest::newRow("truncated xlsx") << make(QStringLiteral("cut.xlsx"), xlsx.left(xlsx.size() / 2))
+                                        << QStringLiteral("已损坏");
+        QTest::newRow("garbled xlsx") << make(QStringLiteral("garbled.xlsx"), QByteArray(xlsx).replace("<", "{"))
+                                      << QStringLiteral("已损坏");
+        QTest::newRow("truncated xls") << make(QStringLiteral("cut.xls"), xls.left(1200)) << QStringLiteral("已损坏");
+        QTest::newRow("garbled xls") << make(QStringLiteral("garbled.xls"), xls.left(512) + QByteArray(5120, '\xEE'))
+                                     << QStringLiteral("已损坏");
+        QTest::newRow("zip bomb") << make(QStringLiteral("bomb.xlsx"), withHugeFirstMember(xlsx))
+                                  << QStringLiteral("过大");
+        QTest::newRow("zip of something else")
+            << make(QStringLiteral("other.xlsx"), QByteArray(xlsx).replace("xl/workbook.xml", "xl/notebook.xml"))
+            << QStringLiteral("不是可以读取");
+    }
+
+    void refusesWhatItCannotRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        try {
+            platform::readFirstWorksheet(file);
+            QFAIL("no error raised");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(WorkbookReaderTest)
+#include "test_workbook_reader.moc"
