@@ -1,4 +1,4 @@
-#include "client/billing/BillingWindows.h"
+#include "client/AllWindows.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/SettingsWindows.h"
@@ -8,8 +8,6 @@
 #include "client/core/uPreView.h"
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
-#include "client/reports/ReportWindows.h"
-#include "client/tenancy/TenancyWindows.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -56,11 +54,7 @@ int main(int argc, char *argv[])
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
 
-    RegisterSettingsWindows();
-    RegisterAdminWindows();
-    RegisterTenancyWindows();
-    RegisterBillingWindows();
-    RegisterReportWindows();
+    RegisterAllWindows();
 
     frmMain.RefreshActionStates();
     frmMain.show();
