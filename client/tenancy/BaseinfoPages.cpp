@@ -128,8 +128,9 @@ QList<PageDescriptor> buildBaseinfo()
 
     {
         PageDescriptor &p = page(pages, E, 16, "租金预收输入框");
-        p.fields = {room("房号：", "SpeedButton5"), field("预收标题：", "name"), field("金额：", "expand1", FieldKind::Number),
-            field("登记日期：", "expand9", FieldKind::Date), field("详细说明：", "expand20", FieldKind::Memo)};
+        p.fields = {room("房号：", "SpeedButton5"), field("预收标题：", "name"),
+            field("金额：", "expand1", FieldKind::Number), field("登记日期：", "expand9", FieldKind::Date),
+            field("详细说明：", "expand20", FieldKind::Memo)};
         p.list = {col("管理处", "expand30"), col("房号", "code"), col("预收标题", "name"),
             col("金额", "expand1", Kind::Money), col("登记日期", "expand9", Kind::Date)};
         p.defaults = {today("expand9"), text("expand1", "0"), operatorName("expand30")};
@@ -171,11 +172,13 @@ QList<PageDescriptor> buildBaseinfo()
     typeListPage(pages, 66, "房屋类型输入框", "房屋类型", "房屋类型", "房屋类型");
     {
         PageDescriptor &p = page(pages, E, 81, "房屋楼栋输入框");
-        p.fields = {field("楼栋号：", "expand4"), list("出租类型：", "expand18", FieldKind::List, items({"房屋出租", "商铺出租"})),
+        p.fields = {field("楼栋号：", "expand4"),
+            list("出租类型：", "expand18", FieldKind::List, items({"房屋出租", "商铺出租"})),
             list("房屋类型：", "tp1", FieldKind::FreeList,
                 items({"住宅", "商住楼", "商铺", "民房", "写字楼", "厂房", "宿舍"})),
             field("房屋地址：", "code")};
-        p.list = {col("楼栋号", "expand4"), col("出租类型", "expand18"), col("房屋类型", "tp1"), col("房屋地址", "code")};
+        p.list
+            = {col("楼栋号", "expand4"), col("出租类型", "expand18"), col("房屋类型", "tp1"), col("房屋地址", "code")};
         p.defaults = {text("expand18", "房屋出租")};
         p.focusColumn = QStringLiteral("expand4");
         p.addThroughController = true;
@@ -254,7 +257,8 @@ QList<PageDescriptor> buildBaseinfo()
     }
     {
         PageDescriptor &p = page(pages, E, 8, "中途退押金输入框");
-        p.fields = {room("房号：", "SpeedButton2"), withSuffix(field("房屋押金：", "expand1", FieldKind::Display), "(元)"),
+        p.fields = {room("房号：", "SpeedButton2"),
+            withSuffix(field("房屋押金：", "expand1", FieldKind::Display), "(元)"),
             withSuffix(field("门卡押金：", "expand2", FieldKind::Display), "(元)"),
             withSuffix(field("设备押金：", "expand3", FieldKind::Display), "(元)"),
             withSuffix(field("其他押金：", "expand4", FieldKind::Display), "(元)"),
@@ -300,8 +304,9 @@ QList<PageDescriptor> buildBaseinfo1()
     {
         PageDescriptor &p = page(pages, E, 190, "委托人登记输入框");
         p.fields = {field("委托人名称：", "name"), field("地址：", "expand1"), field("联系电话：", "expand2"),
-            field("法定代表人：", "expand3"), beside(field("联系电话：", "expand4")), field("租赁事务负责人：", "expand5"),
-            beside(field("联系电话：", "expand6")), field("财务负责人：", "expand7"), beside(field("联系电话：", "expand18")),
+            field("法定代表人：", "expand3"), beside(field("联系电话：", "expand4")),
+            field("租赁事务负责人：", "expand5"), beside(field("联系电话：", "expand6")),
+            field("财务负责人：", "expand7"), beside(field("联系电话：", "expand18")),
             field("水电负责人：", "expand19"), beside(field("联系电话：", "zdb")), field("安全负责人：", "zjyxq"),
             beside(field("联系电话：", "expand23")), field("委托管理面积：", "expand30"),
             field("住宅", "is_field1", FieldKind::Check), field("宿舍", "is_field2", FieldKind::Check),
@@ -317,12 +322,12 @@ QList<PageDescriptor> buildBaseinfo1()
     {
         PageDescriptor &p = page(pages, E, 191, "安全隐患检查和整改情况输入框");
         p.fields = {room("房号：", "SpeedButton2"), field("客户名称：", "expand5"), field("联系电话：", "expand6"),
-            field("员工人数：", "expand1"), field("安全隐患：", "expand20", FieldKind::Memo), field("已整改项目：", "name"),
-            field("检查人姓名：", "expand2"), field("检查人身份：", "expand3"), field("检查人电话：", "expand4"),
-            field("登记日期：", "expand9", FieldKind::Date)};
+            field("员工人数：", "expand1"), field("安全隐患：", "expand20", FieldKind::Memo),
+            field("已整改项目：", "name"), field("检查人姓名：", "expand2"), field("检查人身份：", "expand3"),
+            field("检查人电话：", "expand4"), field("登记日期：", "expand9", FieldKind::Date)};
         p.list = {col("房号", "code"), col("登记日期", "expand9", Kind::Date), col("客户名称", "expand5"),
-            col("联系电话", "expand6"), col("员工人数", "expand1"), col("已整改项目", "name"), col("检查人姓名", "expand2"),
-            col("检查人身份", "expand3"), col("检查人电话", "expand4")};
+            col("联系电话", "expand6"), col("员工人数", "expand1"), col("已整改项目", "name"),
+            col("检查人姓名", "expand2"), col("检查人身份", "expand3"), col("检查人电话", "expand4")};
         p.defaults = {today("expand9"), text("expand1", "1")};
         p.focusColumn = QStringLiteral("expand5");
         p.required = {required("code", "房号")};
@@ -331,9 +336,9 @@ QList<PageDescriptor> buildBaseinfo1()
     }
     {
         PageDescriptor &p = page(pages, E, 19, "装修押金收入输入框");
-        p.fields = {room("房号：", "SpeedButton3"), field("客户名称：", "expand1"), field("金额：", "expand3", FieldKind::Number),
-            field("登记日期：", "expand9", FieldKind::Date), field("详细说明：", "expand20", FieldKind::Memo),
-            field("已退回", "expand11", FieldKind::Check)};
+        p.fields = {room("房号：", "SpeedButton3"), field("客户名称：", "expand1"),
+            field("金额：", "expand3", FieldKind::Number), field("登记日期：", "expand9", FieldKind::Date),
+            field("详细说明：", "expand20", FieldKind::Memo), field("已退回", "expand11", FieldKind::Check)};
         p.list = {col("房号", "code"), col("客户名称", "expand1"), col("金额", "expand3", Kind::Money),
             col("登记日期", "expand9", Kind::Date), col("已退回", "expand11", Kind::Check)};
         p.defaults = {today("expand9"), text("expand3", "0")};
@@ -345,8 +350,8 @@ QList<PageDescriptor> buildBaseinfo1()
     {
         PageDescriptor &p = page(pages, E, 204, "客户异动信息输入框");
         p.fields = {field("客户名称：", "name"), field("异动类型：", "code"), field("房号：", "expand1"),
-            field("负责人：", "expand2"), field("联系电话：", "expand3"), field("登记日期：", "expand9", FieldKind::Date),
-            field("详细说明：", "expand20", FieldKind::Memo)};
+            field("负责人：", "expand2"), field("联系电话：", "expand3"),
+            field("登记日期：", "expand9", FieldKind::Date), field("详细说明：", "expand20", FieldKind::Memo)};
         p.list = {col("客户名称", "name"), col("异动类型", "code"), col("房号", "expand1"), col("负责人", "expand2"),
             col("联系电话", "expand3"), col("登记日期", "expand9", Kind::Date)};
         p.defaults = {today("expand9")};
@@ -356,9 +361,9 @@ QList<PageDescriptor> buildBaseinfo1()
     }
     {
         PageDescriptor &p = page(pages, E, 160, "公告输入框");
-        p.fields = {field("公告标题：", "code"), field("发布人：", "name"), field("登记日期：", "expand15", FieldKind::Date),
-            field("发布部门：", "expand1"), field("有效截止日期：", "expand16", FieldKind::Date),
-            field("公告内容：", "expand20", FieldKind::Memo)};
+        p.fields = {field("公告标题：", "code"), field("发布人：", "name"),
+            field("登记日期：", "expand15", FieldKind::Date), field("发布部门：", "expand1"),
+            field("有效截止日期：", "expand16", FieldKind::Date), field("公告内容：", "expand20", FieldKind::Memo)};
         p.list = {col("公告标题", "code"), col("发布部门", "expand1"), col("发布人", "name"),
             col("登记日期", "expand15", Kind::Date), col("有效截止日期", "expand16", Kind::Date)};
         p.defaults = {today("expand15"), today("expand16")};
@@ -368,8 +373,9 @@ QList<PageDescriptor> buildBaseinfo1()
     }
     {
         PageDescriptor &p = page(pages, E, 176, "工作情况输入框");
-        p.fields = {field("工作标题：", "code"), field("起草人：", "name", FieldKind::Display), field("请示领导：", "expand2"),
-            field("登记日期：", "expand9", FieldKind::Date), field("工作内容：", "memo1", FieldKind::Memo)};
+        p.fields = {field("工作标题：", "code"), field("起草人：", "name", FieldKind::Display),
+            field("请示领导：", "expand2"), field("登记日期：", "expand9", FieldKind::Date),
+            field("工作内容：", "memo1", FieldKind::Memo)};
         p.list = {col("工作标题", "code"), col("起草人", "name"), col("请示领导", "expand2"),
             col("登记日期", "expand9", Kind::Date), col("审批人", "expand1"), col("审批日期", "expand10", Kind::Date),
             col("审批结果", "memo2"), col("已审批", "expand11", Kind::Check)};
@@ -381,8 +387,8 @@ QList<PageDescriptor> buildBaseinfo1()
     }
     const QList<ListColumn> weeklyList = {col("岗位", "code"), col("姓名", "name"),
         col("登记日期", "expand9", Kind::Date), col("本周工作完成情况", "memo1")};
-    const QList<PageDefault> weeklyDefaults = {
-        today("expand9"), operatorName("name"), {QStringLiteral("memo1"), DefaultKind::WeeklyReportTemplate, {}}};
+    const QList<PageDefault> weeklyDefaults
+        = {today("expand9"), operatorName("name"), {QStringLiteral("memo1"), DefaultKind::WeeklyReportTemplate, {}}};
     {
         PageDescriptor &p = page(pages, E, 192, "工作周报信息录入");
         p.fields = {field("岗位", "code"), field("姓名", "name"), field("登记日期", "expand9", FieldKind::Date),
@@ -439,12 +445,13 @@ QList<PageDescriptor> buildBaseinfo1()
     {
         PageDescriptor &p = page(pages, E, 100, "服务公司输入框");
         p.fields = {field("公司名称：", "name"), field("服务标题：", "expand1"), field("联系人：", "expand2"),
-            field("联系电话：", "expand3"), field("公司地址：", "expand4"), withSuffix(field("物业提成：", "expand5"), "（%）"),
-            field("介绍人：", "expand6"), field("登记人：", "expand7"), field("登记日期：", "expand9", FieldKind::Date),
+            field("联系电话：", "expand3"), field("公司地址：", "expand4"),
+            withSuffix(field("物业提成：", "expand5"), "（%）"), field("介绍人：", "expand6"),
+            field("登记人：", "expand7"), field("登记日期：", "expand9", FieldKind::Date),
             field("服务内容：", "expand20", FieldKind::Memo)};
-        p.list = {col("公司名称", "name"), col("服务标题", "expand1"), col("联系人", "expand2"), col("联系电话", "expand3"),
-            col("公司地址", "expand4"), col("提成（%）", "expand5"), col("介绍人", "expand6"), col("登记人", "expand7"),
-            col("登记日期", "expand9", Kind::Date)};
+        p.list = {col("公司名称", "name"), col("服务标题", "expand1"), col("联系人", "expand2"),
+            col("联系电话", "expand3"), col("公司地址", "expand4"), col("提成（%）", "expand5"),
+            col("介绍人", "expand6"), col("登记人", "expand7"), col("登记日期", "expand9", Kind::Date)};
         p.defaults = {today("expand9")};
         p.focusColumn = QStringLiteral("name");
         p.required = {required("name", "公司名称"), required("expand1", "服务标题"), required("expand2", "联系人"),
@@ -460,12 +467,13 @@ const QList<QPair<QString, QString>> &OperatorRightColumns()
 {
     static const QList<QPair<QString, QString>> rights = [] {
         const char *const table[][2] = {{"操作员管理", "is_field3"}, {"控制台", "expand10"}, {"客户资料", "expand21"},
-            {"月收费报表", "is_field4"}, {"信息综合查询", "isby8"}, {"数据浏览", "expand11"}, {"收支明细帐", "expand17"},
-            {"费用纠正", "expand22"}, {"房屋信息", "expand25"}, {"每月抄表", "is_field1"}, {"租户交钱", "is_field2"},
-            {"其他收入", "isby2"}, {"其他支出", "isby4"}, {"客户事件", "isby5"}, {"订房登记", "isby7"},
-            {"日收费报表", "isby9"}, {"公告管理", "isby21"}, {"领导任务下达", "isby22"}, {"工作审批", "isby23"},
-            {"工作周报查看", "isby24"}, {"房屋信息强行变更", "isby25"}, {"盈利分析图解", "isby1"},
-            {"补入住费用", "isby3"}, {"补收租费用", "isby6"}, {"短信群发收费通知", "isby26"}};
+            {"月收费报表", "is_field4"}, {"信息综合查询", "isby8"}, {"数据浏览", "expand11"},
+            {"收支明细帐", "expand17"}, {"费用纠正", "expand22"}, {"房屋信息", "expand25"}, {"每月抄表", "is_field1"},
+            {"租户交钱", "is_field2"}, {"其他收入", "isby2"}, {"其他支出", "isby4"}, {"客户事件", "isby5"},
+            {"订房登记", "isby7"}, {"日收费报表", "isby9"}, {"公告管理", "isby21"}, {"领导任务下达", "isby22"},
+            {"工作审批", "isby23"}, {"工作周报查看", "isby24"}, {"房屋信息强行变更", "isby25"},
+            {"盈利分析图解", "isby1"}, {"补入住费用", "isby3"}, {"补收租费用", "isby6"},
+            {"短信群发收费通知", "isby26"}};
         QList<QPair<QString, QString>> out;
         for (const auto &row : table)
             out.append({QString::fromUtf8(row[0]), QString::fromUtf8(row[1])});

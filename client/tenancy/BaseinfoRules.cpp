@@ -44,8 +44,8 @@ QString OperatorDeleteRefusal(const QString &code, const QVariant &id)
         return QStringLiteral("system操作员不能删除,只能修改密码!");
     TclassDataType &data = GetAllClass().DataType();
     platform::Dataset &q = *DM().cdsPublic;
-    const bool manages = data.HasRows(
-        QStringLiteral("select id from baseinfo where flag = 9 and id = ? and is_field3 <> 0"), q, {id});
+    const bool manages
+        = data.HasRows(QStringLiteral("select id from baseinfo where flag = 9 and id = ? and is_field3 <> 0"), q, {id});
     if (manages
         && !data.HasRows(
             QStringLiteral("select id from baseinfo where flag = 9 and id <> ? and is_field3 <> 0"), q, {id}))

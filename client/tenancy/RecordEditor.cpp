@@ -222,15 +222,16 @@ void TfrmRecordEditor::buildUi(baseinfo::Editor editor)
 
     m_pmenu = new QMenu(this);
     m_pmenu->setObjectName(QStringLiteral("pmenu"));
-    auto addItem = [this](const char *name, const QString &text, const QKeySequence &key, void (TfrmRecordEditor::*fn)()) {
-        QAction *a = m_pmenu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a); // the shortcut works with the menu closed
-        connect(a, &QAction::triggered, this, fn);
-        return a;
-    };
+    auto addItem
+        = [this](const char *name, const QString &text, const QKeySequence &key, void (TfrmRecordEditor::*fn)()) {
+              QAction *a = m_pmenu->addAction(text);
+              a->setObjectName(QString::fromLatin1(name));
+              a->setShortcut(key);
+              a->setShortcutContext(Qt::WindowShortcut);
+              addAction(a); // the shortcut works with the menu closed
+              connect(a, &QAction::triggered, this, fn);
+              return a;
+          };
     addItem("menuAdd", QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A), &TfrmRecordEditor::menuAddClick);
     addItem("menuEdit", QStringLiteral("编辑"), QKeySequence(Qt::CTRL | Qt::Key_E), &TfrmRecordEditor::menuEditClick);
     addItem("menuDel", QStringLiteral("删除"), QKeySequence(Qt::CTRL | Qt::Key_D), &TfrmRecordEditor::menuDelClick);
@@ -581,7 +582,8 @@ void TfrmRecordEditor::computeColumns()
         q.FieldByName(QStringLiteral("dxze"))
             .SetValue(baseinfo::AmountInWords(q.FieldByName(m_page->amountColumn).AsFloat()));
     if (m_page->lookupTextToExpand2)
-        if (auto *lookup = qobject_cast<platform::BoundLookupComboBox *>(m_ui.controls.value(QStringLiteral("main_tree"))))
+        if (auto *lookup
+            = qobject_cast<platform::BoundLookupComboBox *>(m_ui.controls.value(QStringLiteral("main_tree"))))
             q.FieldByName(QStringLiteral("expand2")).SetValue(lookup->displayText());
     if (m_page->operatorPage) {
         // only a hash is stored; an edit without a new password keeps the old one
