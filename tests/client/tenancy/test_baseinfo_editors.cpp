@@ -312,6 +312,30 @@ private Q_SLOTS:
             QStringLiteral("停车费|壹佰贰拾元伍角|张会计"));
     }
 
+    void roomPagesRefuseARowWithoutRoom_data()
+    {
+        QTest::addColumn<int>("functionNo");
+        QTest::addColumn<QString>("filled"); // a required field before the room
+        QTest::newRow("rent in advance") << 16 << QString();
+        QTest::newRow("booking") << 4 << QStringLiteral("name");
+        QTest::newRow("safety check") << 191 << QString();
+        QTest::newRow("decoration deposit") << 19 << QString();
+    }
+    void roomPagesRefuseARowWithoutRoom()
+    {
+        QFETCH(int, functionNo);
+        QFETCH(QString, filled);
+        TfrmRecordEditor *w = open(functionNo);
+        click(w, "btnAdd");
+        if (!filled.isEmpty())
+            w->query()->FieldByName(filled).SetValue(QStringLiteral("陈刚"));
+        click(w, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("房号不能为空!")});
+        QVERIFY(editing(w));
+        click(w, "btnCancel");
+        QVERIFY(!editing(w));
+    }
+
     void duplicateBuildingNumberRefused()
     {
         TfrmRecordEditor *w = open(81);
