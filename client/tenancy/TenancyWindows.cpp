@@ -3,10 +3,17 @@
 #include "client/core/FunctionWindows.h"
 #include "client/tenancy/uTscl1.h"
 #include "client/tenancy/uTscl2.h"
+#include "client/tenancy/BaseinfoPages.h"
+#include "client/tenancy/uBaseinfo.h"
+#include "client/tenancy/uBaseinfo1.h"
 
 void RegisterTenancyWindows()
 {
     // The room and tenant pickers have no function number: the windows that need them open them through ShowForm.
     RegisterFunctionWindow(177, [] { return new TfrmTscl1; });
     RegisterFunctionWindow(197, [] { return new TfrmTscl2; });
+    for (int number : baseinfo::FunctionNumbers(baseinfo::Editor::Baseinfo))
+        RegisterFunctionWindow(number, [] { return static_cast<QWidget *>(new TfrmBaseinfo); });
+    for (int number : baseinfo::FunctionNumbers(baseinfo::Editor::Baseinfo1))
+        RegisterFunctionWindow(number, [] { return static_cast<QWidget *>(new TfrmBaseinfo1); });
 }
