@@ -143,6 +143,20 @@ bool Downloader::acceptContentAnswer(Run &run, QNetworkReply *reply)
     return false;
 }
 
+void Downloader::contentAnswerChanged(Run &run, QNetworkReply *reply)
+{
+    if (run.answered && run.refusal.isEmpty()) {
+        if (run.received > 0) {
+            // the network layer repeated the request after part of the body had been written
+            run.refusal = QStringLiteral("下载服务器的回答中途重新开始");
+            QTimer::singleShot(0, reply, &QNetworkReply::abort);
+            return;
+        }
+        run.answered = run.accepted = run.alreadyComplete = false;
+    }
+    acceptContentAnswer(run, reply);
+}
+
 void Downloader::receiveBody(Run &run, QNetworkReply *reply)
 {
     if (!acceptContentAnswer(run, reply) || !run.refusal.isEmpty()) {
@@ -259,7 +273,7 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> get(
         m_manager.get(contentRequest), [](QNetworkReply *r) { r->deleteLater(); });
     QNetworkReply *reply = get.get();
-    connect(reply, &QNetworkReply::metaDataChanged, this, [&run, reply, this] { acceptContentAnswer(run, reply); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [&run, reply, this] { contentAnswerChanged(run, reply); });
     connect(reply, &QNetworkReply::readyRead, this, [&run, reply, this] { receiveBody(run, reply); });
     const bool finished = waitFor(reply);
     if (finished && run.refusal.isEmpty())
@@ -283,7 +297,7 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
                             .arg(run.total)
                             .arg(networkFailure(reply, &ignored));
     } else {
-        result.reason = QStringLiteral("文件不完整：已收到 %1 字节，应为 %2 字节").arg(size).arg(run.total);
+        result.reason = QStringLiteral("文件不完整，已收到 %1 / %2 字节").arg(size).arg(run.total);
     }
     return finish();
 }

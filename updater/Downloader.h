@@ -63,6 +63,7 @@ private:
     bool waitFor(QNetworkReply *reply);
     QString networkFailure(QNetworkReply *reply, bool *disconnected) const;
     bool acceptContentAnswer(Run &run, QNetworkReply *reply);
+    void contentAnswerChanged(Run &run, QNetworkReply *reply);
     void receiveBody(Run &run, QNetworkReply *reply);
 
     QNetworkAccessManager m_manager;

@@ -203,7 +203,8 @@ private Q_SLOTS:
         server.clearRequests();
         result = downloader.DownloadFile(url(server), m_local);
         QVERIFY2(result.complete, qPrintable(result.reason));
-        QCOMPARE(server.requests().value(1).range, QByteArray("bytes=6000-"));
+        // (the network layer may repeat the cut request on its own; that answer goes nowhere)
+        QCOMPARE(server.requests().last().range, QByteArray("bytes=6000-"));
         QCOMPARE(readAll(m_local), m_content);
     }
 
