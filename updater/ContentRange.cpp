@@ -22,12 +22,12 @@ std::optional<ContentRange> ParseContentRange(const QByteArray &value)
     const QByteArray text = value.trimmed();
     if (!text.toLower().startsWith("bytes "))
         return std::nullopt;
-    const QByteArray spec = text.mid(6).trimmed();
-    const qsizetype slash = spec.indexOf('/');
+    const QByteArray rangeText = text.mid(6).trimmed();
+    const qsizetype slash = rangeText.indexOf('/');
     if (slash < 0)
         return std::nullopt;
-    const QByteArray range = spec.left(slash).trimmed();
-    const QByteArray length = spec.mid(slash + 1).trimmed();
+    const QByteArray range = rangeText.left(slash).trimmed();
+    const QByteArray length = rangeText.mid(slash + 1).trimmed();
 
     ContentRange result;
     if (length != "*") {
