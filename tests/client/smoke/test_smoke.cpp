@@ -54,6 +54,7 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ++opened;
         }
+        qInfo("%d windows opened", opened);
         QVERIFY(opened > 0);
 
         SetShowFormBlocking(true);
