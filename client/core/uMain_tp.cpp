@@ -36,41 +36,24 @@ namespace {
 
 TfrmMain_tp *g_homePage = nullptr;
 
-GridColumn col(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
+GridColumn col(const char *field, const QString &caption)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Money)
-        c.format = QStringLiteral("0.00");
-    else if (kind == GridColumn::Kind::Date)
-        c.format = QStringLiteral("yyyy-MM-dd");
-    return c;
+    return GridColumn::of(QString::fromLatin1(field), caption);
 }
 
 GridColumn money(const char *field, const QString &caption)
 {
-    return col(field, caption, GridColumn::Kind::Money);
+    return GridColumn::of(QString::fromLatin1(field), caption, GridColumn::Kind::Money);
 }
 
 GridColumn date(const char *field, const QString &caption)
 {
-    return col(field, caption, GridColumn::Kind::Date);
+    return GridColumn::of(QString::fromLatin1(field), caption, GridColumn::Kind::Date);
 }
 
 GridColumn number(const char *field, const QString &caption)
 {
-    return col(field, caption, GridColumn::Kind::Number);
-}
-
-GridColumn lookup(const char *field, const QString &caption, Dataset *rows, const char *key, const char *result)
-{
-    GridColumn c = col(field, caption);
-    c.lookupDataset = rows;
-    c.lookupKey = QString::fromLatin1(key);
-    c.lookupResult = QString::fromLatin1(result);
-    return c;
+    return GridColumn::of(QString::fromLatin1(field), caption, GridColumn::Kind::Number);
 }
 
 // The footer under the column shows the number of rows of the list after the text.
@@ -367,9 +350,9 @@ QWidget *TfrmMain_tp::buildVacantPage()
     auto *page = new QWidget;
     m_kfGrid = grid("cxGridKf", m_kf, page);
     m_kfGrid->setColumns({counted(col("expand30", QStringLiteral("管理处")), QStringLiteral("空房数：")),
-        lookup("expand7", QStringLiteral("楼栋号"), m_buildings, "expand4", "expand4"),
+        GridColumn::lookup("expand7", QStringLiteral("楼栋号"), m_buildings, "expand4", "expand4"),
         col("code", QStringLiteral("房号")), col("expand18", QStringLiteral("出租类型")),
-        lookup("expand8", QStringLiteral("房屋类型"), m_roomTypes, "id", "code"),
+        GridColumn::lookup("expand8", QStringLiteral("房屋类型"), m_roomTypes, "id", "code"),
         col("expand1", QStringLiteral("面积")), col("expand2", QStringLiteral("朝向")),
         col("expand4", QStringLiteral("押金")), col("expand5", QStringLiteral("房屋租金")),
         money("expand13", QString()), money("expand14", QString()), money("field1", QString()),
@@ -388,14 +371,14 @@ QWidget *TfrmMain_tp::buildAlarmPage()
         number("thismonth", QStringLiteral("抄表月份")), number("jfdate", QStringLiteral("结算时间(号)")),
         number("upthismonth", QStringLiteral("上次抄表月份")), col("fw_code", QStringLiteral("房号")),
         number("ts", QStringLiteral("欠费天数")), date("zjyxq", QStringLiteral("租金有效期")),
-        lookup("kh_id", QStringLiteral("联系人"), m_tenants, "id", "name"),
-        lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4")});
+        GridColumn::lookup("kh_id", QStringLiteral("联系人"), m_tenants, "id", "name"),
+        GridColumn::lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4")});
 
     m_dqGrid = grid("cxGridDq", m_dq, page);
     m_dqGrid->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("房间数：")),
-        lookup("fw_id", QStringLiteral("房号"), m_rooms, "id", "code"),
-        lookup("kh_id", QStringLiteral("客户名称"), m_tenants, "id", "name"),
-        lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4"),
+        GridColumn::lookup("fw_id", QStringLiteral("房号"), m_rooms, "id", "code"),
+        GridColumn::lookup("kh_id", QStringLiteral("客户名称"), m_tenants, "id", "name"),
+        GridColumn::lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4"),
         number("zpq", QStringLiteral("租赁期(月)")), money("sbyj", QStringLiteral("押金")),
         number("jznum", QStringLiteral("居住人数")), money("fwzj", QStringLiteral("房屋租金")),
         number("jfdate", QStringLiteral("结算时间")), date("enddate", QStringLiteral("结束居住日期")),
@@ -452,7 +435,7 @@ QWidget *TfrmMain_tp::buildReadingPage()
     m_wcbGrid = grid("cxGridWcb", m_wcb, page);
     m_wcbGrid->setColumns({counted(col("glc", QStringLiteral("管理处")), QStringLiteral("抄表数：")),
         col("fw_code", QStringLiteral("房号")), col("zkhname", QStringLiteral("客户名称")),
-        lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4"),
+        GridColumn::lookup("kh_id", QStringLiteral("联系电话"), m_tenants, "id", "expand4"),
         money("fwzj", QStringLiteral("房屋租金")), number("jfdate", QStringLiteral("结算时间")),
         date("zjyxq", QStringLiteral("租金有效期")), date("startdate", QStringLiteral("合同开始日期")),
         col("jzlx", QStringLiteral("收费类型")), date("kdrq", QStringLiteral("入住收费日期")),

@@ -72,15 +72,9 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 
 platform::GridColumn gridColumn(const baseinfo::ListColumn &c)
 {
-    using Kind = platform::GridColumn::Kind;
-    platform::GridColumn g;
-    g.field = c.field;
-    g.caption = c.caption;
-    g.kind = c.kind;
-    if (c.kind == Kind::Money)
-        g.format = QStringLiteral("¥#,##0.00");
-    else if (c.kind == Kind::Date)
-        g.format = QStringLiteral("yyyy-MM-dd");
+    platform::GridColumn g = platform::GridColumn::of(c.field, c.caption, c.kind);
+    if (c.kind == platform::GridColumn::Kind::Money)
+        g.format = QStringLiteral("¥#,##0.00"); // currency
     return g;
 }
 

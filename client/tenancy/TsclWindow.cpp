@@ -20,17 +20,6 @@ namespace {
 
 using platform::GridColumn;
 
-GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Date)
-        c.format = QStringLiteral("yyyy-MM-dd");
-    return c;
-}
-
 QString label(const QString &caption)
 {
     return caption + QStringLiteral("：");
@@ -76,11 +65,11 @@ TfrmTsclBase::TfrmTsclBase(const ApprovalKind &kind, const QString &objectName, 
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_grid->setColumns({
-        column("code", kind.codeCaption),
-        column("name", kind.nameCaption),
-        column("expand9", QStringLiteral("登记日期"), GridColumn::Kind::Date),
-        column("expand2", kind.expand2Caption),
-        column("expand11", kind.doneCaption, GridColumn::Kind::Check),
+        GridColumn::of("code", kind.codeCaption),
+        GridColumn::of("name", kind.nameCaption),
+        GridColumn::of("expand9", QStringLiteral("登记日期"), GridColumn::Kind::Date),
+        GridColumn::of("expand2", kind.expand2Caption),
+        GridColumn::of("expand11", kind.doneCaption, GridColumn::Kind::Check),
     });
     m_grid->setDataset(m_query);
 

@@ -7,19 +7,7 @@
 
 #include <QLineEdit>
 
-namespace {
-
 using platform::GridColumn;
-
-GridColumn column(const char *field, const QString &caption)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    return c;
-}
-
-} // namespace
 
 TfrmSel_client::TfrmSel_client(QWidget *parent)
     : TfrmSelBase(QStringLiteral("frmSel_client"), QStringLiteral("客户选择窗体"), QStringLiteral("cxGrid3"),
@@ -29,15 +17,11 @@ TfrmSel_client::TfrmSel_client(QWidget *parent)
     , m_rooms(new platform::Dataset(this))
     , m_edit1(addFilterEdit(QStringLiteral("Edit1"), QStringLiteral("客户名称：")))
 {
-    GridColumn room = column("expand8", QStringLiteral("房号"));
-    room.lookupDataset = m_rooms;
-    room.lookupKey = QStringLiteral("id");
-    room.lookupResult = QStringLiteral("code");
     grid()->setColumns({
-        room,
-        column("name", QStringLiteral("客户名称")),
-        column("expand1", QStringLiteral("性别")),
-        column("expand2", QStringLiteral("身份证号")),
+        GridColumn::lookup("expand8", QStringLiteral("房号"), m_rooms, "id", "code"),
+        GridColumn::of("name", QStringLiteral("客户名称")),
+        GridColumn::of("expand1", QStringLiteral("性别")),
+        GridColumn::of("expand2", QStringLiteral("身份证号")),
     });
     grid()->setDataset(cdsClient);
 }

@@ -12,27 +12,6 @@ namespace {
 
 using platform::GridColumn;
 
-GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Money)
-        c.format = QStringLiteral("0.00");
-    return c;
-}
-
-GridColumn lookup(
-    const char *field, const QString &caption, platform::Dataset *rows, const char *key, const char *result)
-{
-    GridColumn c = column(field, caption);
-    c.lookupDataset = rows;
-    c.lookupKey = QString::fromLatin1(key);
-    c.lookupResult = QString::fromLatin1(result);
-    return c;
-}
-
 } // namespace
 
 TfrmSel_fw::TfrmSel_fw(QWidget *parent)
@@ -43,17 +22,17 @@ TfrmSel_fw::TfrmSel_fw(QWidget *parent)
     , m_edit1(addFilterEdit(QStringLiteral("Edit1"), QStringLiteral("房号：")))
     , m_edit2(addFilterEdit(QStringLiteral("Edit2"), QStringLiteral("内部编码：")))
 {
-    GridColumn hidden = column("expand23", QStringLiteral("expand23"));
+    GridColumn hidden = GridColumn::of("expand23", QStringLiteral("expand23"));
     hidden.visible = false;
     grid()->setColumns({
-        column("expand30", QStringLiteral("管理处")),
-        lookup("expand7", QStringLiteral("楼栋号"), DM().cdsAdd, "expand4", "expand4"),
-        column("code", QStringLiteral("房号")),
-        column("dxze", QStringLiteral("内部编码")),
-        column("expand18", QStringLiteral("出租类型")),
-        lookup("expand8", QStringLiteral("房屋类型"), DM().cdsHx, "id", "code"),
-        column("expand5", QStringLiteral("房屋租金"), GridColumn::Kind::Money),
-        column("expand10", QStringLiteral("已入住"), GridColumn::Kind::Check),
+        GridColumn::of("expand30", QStringLiteral("管理处")),
+        GridColumn::lookup("expand7", QStringLiteral("楼栋号"), DM().cdsAdd, "expand4", "expand4"),
+        GridColumn::of("code", QStringLiteral("房号")),
+        GridColumn::of("dxze", QStringLiteral("内部编码")),
+        GridColumn::of("expand18", QStringLiteral("出租类型")),
+        GridColumn::lookup("expand8", QStringLiteral("房屋类型"), DM().cdsHx, "id", "code"),
+        GridColumn::of("expand5", QStringLiteral("房屋租金"), GridColumn::Kind::Money),
+        GridColumn::of("expand10", QStringLiteral("已入住"), GridColumn::Kind::Check),
         hidden,
     });
     grid()->setDataset(cdsFw);

@@ -1,5 +1,10 @@
 #include "platform/base/Values.h"
 
+#include "platform/base/FloatText.h"
+
+#include <QDate>
+#include <QDateTime>
+
 #include <cmath>
 
 namespace platform {
@@ -37,6 +42,25 @@ std::optional<double> NumberFromText(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+QString plainText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToText(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return value.toString();
+    }
 }
 
 } // namespace platform

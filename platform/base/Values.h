@@ -35,4 +35,7 @@ QString LookupKey(const QVariant &value);
 // and a number that is not finite ("inf", "nan", "1e999"): the one check of typed and stored numbers.
 std::optional<double> NumberFromText(const QString &text);
 
+// A value as stored, as text: numbers in their shortest form, dates as ISO text, yes/no as 1/0, null as "".
+QString plainText(const QVariant &value);
+
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/bound/BoundControl.h"
 
-#include "platform/base/FloatText.h"
+#include "platform/base/Values.h"
 #include "platform/messages/Guarded.h"
 
 #include <QDate>
@@ -180,21 +180,8 @@ bool BoundControl::setFieldValue(const QVariant &value)
 
 QString BoundControl::textOf(const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToText(value.toDouble());
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return value.toString();
-    }
+    return plainText(value);
 }
-
 void SetAutoEdit(QWidget *root, bool on)
 {
     if (!root)

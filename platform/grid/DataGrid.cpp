@@ -15,6 +15,29 @@
 
 namespace platform {
 
+GridColumn GridColumn::of(const QString &field, const QString &caption, Kind kind)
+{
+    GridColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = kind;
+    if (kind == Kind::Money)
+        c.format = QStringLiteral("0.00");
+    else if (kind == Kind::Date)
+        c.format = QStringLiteral("yyyy-MM-dd");
+    return c;
+}
+
+GridColumn GridColumn::lookup(
+    const QString &field, const QString &caption, Dataset *rows, const QString &key, const QString &result)
+{
+    GridColumn c = of(field, caption);
+    c.lookupDataset = rows;
+    c.lookupKey = key;
+    c.lookupResult = result;
+    return c;
+}
+
 namespace {
 
 // Enter on the table (not in an editor) activates the current row.

@@ -38,6 +38,12 @@ struct GridColumn
     QString lookupResult;
     Summary summary = Summary::None; // shown in the footer under the column
     QString summaryText; // footer text with %1 for the value ("共%1条"); empty = the value alone
+
+    // A column of a field in the usual format of its kind: money "0.00", dates "yyyy-MM-dd".
+    static GridColumn of(const QString &field, const QString &caption, Kind kind = Kind::Text);
+    // A column showing the result field of the row of rows whose key field equals this field's value.
+    static GridColumn lookup(
+        const QString &field, const QString &caption, Dataset *rows, const QString &key, const QString &result);
 };
 
 // Background and text colour of a row style.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Values.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -24,9 +26,6 @@ QDateTime toDateTime(const QVariant &value, bool *hasTime = nullptr);
 
 // True when a cell value counts as checked: non-zero numbers, "true", true.
 bool toBool(const QVariant &value);
-
-// A value as stored, as text: numbers in their shortest form, dates as ISO text, null as "".
-QString plainText(const QVariant &value);
 
 // The same number format for Excel: literal text around the pattern quoted.
 QString excelNumberFormat(const QString &format);

@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 
+#include "RecordingMessages.h"
 #include "client/AllWindows.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -7,7 +8,6 @@
 #include "client/core/cs_Namechange.h"
 #include "client/core/uMain.h"
 #include "lib/AllClass.h"
-#include "RecordingMessages.h"
 
 #include <QAction>
 #include <QDialog>
@@ -48,7 +48,8 @@ private Q_SLOTS:
             QVERIFY2(window && window != before, qPrintable(what + QStringLiteral(": no window")));
             QVERIFY2(window->isVisible(), qPrintable(what + QStringLiteral(": not shown")));
             const QStringList texts = fx.env().messages().texts();
-            QVERIFY2(texts.size() == messagesBefore, qPrintable(what + QStringLiteral(": ") + texts.value(texts.size() - 1)));
+            QVERIFY2(texts.size() == messagesBefore,
+                qPrintable(what + QStringLiteral(": ") + texts.value(texts.size() - 1)));
             window->close();
             delete window.data();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
