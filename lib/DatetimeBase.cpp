@@ -43,6 +43,14 @@ QDate TclassDatetimeBase::LastDayOfMonth(const QDate &date)
     return QDate(date.year(), date.month(), 1).addMonths(1).addDays(-1);
 }
 
+QDate TclassDatetimeBase::DayInMonthClamped(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return {};
+    const int last = QDate(year, month, 1).daysInMonth();
+    return QDate(year, month, day > last ? last : day);
+}
+
 QDate TclassDatetimeBase::AddMonths(int year, int month, int day, int months)
 {
     // Count in whole months from year 0 so that the year carries both ways.
@@ -55,10 +63,7 @@ QDate TclassDatetimeBase::AddMonths(int year, int month, int day, int months)
     }
     if (targetYear < 1 || targetYear > 9999)
         return {};
-    const int y = int(targetYear);
-    const int m = int(targetMonth) + 1;
-    const int last = QDate(y, m, 1).daysInMonth();
-    return QDate(y, m, day > last ? last : day);
+    return DayInMonthClamped(int(targetYear), int(targetMonth) + 1, day);
 }
 
 QString TclassDatetimeBase::ShiftDateText(const QString &text, int amount, int kind)

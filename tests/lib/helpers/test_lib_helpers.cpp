@@ -53,6 +53,8 @@ private slots:
 
     void lastDayOfMonth_data();
     void lastDayOfMonth();
+    void dayInMonthClamped_data();
+    void dayInMonthClamped();
     void addMonths_data();
     void addMonths();
     void shiftDateText_data();
@@ -140,6 +142,38 @@ void TestLibHelpers::lastDayOfMonth()
     QFETCH(QDate, date);
     QFETCH(QDate, expected);
     QCOMPARE(TclassDatetimeBase().LastDayOfMonth(date), expected);
+}
+
+void TestLibHelpers::dayInMonthClamped_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QDate>("expected");
+
+    QTest::newRow("day that exists") << 2024 << 3 << 15 << QDate(2024, 3, 15);
+    QTest::newRow("last day itself") << 2024 << 3 << 31 << QDate(2024, 3, 31);
+    QTest::newRow("31 in a 30-day month") << 2024 << 4 << 31 << QDate(2024, 4, 30);
+    QTest::newRow("31 in leap February") << 2024 << 2 << 31 << QDate(2024, 2, 29);
+    QTest::newRow("29 in February") << 2025 << 2 << 29 << QDate(2025, 2, 28);
+    QTest::newRow("29 in February 1900") << 1900 << 2 << 29 << QDate(1900, 2, 28);
+    QTest::newRow("29 in February 2000") << 2000 << 2 << 29 << QDate(2000, 2, 29);
+    QTest::newRow("far past the end") << 2025 << 2 << 99 << QDate(2025, 2, 28);
+    QTest::newRow("day 0") << 2024 << 3 << 0 << QDate();
+    QTest::newRow("negative day") << 2024 << 3 << -1 << QDate();
+    QTest::newRow("month 13") << 2024 << 13 << 1 << QDate();
+    QTest::newRow("month 0") << 2024 << 0 << 1 << QDate();
+    QTest::newRow("year 0") << 0 << 1 << 1 << QDate();
+    QTest::newRow("year 10000") << 10000 << 1 << 1 << QDate();
+}
+
+void TestLibHelpers::dayInMonthClamped()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QDate, expected);
+    QCOMPARE(TclassDatetimeBase().DayInMonthClamped(year, month, day), expected);
 }
 
 void TestLibHelpers::addMonths_data()
