@@ -11,7 +11,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using nuvreth::News;
@@ -102,14 +102,15 @@ class BlockingMessages : public RecordingMessages
 public:
     int open = 0;
     int deepest = 0;
+    bool closed = true; // every box saw what it waited for
+    std::function<bool()> closeWhen = [] { return true; };
 
     void showError(const QString &text) override
     {
         RecordingMessages::showError(text);
         deepest = qMax(deepest, ++open);
-        QEventLoop loop;
-        QTimer::singleShot(400, &loop, &QEventLoop::quit);
-        loop.exec();
+        closed = QTest::qWaitFor(closeWhen, 5000) && closed;
+        QTest::qWait(200);
         --open;
     }
 };
@@ -339,12 +340,15 @@ private Q_SLOTS:
         platform::ini::writeString(n.env.machineFolder() + QStringLiteral("server.ini"), QStringLiteral("login1"),
             QStringLiteral("dk"), QString::number(refusing.port()));
         nuvreth::Tdm dm(nuvreth::ReadNuvrethSettings(n.env.machineFolder()));
+        // the first box stays open until the other call's refusal is on its way back
+        blocking->closeWhen = [&refusing] { return refusing.requests().size() >= 2; };
 
         dm.ReloadQuestions();
         dm.LoadAnnouncements();
         QVERIFY(QTest::qWaitFor([&dm] { return !dm.busy(); }, 5000));
         dm.TimerTick();
         QVERIFY(QTest::qWaitFor([&dm] { return !dm.busy(); }, 5000));
+        QVERIFY(blocking->closed);
         QCOMPARE(blocking->deepest, 1);
         QCOMPARE(blocking->texts("error").size(), 2); // the second of the two at once was left out
         platform::setMessages(nullptr);
