@@ -10,7 +10,11 @@
 #include "client/core/uSmallForm.h"
 #include "client/reports/ReportWindows.h"
 #include "client/tenancy/TenancyWindows.h"
+#include "client/tenancy/uFwsx.h"
+#include "client/tenancy/uPlfh.h"
+#include "client/tenancy/uYskbg.h"
 #include "lib/AllClass.h"
+#include "lib/FormBase.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Translations.h"
@@ -53,8 +57,12 @@ int main(int argc, char *argv[])
     frmMain.setHomePage(frmMain_tp);
     TFrmPreView frmPreView;
     TCompressDataForm compressDataForm;
+    TfrmPlfh frmPlfh;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
+    frmMain_tp->SetDirectWindow(
+        QStringLiteral("TfrmYskbg"), [] { GetAllClass().FormBase().ShowForm<TfrmYskbg>(); });
+    frmMain_tp->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
 
     RegisterSettingsWindows();
     RegisterAdminWindows();
