@@ -193,8 +193,7 @@ bool RoomMayBeDeleted(platform::Dataset &rooms)
     if (!hasCurrentRoom(rooms))
         return false;
     if (roomLet(rooms)) {
-        platform::messages().messageBox(
-            QStringLiteral("该房屋已经租出,不能删除,请先进行退房处理,再进行删除!"));
+        platform::messages().messageBox(QStringLiteral("该房屋已经租出,不能删除,请先进行退房处理,再进行删除!"));
         return false;
     }
     return true;
@@ -331,8 +330,8 @@ QList<BatchPiece> CreateBatchRooms(const BatchRoomInput &input)
         QStringLiteral("field1"), QStringLiteral("field2"), QStringLiteral("field3"), QStringLiteral("field4"),
         QStringLiteral("field5"), QStringLiteral("field6"), QStringLiteral("expand11"), QStringLiteral("expand12"),
         QStringLiteral("expand30"), QStringLiteral("expand6"), QStringLiteral("zdb"), QStringLiteral("ckzj"),
-        QStringLiteral("flag"), QStringLiteral("z1"), QStringLiteral("z2"), QStringLiteral("z3"),
-        QStringLiteral("z4"), QStringLiteral("fwlx"), QStringLiteral("dxze")};
+        QStringLiteral("flag"), QStringLiteral("z1"), QStringLiteral("z2"), QStringLiteral("z3"), QStringLiteral("z4"),
+        QStringLiteral("fwlx"), QStringLiteral("dxze")};
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");

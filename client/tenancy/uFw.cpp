@@ -54,7 +54,8 @@ std::function<void()> &checkOutOpener()
 
 // The fee columns in the order of FeeCaptions, and the texts they show without a caption of their own.
 const char *const kFeeFields[] = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6"};
-const char *const kFeeDefaults[] = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
+const char *const kFeeDefaults[]
+    = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
 const char *const kMeterFields[] = {"z1", "z2", "z3", "z4"};
 const char *const kMeterDefaults[] = {"热水", "冷水", "电表", "煤气"};
 const char *const kDepositFields[] = {"yj1", "yj2", "yj3", "yj4"};
@@ -235,7 +236,8 @@ QWidget *TfrmFw::buildCommandButtons(const ActionFinder &findAction)
     cancel->setEnabled(false);
 
     auto on = [this](QPushButton *b, void (TfrmFw::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
     };
     on(m_btnAdd, &TfrmFw::menuAddClick);
     on(edit, &TfrmFw::menuEditClick);
@@ -392,9 +394,10 @@ void TfrmFw::buildGridColumns()
         columns << column(kFeeFields[i], utf8(kFeeDefaults[i]), Kind::Money);
     for (int i = 0; i < 4; ++i)
         columns << column(kMeterFields[i], utf8(kMeterDefaults[i]) + QStringLiteral("单价"), Kind::Money);
-    columns << column("yj1", QStringLiteral("房屋押金"), Kind::Money) << column("yj2", QStringLiteral("水电押金"), Kind::Money)
-            << column("yj3", QStringLiteral("设备押金"), Kind::Money) << column("yj4", QStringLiteral("其他押金"), Kind::Money)
-            << column("expand20", QStringLiteral("详细说明"));
+    columns << column("yj1", QStringLiteral("房屋押金"), Kind::Money)
+            << column("yj2", QStringLiteral("水电押金"), Kind::Money)
+            << column("yj3", QStringLiteral("设备押金"), Kind::Money)
+            << column("yj4", QStringLiteral("其他押金"), Kind::Money) << column("expand20", QStringLiteral("详细说明"));
     m_grid->setColumns(columns);
 }
 
@@ -418,7 +421,8 @@ void TfrmFw::buildPopupMenu()
         action->setObjectName(latin(item.Name));
         action->setShortcut(item.Key);
         const auto handler = item.Handler;
-        connect(action, &QAction::triggered, this, [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
         m_popup->addAction(action);
         addAction(action); // the shortcuts work anywhere in the window
     }
@@ -682,7 +686,8 @@ void TfrmFw::BitBtn4Click()
     if (!batch)
         return;
     // the list is read again once the dialog closes, however it is shown
-    connect(batch, &QDialog::finished, this, [this] { platform::guarded([this] { btnRefreshClick(); }); },
+    connect(
+        batch, &QDialog::finished, this, [this] { platform::guarded([this] { btnRefreshClick(); }); },
         Qt::SingleShotConnection);
     batch->Execute();
 }

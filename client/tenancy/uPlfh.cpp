@@ -28,7 +28,8 @@ namespace {
 TfrmPlfh *g_instance = nullptr;
 
 const char *const kFeeColumns[] = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6"};
-const char *const kFeeDefaults[] = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
+const char *const kFeeDefaults[]
+    = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
 const char *const kMeterColumns[] = {"z1", "z2", "z3", "z4"};
 const char *const kMeterDefaults[] = {"热水", "冷水", "电表", "煤气"};
 
@@ -103,8 +104,8 @@ TfrmPlfh::TfrmPlfh(QWidget *parent)
     ++row;
 
     auto number = [this](const char *column) {
-        QLineEdit *e = edit((QStringLiteral("edt") + QString::fromLatin1(column)).toLatin1().constData(),
-            QStringLiteral("0"));
+        QLineEdit *e
+            = edit((QStringLiteral("edt") + QString::fromLatin1(column)).toLatin1().constData(), QStringLiteral("0"));
         m_numbers.insert(QString::fromLatin1(column), e);
         return e;
     };
@@ -129,8 +130,7 @@ TfrmPlfh::TfrmPlfh(QWidget *parent)
             ++row;
     }
 
-    auto *note = label(QStringLiteral(
-        "说明：房号用逗号分开，比如增加101、102、103，则在房号的地方输入101,102,103,"));
+    auto *note = label(QStringLiteral("说明：房号用逗号分开，比如增加101、102、103，则在房号的地方输入101,102,103,"));
     note->setWordWrap(true);
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("BitBtn4"));

@@ -98,16 +98,16 @@ TfrmYskbg::TfrmYskbg(QWidget *parent)
     code->bind(query(), QStringLiteral("code"));
     code->setReadOnly(true);
     form->addRow(QStringLiteral("房号："), code);
-    for (const auto &[name, field, caption] : {std::tuple {"edtckzj", "ckzj", "参考租金："},
-             std::tuple {"edtyskye", "yskye", "预收款余额："}}) {
+    for (const auto &[name, field, caption] :
+        {std::tuple {"edtckzj", "ckzj", "参考租金："}, std::tuple {"edtyskye", "yskye", "预收款余额："}}) {
         auto *e = new platform::BoundNumberEdit(m_box);
         e->setObjectName(QString::fromLatin1(name));
         e->bind(query(), QString::fromLatin1(field));
         m_numbers << e;
         form->addRow(QString::fromUtf8(caption), e);
     }
-    for (const auto &[name, field, caption] : {std::tuple {"edtzjyxq", "zjyxq", "租金有效期："},
-             std::tuple {"edtexpand9", "expand9", "退房日期："}}) {
+    for (const auto &[name, field, caption] :
+        {std::tuple {"edtzjyxq", "zjyxq", "租金有效期："}, std::tuple {"edtexpand9", "expand9", "退房日期："}}) {
         auto *e = new platform::BoundDateEdit(m_box);
         e->setObjectName(QString::fromLatin1(name));
         e->bind(query(), QString::fromLatin1(field));
