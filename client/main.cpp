@@ -8,7 +8,11 @@
 #include "client/core/uPreView.h"
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
+#include "client/tenancy/uFwsx.h"
+#include "client/tenancy/uPlfh.h"
+#include "client/tenancy/uYskbg.h"
 #include "lib/AllClass.h"
+#include "lib/FormBase.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Translations.h"
@@ -51,8 +55,11 @@ int main(int argc, char *argv[])
     frmMain.setHomePage(frmMain_tp);
     TFrmPreView frmPreView;
     TCompressDataForm compressDataForm;
+    TfrmPlfh frmPlfh;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
+    frmMain_tp->SetDirectWindow(QStringLiteral("TfrmYskbg"), [] { GetAllClass().FormBase().ShowForm<TfrmYskbg>(); });
+    frmMain_tp->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
 
     RegisterAllWindows();
 
