@@ -1,4 +1,5 @@
 #include "client/billing/BillingWindows.h"
+#include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/SettingsWindows.h"
@@ -10,6 +11,7 @@
 #include "client/core/uSmallForm.h"
 #include "client/reports/ReportWindows.h"
 #include "client/tenancy/TenancyWindows.h"
+#include "client/tenancy/ascidnum.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -55,6 +57,7 @@ int main(int argc, char *argv[])
     TCompressDataForm compressDataForm;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
+    frmMain.addAfterLoginStep([] { LoadRegionCodes(appState().AppPath + QStringLiteral("regioncode.dat")); });
 
     RegisterSettingsWindows();
     RegisterAdminWindows();
