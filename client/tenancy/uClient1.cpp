@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -90,8 +91,9 @@ public:
     {
         auto *control = shown(new platform::BoundTextEdit(m_box), field);
         control->setMaximumHeight(60);
-        m_grid->addWidget(control, m_row / 2 + 1, 0, 1, 4);
-        m_row = (m_row / 2 + 2) * 2;
+        const int row = (m_row + 1) / 2; // the next free row
+        m_grid->addWidget(control, row, 0, 1, 4);
+        m_row = (row + 1) * 2;
     }
     // A box inside this one, on a row of its own.
     void nest(QGroupBox *inner)
@@ -101,7 +103,7 @@ public:
         m_grid->addWidget(inner, m_row / 2, 0, 1, 4);
         m_row += 2;
     }
-    void addStretch() { m_grid->setRowStretch(m_row / 2 + 1, 1); }
+    void addStretch() { m_grid->setRowStretch((m_row + 1) / 2, 1); }
 
 private:
     template <class Control> Control *shown(Control *control, const char *field)
@@ -211,6 +213,7 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     room.lookup(QStringLiteral("房屋地址："), "expand7", "address", DM().cdsAdd, "expand4", "code");
     room.lookup(QStringLiteral("房屋类型："), "expand8", "type", DM().cdsHx, "id", "code");
     room.memo("expand20");
+    room.addStretch();
 
     Box roomFees("GroupBox2", QStringLiteral("房屋费用"), ADOQuery1, this);
     m_roomFeeLabels[0] = roomFees.text(QString(), "expand13");
@@ -268,9 +271,17 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     auto *roomLayout = new QHBoxLayout(roomPage);
     roomLayout->addWidget(room.box(), 3);
     roomLayout->addWidget(roomFees.box(), 2);
-    details->addTab(roomPage, room.box()->title());
-    details->addTab(tenant.box(), tenant.box()->title());
-    details->addTab(tenancy.box(), tenancy.box()->title());
+    // the pages scroll, so the lists keep their room
+    auto page = [details](QWidget *content) {
+        auto *scroll = new QScrollArea(details);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        return scroll;
+    };
+    details->addTab(page(roomPage), room.box()->title());
+    details->addTab(page(tenant.box()), tenant.box()->title());
+    details->addTab(page(tenancy.box()), tenancy.box()->title());
 
     // the bills of the tenancy
     m_billGrid->setObjectName(QStringLiteral("cxGrid2"));
@@ -298,7 +309,7 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(filter);
     layout->addWidget(m_tenancyGrid, 3);
-    layout->addWidget(details, 3);
+    layout->addWidget(details);
     layout->addWidget(m_billGrid, 2);
 
     connect(btnAll, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn2Click(); }); });
