@@ -1,4 +1,5 @@
 #include "client/AllWindows.h"
+#include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/SettingsWindows.h"
@@ -8,6 +9,7 @@
 #include "client/core/uPreView.h"
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
+#include "client/tenancy/ascidnum.h"
 #include "client/tenancy/uFwsx.h"
 #include "client/tenancy/uPlfh.h"
 #include "client/tenancy/uYskbg.h"
@@ -60,6 +62,7 @@ int main(int argc, char *argv[])
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmYskbg"), [] { GetAllClass().FormBase().ShowForm<TfrmYskbg>(); });
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
+    frmMain.addAfterLoginStep([] { LoadRegionCodes(appState().AppPath + QStringLiteral("regioncode.dat")); });
 
     RegisterAllWindows();
 

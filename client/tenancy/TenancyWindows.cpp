@@ -1,17 +1,21 @@
 #include "client/tenancy/TenancyWindows.h"
 
 #include "client/core/FunctionWindows.h"
-#include "client/tenancy/uFw.h"
-#include "client/tenancy/uTscl1.h"
-#include "client/tenancy/uTscl2.h"
 #include "client/tenancy/BaseinfoPages.h"
 #include "client/tenancy/uBaseinfo.h"
 #include "client/tenancy/uBaseinfo1.h"
+#include "client/tenancy/uClient.h"
+#include "client/tenancy/uClient1.h"
+#include "client/tenancy/uFw.h"
+#include "client/tenancy/uTscl1.h"
+#include "client/tenancy/uTscl2.h"
 
 void RegisterTenancyWindows()
 {
     // The room and tenant pickers have no function number: the windows that need them open them through ShowForm.
     RegisterFunctionWindow(14, [] { return new TfrmFw; });
+    RegisterFunctionWindow(1, [] { return new TfrmClient1; });
+    RegisterFunctionWindow(13, [] { return new TfrmClient; });
     RegisterFunctionWindow(177, [] { return new TfrmTscl1; });
     RegisterFunctionWindow(197, [] { return new TfrmTscl2; });
     for (int number : baseinfo::FunctionNumbers(baseinfo::Editor::Baseinfo))
