@@ -8,6 +8,7 @@
 #include "client/core/uPreView.h"
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
+#include "client/tenancy/usfz.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     TCompressDataForm compressDataForm;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
+    Tfrm_sfz frm_sfz;
+    SetIdCardDialog(&frm_sfz);
 
     RegisterAllWindows();
 
