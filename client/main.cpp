@@ -13,6 +13,7 @@
 #include "client/tenancy/uFwsx.h"
 #include "client/tenancy/uPlfh.h"
 #include "client/tenancy/uYskbg.h"
+#include "client/tenancy/usfz.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "platform/base/Error.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmYskbg"), [] { GetAllClass().FormBase().ShowForm<TfrmYskbg>(); });
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
     frmMain.addAfterLoginStep([] { LoadRegionCodes(appState().AppPath + QStringLiteral("regioncode.dat")); });
+    Tfrm_sfz frm_sfz;
+    SetIdCardDialog(&frm_sfz);
 
     RegisterAllWindows();
 

@@ -6,9 +6,12 @@
 #include "client/tenancy/uBaseinfo1.h"
 #include "client/tenancy/uClient.h"
 #include "client/tenancy/uClient1.h"
+#include "client/tenancy/uClient_dr.h"
 #include "client/tenancy/uFw.h"
+#include "client/tenancy/uPz.h"
 #include "client/tenancy/uTscl1.h"
 #include "client/tenancy/uTscl2.h"
+#include "client/tenancy/usfz.h"
 
 void RegisterTenancyWindows()
 {
@@ -16,6 +19,9 @@ void RegisterTenancyWindows()
     RegisterFunctionWindow(14, [] { return new TfrmFw; });
     RegisterFunctionWindow(1, [] { return new TfrmClient1; });
     RegisterFunctionWindow(13, [] { return new TfrmClient; });
+    TfrmClient::SetCardDialogOpener([] { OpenIdCardDialog(); });
+    TfrmClient::SetPhotoOpener([] { TakeTenantPhoto(); });
+    TfrmClient::SetImportOpener([] { OpenClientImport(); });
     RegisterFunctionWindow(177, [] { return new TfrmTscl1; });
     RegisterFunctionWindow(197, [] { return new TfrmTscl2; });
     for (int number : baseinfo::FunctionNumbers(baseinfo::Editor::Baseinfo))

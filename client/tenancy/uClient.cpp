@@ -495,6 +495,7 @@ void TfrmClient::BitBtn5Click()
         return;
     }
     importOpener()();
+    BitBtn22Click(); // the imported tenants
 }
 
 void TfrmClient::RzDBEdit3Exit()

@@ -68,9 +68,9 @@ class Writer
 public:
     explicit Writer(const QByteArray &file)
     {
-        lxw_workbook_options options {};
-        options.constant_memory = LXW_TRUE; // rows go to a temporary file as they are written
-        m_workbook = workbook_new_opt(file.constData(), &options);
+        // texts go to the shared string table, which every reader (ours among them) understands; constant-memory
+        // mode would write them inline
+        m_workbook = workbook_new(file.constData());
     }
     ~Writer()
     {

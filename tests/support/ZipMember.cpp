@@ -10,3 +10,9 @@ QByteArray zipMember(const QString &zip, const QString &member)
         return "<unreadable>";
     return p.readAllStandardOutput();
 }
+
+QString worksheetXml(const QString &workbook)
+{
+    return QString::fromUtf8(zipMember(workbook, QStringLiteral("xl/worksheets/sheet1.xml")))
+        + QString::fromUtf8(zipMember(workbook, QStringLiteral("xl/sharedStrings.xml")));
+}

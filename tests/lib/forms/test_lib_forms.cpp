@@ -18,12 +18,6 @@
 
 namespace {
 
-// The first worksheet of a workbook.
-QString sheetXml(const QString &path)
-{
-    return QString::fromUtf8(zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-}
-
 // A dialog whose modal loop is stood in for: it records what it was shown with and returns (or fails).
 class RecordingDialog : public QDialog
 {
@@ -201,7 +195,7 @@ private Q_SLOTS:
         const QString path = m_env->machineFolder() + QStringLiteral("book1.xlsx");
         QVERIFY(form.ExportGridToExcel(grid));
         QCOMPARE(m_env->messages().texts(QStringLiteral("url")), QStringList {QUrl::fromLocalFile(path).toString()});
-        QString xml = sheetXml(path);
+        QString xml = worksheetXml(path);
         for (const char *expected : {"房间编号", "月租金", "101", "102", "103", "<v>1234.5</v>", "<v>800</v>"})
             QVERIFY2(xml.contains(QString::fromUtf8(expected)), expected);
 
@@ -210,7 +204,7 @@ private Q_SLOTS:
         rooms.Requery();
         grid.setCaption(QStringLiteral("roomno"), QStringLiteral("房号"));
         QVERIFY(form.ExportGridToExcel(grid));
-        xml = sheetXml(path);
+        xml = worksheetXml(path);
         QVERIFY(xml.contains(QStringLiteral("A103")));
         QVERIFY(xml.contains(QStringLiteral("房号")));
         QVERIFY(!xml.contains(QStringLiteral("房间编号")));

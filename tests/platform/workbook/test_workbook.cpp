@@ -31,7 +31,7 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(2), QByteArray("PK"));
-        const QString xml = QString::fromUtf8(zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+        const QString xml = worksheetXml(path);
         QVERIFY2(xml.contains(QStringLiteral("房号")), qPrintable(xml.left(2000)));
         QVERIFY(xml.contains(QStringLiteral("入住日期")));
         QVERIFY(xml.contains(QStringLiteral("一号楼&lt;101&gt;&amp;")));
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(platform::writeXlsx(path, {QStringLiteral("甲")}, {{1}}, &error));
         QVERIFY(platform::writeXlsx(path, {QStringLiteral("乙")}, {}, &error));
-        const QString xml = QString::fromUtf8(zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+        const QString xml = worksheetXml(path);
         QVERIFY(xml.contains(QStringLiteral("乙")));
         QVERIFY(!xml.contains(QStringLiteral("甲")));
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));

@@ -1,4 +1,5 @@
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +156,21 @@ private Q_SLOTS:
         const WorksheetCells xls = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {2, 2});
         QCOMPARE(xls.rowCount(), 2);
         QCOMPARE(xls.columnCount(), 2);
+    }
+
+    // What the system exports it can import again: texts (written inline) as well as numbers.
+    void readsBackItsOwnExport()
+    {
+        const QString file = path(QStringLiteral("export.xlsx"));
+        QString error;
+        QVERIFY2(platform::writeXlsx(file, {QStringLiteral("房号"), QStringLiteral("读数")},
+                     {{QStringLiteral("A#101"), 12.5}, {QStringLiteral("张三 & \"李四\""), 7}}, &error),
+            qPrintable(error));
+        const WorksheetCells cells = platform::readFirstWorksheet(file);
+        QCOMPARE(cells.text(1, 1), QStringLiteral("房号"));
+        QCOMPARE(cells.text(2, 1), QStringLiteral("A#101"));
+        QCOMPARE(cells.text(2, 2), QStringLiteral("12.5"));
+        QCOMPARE(cells.text(3, 1), QStringLiteral("张三 & \"李四\""));
     }
 
     void refusesWhatItCannotRead_data()

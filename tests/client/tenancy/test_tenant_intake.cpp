@@ -1,0 +1,513 @@
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
+
+#include "client/core/AppState.h"
+#include "client/tenancy/CardTenant.h"
+#include "client/tenancy/ClientImport.h"
+#include "client/tenancy/IdNumberFileName.h"
+#include "client/tenancy/TenantPhoto.h"
+#include "client/tenancy/uClient_dr.h"
+#include "client/tenancy/uPz.h"
+#include "client/tenancy/usfz.h"
+#include "lib/FormBase.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/idcard/IdCardRecord.h"
+#include "platform/ini/IniFile.h"
+#include "platform/text/Gb18030.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+using platform::idcard::RecordField;
+namespace layout = platform::idcard::record_layout;
+
+struct Card
+{
+    QString name = QStringLiteral("张三");
+    QString sex = QStringLiteral("男");
+    QString nation = QStringLiteral("汉");
+    QString birth = QStringLiteral("19900101");
+    QString address = QStringLiteral("河南省郑州市金水区文化路1号");
+    QString idNumber = QStringLiteral("410105199001011233");
+    QString issuer = QStringLiteral("郑州市公安局金水分局");
+};
+
+void put(QByteArray &record, RecordField field, const QByteArray &bytes)
+{
+    record.replace(field.offset, qMin<qsizetype>(bytes.size(), field.width), bytes.left(field.width));
+}
+
+// The 192-byte record the reader delivers, texts in GBK padded with spaces.
+QByteArray recordOf(const Card &card)
+{
+    QByteArray record(192, ' ');
+    record.replace(174, 18, QByteArray(18, '\0'));
+    const auto gbk = [](const QString &text) { return platform::text::toGb18030(text); };
+    put(record, layout::name, gbk(card.name));
+    put(record, layout::sex, gbk(card.sex));
+    put(record, layout::nation, gbk(card.nation));
+    put(record, layout::birth, card.birth.toLatin1());
+    put(record, layout::address, gbk(card.address));
+    put(record, layout::idNumber, card.idNumber.toLatin1());
+    put(record, layout::issuer, gbk(card.issuer));
+    return record;
+}
+
+QImage testPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+    return picture;
+}
+
+template <class T> T *child(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QString::fromLatin1(name));
+}
+
+void click(QWidget *window, const char *name)
+{
+    auto *button = child<QPushButton>(window, name);
+    QVERIFY2(button, name);
+    button->click();
+}
+
+} // namespace
+
+class TenantIntakeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+    QString data() const { return m_fx->dataFolder(); }
+    int tenantCount() { return testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag=2")).toInt(); }
+
+    // The card lying on the simulated reader, with its photo beside it; login.ini names it.
+    void placeCard(const Card &card, bool withPhoto = true)
+    {
+        QVERIFY(QDir(data()).mkpath(QStringLiteral("cards")));
+        QFile file(data() + QStringLiteral("cards/card.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(recordOf(card));
+        file.close();
+        if (withPhoto)
+            QVERIFY(testPicture(102, 126).save(data() + QStringLiteral("cards/card.bmp"), "BMP"));
+        QVERIFY(platform::ini::writeString(data() + QStringLiteral("login.ini"), QStringLiteral("login1"),
+            QStringLiteral("sfz_sim"), QStringLiteral("cards/card.bin")));
+    }
+
+    // The run's card dialog, shown as the tenant window shows it.
+    Tfrm_sfz *showCardDialog()
+    {
+        m_cardDialog = std::make_unique<Tfrm_sfz>();
+        SetIdCardDialog(m_cardDialog.get());
+        OpenIdCardDialog();
+        return m_cardDialog.get();
+    }
+
+    std::unique_ptr<Tfrm_sfz> m_cardDialog;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>();
+        SetShowFormBlocking(false);
+        appState().CompanyName = QStringLiteral("金水物业");
+    }
+    void cleanup()
+    {
+        m_cardDialog.reset();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            if (qobject_cast<QDialog *>(w))
+                delete w;
+        SetShowFormBlocking(true);
+        m_fx.reset();
+    }
+
+    // --- identity-card dialog ---
+
+    void cardBecomesTenantWithItsPhoto()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code) values (901, 115, '个体')")));
+        placeCard(Card {});
+        Tfrm_sfz *dialog = showCardDialog();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(child<QComboBox>(dialog, "ComboBox1")->findText(QStringLiteral("个体")) >= 0);
+
+        click(dialog, "RzBitBtn5");
+        QCOMPARE(child<QLineEdit>(dialog, "lab_esName")->text(), QStringLiteral("张三"));
+        QCOMPARE(child<QLabel>(dialog, "lab_esBirth")->text(), QStringLiteral("1990-01-01"));
+        QCOMPARE(child<QLabel>(dialog, "Lab_jg")->text(), QStringLiteral("河南"));
+        QVERIFY(!child<QLabel>(dialog, "Image1")->pixmap().isNull());
+
+        child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("郑州文化商行"));
+        child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("13800138000"));
+        child<QLineEdit>(dialog, "Edit3")->setText(QStringLiteral("6222020200112233"));
+        child<QComboBox>(dialog, "ComboBox1")->setEditText(QStringLiteral("自填类型"));
+        click(dialog, "RzBitBtn1");
+
+        QCOMPARE(messages().entries().size(), 0);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(child<QLineEdit>(dialog, "Edit2")->text().isEmpty()); // closing clears the fields
+        const AppState &app = appState();
+        QVERIFY(!app.SelectedClientId.isEmpty());
+        QCOMPARE(app.SelectedClientName, QStringLiteral("张三"));
+        QCOMPARE(app.SelectedClientPhone, QStringLiteral("13800138000"));
+        QCOMPARE(app.SelectedClientIdNumber, QStringLiteral("410105199001011233"));
+
+        const QString photo = data() + QStringLiteral("image/410105199001011233.bmp");
+        QVERIFY(QFile::exists(photo));
+        const QStringList columns = {"name", "expand3", "expand2", "expand1", "expand9", "expand5", "expand4",
+            "expand19", "dxze", "code", "expand7", "expand8", "expand15", "tp", "clientflag", "istrue", "flag"};
+        const QStringList expected = {"郑州文化商行", "张三", "410105199001011233", "男", "1990-01-01", "河南",
+            "13800138000", "6222020200112233", "自填类型", app.SelectedClientId, "金水物业", "1",
+            m_fx->env().clock().today().toString(Qt::ISODate), photo, "6666666666", "1", "2"};
+        for (int i = 0; i < columns.size(); ++i)
+            QCOMPARE(testsql::scalar(QStringLiteral("select %1 from baseinfo where id = ?").arg(columns.at(i)),
+                         {app.SelectedClientId})
+                         .toString(),
+                expected.at(i));
+    }
+
+    void cardWithoutPhotoLeavesThePhotoColumnEmpty()
+    {
+        placeCard(Card {}, false);
+        Tfrm_sfz *dialog = showCardDialog();
+        click(dialog, "RzBitBtn5");
+        child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("张三"));
+        click(dialog, "RzBitBtn1");
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag=2 and tp is null")).toInt(), 1);
+        QVERIFY(!QFile::exists(data() + QStringLiteral("image/410105199001011233.bmp")));
+    }
+
+    void noCardOrNoReaderIsSaid()
+    {
+        Tfrm_sfz *dialog = showCardDialog();
+        click(dialog, "RzBitBtn5");
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("没有设置身份证阅读器。")});
+
+        messages().clear();
+        QVERIFY(platform::ini::writeString(data() + QStringLiteral("login.ini"), QStringLiteral("login1"),
+            QStringLiteral("sfz_sim"), QStringLiteral("cards/none.bin")));
+        dialog->hide();
+        OpenIdCardDialog();
+        click(dialog, "RzBitBtn5");
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("没有读到身份证，请把身份证放在读卡器上。")});
+        QVERIFY(child<QLineEdit>(dialog, "lab_esName")->text().isEmpty());
+    }
+
+    void hostileIdNumberOnACardIsRefused()
+    {
+        Card card;
+        card.idNumber = QStringLiteral("../../x");
+        placeCard(card);
+        Tfrm_sfz *dialog = showCardDialog();
+        click(dialog, "RzBitBtn5");
+        child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("张三"));
+        click(dialog, "RzBitBtn1");
+        QCOMPARE(
+            messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("身份证号码不正确，请重新读卡！")});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(tenantCount(), 0);
+        QVERIFY(!QDir(data() + QStringLiteral("image")).exists()
+            || QDir(data() + QStringLiteral("image")).isEmpty(QDir::Files | QDir::NoDotAndDotDot));
+    }
+
+    void savesNothingFromAnIncompleteOrHostileRecord_data()
+    {
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QString>("birth");
+        QTest::addColumn<QString>("idNumber");
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("message");
+        const QString id = QStringLiteral("110101199003078515");
+        const QString incomplete = QStringLiteral("身份证信息不完整，请重新读卡！");
+        const QString badNumber = QStringLiteral("身份证号码不正确，请重新读卡！");
+        QTest::newRow("no card read") << ""
+                                      << ""
+                                      << ""
+                                      << "张三" << incomplete;
+        QTest::newRow("no tenant name") << "张三"
+                                        << "1990-03-07" << id << "  "
+                                        << "客户名称不能为空！";
+        QTest::newRow("no contact") << " "
+                                    << "1990-03-07" << id << "张三" << incomplete;
+        QTest::newRow("no birth") << "张三"
+                                  << "" << id << "张三" << incomplete;
+        QTest::newRow("30 February") << "张三"
+                                     << "1990-02-30" << id << "张三" << incomplete;
+        QTest::newRow("no number") << "张三"
+                                   << "1990-03-07"
+                                   << ""
+                                   << "张三" << incomplete;
+        QTest::newRow("path up") << "张三"
+                                 << "1990-03-07"
+                                 << "../../x"
+                                 << "张三" << badNumber;
+        QTest::newRow("number then path") << "张三"
+                                          << "1990-03-07" << id + "/../a"
+                                          << "张三" << badNumber;
+        QTest::newRow("17 digits") << "张三"
+                                   << "1990-03-07" << id.left(17) << "张三" << badNumber;
+        QTest::newRow("X inside") << "张三"
+                                  << "1990-03-07"
+                                  << "11010119900307X515"
+                                  << "张三" << badNumber;
+        QTest::newRow("full-width digits") << "张三"
+                                           << "1990-03-07"
+                                           << "１１０１０１１９９００３０７８５"
+                                           << "张三" << badNumber;
+    }
+    void savesNothingFromAnIncompleteOrHostileRecord()
+    {
+        QFETCH(QString, contact);
+        QFETCH(QString, birth);
+        QFETCH(QString, idNumber);
+        QFETCH(QString, tenant);
+        QFETCH(QString, message);
+        QVERIFY(testPicture(10, 10).save(data() + QStringLiteral("photo.bmp"), "BMP"));
+        CardTenantForm form;
+        form.contactName = contact;
+        form.birth = birth;
+        form.idNumber = idNumber;
+        form.tenantName = tenant;
+        try {
+            SaveCardTenant(form, data());
+            QFAIL("saved");
+        } catch (const CardTenantError &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(tenantCount(), 0);
+        QVERIFY(!QDir(data() + QStringLiteral("image")).exists());
+    }
+
+    void idNumbersFitForFileNames_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("18 digits") << "110101199003078515" << true;
+        QTest::newRow("18 with X") << "11010119491231018X" << true;
+        QTest::newRow("18 with x") << "11010119491231018x" << true;
+        QTest::newRow("15 digits") << "110101491231002" << true;
+        QTest::newRow("15 with X") << "11010149123100X" << false;
+        QTest::newRow("wrong check character") << "110101199003078514" << false;
+        QTest::newRow("16 digits") << "1101014912310021" << false;
+        QTest::newRow("blank inside") << "11010119491231 02X" << false;
+        QTest::newRow("separator") << "1101011949123/002" << false;
+    }
+    void idNumbersFitForFileNames()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, fit);
+        QCOMPARE(IsValidIdNumberForFileName(number), fit);
+    }
+
+    // --- photo window ---
+
+    void photoIsWrittenAsJpegUnderItsTimeName_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("name");
+        // the second stands before the minute
+        QTest::newRow("10:05:30") << QDateTime(QDate(2010, 4, 5), QTime(10, 5, 30)) << "20100405103005.jpg";
+        QTest::newRow("10:30:05") << QDateTime(QDate(2010, 4, 5), QTime(10, 30, 5)) << "20100405100530.jpg";
+    }
+    void photoIsWrittenAsJpegUnderItsTimeName()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, name);
+        QVERIFY(!QDir(data() + QStringLiteral("image")).exists());
+        const QImage picture = testPicture(320, 240);
+        const QString path = SaveTenantPhoto(picture, data(), now);
+        QCOMPARE(path, data() + QStringLiteral("image/") + name);
+
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), QSize(320, 240));
+        QBuffer expected;
+        expected.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&expected, "JPG", 75));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected.data());
+
+        // the same second again replaces the file
+        SaveTenantPhoto(testPicture(100, 80), data(), now);
+        QCOMPARE(QImageReader(path).size(), QSize(100, 80));
+    }
+
+    void photoWindowHandsBackThePathOnlyOnceWritten()
+    {
+        appState().CapturedPhotoPath = QStringLiteral("/old/photo.jpg");
+        TakeTenantPhoto();
+        auto *window = qobject_cast<TfrmPz *>(LastShownForm().data());
+        QVERIFY(window);
+        QVERIFY(appState().CapturedPhotoPath.isEmpty());
+        if (window->HasCamera())
+            QSKIP("this machine has a camera");
+
+        QCOMPARE(child<QLabel>(window, "NoCamera")->text(), QStringLiteral("没有找到摄像头。"));
+        click(window, "BitBtn1");
+        click(window, "BitBtn3");
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            (QStringList {QStringLiteral("拍摄照片失败"), QStringLiteral("还没有拍照，请先拍照！")}));
+        QVERIFY(window->isVisible());
+        QVERIFY(appState().CapturedPhotoPath.isEmpty());
+
+        // image/ cannot be made: the window says so and stays open with nothing handed back
+        QFile blocker(data() + QStringLiteral("image"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        window->ShowGrabbedPicture(testPicture(320, 240));
+        messages().clear();
+        click(window, "BitBtn3");
+        QCOMPARE(messages().entries().size(), 1);
+        QVERIFY(window->isVisible());
+        QVERIFY(appState().CapturedPhotoPath.isEmpty());
+
+        QVERIFY(QFile::remove(data() + QStringLiteral("image")));
+        click(window, "BitBtn3");
+        const QString expected = data() + QStringLiteral("image/") + TenantPhotoFileName(m_fx->env().clock().now());
+        QCOMPARE(appState().CapturedPhotoPath, expected);
+        QVERIFY(QFile::exists(expected));
+    }
+
+    void leavingAfterAGrabHandsBackNothing()
+    {
+        TakeTenantPhoto();
+        auto *window = qobject_cast<TfrmPz *>(LastShownForm().data());
+        QVERIFY(window);
+        window->ShowGrabbedPicture(testPicture(320, 240));
+        click(window, "BitBtn4");
+        QVERIFY(appState().CapturedPhotoPath.isEmpty());
+        QVERIFY(!QDir(data() + QStringLiteral("image")).exists());
+    }
+
+    // --- import from a workbook ---
+
+    void importStagesSavesOnceAndListsTheRejected()
+    {
+        const QString file = data() + QStringLiteral("tenants.xlsx");
+        lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        const char *heading[] = {"客户名称", "联系电话", "身份证号"};
+        for (lxw_col_t c = 0; c < 3; ++c)
+            worksheet_write_string(sheet, 0, c, heading[c], nullptr);
+        // sheet rows 2 to 7: a number phone, a blank row, a blank name, no phone, no identity number
+        worksheet_write_string(sheet, 1, 0, "张三", nullptr);
+        worksheet_write_number(sheet, 1, 1, 13800138000.0, nullptr);
+        worksheet_write_string(sheet, 1, 2, "110101199001011234", nullptr);
+        worksheet_write_string(sheet, 3, 0, "  ", nullptr);
+        worksheet_write_string(sheet, 3, 1, "13900000000", nullptr);
+        worksheet_write_string(sheet, 4, 0, "李四", nullptr);
+        worksheet_write_string(sheet, 4, 1, " ", nullptr);
+        worksheet_write_string(sheet, 4, 2, "110101199003078515", nullptr);
+        worksheet_write_string(sheet, 6, 0, "王五", nullptr);
+        worksheet_write_string(sheet, 6, 1, "13700000000", nullptr);
+        worksheet_write_string(sheet, 999, 0, "第1000行", nullptr);
+        worksheet_write_string(sheet, 999, 1, "13600000000", nullptr);
+        worksheet_write_string(sheet, 1000, 0, "第1001行", nullptr);
+        worksheet_write_string(sheet, 1000, 1, "13500000000", nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        OpenClientImport();
+        auto *window = qobject_cast<TfrmClient_dr *>(LastShownForm().data());
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("客户资料批量导入"));
+        messages().queueFile(file);
+        click(window, "BitBtn1");
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据导入完毕！")});
+        const QList<StagedTenant> &staged = window->StagedRows();
+        QCOMPARE(staged.size(), 4);
+        QCOMPARE(staged.at(0).phone, QStringLiteral("13800138000")); // a number cell, as its digits
+        QCOMPARE(staged.at(1).name, QStringLiteral("李四"));
+        QCOMPARE(staged.at(2).name, QStringLiteral("王五"));
+        QCOMPARE(staged.at(3).name, QStringLiteral("第1000行"));
+        auto *grid = child<platform::DataGrid>(window, "cxGrid");
+        QCOMPARE(grid->dataset()->RecordCount(), 4);
+        QCOMPARE(grid->footerText(QStringLiteral("glc")), QStringLiteral("客户数：4"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from plcb")).toInt(), 0);
+
+        messages().clear();
+        click(window, "BitBtn2");
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("处理完毕！")});
+        QCOMPARE(
+            child<QPlainTextEdit>(window, "Memo1")->toPlainText(), QStringLiteral("第2条数据，联系电话不能为空！"));
+        QCOMPARE(tenantCount(), 3);
+        const QString today = m_fx->env().clock().today().toString(Qt::ISODate);
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand4 || '|' || expand2 || '|' || expand15 || '|' || istrue "
+                                                "from baseinfo where flag=2 and name = ?"),
+                     {QStringLiteral("张三")})
+                     .toString(),
+            QStringLiteral("13800138000|110101199001011234|%1|1").arg(today));
+        QCOMPARE(testsql::scalar(QStringLiteral("select coalesce(expand2, '') from baseinfo where name = ?"),
+                     {QStringLiteral("王五")})
+                     .toString(),
+            QString());
+
+        // a second save adds nothing
+        messages().clear();
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), 3);
+        QCOMPARE(messages().texts(QStringLiteral("box")).size(), 1);
+    }
+
+    void cancelledOrUnreadableFileChangesNothing()
+    {
+        OpenClientImport();
+        auto *window = qobject_cast<TfrmClient_dr *>(LastShownForm().data());
+        QVERIFY(window);
+        click(window, "BitBtn1"); // the chooser is cancelled
+        click(window, "BitBtn2"); // nothing imported: nothing to check
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
+        QVERIFY(window->StagedRows().isEmpty());
+
+        const QString notAWorkbook = data() + QStringLiteral("notes.xlsx");
+        QFile file(notAWorkbook);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a workbook");
+        file.close();
+        messages().queueFile(notAWorkbook);
+        click(window, "BitBtn1");
+        const QStringList shown = messages().texts(QStringLiteral("box"));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().startsWith(QStringLiteral("请选择EXCEL数据表格！")));
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), 0);
+    }
+
+    void legacyWorkbookIsRead()
+    {
+        const QList<StagedTenant> rows = ReadTenantWorkbook(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls"));
+        QCOMPARE(rows.size(), 2); // the blank rows between are skipped
+        QCOMPARE(rows.at(0).name, QStringLiteral("张三"));
+        QCOMPARE(rows.at(0).phone, QStringLiteral("13800138000"));
+        QCOMPARE(rows.at(0).idNumber, QStringLiteral("110101199001011234"));
+        QCOMPARE(rows.at(1).name, QStringLiteral("北京市海淀区 李四"));
+        QCOMPARE(rows.at(1).idNumber, QStringLiteral("0.5"));
+    }
+};
+
+QTEST_MAIN(TenantIntakeTest)
+#include "test_tenant_intake.moc"
