@@ -1,4 +1,5 @@
 #include "client/tenancy/Client1Data.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/tenancy/PickerData.h"
 #include "lib/AllClass.h"
@@ -27,7 +28,7 @@ void OpenTenanciesMatching(platform::Dataset &tenancies, const QString &roomCode
         kTenancies
             + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(zkhname,'') like ? escape '\\'")
             + kOrder,
-        {ContainsPattern(roomCode), ContainsPattern(name)});
+        {platform::LikeContains(roomCode), platform::LikeContains(name)});
 }
 
 void OpenRoomBalances(platform::Dataset &rooms)

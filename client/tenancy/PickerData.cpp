@@ -1,4 +1,5 @@
 #include "client/tenancy/PickerData.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/AppState.h"
 #include "lib/AllClass.h"
@@ -26,18 +27,6 @@ QString text(platform::Dataset &query, const char *field)
 
 } // namespace
 
-QString ContainsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 void OpenAllRooms(platform::Dataset &query)
 {
     open(query, kRooms);
@@ -47,7 +36,7 @@ void OpenRoomsMatching(platform::Dataset &query, const QString &roomCode, const 
 {
     open(query,
         kRooms + QStringLiteral(" and coalesce(code,'') like ? escape '\\' and coalesce(dxze,'') like ? escape '\\'"),
-        {ContainsPattern(roomCode), ContainsPattern(internalCode)});
+        {platform::LikeContains(roomCode), platform::LikeContains(internalCode)});
 }
 
 void OpenAllClients(platform::Dataset &query)
@@ -57,7 +46,7 @@ void OpenAllClients(platform::Dataset &query)
 
 void OpenClientsMatching(platform::Dataset &query, const QString &name)
 {
-    open(query, kClients + QStringLiteral(" and coalesce(name,'') like ? escape '\\'"), {ContainsPattern(name)});
+    open(query, kClients + QStringLiteral(" and coalesce(name,'') like ? escape '\\'"), {platform::LikeContains(name)});
 }
 
 void OpenRoomCodes(platform::Dataset &query)

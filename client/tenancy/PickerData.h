@@ -24,6 +24,3 @@ void OpenRoomCodes(platform::Dataset &query);
 // the list has no current row.
 bool ChooseRoom(platform::Dataset &rooms);
 bool ChooseClient(platform::Dataset &clients);
-
-// The LIKE pattern that finds text anywhere, with '\' as the escape character.
-QString ContainsPattern(const QString &text);

@@ -1,4 +1,5 @@
 #include "client/tenancy/PickerDialog.h"
+#include "client/core/Buttons.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
@@ -14,28 +15,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton *button(const QString &objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(objectName);
-    b->setAutoDefault(false); // Enter in a search edit chooses nothing
-    return b;
-}
-
-} // namespace
+namespace { } // namespace
 
 TfrmSelBase::TfrmSelBase(const QString &objectName, const QString &caption, const QString &gridName,
     const QString &viewName, QWidget *parent)
     : QDialog(parent)
     , m_filterGroup(new QGroupBox(QStringLiteral("快速定位"), this))
     , m_filterLayout(new QGridLayout(m_filterGroup))
-    , m_btnSearch(button(QStringLiteral("BitBtn22"), QStringLiteral("查询显示"), m_filterGroup))
-    , m_btnRefresh(button(QStringLiteral("btnRefresh"), QStringLiteral("全部数据"), m_filterGroup))
+    , m_btnSearch(NamedButton(QStringLiteral("BitBtn22"), QStringLiteral("查询显示"), m_filterGroup))
+    , m_btnRefresh(NamedButton(QStringLiteral("btnRefresh"), QStringLiteral("全部数据"), m_filterGroup))
     , m_grid(new platform::DataGrid(this))
-    , m_btnOk(button(QStringLiteral("btnOk"), QStringLiteral("选择"), this))
-    , m_btnCancel(button(QStringLiteral("btnCancel"), QStringLiteral("返回"), this))
+    , m_btnOk(NamedButton(QStringLiteral("btnOk"), QStringLiteral("选择"), this))
+    , m_btnCancel(NamedButton(QStringLiteral("btnCancel"), QStringLiteral("返回"), this))
 {
     setObjectName(objectName);
     setWindowTitle(caption);

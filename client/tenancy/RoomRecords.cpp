@@ -1,4 +1,5 @@
 #include "client/tenancy/RoomRecords.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
@@ -75,7 +76,7 @@ SqlStatement RoomFilterSql(const QString &roomText, const QString &internalText,
         + QStringLiteral(" and coalesce(code,'') like ? escape '\\' and coalesce(dxze,'') like ? escape '\\'");
     if (ordered)
         sql += kByOrder;
-    return {sql, {LikeContains(roomText), LikeContains(internalText)}};
+    return {sql, {platform::LikeContains(roomText), platform::LikeContains(internalText)}};
 }
 
 SqlStatement CurrentTenanciesSql()
@@ -86,18 +87,6 @@ SqlStatement CurrentTenanciesSql()
 void OpenStatement(platform::Dataset &query, const SqlStatement &statement)
 {
     data().OpenSql(statement.Sql, query, statement.Params);
-}
-
-QString LikeContains(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 // --- Codes -------------------------------------------------------------------------------------------------------

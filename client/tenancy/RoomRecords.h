@@ -34,8 +34,6 @@ SqlStatement RoomFilterSql(const QString &roomText, const QString &internalText,
 SqlStatement CurrentTenanciesSql();
 // Opens a statement into a query (a failure is logged and raised as SqlError).
 void OpenStatement(platform::Dataset &query, const SqlStatement &statement);
-// A LIKE pattern that finds the text anywhere, with '\' as the escape character.
-QString LikeContains(const QString &text);
 
 // --- Codes -------------------------------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "client/tenancy/TsclWindow.h"
+#include "client/core/Buttons.h"
 
 #include "lib/AllClass.h"
 #include "platform/bound/BoundDateEdit.h"
@@ -16,6 +17,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using platform::BoundInput;
+using platform::MakeBound;
+
 namespace {
 
 using platform::GridColumn;
@@ -25,27 +29,6 @@ QString label(const QString &caption)
     return caption + QStringLiteral("：");
 }
 
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false); // Enter in a field approves nothing
-    return b;
-}
-
-template <class Control>
-Control *bound(const char *objectName, platform::Dataset *query, const char *field, bool editable, QWidget *parent)
-{
-    auto *control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(objectName));
-    control->bind(query, QString::fromLatin1(field));
-    if (editable)
-        control->setAutoEdit(true);
-    else
-        control->setReadOnly(true);
-    return control;
-}
-
 } // namespace
 
 TfrmTsclBase::TfrmTsclBase(const ApprovalKind &kind, const QString &objectName, QWidget *parent)
@@ -53,9 +36,9 @@ TfrmTsclBase::TfrmTsclBase(const ApprovalKind &kind, const QString &objectName, 
     , m_kind(kind)
     , m_query(new platform::Dataset(this))
     , m_grid(new platform::DataGrid(this))
-    , m_btnSave(button("btnSave", kind.doButton, this))
-    , m_bitBtn1(button("BitBtn1", kind.undoButton, this))
-    , m_btnRefresh(button("btnRefresh", QStringLiteral("导出"), this))
+    , m_btnSave(NamedButton("btnSave", kind.doButton, this))
+    , m_bitBtn1(NamedButton("BitBtn1", kind.undoButton, this))
+    , m_btnRefresh(NamedButton("btnRefresh", QStringLiteral("导出"), this))
 {
     setObjectName(objectName);
     setWindowTitle(kind.title);
@@ -76,24 +59,24 @@ TfrmTsclBase::TfrmTsclBase(const ApprovalKind &kind, const QString &objectName, 
     auto *info = new QGroupBox(kind.infoBox, this);
     info->setObjectName(QStringLiteral("GroupBox1"));
     auto *infoLayout = new QFormLayout(info);
-    infoLayout->addRow(
-        label(kind.codeCaption), bound<platform::BoundLineEdit>("DBEditCode", m_query, "code", false, info));
-    infoLayout->addRow(
-        label(kind.nameCaption), bound<platform::BoundLineEdit>("DBEditName", m_query, "name", false, info));
+    infoLayout->addRow(label(kind.codeCaption),
+        MakeBound<platform::BoundLineEdit>("DBEditCode", m_query, "code", BoundInput::ReadOnly, info));
+    infoLayout->addRow(label(kind.nameCaption),
+        MakeBound<platform::BoundLineEdit>("DBEditName", m_query, "name", BoundInput::ReadOnly, info));
     infoLayout->addRow(label(QStringLiteral("登记日期")),
-        bound<platform::BoundDateEdit>("DBDateEdit1", m_query, "expand9", false, info));
-    infoLayout->addRow(
-        label(kind.contentCaption), bound<platform::BoundTextEdit>("DBMemo1", m_query, "memo1", false, info));
+        MakeBound<platform::BoundDateEdit>("DBDateEdit1", m_query, "expand9", BoundInput::ReadOnly, info));
+    infoLayout->addRow(label(kind.contentCaption),
+        MakeBound<platform::BoundTextEdit>("DBMemo1", m_query, "memo1", BoundInput::ReadOnly, info));
 
     auto *work = new QGroupBox(kind.workBox, this);
     work->setObjectName(QStringLiteral("GroupBox2"));
     auto *workLayout = new QFormLayout(work);
-    workLayout->addRow(
-        label(kind.resultCaption), bound<platform::BoundTextEdit>("DBMemo2", m_query, "memo2", true, work));
-    workLayout->addRow(
-        label(kind.byCaption), bound<platform::BoundLineEdit>("DBEditBy", m_query, "expand1", true, work));
-    workLayout->addRow(
-        label(kind.dateCaption), bound<platform::BoundDateEdit>("DBDateEdit2", m_query, "expand10", true, work));
+    workLayout->addRow(label(kind.resultCaption),
+        MakeBound<platform::BoundTextEdit>("DBMemo2", m_query, "memo2", BoundInput::AutoEdit, work));
+    workLayout->addRow(label(kind.byCaption),
+        MakeBound<platform::BoundLineEdit>("DBEditBy", m_query, "expand1", BoundInput::AutoEdit, work));
+    workLayout->addRow(label(kind.dateCaption),
+        MakeBound<platform::BoundDateEdit>("DBDateEdit2", m_query, "expand10", BoundInput::AutoEdit, work));
 
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(info, 1);

@@ -1,4 +1,5 @@
 #include "client/tenancy/uClient.h"
+#include "client/core/Buttons.h"
 
 #include "client/core/ActionBinding.h"
 #include "client/core/AppState.h"
@@ -37,6 +38,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using platform::BoundInput;
+using platform::MakeBound;
+
 namespace {
 
 using platform::GridColumn;
@@ -61,36 +65,6 @@ TfrmClient::Opener &importOpener()
 {
     static TfrmClient::Opener open;
     return open;
-}
-
-GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Date)
-        c.format = QStringLiteral("yyyy-MM-dd");
-    return c;
-}
-
-QPushButton *button(const char *objectName, const QString &text, int tag, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setProperty("Tag", tag);
-    b->setAutoDefault(false); // Enter moves between fields; it presses nothing
-    return b;
-}
-
-template <class Control>
-Control *bound(const char *objectName, platform::Dataset *query, const char *field, QWidget *parent)
-{
-    auto *control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(objectName));
-    control->bind(query, QString::fromLatin1(field));
-    control->setAutoEdit(true);
-    return control;
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)
@@ -152,25 +126,28 @@ TfrmClient::TfrmClient(QWidget *parent)
     input->setObjectName(QStringLiteral("GroupBox1"));
     input->setProperty("Tag", kFunctionNo);
     input->setEnabled(false);
-    m_name = bound<platform::BoundLineEdit>("name2", m_clients, "name", input);
+    m_name = MakeBound<platform::BoundLineEdit>("name2", m_clients, "name", BoundInput::AutoEdit, input);
     setTextColour(m_name, Qt::red);
-    auto *contact = bound<platform::BoundLineEdit>("RzDBEdit2", m_clients, "expand3", input);
-    m_idNumber = bound<platform::BoundLineEdit>("RzDBEdit3", m_clients, "expand2", input);
+    auto *contact = MakeBound<platform::BoundLineEdit>("RzDBEdit2", m_clients, "expand3", BoundInput::AutoEdit, input);
+    m_idNumber = MakeBound<platform::BoundLineEdit>("RzDBEdit3", m_clients, "expand2", BoundInput::AutoEdit, input);
     m_idNumber->installEventFilter(this);
-    auto *sex = bound<platform::BoundComboBox>("RzDBComboBox1", m_clients, "expand1", input);
+    auto *sex = MakeBound<platform::BoundComboBox>("RzDBComboBox1", m_clients, "expand1", BoundInput::AutoEdit, input);
     sex->setItems({QStringLiteral("男"), QStringLiteral("女")});
     sex->setFreeText(true);
-    auto *nativePlace = bound<platform::BoundLineEdit>("RzDBEdit5", m_clients, "expand5", input);
-    auto *birthDate = bound<platform::BoundDateEdit>("RzDBDateTimeEdit1", m_clients, "expand9", input);
-    auto *account = bound<platform::BoundLineEdit>("RzDBEdit6", m_clients, "expand19", input);
-    auto *phone = bound<platform::BoundLineEdit>("RzDBEdit4", m_clients, "expand4", input);
-    m_tenantType = bound<platform::BoundComboBox>("RzDBComboBox2", m_clients, "dxze", input);
+    auto *nativePlace
+        = MakeBound<platform::BoundLineEdit>("RzDBEdit5", m_clients, "expand5", BoundInput::AutoEdit, input);
+    auto *birthDate
+        = MakeBound<platform::BoundDateEdit>("RzDBDateTimeEdit1", m_clients, "expand9", BoundInput::AutoEdit, input);
+    auto *account = MakeBound<platform::BoundLineEdit>("RzDBEdit6", m_clients, "expand19", BoundInput::AutoEdit, input);
+    auto *phone = MakeBound<platform::BoundLineEdit>("RzDBEdit4", m_clients, "expand4", BoundInput::AutoEdit, input);
+    m_tenantType = MakeBound<platform::BoundComboBox>("RzDBComboBox2", m_clients, "dxze", BoundInput::AutoEdit, input);
     m_tenantType->setFreeText(true);
     setTextColour(m_tenantType, QColor(0x80, 0, 0));
-    auto *registered = bound<platform::BoundDateEdit>("RzDBDateTimeEdit2", m_clients, "expand15", input);
-    auto *memo = bound<platform::BoundTextEdit>("RzDBMemo1", m_clients, "expand20", input);
+    auto *registered
+        = MakeBound<platform::BoundDateEdit>("RzDBDateTimeEdit2", m_clients, "expand15", BoundInput::AutoEdit, input);
+    auto *memo = MakeBound<platform::BoundTextEdit>("RzDBMemo1", m_clients, "expand20", BoundInput::AutoEdit, input);
     memo->setMaximumHeight(80);
-    m_code = bound<platform::BoundLineEdit>("RzDBEdit1", m_clients, "code", input);
+    m_code = MakeBound<platform::BoundLineEdit>("RzDBEdit1", m_clients, "code", BoundInput::AutoEdit, input);
     m_code->hide();
 
     m_photo = new QLabel(input);
@@ -212,8 +189,8 @@ TfrmClient::TfrmClient(QWidget *parent)
     filter->setProperty("Tag", 14);
     m_nameFilter = new QLineEdit(filter);
     m_nameFilter->setObjectName(QStringLiteral("Edit3"));
-    m_btnSearch = button("BitBtn22", QStringLiteral("查询显示"), 27, filter);
-    m_btnAll = button("BitBtn2", QStringLiteral("全部数据"), 27, filter);
+    m_btnSearch = NamedButton("BitBtn22", QStringLiteral("查询显示"), filter, 27);
+    m_btnAll = NamedButton("BitBtn2", QStringLiteral("全部数据"), filter, 27);
     auto *filterLayout = new QHBoxLayout(filter);
     filterLayout->addWidget(new QLabel(QStringLiteral("客户名称："), filter));
     filterLayout->addWidget(m_nameFilter, 1);
@@ -221,10 +198,10 @@ TfrmClient::TfrmClient(QWidget *parent)
     filterLayout->addWidget(m_btnAll);
 
     // the list
-    GridColumn name = column("name", QStringLiteral("客户名称"));
+    GridColumn name = GridColumn::of("name", QStringLiteral("客户名称"));
     name.summary = GridColumn::Summary::RowCount;
     name.summaryText = QStringLiteral("客户数：%1");
-    GridColumn room = column("expand8", QStringLiteral("房号"));
+    GridColumn room = GridColumn::of("expand8", QStringLiteral("房号"));
     room.lookupDataset = m_rooms;
     room.lookupKey = QStringLiteral("id");
     room.lookupResult = QStringLiteral("code");
@@ -234,29 +211,29 @@ TfrmClient::TfrmClient(QWidget *parent)
     m_grid->setColumns({
         name,
         room,
-        column("expand3", QStringLiteral("联系人")),
-        column("expand4", QStringLiteral("联系电话")),
-        column("expand1", QStringLiteral("性别")),
-        column("expand5", QStringLiteral("籍贯")),
-        column("expand9", QStringLiteral("出生日期"), GridColumn::Kind::Date),
-        column("dxze", QStringLiteral("企业类型")),
-        column("expand15", QStringLiteral("登记时间"), GridColumn::Kind::Date),
-        column("expand2", QStringLiteral("身份证号")),
-        column("expand19", QStringLiteral("银行帐号")),
-        column("expand20", QStringLiteral("详细说明")),
+        GridColumn::of("expand3", QStringLiteral("联系人")),
+        GridColumn::of("expand4", QStringLiteral("联系电话")),
+        GridColumn::of("expand1", QStringLiteral("性别")),
+        GridColumn::of("expand5", QStringLiteral("籍贯")),
+        GridColumn::of("expand9", QStringLiteral("出生日期"), GridColumn::Kind::Date),
+        GridColumn::of("dxze", QStringLiteral("企业类型")),
+        GridColumn::of("expand15", QStringLiteral("登记时间"), GridColumn::Kind::Date),
+        GridColumn::of("expand2", QStringLiteral("身份证号")),
+        GridColumn::of("expand19", QStringLiteral("银行帐号")),
+        GridColumn::of("expand20", QStringLiteral("详细说明")),
     });
     m_grid->setDataset(m_clients);
 
     // the buttons
-    m_btnAdd = button("btnAdd", QStringLiteral("新增"), kFunctionNo, this);
-    auto *btnEdit = button("btnEdit", QStringLiteral("编辑"), kFunctionNo, this);
-    auto *btnDel = button("btnDel", QStringLiteral("删除"), kFunctionNo, this);
-    auto *btnSave = button("btnSave", QStringLiteral("保存"), kFunctionNo, this);
-    auto *btnCancel = button("btnCancel", QStringLiteral("取消"), kFunctionNo, this);
-    auto *btnExcel = button("btnExcel", QStringLiteral("导出"), kFunctionNo, this);
-    auto *bitBtn3 = button("BitBtn3", QStringLiteral("企业类型"), kFunctionNo, this);
-    auto *bitBtn4 = button("BitBtn4", QStringLiteral("读身份证扫描卡"), kFunctionNo, this);
-    auto *bitBtn5 = button("BitBtn5", QStringLiteral("客户资料批量导入"), kFunctionNo, this);
+    m_btnAdd = NamedButton("btnAdd", QStringLiteral("新增"), this, kFunctionNo);
+    auto *btnEdit = NamedButton("btnEdit", QStringLiteral("编辑"), this, kFunctionNo);
+    auto *btnDel = NamedButton("btnDel", QStringLiteral("删除"), this, kFunctionNo);
+    auto *btnSave = NamedButton("btnSave", QStringLiteral("保存"), this, kFunctionNo);
+    auto *btnCancel = NamedButton("btnCancel", QStringLiteral("取消"), this, kFunctionNo);
+    auto *btnExcel = NamedButton("btnExcel", QStringLiteral("导出"), this, kFunctionNo);
+    auto *bitBtn3 = NamedButton("BitBtn3", QStringLiteral("企业类型"), this, kFunctionNo);
+    auto *bitBtn4 = NamedButton("BitBtn4", QStringLiteral("读身份证扫描卡"), this, kFunctionNo);
+    auto *bitBtn5 = NamedButton("BitBtn5", QStringLiteral("客户资料批量导入"), this, kFunctionNo);
     btnSave->setEnabled(false);
     btnCancel->setEnabled(false);
     auto *buttons = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "client/tenancy/uClient1.h"
+#include "client/core/Buttons.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -32,27 +33,6 @@ const char *const kFeeFields[8] = {nullptr, nullptr, "field1", "field2", "field3
 const char *const kMeterReadings[4] = {"rs", "ls", "df", "mq"};
 const char *const kUnitPrices[4] = {"z1", "z2", "z3", "z4"};
 const char *const kMeterFees[4] = {"rsfy", "lsfy", "ydfy", "mqfy"};
-
-GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Date)
-        c.format = QStringLiteral("yyyy-MM-dd");
-    else if (kind == GridColumn::Kind::Money)
-        c.format = QStringLiteral("0.00");
-    return c;
-}
-
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A box of read-only fields of one query, two label-field pairs to a row.
 class Box
@@ -158,9 +138,9 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     m_nameFilter->setObjectName(QStringLiteral("Edit1"));
     m_roomFilter = new QLineEdit(filter);
     m_roomFilter->setObjectName(QStringLiteral("Edit2"));
-    auto *btnSearch = button("BitBtn22", QStringLiteral("查询显示"), filter);
-    auto *btnAll = button("BitBtn2", QStringLiteral("全部数据"), filter);
-    auto *btnExcel = button("btnExcel", QStringLiteral("导出数据"), filter);
+    auto *btnSearch = NamedButton("BitBtn22", QStringLiteral("查询显示"), filter);
+    auto *btnAll = NamedButton("BitBtn2", QStringLiteral("全部数据"), filter);
+    auto *btnExcel = NamedButton("btnExcel", QStringLiteral("导出数据"), filter);
     auto *filterLayout = new QHBoxLayout(filter);
     filterLayout->addWidget(new QLabel(QStringLiteral("客户名称："), filter));
     filterLayout->addWidget(m_nameFilter, 1);
@@ -171,27 +151,27 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     filterLayout->addWidget(btnExcel);
 
     // the tenancies
-    GridColumn balance = column("fw_id", QStringLiteral("欠费余额"), GridColumn::Kind::Money);
+    GridColumn balance = GridColumn::of("fw_id", QStringLiteral("欠费余额"), GridColumn::Kind::Money);
     balance.lookupDataset = m_rooms;
     balance.lookupKey = QStringLiteral("id");
     balance.lookupResult = QStringLiteral("yskye");
     m_tenancyGrid->setObjectName(QStringLiteral("cxGrid1"));
     m_tenancyGrid->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_tenancyGrid->setColumns({
-        column("glc", QStringLiteral("管理处")),
-        column("fw_code", QStringLiteral("房号")),
-        column("fwcode", QStringLiteral("内部编码")),
-        column("zkhname", QStringLiteral("客户名称")),
-        column("sbyj", QStringLiteral("押金"), GridColumn::Kind::Money),
-        column("fwzj", QStringLiteral("每月租金"), GridColumn::Kind::Money),
+        GridColumn::of("glc", QStringLiteral("管理处")),
+        GridColumn::of("fw_code", QStringLiteral("房号")),
+        GridColumn::of("fwcode", QStringLiteral("内部编码")),
+        GridColumn::of("zkhname", QStringLiteral("客户名称")),
+        GridColumn::of("sbyj", QStringLiteral("押金"), GridColumn::Kind::Money),
+        GridColumn::of("fwzj", QStringLiteral("每月租金"), GridColumn::Kind::Money),
         balance,
-        column("jzlx", QStringLiteral("收费类型")),
-        column("startdate", QStringLiteral("合同开始日期"), GridColumn::Kind::Date),
-        column("zjyxq", QStringLiteral("租金有效期"), GridColumn::Kind::Date),
-        column("jfdate", QStringLiteral("结算时间"), GridColumn::Kind::Date),
-        column("sfzh", QStringLiteral("身份证号")),
-        column("enddate", QStringLiteral("合同结束日期"), GridColumn::Kind::Date),
-        column("memo", QStringLiteral("入住详细说明")),
+        GridColumn::of("jzlx", QStringLiteral("收费类型")),
+        GridColumn::of("startdate", QStringLiteral("合同开始日期"), GridColumn::Kind::Date),
+        GridColumn::of("zjyxq", QStringLiteral("租金有效期"), GridColumn::Kind::Date),
+        GridColumn::of("jfdate", QStringLiteral("结算时间"), GridColumn::Kind::Date),
+        GridColumn::of("sfzh", QStringLiteral("身份证号")),
+        GridColumn::of("enddate", QStringLiteral("合同结束日期"), GridColumn::Kind::Date),
+        GridColumn::of("memo", QStringLiteral("入住详细说明")),
     });
     m_tenancyGrid->setDataset(cdsBill);
 
@@ -287,22 +267,22 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     m_billGrid->setObjectName(QStringLiteral("cxGrid2"));
     m_billGrid->view()->setObjectName(QStringLiteral("cxGrid2DBTableView1"));
     QList<GridColumn> billColumns = {
-        column("thismonth", QStringLiteral("抄表月份")),
-        column("jzlx", QStringLiteral("收费类型")),
-        column("ysje", QStringLiteral("应收金额"), GridColumn::Kind::Money),
-        column("ssje", QStringLiteral("实收金额"), GridColumn::Kind::Money),
-        column("yskye", QStringLiteral("欠费余额"), GridColumn::Kind::Money),
-        column("fwzj", QStringLiteral("房屋租金"), GridColumn::Kind::Money),
+        GridColumn::of("thismonth", QStringLiteral("抄表月份")),
+        GridColumn::of("jzlx", QStringLiteral("收费类型")),
+        GridColumn::of("ysje", QStringLiteral("应收金额"), GridColumn::Kind::Money),
+        GridColumn::of("ssje", QStringLiteral("实收金额"), GridColumn::Kind::Money),
+        GridColumn::of("yskye", QStringLiteral("欠费余额"), GridColumn::Kind::Money),
+        GridColumn::of("fwzj", QStringLiteral("房屋租金"), GridColumn::Kind::Money),
     };
     for (const char *field : kMeterFees)
-        billColumns << column(field, QString(), GridColumn::Kind::Money);
-    billColumns << column("dsf", QString(), GridColumn::Kind::Money)
-                << column("swf", QString(), GridColumn::Kind::Money);
+        billColumns << GridColumn::of(field, QString(), GridColumn::Kind::Money);
+    billColumns << GridColumn::of("dsf", QString(), GridColumn::Kind::Money)
+                << GridColumn::of("swf", QString(), GridColumn::Kind::Money);
     for (int i = 2; i < 8; ++i)
-        billColumns << column(kFeeFields[i], QString(), GridColumn::Kind::Money);
-    billColumns << column("zjyxq", QStringLiteral("租金有效期"), GridColumn::Kind::Date)
-                << column("znj", QStringLiteral("滞纳金"), GridColumn::Kind::Money)
-                << column("cldate", QStringLiteral("财务收费日期"), GridColumn::Kind::Date);
+        billColumns << GridColumn::of(kFeeFields[i], QString(), GridColumn::Kind::Money);
+    billColumns << GridColumn::of("zjyxq", QStringLiteral("租金有效期"), GridColumn::Kind::Date)
+                << GridColumn::of("znj", QStringLiteral("滞纳金"), GridColumn::Kind::Money)
+                << GridColumn::of("cldate", QStringLiteral("财务收费日期"), GridColumn::Kind::Date);
     m_billGrid->setColumns(billColumns);
     m_billGrid->setDataset(ADOQuery3);
 

@@ -1,4 +1,5 @@
 #include "client/tenancy/uFw.h"
+#include "client/core/Buttons.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -77,38 +78,9 @@ QString captionOr(const QString &caption, const char *fallback)
     return caption.isEmpty() ? utf8(fallback) : caption;
 }
 
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent, bool tagged = true)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(latin(objectName));
-    b->setAutoDefault(false);
-    if (tagged)
-        b->setProperty("Tag", kFunctionNo);
-    return b;
-}
-
-GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.field = latin(field);
-    c.caption = caption;
-    c.kind = kind;
-    switch (kind) {
-    case GridColumn::Kind::Date:
-        c.format = QStringLiteral("yyyy-MM-dd");
-        break;
-    case GridColumn::Kind::Money:
-        c.format = QStringLiteral("0.00");
-        break;
-    default:
-        break;
-    }
-    return c;
-}
-
 GridColumn lookupColumn(const QString &caption, platform::Dataset *tenancies, const char *result)
 {
-    GridColumn c = column("id", caption);
+    GridColumn c = GridColumn::of("id", caption);
     c.lookupDataset = tenancies;
     c.lookupKey = QStringLiteral("fw_id");
     c.lookupResult = latin(result);
@@ -196,9 +168,9 @@ QWidget *TfrmFw::buildFilterBox()
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit2 = new QLineEdit(box);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
-    auto *filter = button("BitBtn22", QStringLiteral("查询显示"), box, false);
-    auto *all = button("btnRefresh", QStringLiteral("全部数据"), box, false);
-    auto *vacant = button("BitBtn1", QStringLiteral("闲置房"), box, false);
+    auto *filter = NamedButton("BitBtn22", QStringLiteral("查询显示"), box);
+    auto *all = NamedButton("btnRefresh", QStringLiteral("全部数据"), box);
+    auto *vacant = NamedButton("BitBtn1", QStringLiteral("闲置房"), box);
     connect(filter, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn22Click(); }); });
     connect(all, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
     connect(vacant, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn1Click(); }); });
@@ -221,17 +193,17 @@ QWidget *TfrmFw::buildCommandButtons(const ActionFinder &findAction)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
 
-    m_btnAdd = button("btnAdd", QStringLiteral("新增房间"), bar);
-    auto *edit = button("btnEdit", QStringLiteral("编辑"), bar);
-    auto *del = button("btnDel", QStringLiteral("删除"), bar);
-    auto *save = button("btnSave", QStringLiteral("保存"), bar);
-    auto *cancel = button("btnCancel", QStringLiteral("取消"), bar);
-    auto *checkIn = button("BitBtn3", QStringLiteral("入住登记"), bar);
-    auto *checkOut = button("BitBtn6", QStringLiteral("退房处理"), bar);
-    auto *batch = button("BitBtn4", QStringLiteral("批量新增房间"), bar);
-    auto *contract = button("BitBtn7", QStringLiteral("打印合同"), bar, false);
-    auto *settings = button("BitBtn5", QStringLiteral("基本设置"), bar);
-    auto *buildings = button("BitBtn2", QStringLiteral("房屋楼栋"), bar);
+    m_btnAdd = NamedButton("btnAdd", QStringLiteral("新增房间"), bar, kFunctionNo);
+    auto *edit = NamedButton("btnEdit", QStringLiteral("编辑"), bar, kFunctionNo);
+    auto *del = NamedButton("btnDel", QStringLiteral("删除"), bar, kFunctionNo);
+    auto *save = NamedButton("btnSave", QStringLiteral("保存"), bar, kFunctionNo);
+    auto *cancel = NamedButton("btnCancel", QStringLiteral("取消"), bar, kFunctionNo);
+    auto *checkIn = NamedButton("BitBtn3", QStringLiteral("入住登记"), bar, kFunctionNo);
+    auto *checkOut = NamedButton("BitBtn6", QStringLiteral("退房处理"), bar, kFunctionNo);
+    auto *batch = NamedButton("BitBtn4", QStringLiteral("批量新增房间"), bar, kFunctionNo);
+    auto *contract = NamedButton("BitBtn7", QStringLiteral("打印合同"), bar);
+    auto *settings = NamedButton("BitBtn5", QStringLiteral("基本设置"), bar, kFunctionNo);
+    auto *buildings = NamedButton("BitBtn2", QStringLiteral("房屋楼栋"), bar, kFunctionNo);
     save->setEnabled(false);
     cancel->setEnabled(false);
 
@@ -370,34 +342,35 @@ void TfrmFw::buildGridColumns()
 {
     using Kind = GridColumn::Kind;
     QList<GridColumn> columns {
-        column("expand30", QStringLiteral("管理处")),
-        column("expand7", QStringLiteral("楼栋号")),
-        column("code", QStringLiteral("房号")),
-        column("dxze", QStringLiteral("内部编码")),
+        GridColumn::of("expand30", QStringLiteral("管理处")),
+        GridColumn::of("expand7", QStringLiteral("楼栋号")),
+        GridColumn::of("code", QStringLiteral("房号")),
+        GridColumn::of("dxze", QStringLiteral("内部编码")),
         lookupColumn(QStringLiteral("客户名称"), m_cdsStat1, "zkhname"),
-        column("fwlx", QStringLiteral("房屋类型")),
-        column("yskye", QStringLiteral("欠费余额"), Kind::Money),
+        GridColumn::of("fwlx", QStringLiteral("房屋类型")),
+        GridColumn::of("yskye", QStringLiteral("欠费余额"), Kind::Money),
         lookupColumn(QStringLiteral("结算时间"), m_cdsStat1, "jfdate"),
-        column("zjyxq", QStringLiteral("租金有效期"), Kind::Date),
+        GridColumn::of("zjyxq", QStringLiteral("租金有效期"), Kind::Date),
         lookupColumn(QStringLiteral("收费类型"), m_cdsStat1, "jzlx"),
-        column("expand9", QStringLiteral("退房日期"), Kind::Date),
-        column("expand1", QStringLiteral("面积"), Kind::Number),
-        column("expand2", QStringLiteral("租金单价"), Kind::Money),
-        column("ckzj", QStringLiteral("管理费单价"), Kind::Money),
-        column("expand5", QStringLiteral("房屋租金"), Kind::Money),
-        column("expand13", utf8(kFeeDefaults[0]), Kind::Money),
-        column("expand10", QStringLiteral("已入住"), Kind::Check),
-        column("expand4", QStringLiteral("押金合计"), Kind::Money),
-        column("expand14", utf8(kFeeDefaults[1]), Kind::Money),
+        GridColumn::of("expand9", QStringLiteral("退房日期"), Kind::Date),
+        GridColumn::of("expand1", QStringLiteral("面积"), Kind::Number),
+        GridColumn::of("expand2", QStringLiteral("租金单价"), Kind::Money),
+        GridColumn::of("ckzj", QStringLiteral("管理费单价"), Kind::Money),
+        GridColumn::of("expand5", QStringLiteral("房屋租金"), Kind::Money),
+        GridColumn::of("expand13", utf8(kFeeDefaults[0]), Kind::Money),
+        GridColumn::of("expand10", QStringLiteral("已入住"), Kind::Check),
+        GridColumn::of("expand4", QStringLiteral("押金合计"), Kind::Money),
+        GridColumn::of("expand14", utf8(kFeeDefaults[1]), Kind::Money),
     };
     for (int i = 2; i < 8; ++i)
-        columns << column(kFeeFields[i], utf8(kFeeDefaults[i]), Kind::Money);
+        columns << GridColumn::of(kFeeFields[i], utf8(kFeeDefaults[i]), Kind::Money);
     for (int i = 0; i < 4; ++i)
-        columns << column(kMeterFields[i], utf8(kMeterDefaults[i]) + QStringLiteral("单价"), Kind::Money);
-    columns << column("yj1", QStringLiteral("房屋押金"), Kind::Money)
-            << column("yj2", QStringLiteral("水电押金"), Kind::Money)
-            << column("yj3", QStringLiteral("设备押金"), Kind::Money)
-            << column("yj4", QStringLiteral("其他押金"), Kind::Money) << column("expand20", QStringLiteral("详细说明"));
+        columns << GridColumn::of(kMeterFields[i], utf8(kMeterDefaults[i]) + QStringLiteral("单价"), Kind::Money);
+    columns << GridColumn::of("yj1", QStringLiteral("房屋押金"), Kind::Money)
+            << GridColumn::of("yj2", QStringLiteral("水电押金"), Kind::Money)
+            << GridColumn::of("yj3", QStringLiteral("设备押金"), Kind::Money)
+            << GridColumn::of("yj4", QStringLiteral("其他押金"), Kind::Money)
+            << GridColumn::of("expand20", QStringLiteral("详细说明"));
     m_grid->setColumns(columns);
 }
 

@@ -18,14 +18,6 @@ namespace {
 using platform::GridColumn;
 using State = platform::Dataset::State;
 
-GridColumn column(const char *field, const QString &caption)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    return c;
-}
-
 bool hasRooms(platform::Dataset &rooms)
 {
     return rooms.Active() && !rooms.IsEmpty() && rooms.Row() >= 0;
@@ -41,13 +33,13 @@ TfrmFwsx::TfrmFwsx(QWidget *parent)
     setWindowTitle(QStringLiteral("房屋信息显示的顺序调整窗体"));
     resize(640, 600);
 
-    GridColumn order = column("bm_id", QStringLiteral("顺序序号"));
+    GridColumn order = GridColumn::of("bm_id", QStringLiteral("顺序序号"));
     order.kind = GridColumn::Kind::Number;
     order.format = QStringLiteral("0");
     order.editable = true;
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->setColumns({column("expand30", QStringLiteral("管理处")), column("code", QStringLiteral("房号")),
-        column("dxze", QStringLiteral("内部编码")), order});
+    m_grid->setColumns({GridColumn::of("expand30", QStringLiteral("管理处")),
+        GridColumn::of("code", QStringLiteral("房号")), GridColumn::of("dxze", QStringLiteral("内部编码")), order});
     m_grid->setDataset(query());
     const RowStyle &style = DM().RowStyles[1];
     m_grid->setColumnStyle(QStringLiteral("bm_id"), {style.Background, style.Text});

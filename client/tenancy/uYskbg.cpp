@@ -1,4 +1,5 @@
 #include "client/tenancy/uYskbg.h"
+#include "client/core/Buttons.h"
 
 #include "client/core/DataModule.h"
 #include "client/tenancy/RoomRecords.h"
@@ -27,27 +28,6 @@ namespace {
 using platform::GridColumn;
 using State = platform::Dataset::State;
 
-GridColumn column(const char *field, const QString &caption, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Date)
-        c.format = QStringLiteral("yyyy-MM-dd");
-    else if (kind == GridColumn::Kind::Money)
-        c.format = QStringLiteral("0.00");
-    return c;
-}
-
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmYskbg::TfrmYskbg(QWidget *parent)
@@ -57,9 +37,9 @@ TfrmYskbg::TfrmYskbg(QWidget *parent)
     , m_box(new QGroupBox(QStringLiteral("房屋信息编辑框"), this))
     , m_edit1(new QLineEdit(m_filter))
     , m_edit2(new QLineEdit(m_filter))
-    , m_btnEdit(button("btnEdit", QStringLiteral("编辑"), this))
-    , m_btnSave(button("btnSave", QStringLiteral("保存"), this))
-    , m_btnCancel(button("btnCancel", QStringLiteral("取消"), this))
+    , m_btnEdit(NamedButton("btnEdit", QStringLiteral("编辑"), this))
+    , m_btnSave(NamedButton("btnSave", QStringLiteral("保存"), this))
+    , m_btnCancel(NamedButton("btnCancel", QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("frmYskbg"));
     setWindowTitle(QStringLiteral("房屋信息强行变更"));
@@ -67,21 +47,24 @@ TfrmYskbg::TfrmYskbg(QWidget *parent)
     using Kind = GridColumn::Kind;
 
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
-    m_grid->setColumns({column("code", QStringLiteral("房号")), column("expand30", QStringLiteral("管理处")),
-        column("dxze", QStringLiteral("内部编码")), column("yskye", QStringLiteral("预收款余额"), Kind::Money),
-        column("zjyxq", QStringLiteral("租金有效期"), Kind::Date),
-        column("expand9", QStringLiteral("退房日期"), Kind::Date),
-        column("expand5", QStringLiteral("房屋租金"), Kind::Money),
-        column("ckzj", QStringLiteral("参考租金"), Kind::Money), column("expand18", QStringLiteral("出租类型")),
-        column("expand1", QStringLiteral("面积"), Kind::Number), column("expand2", QStringLiteral("朝向")),
-        column("expand10", QStringLiteral("已入住"), Kind::Check)});
+    m_grid->setColumns({GridColumn::of("code", QStringLiteral("房号")),
+        GridColumn::of("expand30", QStringLiteral("管理处")), GridColumn::of("dxze", QStringLiteral("内部编码")),
+        GridColumn::of("yskye", QStringLiteral("预收款余额"), Kind::Money),
+        GridColumn::of("zjyxq", QStringLiteral("租金有效期"), Kind::Date),
+        GridColumn::of("expand9", QStringLiteral("退房日期"), Kind::Date),
+        GridColumn::of("expand5", QStringLiteral("房屋租金"), Kind::Money),
+        GridColumn::of("ckzj", QStringLiteral("参考租金"), Kind::Money),
+        GridColumn::of("expand18", QStringLiteral("出租类型")),
+        GridColumn::of("expand1", QStringLiteral("面积"), Kind::Number),
+        GridColumn::of("expand2", QStringLiteral("朝向")),
+        GridColumn::of("expand10", QStringLiteral("已入住"), Kind::Check)});
     m_grid->setDataset(query());
 
     m_filter->setObjectName(QStringLiteral("GroupBox2"));
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit2->setObjectName(QStringLiteral("Edit2"));
-    auto *all = button("btnRefresh", QStringLiteral("全部数据"), m_filter);
-    auto *filter = button("BitBtn22", QStringLiteral("查询显示"), m_filter);
+    auto *all = NamedButton("btnRefresh", QStringLiteral("全部数据"), m_filter);
+    auto *filter = NamedButton("BitBtn22", QStringLiteral("查询显示"), m_filter);
     auto *filterRow = new QHBoxLayout(m_filter);
     filterRow->addWidget(new QLabel(QStringLiteral("房号："), m_filter));
     filterRow->addWidget(m_edit1);

@@ -87,4 +87,20 @@ private:
 // Switches auto-edit on every bound control inside a widget (the widget included).
 void SetAutoEdit(QWidget *root, bool on);
 
+// How a made control takes input: only while its dataset edits, by putting it into Edit (auto-edit), or never.
+enum class BoundInput { WhileEditing, AutoEdit, ReadOnly };
+
+// A control of that class with its control name, bound to a field.
+template <class Control>
+Control *MakeBound(
+    const QString &objectName, Dataset *dataset, const QString &field, BoundInput input, QWidget *parent = nullptr)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(objectName);
+    control->bind(dataset, field);
+    control->setAutoEdit(input == BoundInput::AutoEdit);
+    control->setReadOnly(input == BoundInput::ReadOnly);
+    return control;
+}
+
 } // namespace platform
