@@ -40,10 +40,10 @@ QByteArray FormEncode(const QString &text)
 
 QByteArray MtFormBody(const MtMessage &m)
 {
-    const std::pair<const char *, const QString *> fields[] = {{"CorpID", &m.CorpId}, {"LoginName", &m.LoginName},
-        {"Password", &m.Password}, {"MD5str", nullptr}, {"MsgFormat", &m.MsgFormat}, {"Mobs", &m.Mobs},
-        {"MmsTitle", &m.MmsTitle}, {"Msg", &m.Msg}, {"MTLevel", &m.MtLevel}, {"SubNumber", &m.SubNumber},
-        {"LinkID", &m.LinkId}};
+    const std::pair<const char *, const QString *> fields[]
+        = {{"CorpID", &m.CorpId}, {"LoginName", &m.LoginName}, {"Password", &m.Password}, {"MD5str", nullptr},
+            {"MsgFormat", &m.MsgFormat}, {"Mobs", &m.Mobs}, {"MmsTitle", &m.MmsTitle}, {"Msg", &m.Msg},
+            {"MTLevel", &m.MtLevel}, {"SubNumber", &m.SubNumber}, {"LinkID", &m.LinkId}};
     QByteArray body;
     for (const auto &[name, value] : fields) {
         if (!body.isEmpty())

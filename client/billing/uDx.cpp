@@ -273,7 +273,8 @@ void TfrmDx::runFinished(bool cancelled)
     m_run->deleteLater();
     m_run = nullptr;
     setSending(false);
-    platform::messages().messageBox(cancelled ? QStringLiteral("短信群发已停止！") : QStringLiteral("短信群发发送完毕！"));
+    platform::messages().messageBox(
+        cancelled ? QStringLiteral("短信群发已停止！") : QStringLiteral("短信群发发送完毕！"));
     rooms::OpenStatement(*m_cdsStat, notices::HistorySql());
     m_cdsBill->Requery();
 }

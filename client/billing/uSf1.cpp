@@ -46,7 +46,8 @@ QPushButton *button(const char *objectName, const QString &text, QWidget *parent
     return b;
 }
 
-template <class Edit> Edit *bound(const QString &objectName, platform::Dataset *query, const QString &field, QWidget *parent)
+template <class Edit>
+Edit *bound(const QString &objectName, platform::Dataset *query, const QString &field, QWidget *parent)
 {
     auto *e = new Edit(parent);
     e->setObjectName(objectName);
@@ -227,8 +228,9 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     auto *rowBox = new QGroupBox(QStringLiteral("入住补费用输入框"), this);
     rowBox->setObjectName(QStringLiteral("GroupBox3"));
     auto *rowForm = new QFormLayout(rowBox);
-    for (const auto &[field, caption] : {std::pair {"name", "收费项目："}, std::pair {"expand20", "详细说明："},
-             std::pair {"expand12", "收取金额："}, std::pair {"expand9", "收费日期："}, std::pair {"expand13", "欠费余额："}})
+    for (const auto &[field, caption] :
+        {std::pair {"name", "收费项目："}, std::pair {"expand20", "详细说明："}, std::pair {"expand12", "收取金额："},
+            std::pair {"expand9", "收费日期："}, std::pair {"expand13", "欠费余额："}})
         rowForm->addRow(QString::fromUtf8(caption), shown(field, rows, rowBox));
     rowBox->setEnabled(false);
 
@@ -262,7 +264,8 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     on(m_btnDelete, &TfrmSf1::btnDeleteClick);
     on(btnExport, &TfrmSf1::btnExportClick);
     // the instalments follow the current bill, however it was reached
-    connect(bill, &platform::Dataset::currentChanged, this, [this] { platform::guarded([this] { loadInstalments(); }); });
+    connect(
+        bill, &platform::Dataset::currentChanged, this, [this] { platform::guarded([this] { loadInstalments(); }); });
     connect(bill, &platform::Dataset::reset, this, [this] { platform::guarded([this] { loadInstalments(); }); });
     setEditing(false);
     platform::EnterMovesFocus::install(this);

@@ -55,7 +55,8 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
         ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
             {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
     const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
-    bill.FieldByName(QStringLiteral("dxze")).SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));
+    bill.FieldByName(QStringLiteral("dxze"))
+        .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));
     bill.Post();
     tx.commit();
 }

@@ -148,9 +148,10 @@ TfrmSf2::TfrmSf2(QWidget *parent)
     auto *lower = new QHBoxLayout;
     lower->addWidget(m_rowGrid, 3);
     lower->addWidget(m_box, 2);
-    auto *note = new QLabel(QStringLiteral("此为分多次缴纳收租金额的处理功能，当【欠费余额】为0时，就为已经交完费用了(结算错误"
-                                           "就到收费纠正功能里修改)。"),
-        this);
+    auto *note
+        = new QLabel(QStringLiteral("此为分多次缴纳收租金额的处理功能，当【欠费余额】为0时，就为已经交完费用了(结算错误"
+                                    "就到收费纠正功能里修改)。"),
+            this);
     note->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(filter);

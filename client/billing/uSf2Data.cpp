@@ -84,7 +84,8 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
     try {
         bills.FieldByName(QStringLiteral("qfday")).SetValue(days);
         bills.FieldByName(QStringLiteral("znj")).SetValue(fee);
-        bills.FieldByName(QStringLiteral("yskye")).SetValue(money::RoundMoney(outstanding + fee, appState().RoundMoney));
+        bills.FieldByName(QStringLiteral("yskye"))
+            .SetValue(money::RoundMoney(outstanding + fee, appState().RoundMoney));
         bills.Post();
         tx.commit();
     } catch (...) {
