@@ -1,9 +1,15 @@
 #include "client/billing/BillingWindows.h"
 
 #include "client/billing/uCwjz.h"
+#include "client/billing/uDx.h"
+#include "client/billing/uSf1.h"
+#include "client/billing/uSf2.h"
 #include "client/core/FunctionWindows.h"
 
 void RegisterBillingWindows()
 {
     RegisterFunctionWindow(111, [] { return new TfrmCwjz; });
+    RegisterFunctionWindow(112, [] { return new TfrmSf1; });
+    RegisterFunctionWindow(206, [] { return new TfrmSf2; });
+    RegisterFunctionWindow(300, [] { return new TfrmDx; });
 }

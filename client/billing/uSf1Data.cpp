@@ -1,0 +1,64 @@
+#include "client/billing/uSf1Data.h"
+
+#include "client/core/RecordHelpers.h"
+#include "client/tenancy/RoomRecords.h"
+#include "lib/AllClass.h"
+#include "lib/FormBase.h"
+#include "lib/Money.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
+
+namespace corrections {
+
+namespace {
+
+const QString kPaid = QStringLiteral("select * from cb where isover=1");
+
+QString dateText(platform::Dataset &bill, const char *field)
+{
+    const QDate date = bill.FieldByName(QString::fromLatin1(field)).AsDate();
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+SqlStatement AllPaidBillsSql()
+{
+    return {kPaid, {}};
+}
+
+SqlStatement PaidBillsSql(const QString &roomText, const QString &internalText, int month)
+{
+    return {kPaid
+            + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'"
+                             " and thismonth=?"),
+        {rooms::LikeContains(roomText), rooms::LikeContains(internalText), month}};
+}
+
+BeforeEdit Remember(platform::Dataset &bill)
+{
+    return {bill.FieldByName(QStringLiteral("jzlx")).AsString(), dateText(bill, "zjyxq")};
+}
+
+void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
+{
+    const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
+    const qint64 roomId = bill.FieldByName(QStringLiteral("fw_id")).AsLargeInt();
+    const QString paymentType = bill.FieldByName(QStringLiteral("jzlx")).AsString();
+    const QString rentValidUntil = dateText(bill, "zjyxq");
+
+    platform::Transaction tx(bill.Database());
+    if (currentTenancy && paymentType != before.PaymentType)
+        ExecSqlOrRaise(
+            QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
+    if (currentTenancy && rentValidUntil != before.RentValidUntil)
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
+            {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
+    const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
+    bill.FieldByName(QStringLiteral("dxze"))
+        .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));
+    bill.Post();
+    tx.commit();
+}
+
+} // namespace corrections

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "client/core/SqlCatalogue.h"
+
+#include <QDate>
+#include <QString>
+
+namespace platform {
+class Dataset;
+}
+
+// Arrears collection without a window: the bills with an outstanding amount, the late fee on that amount, and the
+// instalments recorded against a bill (baseinfo rows of kind 117).
+namespace arrears {
+
+constexpr int kArrearsFlag = 117;
+
+// Paid bills with an outstanding amount; narrowed to room numbers and internal codes containing the texts (empty
+// matches all; '%', '_' and quotes are plain characters).
+SqlStatement BillsSql(const QString &roomText, const QString &internalText);
+SqlStatement AllBillsSql();
+// The instalments of a bill; ordered oldest first when asked.
+SqlStatement InstalmentsSql(qint64 billId, bool byDate = false);
+// One instalment, for its receipt.
+SqlStatement ReceiptSql(qint64 rowId);
+
+// The late fee on an outstanding amount: amount × days × daily rate, never below 0.
+double ArrearsLateFee(double outstanding, int days, double dailyRate);
+
+// Adds the late fee to the current bill of the list: qfday := days since the payment date, znj := the fee,
+// yskye := yskye + znj rounded as money. Raises AppError when the bill has no payment date or the rate setting is
+// no number; nothing is written then.
+void AddLateFee(platform::Dataset &bills, const QDate &today);
+
+// Fills a new instalment row for the current bill: the whole outstanding amount collected today.
+void FillNewInstalment(platform::Dataset &row, platform::Dataset &bill, const QDate &today);
+
+// The amount left on a bill after an instalment, exact to the cent.
+double RemainingAfter(double outstanding, double collected);
+
+// Records the pending instalment row in one transaction: the room's balance falls by the amount collected, the
+// bill's outstanding amount becomes the row's remainder and its amount received grows by the instalment, and the
+// row is stored with its id, amount in words and save stamp. Raises (AppError, SqlError) with nothing written when
+// an amount is no number or a statement fails. The row's id.
+qint64 SaveInstalment(platform::Dataset &row);
+
+} // namespace arrears
