@@ -7,6 +7,9 @@
 #include "client/tenancy/uClient.h"
 #include "client/tenancy/uClient1.h"
 #include "client/tenancy/uFw.h"
+#include "client/tenancy/uRz.h"
+#include "client/tenancy/uRz1.h"
+#include "client/tenancy/uRz2.h"
 #include "client/tenancy/uTscl1.h"
 #include "client/tenancy/uTscl2.h"
 
@@ -16,6 +19,9 @@ void RegisterTenancyWindows()
     RegisterFunctionWindow(14, [] { return new TfrmFw; });
     RegisterFunctionWindow(1, [] { return new TfrmClient1; });
     RegisterFunctionWindow(13, [] { return new TfrmClient; });
+    RegisterFunctionWindow(26, [] { return new TfrmRz1; });
+    RegisterFunctionWindow(205, [] { return new TfrmRz2; });
+    SetCheckInOpener(OpenCheckIn);
     RegisterFunctionWindow(177, [] { return new TfrmTscl1; });
     RegisterFunctionWindow(197, [] { return new TfrmTscl2; });
     for (int number : baseinfo::FunctionNumbers(baseinfo::Editor::Baseinfo))
