@@ -155,7 +155,8 @@ void ApplyFirstCharge(platform::Dataset &t)
 void ApplyRentDates(platform::Dataset &t)
 {
     const QString type = Text(t, "jzlx");
-    const QDate until = type == kDaily ? Date(t, "enddate") : RentValidUntil(type, Text(t, "jfdate"), Date(t, "startdate"));
+    const QDate until
+        = type == kDaily ? Date(t, "enddate") : RentValidUntil(type, Text(t, "jfdate"), Date(t, "startdate"));
     Set(t, "zjyxq", tenancy::DateOrNull(until));
     Set(t, "zjyxq_zx", tenancy::DateOrNull(until));
 }
@@ -239,8 +240,8 @@ bool CommitCheckIn(platform::Dataset &t)
         Set(t, "oprname", operatorName);
         Set(t, "cs_cb_date", tenancy::DateOrNull(start));
         Set(t, "dxze", GetAllClass().FormBase().MoneyToChinese(money::FloatToText(Number(t, "hj"))));
-        ExecSqlOrRaise(QStringLiteral("update baseinfo set yskye=? where flag=4 and id=?"),
-            {Number(t, "yskye"), roomId});
+        ExecSqlOrRaise(
+            QStringLiteral("update baseinfo set yskye=? where flag=4 and id=?"), {Number(t, "yskye"), roomId});
     });
 }
 

@@ -24,8 +24,8 @@ const QString kDeleteName = QStringLiteral("入住信息");
 
 } // namespace
 
-void OpenTenancies(platform::Dataset &tenancies, Listing listing, const QString &roomCode,
-    const QString &internalCode, const QString &clientName)
+void OpenTenancies(platform::Dataset &tenancies, Listing listing, const QString &roomCode, const QString &internalCode,
+    const QString &clientName)
 {
     const int current = listing == Listing::Current ? 1 : 0;
     if (roomCode.isEmpty() && internalCode.isEmpty() && clientName.isEmpty()) {

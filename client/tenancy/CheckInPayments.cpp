@@ -30,11 +30,12 @@ std::int64_t units(double amount)
 }
 
 // Lowers a balance column (and raises another, when named) of one row by the amount, exactly to the cent.
-void moveBalance(const QString &table, const QString &where, const QVariant &id, std::int64_t amount,
-    const char *received = nullptr)
+void moveBalance(
+    const QString &table, const QString &where, const QVariant &id, std::int64_t amount, const char *received = nullptr)
 {
     platform::Dataset &q = *DM().cdsPublic;
-    const QString columns = received ? QStringLiteral("yskye, ") + QString::fromLatin1(received) : QStringLiteral("yskye");
+    const QString columns
+        = received ? QStringLiteral("yskye, ") + QString::fromLatin1(received) : QStringLiteral("yskye");
     if (!GetAllClass().DataType().HasRows(
             QStringLiteral("select %1 from %2 where %3").arg(columns, table, where), q, {id}))
         throw platform::AppError(QStringLiteral("找不到要冲减余额的记录,请重新查询!"));
@@ -44,7 +45,8 @@ void moveBalance(const QString &table, const QString &where, const QVariant &id,
         return;
     }
     const double total = money::FromUnits(units(q.Fields(1).AsFloat()) + amount);
-    ExecSqlOrRaise(QStringLiteral("update %1 set yskye=?, %2=? where %3").arg(table, QString::fromLatin1(received), where),
+    ExecSqlOrRaise(
+        QStringLiteral("update %1 set yskye=?, %2=? where %3").arg(table, QString::fromLatin1(received), where),
         {balance, total, id});
 }
 
@@ -101,7 +103,8 @@ QString SaveInstalment(platform::Dataset &rows)
         Set(rows, "expand12", *amount);
         // a room that is gone has no balance to lower; the tenancy must be there
         platform::Dataset &q = *DM().cdsPublic;
-        if (GetAllClass().DataType().HasRows(QStringLiteral("select id from baseinfo where flag=4 and id=?"), q, {roomId}))
+        if (GetAllClass().DataType().HasRows(
+                QStringLiteral("select id from baseinfo where flag=4 and id=?"), q, {roomId}))
             moveBalance(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId, paid);
         moveBalance(QStringLiteral("client_into"), QStringLiteral("id=?"), tenancyId, paid, "hj");
         Set(rows, "dxze", GetAllClass().FormBase().MoneyToChinese(money::FloatToText(*amount)));

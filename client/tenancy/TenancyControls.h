@@ -46,8 +46,8 @@ inline QPushButton *button(const char *objectName, const QString &text, QWidget 
 // The six payment types in the order the lists show them.
 inline QStringList PaymentTypeItems()
 {
-    return {QStringLiteral("月交租"), QStringLiteral("双月交租"), QStringLiteral("季度交租"), QStringLiteral("半年交租"),
-        QStringLiteral("年交租"), QStringLiteral("按天交租")};
+    return {QStringLiteral("月交租"), QStringLiteral("双月交租"), QStringLiteral("季度交租"),
+        QStringLiteral("半年交租"), QStringLiteral("年交租"), QStringLiteral("按天交租")};
 }
 
 // Lays out label and control pairs row by row, `pairs` to a row.

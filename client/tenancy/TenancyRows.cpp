@@ -121,8 +121,7 @@ void LinkTenantToRoom(
 
 void CloseRoomRecords(const QVariant &roomId)
 {
-    ExecSqlOrRaise(
-        QStringLiteral("update baseinfo set expand11=1, expand1=? where flag=27 and main_tree=?"),
+    ExecSqlOrRaise(QStringLiteral("update baseinfo set expand11=1, expand1=? where flag=27 and main_tree=?"),
         {QStringLiteral("入住自动去除"), roomId});
 }
 

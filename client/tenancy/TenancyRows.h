@@ -26,8 +26,8 @@ double NumberOrZero(const QString &text);
 // The code of the room's building (kind 16, its number expand4 matched by the room's expand7); empty when none.
 QString BuildingCodeOfRoom(const QVariant &roomId);
 // The tenant lives in the room: expand8, zdb and expand6 of the tenant row.
-void LinkTenantToRoom(const QVariant &tenantId, const QVariant &roomId, const QString &roomCode,
-    const QString &buildingCode);
+void LinkTenantToRoom(
+    const QVariant &tenantId, const QVariant &roomId, const QString &roomCode, const QString &buildingCode);
 // The room's kind-27 records are marked done by the check-in.
 void CloseRoomRecords(const QVariant &roomId);
 

@@ -74,7 +74,9 @@ TfrmRz::TfrmRz(ActionFinder findAction, QWidget *parent)
     BindButtonToAction(clients, findAction(QStringLiteral("act_client_lr")));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(note(QStringLiteral("说明：如多次收入住款，则第一次先收房租，押金进行多次收款，入住不进行滞纳金核算。"), this), 1);
+    buttons->addWidget(
+        note(QStringLiteral("说明：如多次收入住款，则第一次先收房租，押金进行多次收款，入住不进行滞纳金核算。"), this),
+        1);
     buttons->addWidget(clients);
     buttons->addWidget(ok);
 
@@ -238,8 +240,8 @@ void TfrmRz::FormShow()
         checkin::AppendNewTenancy(
             t, NextId(QStringLiteral("client_into")), platform::clock().today(), app.DefaultSettlementDay);
         m_jzlxOld->setFocus();
-        checkin::FillFromRoom(t, {app.SelectedRoomId, app.SelectedRoomCode, app.SelectedRoomInternalCode,
-                                     app.SelectedRoomOffice});
+        checkin::FillFromRoom(
+            t, {app.SelectedRoomId, app.SelectedRoomCode, app.SelectedRoomInternalCode, app.SelectedRoomOffice});
         checkin::ApplyFirstCharge(t);
         checkin::ApplyRentDates(t);
     });

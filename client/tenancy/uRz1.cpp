@@ -301,8 +301,8 @@ void TfrmRz1::FormShow()
     columns << heads;
     for (std::size_t i = 0; i < kMeterFields.size(); ++i) {
         m_meterLabels[i]->setText(app.MeterNames.at(i) + QStringLiteral("刻度："));
-        columns << GridColumn::of(latin(kMeterFields[i]), app.MeterNames.at(i) + QStringLiteral("刻度"),
-            GridColumn::Kind::Number);
+        columns << GridColumn::of(
+            latin(kMeterFields[i]), app.MeterNames.at(i) + QStringLiteral("刻度"), GridColumn::Kind::Number);
     }
     for (std::size_t i = 0; i < kFeeFields.size(); ++i) {
         m_feeLabels[i]->setText(app.FeeCaptions.at(i) + QStringLiteral("："));

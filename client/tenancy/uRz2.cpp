@@ -62,8 +62,9 @@ TfrmRz2::TfrmRz2(QWidget *parent)
     m_grid->setDataset(m_cdsStat1);
     connect(m_grid->view(), &QTableView::clicked, this, [this] { platform::guarded([this] { gridCellClick(); }); });
 
-    auto *noteLabel = new QLabel(QStringLiteral("此为分多次缴纳入住金额的处理功能，当【欠费余额】为0时，就为已经交完费用了(结算错误就"
-                                                "到入住纠正功能里修改)。"),
+    auto *noteLabel = new QLabel(
+        QStringLiteral("此为分多次缴纳入住金额的处理功能，当【欠费余额】为0时，就为已经交完费用了(结算错误就"
+                       "到入住纠正功能里修改)。"),
         this);
     noteLabel->setWordWrap(true);
     noteLabel->setStyleSheet(QStringLiteral("color: #800000"));

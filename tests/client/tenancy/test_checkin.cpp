@@ -87,13 +87,15 @@ private:
     // A current tenancy of room JQ#101 (rent paid until 2024-06-15) and an ended one of tenant 111.
     void seedTenancies()
     {
-        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand10=1, zjyxq='2024-06-15', yskye=100 where id=100")));
-        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, name, expand8) values (111, 2, ?, 0)"),
-            {s("王芳")}));
-        QVERIFY(testsql::exec(QStringLiteral(
-            "insert into client_into (id, fw_id, fw_code, kh_id, zkhname, jzlx, hj, yskye, zjyxq_zx, kdrq, istrue) "
-            "values (300, 100, 'JQ#101', 110, ?, ?, 700, 100, '2024-06-15', '2024-03-10', 1), "
-            "(301, 100, 'JQ#101', 111, ?, ?, 500, 0, '2023-01-15', '2022-12-15', 0)"),
+        QVERIFY(testsql::exec(
+            QStringLiteral("update baseinfo set expand10=1, zjyxq='2024-06-15', yskye=100 where id=100")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, name, expand8) values (111, 2, ?, 0)"), {s("王芳")}));
+        QVERIFY(testsql::exec(
+            QStringLiteral(
+                "insert into client_into (id, fw_id, fw_code, kh_id, zkhname, jzlx, hj, yskye, zjyxq_zx, kdrq, istrue) "
+                "values (300, 100, 'JQ#101', 110, ?, ?, 700, 100, '2024-06-15', '2024-03-10', 1), "
+                "(301, 100, 'JQ#101', 111, ?, ?, 500, 0, '2023-01-15', '2022-12-15', 0)"),
             {s("李明"), s("月交租"), s("王芳"), s("月交租")}));
         QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand8=100 where id=110")));
     }
@@ -234,8 +236,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no tenant") << QStringLiteral("zkhname") << QVariant() << s("客户名称不能为空!");
         QTest::newRow("no settlement day") << QStringLiteral("jfdate") << QVariant() << s("收费时间不能为空!");
-        QTest::newRow("settlement day 32") << QStringLiteral("jfdate") << QVariant(32)
-                                           << s("每月结算时间必须是0到31之间的整数,0表示月底结算!");
+        QTest::newRow("settlement day 32")
+            << QStringLiteral("jfdate") << QVariant(32) << s("每月结算时间必须是0到31之间的整数,0表示月底结算!");
         QTest::newRow("start after end") << QStringLiteral("enddate") << QVariant(QDate(2024, 3, 9))
                                          << s("开始日期不能大于结束日期");
     }
@@ -403,8 +405,9 @@ private Q_SLOTS:
     void supplementaryPaymentLandsWholeOrNotAtAll()
     {
         seedTenancies();
-        QVERIFY(testsql::exec(QStringLiteral("create trigger refuse_instalment before insert on baseinfo when new.flag=116 "
-                                             "begin select raise(abort, 'disk full'); end")));
+        QVERIFY(
+            testsql::exec(QStringLiteral("create trigger refuse_instalment before insert on baseinfo when new.flag=116 "
+                                         "begin select raise(abort, 'disk full'); end")));
         appState().FunctionNo = 205;
         auto *window = new TfrmRz2;
         window->show();
