@@ -1,4 +1,5 @@
 #include "client/billing/uSf1Data.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
@@ -32,7 +33,7 @@ SqlStatement PaidBillsSql(const QString &roomText, const QString &internalText, 
     return {kPaid
             + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'"
                              " and thismonth=?"),
-        {rooms::LikeContains(roomText), rooms::LikeContains(internalText), month}};
+        {platform::LikeContains(roomText), platform::LikeContains(internalText), month}};
 }
 
 BeforeEdit Remember(platform::Dataset &bill)

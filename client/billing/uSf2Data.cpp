@@ -1,4 +1,5 @@
 #include "client/billing/uSf2Data.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -45,7 +46,7 @@ SqlStatement BillsSql(const QString &roomText, const QString &internalText)
 {
     return {kBills
             + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'"),
-        {rooms::LikeContains(roomText), rooms::LikeContains(internalText)}};
+        {platform::LikeContains(roomText), platform::LikeContains(internalText)}};
 }
 
 SqlStatement InstalmentsSql(qint64 billId, bool byDate)

@@ -9,6 +9,9 @@
 #include "client/tenancy/uClient_dr.h"
 #include "client/tenancy/uFw.h"
 #include "client/tenancy/uPz.h"
+#include "client/tenancy/uRz.h"
+#include "client/tenancy/uRz1.h"
+#include "client/tenancy/uRz2.h"
 #include "client/tenancy/uTscl1.h"
 #include "client/tenancy/uTscl2.h"
 #include "client/tenancy/usfz.h"
@@ -22,6 +25,10 @@ void RegisterTenancyWindows()
     TfrmClient::SetCardDialogOpener([] { OpenIdCardDialog(); });
     TfrmClient::SetPhotoOpener([] { TakeTenantPhoto(); });
     TfrmClient::SetImportOpener([] { OpenClientImport(); });
+    RegisterFunctionWindow(26, [] { return new TfrmRz1; });
+    RegisterFunctionWindow(205, [] { return new TfrmRz2; });
+    SetCheckInOpener(OpenCheckIn);
+    SetCheckInCardDialog([] { OpenIdCardDialog(); });
     RegisterFunctionWindow(177, [] { return new TfrmTscl1; });
     RegisterFunctionWindow(197, [] { return new TfrmTscl2; });
     for (int number : baseinfo::FunctionNumbers(baseinfo::Editor::Baseinfo))

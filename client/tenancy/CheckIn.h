@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace platform {
+class Dataset;
+}
+
+// The check-in of one room: the new tenancy row (client_into) in the tenancy query, its first charge and rent
+// dates as the operator changes it, and the commit that lets the room. Nothing is written before the commit.
+namespace checkin {
+
+// The settlement day of a new tenancy: the setting, or today's day when the setting is empty or "-1" (or no
+// settlement day at all).
+int DefaultSettlementDay(const QString &setting, const QDate &today);
+
+// Appends the new tenancy row with its starting values (the contract runs one year from today).
+void AppendNewTenancy(platform::Dataset &tenancy, qint64 id, const QDate &today, const QString &settlementSetting);
+
+// The room the tenancy lets: its ids and codes, its rent and deposits, and the meter readings of its latest
+// check-out (0 when it has none).
+struct RoomChoice
+{
+    QString id;
+    QString code;
+    QString internalCode;
+    QString office;
+};
+void FillFromRoom(platform::Dataset &tenancy, const RoomChoice &room);
+
+// The first charge of the row (rent, days, fees, total, amount due) for its payment type jzlx. Raises
+// platform::AppError on a settlement day, date or room fee that cannot be used; the row is then unchanged.
+void ApplyFirstCharge(platform::Dataset &tenancy);
+// zjyxq and zjyxq_zx: the contract end for daily payers, else the date the first charge pays the rent until.
+void ApplyRentDates(platform::Dataset &tenancy);
+// The payment type at check-in was chosen: jzlx follows it; a daily payer gets settlement day 0, no first-period
+// days and an end date equal to the start; the dates and the first charge follow. True for a daily payer.
+bool ApplyPaymentType(platform::Dataset &tenancy);
+// sbyj := yj1 + yj2 + yj3 + yj4.
+void ApplyDepositTotal(platform::Dataset &tenancy);
+// hj := the deposits, the rent and the fees, rounded as money; ysje := hj.
+void ApplyTotals(platform::Dataset &tenancy);
+// yskye := ysje - hj, while the row is being edited.
+void ApplyBalance(platform::Dataset &tenancy);
+
+// "确定": checks the row, then in one transaction marks the room occupied with its rent, rent date and balance,
+// links the tenant, closes the room's kind-27 records and posts the tenancy. False (with the message shown, the
+// row still pending and nothing written) when a check refuses it or anything fails.
+bool CommitCheckIn(platform::Dataset &tenancy);
+
+} // namespace checkin

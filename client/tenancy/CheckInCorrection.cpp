@@ -1,0 +1,103 @@
+#include "client/tenancy/CheckInCorrection.h"
+#include "platform/data/LikePattern.h"
+
+#include "client/core/DataModule.h"
+#include "client/core/RecordHelpers.h"
+#include "client/tenancy/TenancyRows.h"
+#include "lib/AllClass.h"
+#include "lib/Money.h"
+#include "platform/data/Dataset.h"
+#include "platform/messages/Messages.h"
+
+namespace correction {
+
+namespace {
+
+using tenancy::Set;
+using tenancy::Text;
+
+const QString kDeleteName = QStringLiteral("入住信息");
+
+} // namespace
+
+void OpenTenancies(platform::Dataset &tenancies, Listing listing, const QString &roomCode, const QString &internalCode,
+    const QString &clientName)
+{
+    const int current = listing == Listing::Current ? 1 : 0;
+    if (roomCode.isEmpty() && internalCode.isEmpty() && clientName.isEmpty()) {
+        GetAllClass().DataType().OpenSql(
+            QStringLiteral("select * from client_into where istrue=? order by kdrq desc"), tenancies, {current});
+        return;
+    }
+    GetAllClass().DataType().OpenSql(
+        QStringLiteral("select * from client_into where istrue=? "
+                       "and ifnull(fw_code,'') like ? escape '\\' and ifnull(fwcode,'') like ? escape '\\' "
+                       "and ifnull(zkhname,'') like ? escape '\\' order by kdrq desc"),
+        tenancies,
+        {current, platform::LikeContains(roomCode), platform::LikeContains(internalCode),
+            platform::LikeContains(clientName)});
+}
+
+void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows)
+{
+    if (!tenancies.Active() || tenancies.IsEmpty())
+        return;
+    GetAllClass().DataType().OpenSql(QStringLiteral("select * from baseinfo where flag=116 and bm_id = ?"), rows,
+        {tenancies.FieldByName(QStringLiteral("id")).Value()});
+}
+
+bool SaveCorrection(platform::Dataset &t)
+{
+    return tenancy::CommitWithRow(t, QStringLiteral("入住纠正没有保存,所有数据保持原样!"), [&t] {
+        if (t.FieldByName(QStringLiteral("istrue")).AsBoolean()) {
+            const QVariant roomId = t.FieldByName(QStringLiteral("fw_id")).Value();
+            tenancy::LinkTenantToRoom(t.FieldByName(QStringLiteral("kh_id")).Value(), roomId, Text(t, "fw_code"),
+                tenancy::BuildingCodeOfRoom(roomId));
+            tenancy::CloseRoomRecords(roomId);
+            ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
+                {tenancy::DateOrNull(tenancy::Date(t, "zjyxq_zx")), roomId});
+        }
+        for (const char *field : {"kh_id1", "kh_id2", "kh_id3", "kh_id4", "kh_id5"})
+            Set(t, field, QVariant());
+        Set(t, "cs_cb_date", tenancy::DateOrNull(tenancy::Date(t, "startdate")));
+        Set(t, "dxze", GetAllClass().FormBase().MoneyToChinese(money::FloatToText(tenancy::Number(t, "hj"))));
+    });
+}
+
+bool DeleteTenancy(platform::Dataset &t)
+{
+    if (!t.Active() || t.IsEmpty()) {
+        platform::messages().messageBox(QStringLiteral("没有可删除的数据!"));
+        return false;
+    }
+    const QString failure = QStringLiteral("删除入住没有完成,所有数据保持原样!");
+    if (!t.FieldByName(QStringLiteral("istrue")).AsBoolean()) {
+        if (!platform::messages().ask(QStringLiteral("是否要删除该") + kDeleteName))
+            return false;
+        const bool deleted = tenancy::Commit(failure, [&t] { t.Delete(); });
+        if (!deleted)
+            t.Requery(); // show what the database holds
+        return deleted;
+    }
+
+    const QVariant roomId = t.FieldByName(QStringLiteral("fw_id")).Value();
+    if (GetAllClass().DataType().HasRows(
+            QStringLiteral("select id from cb where isover=0 and istrue=1 and fw_id=?"), *DM().cdsPublic, {roomId})) {
+        platform::messages().messageBox(
+            QStringLiteral("房号有抄表信息,不能删除入住,请先删除抄表或进行收费处理,再删除入住信息!"));
+        return false;
+    }
+    if (!platform::messages().ask(QStringLiteral("是否要删除该") + kDeleteName))
+        return false;
+    const bool deleted = tenancy::Commit(failure, [&t, &roomId] {
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10=0, zjyxq=null where flag=4 and id = ?"), {roomId});
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set expand8=0 where flag=2 and expand8=?"), {roomId});
+        ExecSqlOrRaise(QStringLiteral("delete from baseinfo where expand8 = ? and flag=14"), {roomId});
+        t.Delete();
+    });
+    if (!deleted)
+        t.Requery(); // show what the database holds
+    return deleted;
+}
+
+} // namespace correction
