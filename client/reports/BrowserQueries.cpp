@@ -1,0 +1,68 @@
+#include "client/reports/BrowserQueries.h"
+
+#include "client/core/SqlDates.h"
+#include "platform/data/Dataset.h"
+
+namespace reports {
+
+namespace {
+
+QString filters(const QString &prefix)
+{
+    return QStringLiteral(" and %1 and %2")
+        .arg(ContainsSql(prefix + QStringLiteral("fwcode")), ContainsSql(prefix + QStringLiteral("fw_code")));
+}
+
+QVariantList filterParams(const QString &internalCode, const QString &roomCode)
+{
+    return {SubstringPattern(internalCode), SubstringPattern(roomCode)};
+}
+
+} // namespace
+
+void OpenCheckOuts(platform::Dataset &rows, const QDate &first, const QDate &last)
+{
+    OpenRows(rows, QStringLiteral("select * from tf where %1").arg(DateInRangeSql(QStringLiteral("tfdate"))),
+        DateRangeParams(first, last));
+}
+
+void OpenMeterReadings(
+    platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
+{
+    OpenRows(rows,
+        QStringLiteral("select a.*, a.jzlx as lx from cb a where a.thismonth >= ? and a.thismonth <= ?")
+            + filters(QStringLiteral("a.")),
+        QVariantList {range.first, range.last} + filterParams(internalCode, roomCode));
+}
+
+void OpenPayments(
+    platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
+{
+    OpenRows(rows,
+        QStringLiteral("select * from cb where isover = 1 and thismonth >= ? and thismonth <= ?") + filters(QString()),
+        QVariantList {range.first, range.last} + filterParams(internalCode, roomCode));
+}
+
+void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate &last)
+{
+    QStringList sums;
+    for (const char *column : {"ssje", "ysje", "fwzj", "rsfy", "lsfy", "ydfy", "mqfy", "dsf", "swf", "field1", "field2",
+             "field3", "field4", "field5", "field6", "znj"})
+        sums << QStringLiteral("%1 as %2").arg(SumOf(QString::fromLatin1(column)), QString::fromLatin1(column));
+    const QString day = DayKeySql(QStringLiteral("cldate"));
+    OpenRows(rows,
+        QStringLiteral("select %1 as thismonth, %2 from cb where isover = 1 and %3 group by %1 order by %1")
+            .arg(day, sums.join(QStringLiteral(", ")), DateInRangeSql(QStringLiteral("cldate"))),
+        DateRangeParams(first, last));
+}
+
+void OpenCheckIns(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &roomCode,
+    const QString &internalCode)
+{
+    OpenRows(rows,
+        QStringLiteral("select * from client_into where %1").arg(DateInRangeSql(QStringLiteral("kdrq")))
+            + filters(QString()) + QStringLiteral(" order by kdrq desc"),
+        DateRangeParams(first, last) + filterParams(internalCode, roomCode));
+}
+
+} // namespace reports
