@@ -7,15 +7,26 @@ namespace reports {
 
 namespace {
 
-QString filters(const QString &prefix)
+// The room number and internal code conditions with their values; an empty filter matches every row (NULL
+// included), so it adds no condition.
+struct Filters
 {
-    return QStringLiteral(" and %1 and %2")
-        .arg(ContainsSql(prefix + QStringLiteral("fwcode")), ContainsSql(prefix + QStringLiteral("fw_code")));
-}
+    QString sql;
+    QVariantList params;
+};
 
-QVariantList filterParams(const QString &internalCode, const QString &roomCode)
+Filters filters(const QString &prefix, const QString &internalCode, const QString &roomCode)
 {
-    return {SubstringPattern(internalCode), SubstringPattern(roomCode)};
+    Filters f;
+    const auto add = [&](const QString &column, const QString &typed) {
+        if (typed.isEmpty())
+            return;
+        f.sql += QStringLiteral(" and ") + ContainsSql(prefix + column);
+        f.params << SubstringPattern(typed);
+    };
+    add(QStringLiteral("fwcode"), internalCode);
+    add(QStringLiteral("fw_code"), roomCode);
+    return f;
 }
 
 } // namespace
@@ -29,18 +40,18 @@ void OpenCheckOuts(platform::Dataset &rows, const QDate &first, const QDate &las
 void OpenMeterReadings(
     platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
 {
+    const Filters f = filters(QStringLiteral("a."), internalCode, roomCode);
     OpenRows(rows,
-        QStringLiteral("select a.*, a.jzlx as lx from cb a where a.thismonth >= ? and a.thismonth <= ?")
-            + filters(QStringLiteral("a.")),
-        QVariantList {range.first, range.last} + filterParams(internalCode, roomCode));
+        QStringLiteral("select a.*, a.jzlx as lx from cb a where a.thismonth >= ? and a.thismonth <= ?") + f.sql,
+        QVariantList {range.first, range.last} + f.params);
 }
 
 void OpenPayments(
     platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
 {
-    OpenRows(rows,
-        QStringLiteral("select * from cb where isover = 1 and thismonth >= ? and thismonth <= ?") + filters(QString()),
-        QVariantList {range.first, range.last} + filterParams(internalCode, roomCode));
+    const Filters f = filters(QString(), internalCode, roomCode);
+    OpenRows(rows, QStringLiteral("select * from cb where isover = 1 and thismonth >= ? and thismonth <= ?") + f.sql,
+        QVariantList {range.first, range.last} + f.params);
 }
 
 void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate &last)
@@ -59,10 +70,11 @@ void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate 
 void OpenCheckIns(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &roomCode,
     const QString &internalCode)
 {
+    const Filters f = filters(QString(), internalCode, roomCode);
     OpenRows(rows,
-        QStringLiteral("select * from client_into where %1").arg(DateInRangeSql(QStringLiteral("kdrq")))
-            + filters(QString()) + QStringLiteral(" order by kdrq desc"),
-        DateRangeParams(first, last) + filterParams(internalCode, roomCode));
+        QStringLiteral("select * from client_into where %1").arg(DateInRangeSql(QStringLiteral("kdrq"))) + f.sql
+            + QStringLiteral(" order by kdrq desc"),
+        DateRangeParams(first, last) + f.params);
 }
 
 } // namespace reports
