@@ -490,6 +490,7 @@ CREATE INDEX ix_baseinfo1_flag_code ON baseinfo1 (flag, code);
 CREATE INDEX ix_client_into_fw_id ON client_into (fw_id, istrue);
 CREATE INDEX ix_client_into_kh_id ON client_into (kh_id);
 CREATE INDEX ix_client_into_istrue ON client_into (istrue, kdrq);
+CREATE INDEX ix_client_into_kdrq ON client_into (kdrq);
 CREATE INDEX ix_cb_fw_id ON cb (fw_id, thismonth);
 CREATE INDEX ix_cb_thismonth ON cb (thismonth);
 CREATE INDEX ix_cb_isover ON cb (isover, fw_id);
@@ -500,6 +501,7 @@ CREATE INDEX ix_tf_tfdate ON tf (tfdate);
 CREATE INDEX ix_tf_cldate ON tf (cldate);
 CREATE INDEX ix_maxvalue ON maxvalue (tablename, id);
 CREATE INDEX ix_gz_thismonth ON gz (thismonth);
+CREATE INDEX ix_gz_oprdate ON gz (oprdate);
 CREATE INDEX ix_dx_thismonth ON dx (thismonth);
 )SQL";
 

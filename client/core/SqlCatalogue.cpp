@@ -1,6 +1,7 @@
 #include "client/core/SqlCatalogue.h"
 
 #include "client/core/AppState.h"
+#include "client/core/SqlDates.h"
 #include "platform/base/Clock.h"
 
 #include <QDate>
@@ -62,26 +63,6 @@ QVariant dateValue(const QVariant &value)
     return value;
 }
 
-// Calendar months from date d1 to date d2, days ignored (2010-01-31 to 2010-02-01 is 1).
-QString monthsBetween(const QString &d1, const QString &d2)
-{
-    return QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
-                          " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))")
-        .arg(d1, d2);
-}
-
-// Whole days from date d1 to date d2, times of day ignored.
-QString daysBetween(const QString &d1, const QString &d2)
-{
-    return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)").arg(d1, d2);
-}
-
-// The month of a date as the number yyyymm.
-QString monthKey(const QString &date)
-{
-    return QStringLiteral("CAST(strftime('%Y%m', %1) AS INTEGER)").arg(date);
-}
-
 // Rent period and reading period of a bill row, empty when the bill has no rent.
 QString billPeriods(const QString &alias)
 {
@@ -106,7 +87,7 @@ QString textAmount(const QString &column)
 // One monthly sum of a money kind of baseinfo (amount in expand12, date in expand9), months A to B.
 QString kindMonthlySum(const QString &target, const QString &column, int flag, const QString &amount)
 {
-    const QString month = monthKey(QStringLiteral("expand9"));
+    const QString month = MonthNumberSql(QStringLiteral("expand9"));
     return QStringLiteral("insert into %1 (thismonth, %2) select %3, sum(%4) from baseinfo where flag = %5 and "
                           "%3 between {A} and {B} group by %3")
         .arg(target, column, month, amount, QString::number(flag));
@@ -121,7 +102,7 @@ QString statementText(int caseNo)
                               "where a.istrue = 1 and b.flag = 4 and a.fw_id = b.id and a.fwzj <> b.ckzj");
     case 2:
         return QStringLiteral("select * from client_into where istrue = 1 and %1 = {A}")
-            .arg(monthKey(QStringLiteral("startdate")));
+            .arg(MonthNumberSql(QStringLiteral("startdate")));
     case 3:
         return QStringLiteral("select * from client_into where istrue = 1 and jzlx_id = {A}");
     case 4:
@@ -136,7 +117,7 @@ QString statementText(int caseNo)
     case 8:
         return QStringLiteral("select * from client_into where istrue = 1 and %1 >= 0 and %1 <= 1 and "
                               "CASE WHEN zjdzrq IS NULL THEN '2000-01-01' ELSE date(zjdzrq) END <> '2000-01-01'")
-            .arg(monthsBetween(today, QStringLiteral("zjdzrq")));
+            .arg(MonthsBetweenSql(today, QStringLiteral("zjdzrq")));
     case 12:
         return QStringLiteral("update client_into set istrue = 0 where fw_id = {A}");
     case 13:
@@ -170,7 +151,7 @@ QString statementText(int caseNo)
     case 25:
         return QStringLiteral("select fw_id, fw_code, glc, kh_id, zkhname, zpq, sbyj, fwzj, startdate, enddate, "
                               "%1 as monthnum from client_into where istrue = 1")
-            .arg(monthsBetween(QStringLiteral("startdate"), today));
+            .arg(MonthsBetweenSql(QStringLiteral("startdate"), today));
     case 26:
         return QStringLiteral("select * from cb where isover = 1 and thismonth >= {A} and thismonth <= {B}");
     case 27:
@@ -185,7 +166,7 @@ QString statementText(int caseNo)
     case 30:
         return QStringLiteral("select %1 as thismonth, %2 as ysje from cb where isover = 1 and "
                               "%1 between {A} and {B} group by %1 order by %1")
-            .arg(monthKey(QStringLiteral("cldate")), sumOf(QStringLiteral("ysje")));
+            .arg(MonthNumberSql(QStringLiteral("cldate")), sumOf(QStringLiteral("ysje")));
     case 31:
         return QStringLiteral("select CAST(strftime('%m', expand9) AS INTEGER) as mon, sum(%1) as je from baseinfo "
                               "where flag = 6 and CAST(strftime('%Y', expand9) AS INTEGER) = {A} "
@@ -195,7 +176,7 @@ QString statementText(int caseNo)
         return QStringLiteral("insert into mon (thismonth, into_rs, into_je) select %1, count(*), "
                               "sum(coalesce(sbyj, 0) + coalesce(yjfy, 0)) from client_into where istrue = 1 and "
                               "%1 between {A} and {B} group by %1")
-            .arg(monthKey(QStringLiteral("startdate")));
+            .arg(MonthNumberSql(QStringLiteral("startdate")));
     case 34:
         return kindMonthlySum(QStringLiteral("mon"), QStringLiteral("xlf"), 6, textAmount(QStringLiteral("expand1")));
     case 35:
@@ -207,7 +188,7 @@ QString statementText(int caseNo)
         return QStringLiteral(
             "insert into mon (thismonth, ysje, ssje, lsyl, lsje, rsyl, rsje, ydl, ydje, mqyl, mqje, zj, dsf, swf, "
             "qtfy) select %1, %2 from cb where isover = 1 and %1 between {A} and {B} group by %1")
-            .arg(monthKey(QStringLiteral("cldate")),
+            .arg(MonthNumberSql(QStringLiteral("cldate")),
                 QStringLiteral("sum(coalesce(ysje, 0)), sum(coalesce(ssje, 0)), sum(coalesce(lsyl, 0)), "
                                "sum(coalesce(lsfy, 0)), sum(coalesce(rsyl, 0)), sum(coalesce(rsfy, 0)), "
                                "sum(coalesce(ydl, 0)), sum(coalesce(ydfy, 0)), sum(coalesce(mqyl, 0)), "
@@ -218,11 +199,11 @@ QString statementText(int caseNo)
     case 39:
         return QStringLiteral("delete from client_into where istrue = 1 and fw_id = {A}");
     case 40:
-        return QStringLiteral("select * from cb where isover = 0 and thismonth = %1").arg(monthKey(today));
+        return QStringLiteral("select * from cb where isover = 0 and thismonth = %1").arg(MonthNumberSql(today));
     case 41:
         return QStringLiteral("select glc, fw_id, kh_id, zpq, sbyj, jznum, fwzj, jfdate, startdate, enddate, %1 as cy "
                               "from client_into where istrue = 1 and %1 <= 2 order by cy")
-            .arg(monthsBetween(today, QStringLiteral("enddate")));
+            .arg(MonthsBetweenSql(today, QStringLiteral("enddate")));
     case 42:
         return QStringLiteral("select a.jzlx, a.isdsf, a.isswf, a.isls, a.kh_id, a.fwzj, a.jfdate, a.jznum, a.rzds, "
                               "a.rzqt, b.* from client_into a, baseinfo b where a.fw_id = b.id and b.flag = 4 and "
@@ -230,7 +211,7 @@ QString statementText(int caseNo)
     case 43:
         return QStringLiteral("select * from baseinfo where flag = 2 and istrue = 1 and id = {A}");
     case 45:
-        return QStringLiteral("select %1").arg(monthsBetween(QStringLiteral("{A}"), QStringLiteral("{B}")));
+        return QStringLiteral("select %1").arg(MonthsBetweenSql(QStringLiteral("{A}"), QStringLiteral("{B}")));
     case 47:
         return QStringLiteral("select coalesce(sum(%1), 0) as je from baseinfo where flag = 5")
             .arg(textAmount(QStringLiteral("name")));
@@ -239,7 +220,7 @@ QString statementText(int caseNo)
             = QStringLiteral("date(printf('%04d-%02d-%02d', CAST(cb_year AS INTEGER), CAST(cb_month AS INTEGER), "
                              "CAST(jfdate1 AS INTEGER)))");
         return QStringLiteral("select *, %1 as ts from cb where isover = 0 and %1 between 0 and 7")
-            .arg(daysBetween(today, due));
+            .arg(DaysBetweenSql(today, due));
     }
     case 50:
         return QStringLiteral("select *, yjfy as je from client_into where istrue = 1");
@@ -253,7 +234,7 @@ QString statementText(int caseNo)
                               "sum(coalesce(yjfy, 0)), sum(coalesce(rzds, 0)), sum(coalesce(rzqt, 0)), "
                               "sum(coalesce(hj, 0)), sum(coalesce(ysje, 0)), sum(coalesce(czje, 0)), "
                               "sum(coalesce(rzzf, 0)) from client_into where %1 between {A} and {B} group by %1")
-            .arg(monthKey(QStringLiteral("kdrq")));
+            .arg(MonthNumberSql(QStringLiteral("kdrq")));
     case 56:
         return kindMonthlySum(QStringLiteral("yb"), QStringLiteral("zj"), 6, textAmount(QStringLiteral("expand1")));
     case 57:
@@ -272,7 +253,7 @@ QString statementText(int caseNo)
                               "sum(coalesce(lsfy, 0)), sum(coalesce(rsfy, 0)), sum(coalesce(ydfy, 0)), "
                               "sum(coalesce(mqfy, 0)), -sum(coalesce(tfje, 0)) from tf "
                               "where %1 between {A} and {B} group by %1")
-            .arg(monthKey(QStringLiteral("tfdate")));
+            .arg(MonthNumberSql(QStringLiteral("tfdate")));
     case 61:
         return QStringLiteral(
             "insert into yb (thismonth, field1, field2, field3, field4, field5, field6, zj, dsf, qtf, "
@@ -283,7 +264,7 @@ QString statementText(int caseNo)
             "sum(coalesce(ysje, 0)), sum(coalesce(lsfy, 0)), sum(coalesce(rsfy, 0)), "
             "sum(coalesce(ydfy, 0)), sum(coalesce(mqfy, 0)), sum(coalesce(znj, 0)) from cb "
             "where isover = 1 and %1 between {A} and {B} group by %1")
-            .arg(monthKey(QStringLiteral("cldate")));
+            .arg(MonthNumberSql(QStringLiteral("cldate")));
     case 62:
         return QStringLiteral("insert into yb (thismonth, wsfy) select thismonth, sum(coalesce(ysje, 0)) from cb "
                               "where isover = 0 and thismonth between {A} and {B} group by thismonth");
@@ -298,11 +279,11 @@ QString statementText(int caseNo)
     case 65:
         return QStringLiteral("select glc, thismonth, jfdate, fw_code, fw_id, fwzj, kh_id, upthismonth, zjyxq, "
                               "%1 as ts from cb where %1 > 0 and isover = 0")
-            .arg(daysBetween(QStringLiteral("zjyxq"), today));
+            .arg(DaysBetweenSql(QStringLiteral("zjyxq"), today));
     case 66:
         return QStringLiteral("select %1 as thismonth, sum(coalesce(expand12, 0)) as je from baseinfo "
                               "where flag = 23 and date(expand9) between {A} and {B} group by %1 order by %1")
-            .arg(monthKey(QStringLiteral("expand9")));
+            .arg(MonthNumberSql(QStringLiteral("expand9")));
     case 67:
         return kindMonthlySum(QStringLiteral("yb"), QStringLiteral("wh"), 23, QStringLiteral("coalesce(expand12, 0)"));
     case 68:

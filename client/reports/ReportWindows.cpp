@@ -2,8 +2,25 @@
 
 #include "client/core/FunctionWindows.h"
 #include "client/reports/uQry1.h"
+#include "client/reports/uQry_cb.h"
+#include "client/reports/uQry_money.h"
+#include "client/reports/uQry_money_day.h"
+#include "client/reports/uQry_rz.h"
+#include "client/reports/uQry_tf.h"
+#include "client/reports/uStat_day.h"
+#include "client/reports/uStat_mx.h"
+#include "client/reports/uStat_yb.h"
 
 void RegisterReportWindows()
 {
     RegisterFunctionWindow(110, [] { return new TfrmQry1; });
+    RegisterFunctionWindow(2, [] { return new TfrmStat_mx; });
+    RegisterFunctionWindow(115, [] { return new TfrmStat_yb; });
+    RegisterFunctionWindow(74, [] { return new TfrmStat_yb; });
+    RegisterFunctionWindow(75, [] { return new TfrmStat_day; });
+    RegisterFunctionWindow(52, [] { return new TfrmQry_cb; });
+    RegisterFunctionWindow(53, [] { return new TfrmQry_money; });
+    RegisterFunctionWindow(90, [] { return new TfrmQry_tf; });
+    RegisterFunctionWindow(113, [] { return new TfrmQry_rz; });
+    RegisterFunctionWindow(119, [] { return new TfrmQry_money_day; });
 }

@@ -1,0 +1,464 @@
+// Times each report and browser of the queries area through its query module on a large database (5,000 rooms,
+// ten years of monthly bills, payments, check-ins and check-outs) beside a hand-written minimal SQLite query that
+// gives the same numbers, and prints the ratio per report.
+
+#include "client/core/Schema.h"
+#include "client/reports/BrowserQueries.h"
+#include "client/reports/LedgerQueries.h"
+#include "client/reports/MonthlyFeeQueries.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Paths.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRooms = 5000;
+constexpr int kMonths = 120; // 2016-04 to 2026-03
+constexpr int kTenancyMonths = 24;
+const QDate kFirstMonth(2016, 4, 1);
+
+QString iso(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+void run(QSqlQuery &q)
+{
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
+}
+
+void fill()
+{
+    QSqlQuery q;
+    q.exec(QStringLiteral("BEGIN"));
+    QSqlQuery room, tenant, checkIn, checkOut, bill, money, wage;
+    room.prepare(
+        QStringLiteral("insert into baseinfo (id, flag, code, dxze, expand30, yskye) values (?, 4, ?, ?, ?, ?)"));
+    tenant.prepare(QStringLiteral("insert into baseinfo (id, flag, name, expand4) values (?, 2, ?, ?)"));
+    checkIn.prepare(QStringLiteral(
+        "insert into client_into (id, fw_id, fw_code, fwcode, glc, kh_id, zkhname, kdrq, oprname, sbyj, yjfy, rzds, "
+        "rzqt, field1, ysje, hj, czje, yskye, jzlx, istrue) values (?, ?, ?, ?, ?, ?, ?, ?, '张会计', 2000, 1500, 30, "
+        "10, 5, 3545, 3545, 0, 0, '月交租', ?)"));
+    checkOut.prepare(QStringLiteral(
+        "insert into tf (id, fw_id, fw_code, glc, lxr, lxdh, jzlx, fwzj, tfdate, cldate, yj, thfz, rsfy, lsfy, ydfy, "
+        "mqfy, dsf, swf, tfje) values (?, ?, ?, ?, ?, ?, '月交租', 1500, ?, ?, 2000, 100, 5, 6, 7, 0, 10, 0, 1872)"));
+    bill.prepare(QStringLiteral(
+        "insert into cb (id, fw_id, fw_code, fwcode, glc, kh_id, lxr, lxdh, thismonth, jzlx, fwzj, rsfy, lsfy, ydfy, "
+        "mqfy, dsf, swf, field1, ysje, ssje, znj, isover, cldate, oprman_sf, rsyl, lsyl, ydl, mqyl) values "
+        "(?, ?, ?, ?, ?, ?, ?, ?, ?, '月交租', 1500, ?, 40, ?, 0, 30, 10, 5, ?, ?, ?, ?, ?, '张会计', 2, 8, ?, 0)"));
+    money.prepare(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, expand12, expand9, expand30) "
+                                 "values (?, ?, ?, ?, ?, ?, ?, '一区')"));
+    wage.prepare(QStringLiteral("insert into gz (gz, isover, thismonth, oprdate) values (3000, ?, ?, ?)"));
+
+    int billId = 1;
+    for (int r = 1; r <= kRooms; ++r) {
+        const QString code = QStringLiteral("A#%1").arg(r);
+        const QString office = QStringLiteral("%1区").arg(r % 5);
+        room.addBindValue(1000 + r);
+        room.addBindValue(code);
+        room.addBindValue(QStringLiteral("N%1").arg(r));
+        room.addBindValue(office);
+        room.addBindValue(r % 7 * 10.5);
+        run(room);
+        // tenancies of two years, changing in a different month for each room
+        const int shift = r % kTenancyMonths;
+        for (int k = 0; k * kTenancyMonths - shift < kMonths; ++k) {
+            const int begin = qMax(0, k * kTenancyMonths - shift);
+            const int finish = qMin(kMonths, (k + 1) * kTenancyMonths - shift);
+            const int tenantId = 100000 + r * 10 + k;
+            const QString name = QStringLiteral("租户%1-%2").arg(r).arg(k);
+            const QString phone = QStringLiteral("138%1").arg(tenantId, 8, 10, QLatin1Char('0'));
+            tenant.addBindValue(tenantId);
+            tenant.addBindValue(name);
+            tenant.addBindValue(phone);
+            run(tenant);
+            const QDate start = kFirstMonth.addMonths(begin).addDays(r % 28);
+            const bool current = finish >= kMonths;
+            checkIn.addBindValue(r * 10 + k);
+            checkIn.addBindValue(1000 + r);
+            checkIn.addBindValue(code);
+            checkIn.addBindValue(QStringLiteral("N%1").arg(r));
+            checkIn.addBindValue(office);
+            checkIn.addBindValue(tenantId);
+            checkIn.addBindValue(name);
+            checkIn.addBindValue(iso(start));
+            checkIn.addBindValue(current ? 1 : 0);
+            run(checkIn);
+            if (!current) {
+                const QDate end = start.addMonths(finish - begin).addDays(-1);
+                checkOut.addBindValue(r * 10 + k);
+                checkOut.addBindValue(1000 + r);
+                checkOut.addBindValue(code);
+                checkOut.addBindValue(office);
+                checkOut.addBindValue(name);
+                checkOut.addBindValue(phone);
+                checkOut.addBindValue(iso(end));
+                checkOut.addBindValue(iso(end.addDays(1)));
+                run(checkOut);
+            }
+            for (int m = begin; m < finish; ++m) {
+                const QDate month = kFirstMonth.addMonths(m);
+                const bool paid = m < kMonths - 2 || r % 3 != 0;
+                const double power = 100 + (r + m) % 50;
+                const double due = 1500 + 20 + 40 + power + 45;
+                bill.addBindValue(billId++);
+                bill.addBindValue(1000 + r);
+                bill.addBindValue(code);
+                bill.addBindValue(QStringLiteral("N%1").arg(r));
+                bill.addBindValue(office);
+                bill.addBindValue(tenantId);
+                bill.addBindValue(name);
+                bill.addBindValue(phone);
+                bill.addBindValue(month.year() * 100 + month.month());
+                bill.addBindValue(20.0);
+                bill.addBindValue(power);
+                bill.addBindValue(due);
+                bill.addBindValue(paid ? QVariant(due) : QVariant());
+                bill.addBindValue(r % 10 == 0 ? 5.0 : 0.0);
+                bill.addBindValue(paid ? 1 : 0);
+                bill.addBindValue(paid ? QVariant(iso(month.addDays(9 + r % 15))) : QVariant());
+                bill.addBindValue(power / 1.2);
+                run(bill);
+            }
+        }
+    }
+    int moneyId = 200000;
+    const int kinds[] = {6, 6, 6, 6, 23, 23, 23, 28, 28, 8, 8, 8, 110, 110};
+    for (int m = 0; m < kMonths; ++m) {
+        const QDate month = kFirstMonth.addMonths(m);
+        for (int i = 0; i < 20; ++i) {
+            const int flag = kinds[i % 14];
+            money.addBindValue(moneyId++);
+            money.addBindValue(flag);
+            money.addBindValue(QStringLiteral("A#%1").arg(1 + (m * 20 + i) % kRooms));
+            money.addBindValue(QStringLiteral("项目%1").arg(i % 4));
+            money.addBindValue(flag == 6 ? QVariant(QStringLiteral("%1.5").arg(800 + i)) : QVariant());
+            money.addBindValue(flag == 6 ? QVariant() : QVariant(100.0 + i));
+            money.addBindValue(iso(month.addDays(i)));
+            run(money);
+            wage.addBindValue(i % 5 == 0 ? 0 : 1);
+            wage.addBindValue(month.year() * 100 + month.month());
+            wage.addBindValue(iso(month.addDays(i)));
+            run(wage);
+        }
+    }
+    q.exec(QStringLiteral("COMMIT"));
+    q.exec(QStringLiteral("ANALYZE"));
+}
+
+// What a result comes to: its rows and the total of one column.
+struct Numbers
+{
+    int rows = 0;
+    double total = 0;
+    bool operator==(const Numbers &o) const { return rows == o.rows && std::abs(total - o.total) < 0.005; }
+};
+
+Numbers numbersOf(platform::Dataset &rows, const char *column)
+{
+    Numbers n;
+    n.rows = rows.RecordCount();
+    const int c = rows.FieldIndex(QString::fromLatin1(column));
+    for (int r = 0; r < n.rows; ++r)
+        n.total += rows.Value(r, c).toDouble();
+    return n;
+}
+
+// Runs the statement and reads every value of every row, as showing it would.
+Numbers minimal(const QString &sql, const QVariantList &params, const char *column)
+{
+    // numbered placeholders (?1) become plain ones with their values repeated in order
+    static const QRegularExpression numbered(QStringLiteral("\\?(\\d)"));
+    QString text = sql;
+    QVariantList values = params;
+    if (text.contains(numbered)) {
+        values.clear();
+        QRegularExpressionMatchIterator it = numbered.globalMatch(sql);
+        while (it.hasNext())
+            values << params.value(it.next().captured(1).toInt() - 1);
+        text.replace(numbered, QStringLiteral("?"));
+    }
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(text);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    run(q);
+    Numbers n;
+    const int c = q.record().indexOf(QString::fromLatin1(column));
+    const int columns = q.record().count();
+    QVector<QVariant> row(columns);
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        ++n.rows;
+        n.total += row[c].toDouble();
+    }
+    return n;
+}
+
+double best(const std::function<void()> &work)
+{
+    double fastest = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        fastest = std::min(fastest, t.nsecsElapsed() / 1e6);
+    }
+    return fastest;
+}
+
+// One grouped SELECT of a union: the day or month key, the text columns and the amounts; an amount a source does
+// not fill is 0.
+struct Part
+{
+    QString key;
+    QStringList texts;
+    QList<QPair<QString, QString>> amounts; // column, expression (summed)
+    QString from;
+    QString group;
+};
+
+QString unionOf(const QStringList &textColumns, const QStringList &amountColumns, const QList<Part> &parts)
+{
+    QStringList selects;
+    for (const Part &part : parts) {
+        QStringList columns {part.key + QStringLiteral(" as k")};
+        for (int i = 0; i < textColumns.size(); ++i)
+            columns << part.texts.value(i, QStringLiteral("NULL")) + QStringLiteral(" as ") + textColumns[i];
+        for (const QString &column : amountColumns) {
+            QString expression = QStringLiteral("0");
+            for (const auto &[name, sum] : part.amounts)
+                if (name == column)
+                    expression = sum;
+            columns << expression + QStringLiteral(" as ") + column;
+        }
+        selects << QStringLiteral("select %1 from %2 group by %3")
+                       .arg(columns.join(QStringLiteral(", ")), part.from,
+                           part.group.isEmpty() ? QStringLiteral("k") : part.group + QStringLiteral(", k"));
+    }
+    return selects.join(QStringLiteral(" union all "));
+}
+
+QString s(const char *column)
+{
+    return QStringLiteral("sum(coalesce(%1, 0))").arg(QLatin1String(column));
+}
+
+QString neg(const char *column)
+{
+    return QLatin1Char('-') + s(column);
+}
+
+QString dayOf(const char *column)
+{
+    return QStringLiteral("strftime('%Y%m%d', %1)").arg(QLatin1String(column));
+}
+
+QString ledgerSql()
+{
+    const QStringList texts {"glc", "czy", "sfr"};
+    const QStringList amounts {"ysje", "ssje", "gz", "yj", "zj", "rsf", "lsf", "df", "mqf", "dsf", "qtf", "field1",
+        "field2", "field3", "field4", "field5", "field6", "znj", "pcf", "cqgf", "wh", "wx", "zjtx", "czf"};
+    const auto fields = [](QList<QPair<QString, QString>> list) {
+        for (int i = 1; i <= 6; ++i)
+            list << qMakePair(QStringLiteral("field%1").arg(i), s(qPrintable(QStringLiteral("field%1").arg(i))));
+        return list;
+    };
+    const QString inRange = QStringLiteral(" >= ?1 and %1 < ?2");
+    const auto between = [&](const char *column) { return QLatin1String(column) + inRange.arg(QLatin1String(column)); };
+    const QString kind = QStringLiteral("baseinfo where flag = %1 and ") + between("expand9");
+    const QString advance = QStringLiteral("sum(coalesce(CAST(expand1 AS REAL), 0))");
+    const QList<Part> parts {
+        {dayOf("kdrq"), {"glc", "fw_code || '入住信息'", "oprname"},
+            fields({{"yj", s("sbyj")}, {"zj", s("yjfy")}, {"dsf", s("rzds")}, {"qtf", s("rzqt")}, {"ssje", s("hj")},
+                {"ysje",
+                    "sum(coalesce(field1, 0) + coalesce(field2, 0) + coalesce(field3, 0) + coalesce(field4, 0) + "
+                    "coalesce(field5, 0) + coalesce(field6, 0) + coalesce(sbyj, 0) + coalesce(yjfy, 0) + "
+                    "coalesce(rzds, 0) + coalesce(rzqt, 0) + coalesce(czje, 0))"},
+                {"czf", s("czje")}, {"gz", s("yskye")}}),
+            QStringLiteral("client_into where ") + between("kdrq"), "oprname, glc, fw_code"},
+        {dayOf("expand9"), {"expand30", "code || '租金预收'"}, {{"wx", advance}, {"ssje", advance}, {"ysje", advance}},
+            kind.arg(6), "expand30, code"},
+        {dayOf("expand9"), {"NULL", "'支出'"},
+            {{"wh", s("expand12")}, {"ssje", neg("expand12")}, {"ysje", neg("expand12")}}, kind.arg(23), "code"},
+        {dayOf("expand9"), {"NULL", "'折旧及摊销'"},
+            {{"zjtx", s("expand12")}, {"ssje", neg("expand12")}, {"ysje", neg("expand12")}}, kind.arg(28), {}},
+        {dayOf("expand9"), {"NULL", "name"}, {{"pcf", s("expand12")}, {"ssje", s("expand12")}, {"ysje", s("expand12")}},
+            kind.arg(8), "name"},
+        {dayOf("expand9"), {"expand30", "code || '退押金'"},
+            {{"cqgf", s("expand12")}, {"ssje", neg("expand12")}, {"ysje", neg("expand12")}}, kind.arg(110),
+            "expand30, code"},
+        {dayOf("tfdate"), {"glc", "fw_code || '退房信息'"},
+            fields({{"yj", neg("yj")}, {"ssje", neg("tfje")}, {"ysje", neg("tfje")}, {"lsf", s("lsfy")},
+                {"rsf", s("rsfy")}, {"df", s("ydfy")}, {"mqf", s("mqfy")}, {"zj", s("thfz")}, {"dsf", s("dsf")},
+                {"qtf", s("swf")}, {"gz", s("yskye")}}),
+            QStringLiteral("tf where ") + between("tfdate"), "glc, fw_code"},
+        {dayOf("cldate"), {"glc", "fw_code || '收租'", "oprman_sf"},
+            fields({{"ssje", s("ssje")}, {"ysje", s("ysje")}, {"lsf", s("lsfy")}, {"rsf", s("rsfy")}, {"df", s("ydfy")},
+                {"mqf", s("mqfy")}, {"zj", s("fwzj")}, {"dsf", s("dsf")}, {"qtf", s("swf")}, {"cqgf", s("otherfy")},
+                {"znj", s("znj")}, {"gz", s("yskye")}}),
+            QStringLiteral("cb where isover = 1 and ") + between("cldate"), "glc, oprman_sf, fw_code"},
+    };
+    return unionOf(texts, amounts, parts) + QStringLiteral(" order by k");
+}
+
+QString monthlySql()
+{
+    const QString meters
+        = QStringLiteral("coalesce(rsfy, 0) + coalesce(lsfy, 0) + coalesce(ydfy, 0) + coalesce(mqfy, 0)");
+    const QString others = QStringLiteral("coalesce(dsf, 0) + coalesce(swf, 0) + coalesce(field1, 0) + "
+                                          "coalesce(field2, 0) + coalesce(field3, 0) + coalesce(field4, 0) + "
+                                          "coalesce(field5, 0) + coalesce(field6, 0)");
+    const QString checkInOthers
+        = QStringLiteral("coalesce(a.rzds, 0) + coalesce(a.rzqt, 0) + coalesce(a.field1, 0) + "
+                         "coalesce(a.field2, 0) + coalesce(a.field3, 0) + "
+                         "coalesce(a.field4, 0) + coalesce(a.field5, 0) + coalesce(a.field6, 0)");
+    const QString rent = QStringLiteral("coalesce(a.yjfy, 0)");
+    const QString billTotal = QStringLiteral("coalesce(fwzj, 0) + %1 + %2").arg(meters, others);
+    const QString outTotal = QStringLiteral("coalesce(thfz, 0) + %1 + %2").arg(meters, others);
+    const auto sumOf = [](const QString &e) { return QStringLiteral("sum(%1)").arg(e); };
+    const auto when = [](const char *mark, const QString &e) {
+        return QStringLiteral("sum(CASE WHEN isover = %1 THEN %2 ELSE 0 END)").arg(QLatin1String(mark), e);
+    };
+    const QStringList amounts {
+        "ys_zj", "ys_sd", "ys_qt", "ys_hj", "ss_zj", "ss_sd", "ss_qt", "ss_hj", "qf_zj", "qf_sd", "qf_qt", "qf_hj"};
+    const QList<Part> parts {
+        {QStringLiteral("strftime('%Y%m', a.kdrq)"), {"a.fw_code", "b.expand4", "a.zkhname"},
+            {{"ys_zj", sumOf(rent)}, {"ss_zj", sumOf(rent)}, {"ys_qt", sumOf(checkInOthers)},
+                {"ss_qt", sumOf(checkInOthers)}, {"ys_hj", sumOf(rent + " + " + checkInOthers)},
+                {"ss_hj", sumOf(rent + " + " + checkInOthers)}},
+            "client_into a, baseinfo b where b.flag = 2 and a.kh_id = b.id and a.kdrq >= ?1 and a.kdrq < ?2",
+            "a.fw_code, b.expand4, a.zkhname"},
+        {QStringLiteral("strftime('%Y%m', cldate)"), {"fw_code", "lxdh", "lxr"},
+            {{"ys_zj", s("thfz")}, {"ss_zj", s("thfz")}, {"ys_sd", sumOf(meters)}, {"ss_sd", sumOf(meters)},
+                {"ys_qt", sumOf(others)}, {"ss_qt", sumOf(others)}, {"ys_hj", sumOf(outTotal)}, {"ss_hj", s("tfje")}},
+            "tf where cldate >= ?1 and cldate < ?2", "fw_code, lxdh, lxr"},
+        {QStringLiteral("CAST(thismonth AS TEXT)"), {"fw_code", "lxdh", "lxr"},
+            {{"ys_zj", s("fwzj")}, {"ys_sd", sumOf(meters)}, {"ys_qt", sumOf(others)}, {"ys_hj", sumOf(billTotal)},
+                {"ss_zj", when("1", "coalesce(fwzj, 0)")}, {"ss_sd", when("1", meters)}, {"ss_qt", when("1", others)},
+                {"ss_hj", when("1", billTotal)}, {"qf_zj", when("0", "coalesce(fwzj, 0)")},
+                {"qf_sd", when("0", meters)}, {"qf_qt", when("0", others)}, {"qf_hj", when("0", billTotal)}},
+            "cb where thismonth >= ?3 and thismonth <= ?4", "fw_code, lxdh, lxr"},
+    };
+    QStringList sums;
+    for (const QString &column : amounts)
+        sums << QStringLiteral("sum(%1) as %1").arg(column);
+    return QStringLiteral(
+        "select fw_code, lxdh, khname, k as thismonth, %1 from (%2) group by fw_code, lxdh, khname, k "
+        "order by k")
+        .arg(sums.join(QStringLiteral(", ")), unionOf({"fw_code", "lxdh", "khname"}, amounts, parts));
+}
+
+bool g_allWithin = true;
+
+void compare(const char *what, const char *column, const std::function<void(platform::Dataset &)> &report,
+    const QString &sql, const QVariantList &params)
+{
+    platform::Dataset rows;
+    Numbers mine;
+    Numbers theirs;
+    const double a = best([&] {
+        report(rows);
+        mine = numbersOf(rows, column);
+    });
+    const double b = best([&] { theirs = minimal(sql, params, column); });
+    const bool same = mine == theirs;
+    const double ratio = a / b;
+    g_allWithin = g_allWithin && same && ratio < 1.5;
+    std::printf("%-22s %7d rows %14.2f  %8.1f ms  minimal %8.1f ms  ratio %5.2f%s\n", what, mine.rows, mine.total, a, b,
+        ratio, same ? "" : "  NUMBERS DIFFER");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    platform::paths::setDataFolder(dir.path());
+    platform::paths::setMachineFolder(dir.path() + QStringLiteral("/machine"));
+    platform::setClock(std::make_shared<platform::FixedClock>(QDateTime(QDate(2026, 3, 15), QTime(9, 0))));
+    const QString path = dir.path() + QStringLiteral("/fw.db");
+    core::CreateDatabaseFile(path);
+    core::CreateWorkTables(platform::data::openDatabase(path));
+
+    QElapsedTimer build;
+    build.start();
+    fill();
+    std::printf(
+        "data set: %d rooms, %d months of bills; built in %.1f s\n", kRooms, kMonths, build.nsecsElapsed() / 1e9);
+
+    const QDate first(2025, 1, 1);
+    const QDate last(2025, 12, 31);
+    const QVariantList days {QStringLiteral("2025-01-01"), QStringLiteral("2026-01-01")};
+    const reports::MonthRange months {202501, 202512};
+    const auto sum = [&](const char *c) { return QStringLiteral("sum(coalesce(%1, 0))").arg(QLatin1String(c)); };
+    const QString day = QStringLiteral("strftime('%Y%m%d', %1)");
+
+    // every movement of a year, one line per day and group, with every amount the ledger shows
+    compare(
+        "ledger", "ssje", [&](platform::Dataset &rows) { reports::OpenLedger(rows, first, last, QString()); },
+        ledgerSql(), days);
+    compare(
+        "daily statistics", "ssje", [&](platform::Dataset &rows) { reports::OpenDailyStatistics(rows, first, last); },
+        QStringLiteral(
+            "select d, sum(v) as ssje from ("
+            "select %1 as d, %2 as v from client_into where kdrq >= ?1 and kdrq < ?2 group by 1 "
+            "union all select %3, -sum(coalesce(CAST(expand1 AS REAL), 0)) from baseinfo where flag = 6 and "
+            "expand9 >= ?1 and expand9 < ?2 group by 1 "
+            "union all select %3, sum(CASE WHEN flag = 8 THEN 1 ELSE -1 END * coalesce(expand12, 0)) from baseinfo "
+            "where flag in (8, 23, 28, 110) and expand9 >= ?1 and expand9 < ?2 group by 1 "
+            "union all select %4, -%5 from tf where tfdate >= ?1 and tfdate < ?2 group by 1 "
+            "union all select %6, %7 from cb where isover = 1 and cldate >= ?1 and cldate < ?2 group by 1 "
+            "union all select %8, -sum(coalesce(gz, 0)) from gz where isover = 1 and oprdate >= ?1 and oprdate < ?2 "
+            "group by 1) group by d order by d")
+            .arg(day.arg(QLatin1String("kdrq")), sum("hj"), day.arg(QLatin1String("expand9")),
+                day.arg(QLatin1String("tfdate")), sum("tfje"), day.arg(QLatin1String("cldate")), sum("ssje"),
+                day.arg(QLatin1String("oprdate"))),
+        days);
+
+    compare(
+        "monthly fees", "ys_hj",
+        [&](platform::Dataset &rows) { reports::OpenMonthlyFees(rows, months, reports::MonthlyView::All); },
+        monthlySql(), days + QVariantList {202501, 202512});
+
+    compare("meter readings", "fwzj",
+        [&](platform::Dataset &rows) { reports::OpenMeterReadings(rows, months, QString(), QString()); },
+        QStringLiteral("select *, jzlx as lx from cb where thismonth >= ? and thismonth <= ?"), {202501, 202512});
+    compare("payments", "ssje",
+        [&](platform::Dataset &rows) { reports::OpenPayments(rows, months, QString(), QString()); },
+        QStringLiteral("select * from cb where isover = 1 and thismonth >= ? and thismonth <= ?"), {202501, 202512});
+    compare(
+        "daily receipts", "ssje", [&](platform::Dataset &rows) { reports::OpenDailyReceipts(rows, first, last); },
+        QStringLiteral("select strftime('%Y%m%d', cldate) as d, sum(ssje) as ssje, sum(ysje), sum(fwzj), sum(rsfy), "
+                       "sum(lsfy), sum(ydfy), sum(mqfy), sum(dsf), sum(swf), sum(field1), sum(field2), sum(field3), "
+                       "sum(field4), sum(field5), sum(field6), sum(znj) from cb where isover = 1 and cldate >= ? and "
+                       "cldate < ? group by d order by d"),
+        days);
+    compare(
+        "check-outs", "tfje", [&](platform::Dataset &rows) { reports::OpenCheckOuts(rows, first, last); },
+        QStringLiteral("select * from tf where tfdate >= ? and tfdate < ?"), days);
+    compare(
+        "check-ins", "hj",
+        [&](platform::Dataset &rows) { reports::OpenCheckIns(rows, first, last, QString(), QString()); },
+        QStringLiteral("select * from client_into where kdrq >= ? and kdrq < ? order by kdrq desc"), days);
+
+    std::printf(g_allWithin ? "all reports within 1.5 of the minimal query\n" : "SOME REPORT IS OUTSIDE 1.5\n");
+    return g_allWithin ? 0 : 1;
+}

@@ -1,0 +1,80 @@
+#include "client/reports/BrowserQueries.h"
+
+#include "client/core/SqlDates.h"
+#include "platform/data/Dataset.h"
+
+namespace reports {
+
+namespace {
+
+// The room number and internal code conditions with their values; an empty filter matches every row (NULL
+// included), so it adds no condition.
+struct Filters
+{
+    QString sql;
+    QVariantList params;
+};
+
+Filters filters(const QString &prefix, const QString &internalCode, const QString &roomCode)
+{
+    Filters f;
+    const auto add = [&](const QString &column, const QString &typed) {
+        if (typed.isEmpty())
+            return;
+        f.sql += QStringLiteral(" and ") + ContainsSql(prefix + column);
+        f.params << SubstringPattern(typed);
+    };
+    add(QStringLiteral("fwcode"), internalCode);
+    add(QStringLiteral("fw_code"), roomCode);
+    return f;
+}
+
+} // namespace
+
+void OpenCheckOuts(platform::Dataset &rows, const QDate &first, const QDate &last)
+{
+    OpenRows(rows, QStringLiteral("select * from tf where %1").arg(DateInRangeSql(QStringLiteral("tfdate"))),
+        DateRangeParams(first, last));
+}
+
+void OpenMeterReadings(
+    platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
+{
+    const Filters f = filters(QStringLiteral("a."), internalCode, roomCode);
+    OpenRows(rows,
+        QStringLiteral("select a.*, a.jzlx as lx from cb a where a.thismonth >= ? and a.thismonth <= ?") + f.sql,
+        QVariantList {range.first, range.last} + f.params);
+}
+
+void OpenPayments(
+    platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
+{
+    const Filters f = filters(QString(), internalCode, roomCode);
+    OpenRows(rows, QStringLiteral("select * from cb where isover = 1 and thismonth >= ? and thismonth <= ?") + f.sql,
+        QVariantList {range.first, range.last} + f.params);
+}
+
+void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate &last)
+{
+    QStringList sums;
+    for (const char *column : {"ssje", "ysje", "fwzj", "rsfy", "lsfy", "ydfy", "mqfy", "dsf", "swf", "field1", "field2",
+             "field3", "field4", "field5", "field6", "znj"})
+        sums << QStringLiteral("%1 as %2").arg(SumOf(QString::fromLatin1(column)), QString::fromLatin1(column));
+    const QString day = DayKeySql(QStringLiteral("cldate"));
+    OpenRows(rows,
+        QStringLiteral("select %1 as thismonth, %2 from cb where isover = 1 and %3 group by %1 order by %1")
+            .arg(day, sums.join(QStringLiteral(", ")), DateInRangeSql(QStringLiteral("cldate"))),
+        DateRangeParams(first, last));
+}
+
+void OpenCheckIns(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &roomCode,
+    const QString &internalCode)
+{
+    const Filters f = filters(QString(), internalCode, roomCode);
+    OpenRows(rows,
+        QStringLiteral("select * from client_into where %1").arg(DateInRangeSql(QStringLiteral("kdrq"))) + f.sql
+            + QStringLiteral(" order by kdrq desc"),
+        DateRangeParams(first, last) + f.params);
+}
+
+} // namespace reports

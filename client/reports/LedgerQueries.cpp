@@ -1,0 +1,218 @@
+#include "client/reports/LedgerQueries.h"
+
+#include "client/core/SqlDates.h"
+#include "client/reports/ReportQuery.h"
+#include "platform/base/Error.h"
+#include "platform/base/Values.h"
+#include "platform/data/Dataset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace reports {
+
+namespace {
+
+const QString kFields = QStringLiteral("field1, field2, field3, field4, field5, field6");
+
+QString fieldSums(const QString &prefix = QString())
+{
+    QStringList sums;
+    for (int i = 1; i <= 6; ++i)
+        sums << SumOf(QStringLiteral("%1field%2").arg(prefix).arg(i));
+    return sums.join(QStringLiteral(", "));
+}
+
+// The amount of an advance-rent row, kept as text: the exact amount written; an empty text counts as 0.
+const QString kAdvanceAmount = QStringLiteral("coalesce(CAST(nullif(trim(expand1), '') AS REAL), 0)");
+
+// Advance-rent amounts must be numbers; one that is not fails the refresh with its row named.
+void checkAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select code, expand1 from baseinfo where flag = 6 and %1")
+                  .arg(DateInRangeSql(QStringLiteral("expand9"))));
+    for (const QVariant &value : range)
+        q.addBindValue(value);
+    if (!q.exec())
+        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
+    while (q.next()) {
+        const QString amount = q.value(1).toString().trimmed();
+        if (!amount.isEmpty() && !platform::NumberFromText(amount))
+            throw platform::AppError(QStringLiteral("租金预收金额不是数值：%1 %2").arg(q.value(0).toString(), amount));
+    }
+}
+
+// Inserts into dzday one line per day and group of a money kind of baseinfo (date expand9). amount is the sum's
+// expression, sign +1 or -1 for ssje (and ysje where asked).
+struct KindLine
+{
+    int flag;
+    QString czy; // expression
+    QString glc; // expression or empty
+    QString column; // the kind's own column
+    QString amount;
+    int sign;
+    bool withDue; // ysje as well
+    QString groupBy; // besides the day
+};
+
+void insertKind(ReportRun &run, const KindLine &k, const QVariantList &range)
+{
+    const QString day = DayKeySql(QStringLiteral("expand9"));
+    const QString sum = SumOf(k.amount);
+    const QString signedSum = k.sign < 0 ? QLatin1Char('-') + sum : sum;
+    QString columns = QStringLiteral("thismonth, czy, %1, ssje").arg(k.column);
+    QString values = QStringLiteral("%1, %2, %3, %4").arg(day, k.czy, sum, signedSum);
+    if (k.withDue) {
+        columns += QStringLiteral(", ysje");
+        values += QStringLiteral(", ") + signedSum;
+    }
+    if (!k.glc.isEmpty()) {
+        columns += QStringLiteral(", glc");
+        values += QStringLiteral(", ") + k.glc;
+    }
+    const QString group = k.groupBy.isEmpty() ? day : k.groupBy + QStringLiteral(", ") + day;
+    run.exec(QStringLiteral("insert into dzday (%1) select %2 from baseinfo where flag = %3 and %4 group by %5")
+                 .arg(columns, values, QString::number(k.flag), DateInRangeSql(QStringLiteral("expand9")), group),
+        range);
+}
+
+} // namespace
+
+void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &nameFilter)
+{
+    const QVariantList range = DateRangeParams(first, last);
+    ReportRun run(rows);
+    checkAdvanceAmounts(rows.Database(), range);
+    run.exec(QStringLiteral("delete from dzday"));
+
+    // check-in charges
+    const QString checkIn = DayKeySql(QStringLiteral("kdrq"));
+    run.exec(
+        QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, yj, zj, dsf, qtf, ssje, ysje, czf, gz) "
+                       "select %2, glc, fw_code || '入住信息', oprname, %3, %4, %5, %6, %7, %8, %9, %10, %11 "
+                       "from client_into where %12 group by oprname, glc, fw_code, %2")
+            .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
+                SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), SumOf(QStringLiteral("hj")),
+                QStringLiteral("sum(%1)").arg(AddedColumns(kFields + QStringLiteral(", sbyj, yjfy, rzds, rzqt, czje"))),
+                SumOf(QStringLiteral("czje")), SumOf(QStringLiteral("yskye")), DateInRangeSql(QStringLiteral("kdrq"))),
+        range);
+
+    const QString amount12 = QStringLiteral("expand12");
+    insertKind(run,
+        {6, QStringLiteral("code || '租金预收'"), QStringLiteral("expand30"), QStringLiteral("wx"), kAdvanceAmount, 1,
+            true, QStringLiteral("expand30, code")},
+        range);
+    insertKind(run,
+        {23, QStringLiteral("'支出'"), {}, QStringLiteral("wh"), amount12, -1, true, QStringLiteral("code")}, range);
+    insertKind(run, {28, QStringLiteral("'折旧及摊销'"), {}, QStringLiteral("zjtx"), amount12, -1, true, {}}, range);
+    insertKind(
+        run, {8, QStringLiteral("name"), {}, QStringLiteral("pcf"), amount12, 1, true, QStringLiteral("name")}, range);
+    insertKind(run,
+        {110, QStringLiteral("code || '退押金'"), QStringLiteral("expand30"), QStringLiteral("cqgf"), amount12, -1,
+            true, QStringLiteral("expand30, code")},
+        range);
+
+    // check-out settlements
+    const QString checkOut = DayKeySql(QStringLiteral("tfdate"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, %1, yj, ssje, ysje, lsf, rsf, df, mqf, zj, dsf, "
+                            "qtf, gz) select %2, glc, fw_code || '退房信息', %3, -%4, -%5, -%5, %6, %7, %8, %9, %10, "
+                            "%11, %12, %13 from tf where %14 group by glc, fw_code, %2")
+                 .arg(kFields, checkOut, fieldSums(), SumOf(QStringLiteral("yj")), SumOf(QStringLiteral("tfje")),
+                     SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
+                     SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("thfz")), SumOf(QStringLiteral("dsf")),
+                     SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("yskye")))
+                 .arg(DateInRangeSql(QStringLiteral("tfdate"))),
+        range);
+
+    // paid bills, by payment date
+    const QString paid = DayKeySql(QStringLiteral("cldate"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, ssje, ysje, lsf, rsf, df, mqf, zj, dsf, "
+                            "qtf, cqgf, znj, gz) select %2, glc, fw_code || '收租', oprman_sf, %3, %4, %5, %6, %7, %8, "
+                            "%9, %10, %11, %12, %13, %14, %15 from cb where isover = 1 and %16 "
+                            "group by glc, oprman_sf, fw_code, %2")
+                 .arg(kFields, paid, fieldSums(), SumOf(QStringLiteral("ssje")), SumOf(QStringLiteral("ysje")),
+                     SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
+                     SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")),
+                     SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("otherfy")), SumOf(QStringLiteral("znj")),
+                     SumOf(QStringLiteral("yskye")))
+                 .arg(DateInRangeSql(QStringLiteral("cldate"))),
+        range);
+
+    run.open(QStringLiteral("select * from dzday where %1 order by thismonth").arg(ContainsSql(QStringLiteral("czy"))),
+        {SubstringPattern(nameFilter)});
+    run.commit();
+}
+
+void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDate &last)
+{
+    const QVariantList range = DateRangeParams(first, last);
+    ReportRun run(rows);
+    checkAdvanceAmounts(rows.Database(), range);
+    run.exec(QStringLiteral("delete from dzday"));
+
+    const QString checkIn = DayKeySql(QStringLiteral("kdrq"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, %1, yj, zj, dsf, qtf, ssje, czf) "
+                            "select %2, %3, %4, %5, %6, %7, %8, %9 from client_into where %10 group by %2")
+                 .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
+                     SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), SumOf(QStringLiteral("hj")),
+                     SumOf(QStringLiteral("czje")), DateInRangeSql(QStringLiteral("kdrq"))),
+        range);
+
+    const QString amount12 = QStringLiteral("expand12");
+    // advance rent is subtracted from the received total here, unlike the ledger
+    insertKind(run, {6, QStringLiteral("NULL"), {}, QStringLiteral("wx"), kAdvanceAmount, -1, false, {}}, range);
+    insertKind(run, {23, QStringLiteral("NULL"), {}, QStringLiteral("wh"), amount12, -1, false, {}}, range);
+    insertKind(run, {8, QStringLiteral("NULL"), {}, QStringLiteral("pcf"), amount12, 1, false, {}}, range);
+    insertKind(run, {110, QStringLiteral("NULL"), {}, QStringLiteral("cqgf"), amount12, -1, false, {}}, range);
+    insertKind(run, {28, QStringLiteral("NULL"), {}, QStringLiteral("zjtx"), amount12, -1, false, {}}, range);
+
+    const QString checkOut = DayKeySql(QStringLiteral("tfdate"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, %1, yj, ssje, lsf, rsf, df, mqf, zj, dsf, qtf) "
+                            "select %2, %3, -%4, -%5, %6, %7, %8, %9, %10, %11, %12 from tf where %13 group by %2")
+                 .arg(kFields, checkOut, fieldSums(), SumOf(QStringLiteral("yj")), SumOf(QStringLiteral("tfje")),
+                     SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
+                     SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("thfz")), SumOf(QStringLiteral("dsf")),
+                     SumOf(QStringLiteral("swf")))
+                 .arg(DateInRangeSql(QStringLiteral("tfdate"))),
+        range);
+
+    const QString paid = DayKeySql(QStringLiteral("cldate"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, %1, ssje, lsf, rsf, df, mqf, zj, dsf, qtf, znj) "
+                            "select %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 from cb "
+                            "where isover = 1 and %13 group by %2")
+                 .arg(kFields, paid, fieldSums(), SumOf(QStringLiteral("ssje")), SumOf(QStringLiteral("lsfy")),
+                     SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")), SumOf(QStringLiteral("mqfy")),
+                     SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")), SumOf(QStringLiteral("swf")))
+                 .arg(SumOf(QStringLiteral("znj")), DateInRangeSql(QStringLiteral("cldate"))),
+        range);
+
+    const QString wages = DayKeySql(QStringLiteral("oprdate"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, gz, ssje) select %1, %2, -%2 from gz "
+                            "where isover = 1 and %3 group by %1")
+                 .arg(wages, SumOf(QStringLiteral("gz")), DateInRangeSql(QStringLiteral("oprdate"))),
+        range);
+
+    run.open(QStringLiteral(
+        "select thismonth, sum(ssje) as ssje, sum(znj) as znj, sum(yj) as yj, sum(zj) as zj, sum(czf) as czf, "
+        "sum(zjtx) as zjtx, sum(rsf) as rsf, sum(lsf) as lsf, sum(df) as df, sum(mqf) as mqf, sum(dsf) as dsf, "
+        "sum(qtf) as qtf, sum(cqgf) as cqgf, sum(pcf) as pcf, sum(wx) as wx, sum(wh) as wh, sum(field1) as field1, "
+        "sum(field2) as field2, sum(field3) as field3, sum(field4) as field4, sum(field5) as field5, "
+        "sum(field6) as field6, sum(tyj) as tyj, sum(gz) as gz, sum(yj + lsf + rsf + df + mqf + pcf + zj + czf + "
+        "dsf + qtf - cqgf + znj + field1 + field2 + field3 + field4 + field5 + field6 - gz - tyj - wx - wh - zjtx) "
+        "as hj from dzday group by thismonth order by thismonth"));
+    run.commit();
+}
+
+QString RoomArrearsText()
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("select sum(yskye) from baseinfo where flag = 4")))
+        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
+    if (!q.next() || q.value(0).isNull())
+        return QStringLiteral("0");
+    return platform::plainText(q.value(0));
+}
+
+} // namespace reports

@@ -1,0 +1,70 @@
+#include "client/reports/ReportQuery.h"
+
+#include "lib/AllClass.h"
+#include "platform/base/Error.h"
+#include "platform/data/Dataset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace reports {
+
+std::optional<MonthRange> MonthRangeOf(int year1, int month1, int year2, int month2)
+{
+    const MonthRange range {year1 * 100 + month1, year2 * 100 + month2};
+    if (range.first > range.last)
+        return std::nullopt;
+    return range;
+}
+
+ReportRun::ReportRun(platform::Dataset &rows)
+    : m_rows(rows)
+    , m_transaction(rows.Database())
+{ }
+
+void ReportRun::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(m_rows.Database());
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &value : params)
+            q.addBindValue(value);
+        ok = q.exec();
+    }
+    if (!ok)
+        GetAllClass().FileBase().LogErrorAndRaise(sql + QStringLiteral("\r\n") + q.lastError().text());
+}
+
+void ReportRun::open(const QString &sql, const QVariantList &params)
+{
+    OpenRows(m_rows, sql, params);
+}
+
+void OpenRows(platform::Dataset &rows, const QString &sql, const QVariantList &params)
+{
+    rows.Close();
+    rows.SetSql(sql);
+    rows.SetParams(params);
+    try {
+        rows.Open();
+    } catch (const platform::AppError &e) {
+        const QString reason = e.message();
+        GetAllClass().FileBase().LogErrorAndRaise(
+            reason.startsWith(sql) ? reason : sql + QStringLiteral("\r\n") + reason);
+    }
+}
+
+QString SumOf(const QString &expression)
+{
+    return QStringLiteral("sum(coalesce(%1, 0))").arg(expression);
+}
+
+QString AddedColumns(const QString &columns, const QString &prefix)
+{
+    QStringList parts;
+    for (const QString &column : columns.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        parts << QStringLiteral("coalesce(%1%2, 0)").arg(prefix, column.trimmed());
+    return parts.join(QStringLiteral(" + "));
+}
+
+} // namespace reports

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/data/Transaction.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace platform {
+class Dataset;
+}
+
+namespace reports {
+
+// A range of bill months, numbers yyyymm, first <= last.
+struct MonthRange
+{
+    int first = 0;
+    int last = 0;
+};
+
+// The months from year1/month1 to year2/month2; nothing when the start lies after the end.
+std::optional<MonthRange> MonthRangeOf(int year1, int month1, int year2, int month2);
+
+// One refresh of a report: its statements run on the connection of the result rows inside one transaction, the
+// final SELECT opens into the rows, and only commit() keeps the work. A failing statement is logged and raised
+// (SqlError with the driver's reason); the transaction then rolls back, so the scratch tables hold what they held.
+class ReportRun
+{
+public:
+    explicit ReportRun(platform::Dataset &rows);
+
+    void exec(const QString &sql, const QVariantList &params = {});
+    void open(const QString &sql, const QVariantList &params = {});
+    void commit() { m_transaction.commit(); }
+
+private:
+    platform::Dataset &m_rows;
+    platform::Transaction m_transaction;
+};
+
+// Runs a statement that returns rows into the dataset, logging and raising with the driver's reason on failure.
+void OpenRows(platform::Dataset &rows, const QString &sql, const QVariantList &params = {});
+
+// "sum(coalesce(x, 0))": a NULL part counts as 0.
+QString SumOf(const QString &expression);
+// "coalesce(a, 0) + coalesce(b, 0) + ..." over a comma-separated list of columns, each with the prefix.
+QString AddedColumns(const QString &columns, const QString &prefix = QString());
+
+} // namespace reports

@@ -1,0 +1,275 @@
+#include "ClientFixture.h"
+#include "ReportFixture.h"
+#include "SqlTestHelpers.h"
+
+#include "client/core/Schema.h"
+#include "client/reports/BrowserQueries.h"
+#include "client/reports/LedgerQueries.h"
+#include "client/reports/MonthlyFeeQueries.h"
+#include "platform/base/Error.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+const QDate kMarch1(2026, 3, 1);
+const QDate kMarch15(2026, 3, 15);
+const MonthRange kFebToMarch {202602, 202603};
+
+} // namespace
+
+// The report queries on one small fixture: exact rows and totals, and what a failed refresh leaves.
+class ReportQueriesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>();
+        for (const char *sql : kReportFixture)
+            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void ledgerListsEveryMovementSigned()
+    {
+        platform::Dataset rows;
+        OpenLedger(rows, kMarch1, kMarch15, QString());
+        const QStringList fields {"thismonth", "czy", "glc", "sfr", "ysje", "ssje", "yj", "zj", "rsf", "lsf", "df",
+            "mqf", "dsf", "qtf", "field1", "field2", "znj", "pcf", "wh", "wx", "zjtx", "cqgf", "gz"};
+        QCOMPARE(sorted(rowsOf(rows, fields)),
+            sorted({
+                "20260301|B#201收租|二区|李出纳|840|840|0|800|10|10|20|0|0|0|0|0|0|0|0|0|0|0|0",
+                "20260302|A#101入住信息|一区|张会计|4560|4400|3000|1500|0|0|0|0|30|10|20|0|0|0|0|0|0|0|160",
+                // advance rent is income here, at its exact amount
+                "20260305|A#101租金预收|一区||800.5|800.5|0|0|0|0|0|0|0|0|0|0|0|0|0|800.5|0|0|0",
+                "20260305|支出|||-260|-260|0|0|0|0|0|0|0|0|0|0|0|0|260|0|0|0|0",
+                "20260305|支出|||-40|-40|0|0|0|0|0|0|0|0|0|0|0|0|40|0|0|0|0",
+                "20260305|折旧及摊销|||-150|-150|0|0|0|0|0|0|0|0|0|0|0|0|0|0|150|0|0",
+                // two bills paid the same day are one line; the empty fee parts count as 0
+                "20260310|A#101收租|一区|张会计|3534.5|3534.5|0|3000|110|85|250|9.5|60|20|0|0|12.5|0|0|0|0|0|0",
+                "20260312|停车费|||120|120|0|0|0|0|0|0|0|0|0|0|0|120|0|0|0|0|0",
+                "20260312|B#201退房信息|二区||-772|-772|-1000|200|5|6|7|0|10|0|0|0|0|0|0|0|0|0|0",
+                "20260314|A#102退押金|一区||-200|-200|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|200|0",
+                // a NULL czje and NULL fees leave the rest of the check-in's amount due
+                "20260315|A#102入住信息|一区|李出纳|3200|3200|2000|1200|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0",
+            }));
+        QCOMPARE(totalOf(rows, QStringLiteral("ssje")), 11473.0);
+        // ordered by day
+        const QStringList days = rowsOf(rows, {"thismonth"});
+        QVERIFY(std::is_sorted(days.begin(), days.end()));
+    }
+
+    void ledgerNameFilterIsPlainText_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty: every line") << QString() << 11;
+        QTest::newRow("room") << QStringLiteral("A#10") << 5;
+        QTest::newRow("kind word") << QStringLiteral("支出") << 2;
+        QTest::newRow("a percent sign is no wildcard") << QStringLiteral("%") << 0;
+        QTest::newRow("an underscore is no wildcard") << QStringLiteral("A_101") << 0;
+        QTest::newRow("a quote is text") << QStringLiteral("A#101'") << 0;
+    }
+    void ledgerNameFilterIsPlainText()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, count);
+        platform::Dataset rows;
+        OpenLedger(rows, kMarch1, kMarch15, filter);
+        QCOMPARE(rows.RecordCount(), count);
+    }
+
+    void ledgerOneDay()
+    {
+        // a check-in charged at 09:30 on the day belongs to that day
+        platform::Dataset rows;
+        OpenLedger(rows, kMarch15, kMarch15, QString());
+        QCOMPARE(rowsOf(rows, {"czy", "ssje"}), QStringList {"A#102入住信息|3200"});
+    }
+
+    void dailyStatisticsSumsPerDay()
+    {
+        platform::Dataset rows;
+        OpenDailyStatistics(rows, kMarch1, kMarch15);
+        QCOMPARE(rowsOf(rows, {"thismonth", "hj", "ssje", "yj", "zj", "wx", "wh", "zjtx", "pcf", "cqgf", "gz", "znj"}),
+            QStringList({
+                "20260301|840|840|0|800|0|0|0|0|0|0|0",
+                "20260302|4560|4400|3000|1500|0|0|0|0|0|0|0",
+                // advance rent is subtracted here, unlike the ledger
+                "20260305|-1250.5|-1250.5|0|0|800.5|300|150|0|0|0|0",
+                "20260310|3547|3534.5|0|3000|0|0|0|0|0|0|12.5",
+                "20260312|-652|-652|-1000|200|0|0|0|120|0|0|0",
+                // only paid wages count
+                "20260314|-3200|-3200|0|0|0|0|0|0|200|3000|0",
+                "20260315|3200|3200|2000|1200|0|0|0|0|0|0|0",
+            }));
+        QCOMPARE(totalOf(rows, QStringLiteral("ssje")), 6872.0);
+    }
+
+    void monthlyViews_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QStringList>("expected");
+        const QString a101feb = "202602|A#101|13800001111|李明|1500|160|40|1700|1500|160|40|1700|0|0|0|0";
+        const QString b201feb = "202602|B#201|13700003333|赵强|800|40|0|840|800|40|0|840|0|0|0|0";
+        // check-in and bill of the month together
+        const QString a101mar = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|3000|294.5|100|3394.5|0|0|0|0";
+        // the unpaid bill's empty meter and fixed fee parts count as 0, its other parts count
+        const QString a102mar = "202603|A#102|13900002222|王芳|2400|140|35|2575|1200|0|0|1200|1200|140|35|1375";
+        // a check-out's refund is its received total
+        const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|772|0|0|0|0";
+        QTest::newRow("all") << int(MonthlyView::All) << QStringList {a101feb, b201feb, a101mar, a102mar, b201mar};
+        QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, a101mar, b201mar};
+        QTest::newRow("arrears: per tenant, no room") << int(
+            MonthlyView::Arrears) << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|1200|1200|140|35|1375"};
+    }
+    void monthlyViews()
+    {
+        QFETCH(int, view);
+        QFETCH(QStringList, expected);
+        platform::Dataset rows;
+        OpenMonthlyFees(rows, kFebToMarch, MonthlyView(view));
+        const QStringList fields {"thismonth", "fw_code", "lxdh", "khname", "ys_zj", "ys_sd", "ys_qt", "ys_hj", "ss_zj",
+            "ss_sd", "ss_qt", "ss_hj", "qf_zj", "qf_sd", "qf_qt", "qf_hj"};
+        QCOMPARE(sorted(rowsOf(rows, fields)), sorted(expected));
+    }
+
+    void monthlyArrearsOfTwoRoomsAreOneLine()
+    {
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into cb (id, fw_id, fw_code, lxr, lxdh, thismonth, fwzj, isover) values "
+                           "(54, 23, 'B#201', '王芳', '13900002222', 202603, 500, 0)")));
+        platform::Dataset rows;
+        OpenMonthlyFees(rows, {202603, 202603}, MonthlyView::Arrears);
+        QCOMPARE(
+            rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code"}), QStringList {"王芳|202603|1700|1875|"});
+        // there a check-out's received total is the sum of its charges, not the refund
+        QCOMPARE(testsql::scalar(QStringLiteral("select ss_hj from stat_yb1 where khname = '赵强'")).toDouble(), 228.0);
+    }
+
+    void monthlyPrintStatementReadsWhatTheLastViewLeft()
+    {
+        platform::Dataset rows;
+        OpenMonthlyFees(rows, {202602, 202602}, MonthlyView::Paid);
+        platform::Dataset statement;
+        statement.SetSql(MonthlyStatementSql());
+        statement.Open();
+        QCOMPARE(sorted(rowsOf(statement, {"fw_code", "ys_hj"})), QStringList({"A#101|1700", "B#201|840"}));
+    }
+
+    void meterReadingsListEachBillOnceWithItsOwnPaymentType_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("internal");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no filter, also NULL internal codes")
+            << QString() << QString() << QStringList {"50|月交租", "51|季交租", "52|月交租", "53|年交租"};
+        QTest::newRow("room") << QStringLiteral("A#10") << QString()
+                              << QStringList {"50|月交租", "51|季交租", "52|月交租"};
+        QTest::newRow("internal code") << QString() << QStringLiteral("N1") << QStringList {"50|月交租", "52|月交租"};
+        QTest::newRow("both") << QStringLiteral("b#") << QStringLiteral("20") << QStringList {"53|年交租"};
+        QTest::newRow("a quote matches nothing") << QStringLiteral("'") << QString() << QStringList();
+    }
+    void meterReadingsListEachBillOnceWithItsOwnPaymentType()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, internal);
+        QFETCH(QStringList, expected);
+        platform::Dataset rows;
+        OpenMeterReadings(rows, kFebToMarch, room, internal);
+        QCOMPARE(sorted(rowsOf(rows, {"id", "lx"})), expected);
+    }
+
+    void browsers()
+    {
+        platform::Dataset rows;
+        // paid bills by bill month, not by payment date
+        OpenPayments(rows, {202603, 202603}, QString(), QString());
+        QCOMPARE(rowsOf(rows, {"id"}), QStringList {"50"});
+        OpenPayments(rows, kFebToMarch, QString(), QString());
+        QCOMPARE(sorted(rowsOf(rows, {"id"})), QStringList({"50", "52", "53"}));
+
+        // the same paid bills per payment day
+        OpenDailyReceipts(rows, kMarch1, kMarch15);
+        QCOMPARE(rowsOf(rows, {"thismonth", "ssje", "ysje", "fwzj", "rsfy", "znj", "field2"}),
+            QStringList({"20260301|840|840|800|10|0|0", "20260310|3534.5|3534.5|3000|110|12.5|0"}));
+
+        OpenCheckOuts(rows, QDate(2026, 3, 12), QDate(2026, 3, 12));
+        QCOMPARE(rowsOf(rows, {"id"}), QStringList {"60"});
+        OpenCheckOuts(rows, QDate(2026, 3, 13), QDate(2026, 3, 12));
+        QCOMPARE(rows.RecordCount(), 0);
+
+        // check-ins, newest first
+        OpenCheckIns(rows, kMarch1, kMarch15, QString(), QString());
+        QCOMPARE(rowsOf(rows, {"id"}), QStringList({"41", "40"}));
+        OpenCheckIns(rows, QDate(2024, 1, 1), kMarch15, QStringLiteral("A#101"), QStringLiteral("n10"));
+        QCOMPARE(rowsOf(rows, {"id"}), QStringList({"40", "42", "43"}));
+    }
+
+    void badAdvanceRentAmountFailsTheRefreshAndKeepsTheScratchRows()
+    {
+        platform::Dataset rows;
+        OpenLedger(rows, kMarch1, kMarch15, QString());
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand1 = '八百' where id = 70")));
+        platform::Dataset again;
+        try {
+            OpenLedger(again, kMarch1, kMarch15, QString());
+            QFAIL("no error");
+        } catch (const platform::AppError &e) {
+            QCOMPARE(e.message(), QStringLiteral("租金预收金额不是数值：A#101 八百"));
+        }
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from dzday")).toInt(), 11);
+    }
+
+    void failedStatementRollsTheRefreshBack()
+    {
+        platform::Dataset rows;
+        OpenMonthlyFees(rows, kFebToMarch, MonthlyView::All);
+        QVERIFY(testsql::exec(QStringLiteral("drop table tf")));
+        platform::Dataset again;
+        try {
+            OpenMonthlyFees(again, {202603, 202603}, MonthlyView::All);
+            QFAIL("no error");
+        } catch (const platform::SqlError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("no such table: tf")), qPrintable(e.message()));
+        }
+        // the emptying and the first statement were rolled back with the failing one
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct thismonth) from stat_yb1")).toInt(), 2);
+    }
+
+    void twoConnectionsSeeOnlyTheirOwnRows()
+    {
+        const QString second = QStringLiteral("second workstation");
+        core::CreateWorkTables(platform::data::openDatabase(m_fx->dbPath(), second));
+        {
+            platform::Dataset mine;
+            platform::Dataset theirs;
+            theirs.SetConnectionName(second);
+            OpenLedger(mine, kMarch1, kMarch15, QString());
+            OpenLedger(theirs, QDate(2026, 3, 12), QDate(2026, 3, 12), QString());
+            QCOMPARE(mine.RecordCount(), 11);
+            QCOMPARE(theirs.RecordCount(), 2);
+            QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from dzday")).toInt(), 11);
+            QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from dzday"), {}, second).toInt(), 2);
+
+            OpenMonthlyFees(theirs, {202602, 202602}, MonthlyView::All);
+            OpenMonthlyFees(mine, kFebToMarch, MonthlyView::All);
+            QCOMPARE(theirs.RecordCount(), 2);
+            QCOMPARE(mine.RecordCount(), 5);
+            QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from stat_yb1"), {}, second).toInt(), 2);
+        }
+        platform::data::closeDatabase(second);
+    }
+};
+
+QTEST_MAIN(ReportQueriesTest)
+#include "test_report_queries.moc"
