@@ -62,15 +62,3 @@ QString ContainsSql(const QString &text)
 {
     return QStringLiteral("coalesce(%1, '') like ? escape '\\'").arg(text);
 }
-
-QString SubstringPattern(const QString &typed)
-{
-    QString escaped;
-    escaped.reserve(typed.size() + 2);
-    for (const QChar c : typed) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}

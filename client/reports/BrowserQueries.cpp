@@ -1,4 +1,5 @@
 #include "client/reports/BrowserQueries.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/SqlDates.h"
 #include "platform/data/Dataset.h"
@@ -22,7 +23,7 @@ Filters filters(const QString &prefix, const QString &internalCode, const QStrin
         if (typed.isEmpty())
             return;
         f.sql += QStringLiteral(" and ") + ContainsSql(prefix + column);
-        f.params << SubstringPattern(typed);
+        f.params << platform::LikeContains(typed);
     };
     add(QStringLiteral("fwcode"), internalCode);
     add(QStringLiteral("fw_code"), roomCode);

@@ -1,4 +1,5 @@
 #include "client/reports/LedgerQueries.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/SqlDates.h"
 #include "client/reports/ReportQuery.h"
@@ -141,7 +142,7 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
         range);
 
     run.open(QStringLiteral("select * from dzday where %1 order by thismonth").arg(ContainsSql(QStringLiteral("czy"))),
-        {SubstringPattern(nameFilter)});
+        {platform::LikeContains(nameFilter)});
     run.commit();
 }
 

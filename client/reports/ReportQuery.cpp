@@ -19,7 +19,7 @@ std::optional<MonthRange> MonthRangeOf(int year1, int month1, int year2, int mon
 
 ReportRun::ReportRun(platform::Dataset &rows)
     : m_rows(rows)
-    , m_transaction(rows.Database())
+    , m_transaction(rows.Database(), platform::Transaction::Lock::Read) // TEMP tables only: no write lock
 { }
 
 void ReportRun::exec(const QString &sql, const QVariantList &params)

@@ -21,7 +21,7 @@ void run(const QSqlDatabase &db, const QString &sql)
 }
 } // namespace
 
-Transaction::Transaction(const QSqlDatabase &db)
+Transaction::Transaction(const QSqlDatabase &db, Lock lock)
     : m_db(db)
 {
     // The outermost guard takes the write lock at once, so two workstations never interleave their operations;
@@ -29,7 +29,7 @@ Transaction::Transaction(const QSqlDatabase &db)
     sqlite3 *handle = data::sqliteHandle(m_db);
     m_outermost = !handle || sqlite3_get_autocommit(handle);
     if (m_outermost) {
-        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        run(m_db, lock == Lock::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } else {
         m_name = QStringLiteral("op%1").arg(++g_counter);
         run(m_db, QStringLiteral("SAVEPOINT ") + m_name);

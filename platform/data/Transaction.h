@@ -7,11 +7,14 @@ namespace platform {
 
 // One business operation's transaction: commits only when told to, rolls back in the destructor otherwise.
 // The outermost guard begins an immediate (write-locked) transaction; inner guards are savepoints, so an
-// operation can call another that has its own guard.
+// operation can call another that has its own guard. A reading operation (a report filling its own TEMP tables)
+// asks for Lock::Read and holds no other workstation's writes back.
 class Transaction
 {
 public:
-    explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database());
+    enum class Lock { Write, Read };
+
+    explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database(), Lock lock = Lock::Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
