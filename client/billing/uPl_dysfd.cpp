@@ -147,8 +147,7 @@ void TfrmPl_dysfd::BitBtn2Click()
     if (m_cdsBill->state() == State::Edit)
         m_cdsBill->Post();
 
-    const SqlStatement statement
-        = payments::TickedBillsPrintSql(appState().OperatorName, platform::clock().now());
+    const SqlStatement statement = payments::TickedBillsPrintSql(appState().OperatorName, platform::clock().now());
     rooms::OpenStatement(*m_cdsTzd, statement);
     if (m_cdsTzd->IsEmpty()) {
         platform::messages().messageBox(QStringLiteral("没有数据打印"));

@@ -49,7 +49,8 @@ constexpr std::array<const char *, 12> kOtherFees {
     "rsfy", "lsfy", "ydfy", "mqfy", "dsf", "swf", "field1", "field2", "field3", "field4", "field5", "field6"};
 constexpr std::array<const char *, 4> kMeterFees {"rsfy", "lsfy", "ydfy", "mqfy"};
 constexpr std::array<const char *, 4> kUsages {"rsyl", "lsyl", "ydl", "mqyl"};
-constexpr std::array<const char *, 8> kFixedFees {"dsf", "swf", "field1", "field2", "field3", "field4", "field5", "field6"};
+constexpr std::array<const char *, 8> kFixedFees {
+    "dsf", "swf", "field1", "field2", "field3", "field4", "field5", "field6"};
 
 QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
 {
@@ -102,8 +103,7 @@ TfrmSf::TfrmSf(QWidget *parent)
         GridColumn::of(QStringLiteral("lxr"), QStringLiteral("客户名称")),
         GridColumn::of(QStringLiteral("fw_code"), QStringLiteral("房号")),
         GridColumn::of(QStringLiteral("fwcode"), QStringLiteral("内部编码")),
-        GridColumn::lookup(
-            QStringLiteral("kh_id"), QStringLiteral("银行帐号"), DM().cdsClient, QStringLiteral("id"),
+        GridColumn::lookup(QStringLiteral("kh_id"), QStringLiteral("银行帐号"), DM().cdsClient, QStringLiteral("id"),
             QStringLiteral("expand19")),
         GridColumn::of(QStringLiteral("ysje"), QStringLiteral("应收金额"), Kind::Money),
         GridColumn::of(QStringLiteral("zjyxq"), QStringLiteral("租金有效期"), Kind::Date),
@@ -198,7 +198,8 @@ TfrmSf::TfrmSf(QWidget *parent)
     auto *btnPay = button("btnPay", QStringLiteral("收费"), this);
     auto *btnExport = button("btnExport", QStringLiteral("导出"), this);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnPrintMany, btnPrintOne, btnLateFee, btnLateFeeAll, m_btnEdit, m_btnSave, btnPay, btnExport})
+    for (QPushButton *b :
+        {btnPrintMany, btnPrintOne, btnLateFee, btnLateFeeAll, m_btnEdit, m_btnSave, btnPay, btnExport})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -280,8 +281,8 @@ void TfrmSf::openList(int bankFilter)
         rooms::OpenStatement(*bills(), payments::UnpaidBillsSql());
         return;
     }
-    rooms::OpenStatement(*bills(),
-        payments::UnpaidBillsFilterSql(m_edit1->text(), m_edit2->text(), payments::BankFilter(bankFilter)));
+    rooms::OpenStatement(
+        *bills(), payments::UnpaidBillsFilterSql(m_edit1->text(), m_edit2->text(), payments::BankFilter(bankFilter)));
 }
 
 void TfrmSf::btnAllClick()
