@@ -1,4 +1,5 @@
 #include "client/AllWindows.h"
+#include "client/billing/uSf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     frmMain.setHomePage(frmMain_tp);
     TFrmPreView frmPreView;
     TCompressDataForm compressDataForm;
+    TfrmSf_sub frmSf_sub;
     TfrmPlfh frmPlfh;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });

@@ -4,12 +4,17 @@
 #include "client/billing/uDx.h"
 #include "client/billing/uSf1.h"
 #include "client/billing/uSf2.h"
+#include "client/billing/uPrint_Tz.h"
+#include "client/billing/uSf.h"
 #include "client/core/FunctionWindows.h"
+#include "client/core/PrintReport.h"
 
 void RegisterBillingWindows()
 {
+    RegisterFunctionWindow(28, [] { return new TfrmSf; });
     RegisterFunctionWindow(111, [] { return new TfrmCwjz; });
     RegisterFunctionWindow(112, [] { return new TfrmSf1; });
     RegisterFunctionWindow(206, [] { return new TfrmSf2; });
     RegisterFunctionWindow(300, [] { return new TfrmDx; });
+    SetPrintNoticeDialog(AskPrintNotice);
 }

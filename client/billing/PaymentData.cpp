@@ -1,0 +1,161 @@
+#include "client/billing/PaymentData.h"
+
+#include "client/core/RecordHelpers.h"
+#include "client/tenancy/RoomRecords.h"
+#include "lib/Money.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
+
+#include <QVariantList>
+
+#include <array>
+
+namespace payments {
+
+namespace {
+
+const QString kUnpaid = QStringLiteral("select * from cb where isover=0 and istrue=1");
+
+// The rent period and the reading period of a bill, both empty when it has no rent.
+const QString kBillPeriods = QStringLiteral(
+    "CASE WHEN a.fwzj = 0 THEN '' ELSE CAST(a.cb_update AS TEXT) || '至' || CAST(a.cb_thisdate AS TEXT) END AS myrq, "
+    "CASE WHEN a.fwzj = 0 THEN '' ELSE CAST(a.up_cbdatetime AS TEXT) || '至' || CAST(a.cbdatetime AS TEXT) END "
+    "AS cbrq");
+
+QVariant field(platform::Dataset &data, const char *name)
+{
+    return data.FieldByName(QString::fromLatin1(name)).Value();
+}
+
+void set(platform::Dataset &data, const char *name, const QVariant &value)
+{
+    data.FieldByName(QString::fromLatin1(name)).SetValue(value);
+}
+
+// Values of the current row, put back when an operation on it fails.
+class RowSnapshot
+{
+public:
+    RowSnapshot(platform::Dataset &data, std::initializer_list<const char *> names)
+        : m_data(data)
+    {
+        for (const char *name : names)
+            m_values.append({name, field(data, name)});
+    }
+    void restore()
+    {
+        if (m_data.state() != platform::Dataset::State::Edit)
+            return;
+        for (const auto &[name, value] : std::as_const(m_values))
+            set(m_data, name, value);
+    }
+
+private:
+    platform::Dataset &m_data;
+    QList<std::pair<const char *, QVariant>> m_values;
+};
+
+} // namespace
+
+SqlStatement UnpaidBillsSql()
+{
+    return {kUnpaid, {}};
+}
+
+SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &internalText, BankFilter bank)
+{
+    QString sql = kUnpaid
+        + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'");
+    if (bank == BankFilter::WithAccount)
+        sql += QStringLiteral(" and lxr in (select name from baseinfo where flag=2 and coalesce(expand19,'')<>'')");
+    else if (bank == BankFilter::WithoutAccount)
+        sql += QStringLiteral(" and lxr in (select name from baseinfo where flag=2 and coalesce(expand19,'')='')");
+    return {sql, {rooms::LikeContains(roomText), rooms::LikeContains(internalText)}};
+}
+
+void RecordPayment(platform::Dataset &bill, const QString &operatorName, double balance)
+{
+    const QVariant roomId = field(bill, "fw_id");
+    const QDate paidUntil = bill.FieldByName(QStringLiteral("zjyxq")).AsDate();
+    const QString paymentType = bill.FieldByName(QStringLiteral("jzlx")).AsString();
+    RowSnapshot before(bill, {"oprman_sf", "isover", "yskye", "qfday", "znj", "clientflag"});
+    try {
+        platform::Transaction transaction;
+        if (paidUntil.isValid()) {
+            const QString date = paidUntil.toString(Qt::ISODate);
+            ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"), {date, roomId});
+            ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=?,zjyxq_zx=? where istrue=1 and fw_id=?"),
+                {paymentType, date, roomId});
+        } else {
+            ExecSqlOrRaise(
+                QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
+        }
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set yskye=? where flag=4 and id=?"), {balance, roomId});
+        set(bill, "oprman_sf", operatorName);
+        set(bill, "isover", 1);
+        set(bill, "yskye", balance);
+        set(bill, "qfday", 0);
+        set(bill, "znj", 0);
+        PostRecord(bill);
+        transaction.commit();
+    } catch (...) {
+        if (bill.state() == platform::Dataset::State::Edit)
+            before.restore();
+        else
+            bill.Requery(); // posted, then the commit failed: show what the database holds
+        throw;
+    }
+    ReopenQuery(bill);
+}
+
+void SaveBill(platform::Dataset &bill)
+{
+    if (bill.state() != platform::Dataset::State::Edit)
+        bill.Edit();
+    RowSnapshot before(bill, {"ssje"});
+    try {
+        platform::Transaction transaction;
+        set(bill, "ssje", field(bill, "ysje"));
+        ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"),
+            {field(bill, "jzlx"), field(bill, "fw_id")});
+        bill.Post();
+        transaction.commit();
+    } catch (...) {
+        if (bill.state() == platform::Dataset::State::Edit)
+            before.restore();
+        else
+            bill.Requery();
+        throw;
+    }
+}
+
+void SetAllPrintTicks(bool ticked)
+{
+    ExecSqlOrRaise(QStringLiteral("update cb set isqdtf=? where isover=0 and istrue=1"), {ticked ? 1 : 0});
+}
+
+SqlStatement TickableBillsSql()
+{
+    return {kUnpaid, {}};
+}
+
+SqlStatement TickedBillsPrintSql(const QString &operatorName, const QDateTime &printTime)
+{
+    return {QStringLiteral("select c.expand20 as cmemo, c.expand1 as mj, b.startdate, b.enddate, a.*, %1, "
+                           "? as kdr, ? as kdrq from cb a, client_into b, baseinfo c "
+                           "where a.isqdtf=1 and b.istrue=1 and a.fw_id=b.fw_id and a.isover=0 and a.iscb=1 "
+                           "and c.flag=4 and a.fw_id=c.id")
+                .arg(kBillPeriods),
+        {operatorName, printTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+}
+
+QString AmountDueTotalText(platform::Dataset &printRows)
+{
+    qint64 units = 0;
+    const int column = printRows.FieldIndex(QStringLiteral("ysje"));
+    for (int row = 0; row < printRows.RecordCount(); ++row)
+        units += money::ToUnits(printRows.Value(row, column).toDouble());
+    return money::FloatToText(money::RoundMoney(money::FromUnits(units), false));
+}
+
+} // namespace payments
