@@ -194,7 +194,8 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
     QSqlQuery alreadyRead(db);
     alreadyRead.setForwardOnly(true);
     const QString alreadyReadSql
-        = QStringLiteral("select 1 from cb where istrue = 1 and thismonth = ? and fw_code = ? limit 1");
+        = QStringLiteral("select 1 from cb where istrue = 1 and thismonth = ? and fw_id in "
+                         "(select id from baseinfo where flag = 4 and code = ?) limit 1");
     alreadyRead.prepare(alreadyReadSql);
     const Meter checkOrder[] = {Meter::Hot, Meter::Cold, Meter::Power, Meter::Gas};
 
