@@ -76,12 +76,14 @@ int main(int argc, char *argv[])
     TDM dm;
     if (!dm.ConnectDatabase(QString()))
         return 1;
-    appState().MeterNames = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+    appState().MeterNames
+        = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
     fill();
 
     QList<StagedReading> rows;
     for (int r = 1; r <= kRooms; ++r)
-        rows.append({QStringLiteral("202603"), QStringLiteral("A#%1").arg(r), {10, 100, 2000, 50}, {12, 112, 2150, 55}});
+        rows.append(
+            {QStringLiteral("202603"), QStringLiteral("A#%1").arg(r), {10, 100, 2000, 50}, {12, 112, 2150, 55}});
 
     QElapsedTimer t;
     t.start();
@@ -109,8 +111,9 @@ int main(int argc, char *argv[])
         }
     }
     const QStringList names = posted.first().names;
-    const QString sql = QStringLiteral("insert into cb (%1) values (%2)")
-                            .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    const QString sql
+        = QStringLiteral("insert into cb (%1) values (%2)")
+              .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     t.restart();
     QSqlQuery insert;
     insert.prepare(sql);

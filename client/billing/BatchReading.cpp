@@ -64,8 +64,8 @@ QStringList BatchColumnCaptions(const std::array<QString, 4> &meterNames)
 QStringList BatchStagingColumns()
 {
     return {QStringLiteral("ts"), QStringLiteral("fw_code"), QStringLiteral("zkhname"), QStringLiteral("rsyl"),
-        QStringLiteral("rs"), QStringLiteral("lsyl"), QStringLiteral("ls"), QStringLiteral("ydl"),
-        QStringLiteral("df"), QStringLiteral("mqyl"), QStringLiteral("mq"), QStringLiteral("glc")};
+        QStringLiteral("rs"), QStringLiteral("lsyl"), QStringLiteral("ls"), QStringLiteral("ydl"), QStringLiteral("df"),
+        QStringLiteral("mqyl"), QStringLiteral("mq"), QStringLiteral("glc")};
 }
 
 int StageRoomsDue(int month, const BatchProgress &progress)
@@ -123,9 +123,9 @@ qint64 LastStagedRowId()
 void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &meterNames, qint64 afterRowId)
 {
     const QStringList columns = BatchStagingColumns();
-    QSqlQuery q = run(
-        QStringLiteral("select %1 from plcb where rowid > ? order by rowid").arg(columns.join(QLatin1Char(','))),
-        {afterRowId});
+    QSqlQuery q
+        = run(QStringLiteral("select %1 from plcb where rowid > ? order by rowid").arg(columns.join(QLatin1Char(','))),
+            {afterRowId});
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
@@ -143,8 +143,8 @@ int ImportBatchWorkbook(const QString &path, const BatchProgress &progress)
     constexpr int kLastRow = 3000;
     const platform::WorksheetCells cells = platform::readFirstWorksheet(path, {kLastRow, 12});
     const QStringList columns = BatchStagingColumns();
-    const QString sql = QStringLiteral("insert into plcb (%1) values (?,?,?,?,?,?,?,?,?,?,?,?)")
-                            .arg(columns.join(QLatin1Char(',')));
+    const QString sql
+        = QStringLiteral("insert into plcb (%1) values (?,?,?,?,?,?,?,?,?,?,?,?)").arg(columns.join(QLatin1Char(',')));
     platform::Transaction tx;
     int added = 0;
     const int last = std::min(kLastRow, cells.rowCount());
@@ -193,9 +193,8 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
     const QString operatorName = appState().OperatorName;
     QSqlQuery alreadyRead(db);
     alreadyRead.setForwardOnly(true);
-    const QString alreadyReadSql
-        = QStringLiteral("select 1 from cb where istrue = 1 and thismonth = ? and fw_id in "
-                         "(select id from baseinfo where flag = 4 and code = ?) limit 1");
+    const QString alreadyReadSql = QStringLiteral("select 1 from cb where istrue = 1 and thismonth = ? and fw_id in "
+                                                  "(select id from baseinfo where flag = 4 and code = ?) limit 1");
     alreadyRead.prepare(alreadyReadSql);
     const Meter checkOrder[] = {Meter::Hot, Meter::Cold, Meter::Power, Meter::Gas};
 
@@ -218,7 +217,8 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
         for (const Meter m : checkOrder) {
             const auto i = std::size_t(m);
             if (staged.previous[i] > staged.current[i]) {
-                result.lines << line(n, room + QStringLiteral("的") + meterNames[i]
+                result.lines << line(n,
+                    room + QStringLiteral("的") + meterNames[i]
                         + QStringLiteral("现刻度小于前刻度，处理失败，此数据如果是换表，则要单个抄表处理"));
                 below = true;
                 break;
@@ -233,8 +233,8 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
         const bool read = alreadyRead.next();
         alreadyRead.finish();
         if (read) {
-            result.lines << line(n, room + QStringLiteral("的") + QString::number(*month)
-                    + QStringLiteral("已经抄过表，不能再生成数据"));
+            result.lines << line(n,
+                room + QStringLiteral("的") + QString::number(*month) + QStringLiteral("已经抄过表，不能再生成数据"));
             continue;
         }
         const std::optional<BillRoom> found = lookups.OccupiedRoomByCode(room);

@@ -99,14 +99,15 @@ struct DbBillLookups::Queries
 {
     explicit Queries(const QSqlDatabase &db)
         : tenancy(db,
-              QStringLiteral("select id, kh_id, jzlx, jfdate, startdate, jznum, isdsf, isswf, isrs, isls, isdf, ismq, "
-                             "rs, ls, df, mq, cs_cb_date from client_into where istrue = 1 and fw_id = ? "
-                             "order by id desc limit 1"))
+            QStringLiteral("select id, kh_id, jzlx, jfdate, startdate, jznum, isdsf, isswf, isrs, isls, isdf, ismq, "
+                           "rs, ls, df, mq, cs_cb_date from client_into where istrue = 1 and fw_id = ? "
+                           "order by id desc limit 1"))
         , room(db, QStringLiteral("select %1 from baseinfo where flag = 4 and id = ?").arg(QLatin1String(kRoomColumns)))
         , roomByCode(db,
               QStringLiteral("select %1 from baseinfo where flag = 4 and expand10 = 1 and code = ? order by id limit 1")
                   .arg(QLatin1String(kRoomColumns)))
-        , tenant(db, QStringLiteral("select name, expand4, expand2 from baseinfo where flag = 2 and istrue = 1 and id = ?"))
+        , tenant(db,
+              QStringLiteral("select name, expand4, expand2 from baseinfo where flag = 2 and istrue = 1 and id = ?"))
         , billOfMonth(db,
               QStringLiteral("select rs, ls, df, mq, rsyl, lsyl, ydl, mqyl, cbdatetime from cb where istrue = 1 and "
                              "fw_id = ? and thismonth = ? order by id desc limit 1"))

@@ -44,20 +44,37 @@ struct Column
 };
 
 #define TEXT(col)                                                                                                      \
-    Column { #col, [](const BillRow &r) { return QVariant(r.col); },                                                   \
-        [](BillRow &r, const QVariant &v) { r.col = v.toString(); } }
+    Column                                                                                                             \
+    {                                                                                                                  \
+#col, [](const BillRow &r) { return QVariant(r.col); },                                                        \
+            [](BillRow & r, const QVariant &v) { r.col = v.toString(); }                                               \
+    }
 #define NUMBER(col)                                                                                                    \
-    Column { #col, [](const BillRow &r) { return QVariant(r.col); },                                                   \
-        [](BillRow &r, const QVariant &v) { r.col = v.toDouble(); } }
+    Column                                                                                                             \
+    {                                                                                                                  \
+#col, [](const BillRow &r) { return QVariant(r.col); },                                                        \
+            [](BillRow & r, const QVariant &v) { r.col = v.toDouble(); }                                               \
+    }
 #define INTEGER(col)                                                                                                   \
-    Column { #col, [](const BillRow &r) { return QVariant(r.col); },                                                   \
-        [](BillRow &r, const QVariant &v) { r.col = v.toInt(); } }
+    Column                                                                                                             \
+    {                                                                                                                  \
+#col, [](const BillRow &r) { return QVariant(r.col); },                                                        \
+            [](BillRow & r, const QVariant &v) { r.col = v.toInt(); }                                                  \
+    }
 #define BOOL(col)                                                                                                      \
-    Column { #col, [](const BillRow &r) { return QVariant(r.col ? 1 : 0); },                                           \
-        [](BillRow &r, const QVariant &v) { r.col = v.toInt() != 0 || v.toString().compare("true", Qt::CaseInsensitive) == 0; } }
+    Column                                                                                                             \
+    {                                                                                                                  \
+#col, [](const BillRow &r) { return QVariant(r.col ? 1 : 0); },                                                \
+            [](BillRow & r,                                                                                            \
+                const QVariant                                                                                         \
+                    &v) { r.col = v.toInt() != 0 || v.toString().compare("true", Qt::CaseInsensitive) == 0; }          \
+    }
 #define DATE(col)                                                                                                      \
-    Column { #col, [](const BillRow &r) { return dateValue(r.col); },                                                  \
-        [](BillRow &r, const QVariant &v) { r.col = dateOf(v); } }
+    Column                                                                                                             \
+    {                                                                                                                  \
+#col, [](const BillRow &r) { return dateValue(r.col); },                                                       \
+            [](BillRow & r, const QVariant &v) { r.col = dateOf(v); }                                                  \
+    }
 
 Column meterColumn(const char *name, Meter m, double BillMeter::*member)
 {
@@ -94,21 +111,49 @@ const std::vector<Column> &columns()
                 [](BillRow &r, const QVariant &v) { r.id = v.toLongLong(); }},
             Column {"fw_id", [](const BillRow &r) { return r.fw_id > 0 ? QVariant(r.fw_id) : QVariant(); },
                 [](BillRow &r, const QVariant &v) { r.fw_id = v.toLongLong(); }},
-            TEXT(fw_code), TEXT(fwcode), TEXT(glc), TEXT(zsb), TEXT(zdb),
+            TEXT(fw_code),
+            TEXT(fwcode),
+            TEXT(glc),
+            TEXT(zsb),
+            TEXT(zdb),
             Column {"kh_id", [](const BillRow &r) { return QVariant(r.kh_id); },
                 [](BillRow &r, const QVariant &v) { r.kh_id = v.toLongLong(); }},
-            TEXT(lxr), TEXT(lxdh), TEXT(sfzh), INTEGER(mans), INTEGER(thismonth), INTEGER(upthismonth),
-            TEXT(cb_year), TEXT(cb_month), DATE(cbdatetime), DATE(up_cbdatetime), DATE(cb_update), DATE(cb_thisdate),
-            DATE(zfdate), TEXT(jzlx),
+            TEXT(lxr),
+            TEXT(lxdh),
+            TEXT(sfzh),
+            INTEGER(mans),
+            INTEGER(thismonth),
+            INTEGER(upthismonth),
+            TEXT(cb_year),
+            TEXT(cb_month),
+            DATE(cbdatetime),
+            DATE(up_cbdatetime),
+            DATE(cb_update),
+            DATE(cb_thisdate),
+            DATE(zfdate),
+            TEXT(jzlx),
             Column {"jfdate", [](const BillRow &r) { return r.jfdate ? QVariant(*r.jfdate) : QVariant(); },
                 [](BillRow &r, const QVariant &v) {
                     bool ok = false;
                     const int day = v.toInt(&ok);
                     r.jfdate = v.isNull() || !ok ? std::nullopt : std::optional<int>(day);
                 }},
-            TEXT(jfdate1), DATE(zjyxq), BOOL(istrue), BOOL(isover), BOOL(iscb),
-            NUMBER(fwzj), NUMBER(dsf), NUMBER(swf), NUMBER(dsf1), NUMBER(swf1), NUMBER(zj), NUMBER(ysje),
-            NUMBER(ssje), TEXT(dxze), TEXT(oprman_cb), TEXT(clientflag),
+            TEXT(jfdate1),
+            DATE(zjyxq),
+            BOOL(istrue),
+            BOOL(isover),
+            BOOL(iscb),
+            NUMBER(fwzj),
+            NUMBER(dsf),
+            NUMBER(swf),
+            NUMBER(dsf1),
+            NUMBER(swf1),
+            NUMBER(zj),
+            NUMBER(ysje),
+            NUMBER(ssje),
+            TEXT(dxze),
+            TEXT(oprman_cb),
+            TEXT(clientflag),
         };
         const char *const fields[] = {"field1", "field2", "field3", "field4", "field5", "field6"};
         for (int i = 0; i < 6; ++i)

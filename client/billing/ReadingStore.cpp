@@ -203,8 +203,9 @@ QList<QPair<QString, double>> MonthlyUsage(
         QStringLiteral("rsyl"), QStringLiteral("lsyl"), QStringLiteral("ydl"), QStringLiteral("mqyl")};
     if (!allowed.contains(column))
         return {};
-    QString sql = QStringLiteral("select cb_month, sum(coalesce(%1, 0)) as hj from cb where cb_year = ? and fw_code = ?")
-                      .arg(column);
+    QString sql
+        = QStringLiteral("select cb_month, sum(coalesce(%1, 0)) as hj from cb where cb_year = ? and fw_code = ?")
+              .arg(column);
     QVariantList params {year, roomCode};
     if (!allBills) {
         sql += QStringLiteral(" and istrue = 1 and lxr = ?");

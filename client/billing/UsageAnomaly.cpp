@@ -32,9 +32,9 @@ const MeterColumns kMeterColumns[] = {
 
 QString insertOf(const MeterColumns &meter)
 {
-    QStringList target {QStringLiteral("ycfx"), QStringLiteral("lxr"), QStringLiteral("glc"),
-        QStringLiteral("fw_code"), QStringLiteral("fwcode"), QStringLiteral("jzlx"), QStringLiteral("fwlx"),
-        QStringLiteral("mj"), QStringLiteral("sbjc"), QStringLiteral("qtsm")};
+    QStringList target {QStringLiteral("ycfx"), QStringLiteral("lxr"), QStringLiteral("glc"), QStringLiteral("fw_code"),
+        QStringLiteral("fwcode"), QStringLiteral("jzlx"), QStringLiteral("fwlx"), QStringLiteral("mj"),
+        QStringLiteral("sbjc"), QStringLiteral("qtsm")};
     QStringList source {QStringLiteral("?"), QStringLiteral("a.lxr"), QStringLiteral("a.glc"),
         QStringLiteral("a.fw_code"), QStringLiteral("a.fwcode"), QStringLiteral("a.jzlx"), QStringLiteral("c.code"),
         QStringLiteral("b.expand1"), QStringLiteral("b.expand3"), QStringLiteral("b.expand20")};

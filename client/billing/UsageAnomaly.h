@@ -13,7 +13,8 @@ class Dataset;
 
 // The thresholds as whole numbers (empty counts as 0, which switches a meter off). Raises platform::AppError naming
 // the meter when one is no whole number.
-std::array<int, 4> AnomalyThresholdsFromTexts(const std::array<QString, 4> &texts, const std::array<QString, 4> &meterNames);
+std::array<int, 4> AnomalyThresholdsFromTexts(
+    const std::array<QString, 4> &texts, const std::array<QString, 4> &meterNames);
 
 // Empties ycfx and fills it for the month (yyyymm), in one transaction. The rows added.
 int RunAnomalyAnalysis(int month, const std::array<int, 4> &thresholds, const std::array<QString, 4> &meterNames);

@@ -264,14 +264,15 @@ void Tclass_ctr_CB::CalcBillRow(BillRow &row, qint64 roomId, int readingMonth)
     CalcMetersAndTotal(row, tenancy, room);
 }
 
-QDate Tclass_ctr_CB::NextRentValidDate(const QString &paymentType, const QString &settlementDay, const QDate &readingDate)
+QDate Tclass_ctr_CB::NextRentValidDate(
+    const QString &paymentType, const QString &settlementDay, const QDate &readingDate)
 {
     const int settlement = SettlementDayFromText(settlementDay);
     const std::optional<PaymentType> type = PaymentTypeFromText(paymentType);
     if (!type || *type == PaymentType::Daily || !readingDate.isValid())
         return {};
-    const QDate shifted
-        = TclassDatetimeBase().AddMonths(readingDate.year(), readingDate.month(), readingDate.day(), CycleMonths(*type));
+    const QDate shifted = TclassDatetimeBase().AddMonths(
+        readingDate.year(), readingDate.month(), readingDate.day(), CycleMonths(*type));
     return SettlementDate(shifted.year(), shifted.month(), settlement);
 }
 

@@ -59,10 +59,10 @@ public:
     // The steps of CalcBillRow.
     double ScaleFeeByPayCycle(bool notCharged, const QString &paymentType, double monthlyAmount);
     double ScaleByPayCycle(const QString &paymentType, double monthlyAmount);
-    void CalcHeadcountWaterFee(bool sharedByHeadcount, bool coldWaterNotCharged, double amount,
-        const QString &paymentType);
-    double CalcMonthRent(const BillTenancy &tenancy, const BillRoom &room, int readingMonth,
-        const QString &paymentType);
+    void CalcHeadcountWaterFee(
+        bool sharedByHeadcount, bool coldWaterNotCharged, double amount, const QString &paymentType);
+    double CalcMonthRent(
+        const BillTenancy &tenancy, const BillRoom &room, int readingMonth, const QString &paymentType);
     void FillTenantContact(BillRow &row, qint64 tenantId);
     void CalcMetersAndTotal(BillRow &row, const BillTenancy &tenancy, const BillRoom &room);
 

@@ -121,8 +121,8 @@ void TfrmOperation::build()
     QList<GridColumn> columns {month, office, GridColumn::of("fw_code", QStringLiteral("房号")),
         GridColumn::of("fwcode", QStringLiteral("内部编码")),
         GridColumn::of("zfdate", QStringLiteral("合同开始日期"), GridColumn::Kind::Date),
-        GridColumn::of("upthismonth", QStringLiteral("上次抄表月份")), GridColumn::of("jzlx", QStringLiteral("收费类型")),
-        GridColumn::of("jfdate1", QStringLiteral("结算时间"))};
+        GridColumn::of("upthismonth", QStringLiteral("上次抄表月份")),
+        GridColumn::of("jzlx", QStringLiteral("收费类型")), GridColumn::of("jfdate1", QStringLiteral("结算时间"))};
     for (const MeterControls &m : kMeterControls) {
         columns << GridColumn::of(m.previous, QString::fromLatin1(m.previous), GridColumn::Kind::Number);
         columns << GridColumn::of(m.current, QString::fromLatin1(m.current), GridColumn::Kind::Number);
@@ -435,8 +435,7 @@ void TfrmOperation::btnSaveClick()
     afterSave(id);
 }
 
-void TfrmOperation::afterSave(qint64)
-{ }
+void TfrmOperation::afterSave(qint64) { }
 
 void TfrmOperation::gridClicked()
 {

@@ -83,7 +83,8 @@ void TfrmOperation1::btnChargeClick()
         return;
     bills().Edit();
     if (bills().FieldByName(QStringLiteral("cldate")).IsNull())
-        bills().FieldByName(QStringLiteral("cldate"))
+        bills()
+            .FieldByName(QStringLiteral("cldate"))
             .SetValue(platform::clock().today().toString(QStringLiteral("yyyy-MM-dd")));
     dialog();
 }

@@ -71,8 +71,8 @@ TfrmOperation2::TfrmOperation2(QWidget *parent)
     const QStringList fields = BatchStagingColumns();
     const QStringList captions = BatchColumnCaptions(appState().MeterNames);
     for (int i = 0; i < fields.size(); ++i) {
-        GridColumn c = GridColumn::of(fields.at(i), captions.at(i),
-            i >= 3 && i <= 10 ? GridColumn::Kind::Number : GridColumn::Kind::Text);
+        GridColumn c = GridColumn::of(
+            fields.at(i), captions.at(i), i >= 3 && i <= 10 ? GridColumn::Kind::Number : GridColumn::Kind::Text);
         if (i == 0) {
             c.summary = GridColumn::Summary::RowCount;
             c.summaryText = QStringLiteral("房间数：%1");
@@ -96,11 +96,13 @@ TfrmOperation2::TfrmOperation2(QWidget *parent)
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
 
-    auto *note1 = new QLabel(QStringLiteral("使用说明：先点击查询抄表数据，接着导出抄表信息，在Excel进行手工填写刻度，填写好，"
-                                            "点击导入抄表单，再点审核并计算费用(Excel格式不能变)。"),
-        this);
-    auto *note2 = new QLabel(QStringLiteral("注意：批量抄表前请先进行数据备份，此功能可以导出当前windows系统月份要抄表的房间信息，"
-                                            "导出后在Excel改好水电刻度，再进行导入。"),
+    auto *note1
+        = new QLabel(QStringLiteral("使用说明：先点击查询抄表数据，接着导出抄表信息，在Excel进行手工填写刻度，填写好，"
+                                    "点击导入抄表单，再点审核并计算费用(Excel格式不能变)。"),
+            this);
+    auto *note2 = new QLabel(
+        QStringLiteral("注意：批量抄表前请先进行数据备份，此功能可以导出当前windows系统月份要抄表的房间信息，"
+                       "导出后在Excel改好水电刻度，再进行导入。"),
         this);
     for (QLabel *l : {note1, note2})
         l->setWordWrap(true);
@@ -192,7 +194,7 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     m_shownAfter = LastStagedRowId();
     showStaged();
     const QString path = chosen.isEmpty() ? platform::messages().chooseOpenFile(QStringLiteral("导入抄表单"),
-                                                appState().AppPath, QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
+                             appState().AppPath, QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
                                           : chosen;
     if (path.isEmpty()) {
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！"));

@@ -97,8 +97,9 @@ Tfrmsdyc::Tfrmsdyc(QWidget *parent)
         m_charts[i]->setObjectName(QStringLiteral("DBChart%1").arg(i + 1));
         charts->addWidget(m_charts[i]);
     }
-    auto *note = new QLabel(QStringLiteral("水电前后月用量比大于等于异常用量，则会提示。比如设置冷水异常用量30吨，如果1月份用量20吨，"
-                                           "2月份用量60吨，则60－20>=30，则会显示。"),
+    auto *note = new QLabel(
+        QStringLiteral("水电前后月用量比大于等于异常用量，则会提示。比如设置冷水异常用量30吨，如果1月份用量20吨，"
+                       "2月份用量60吨，则60－20>=30，则会显示。"),
         this);
     note->setWordWrap(true);
 
@@ -130,8 +131,8 @@ void Tfrmsdyc::FormShow()
     m_month->setValue(today.month());
     const AppState &app = appState();
     for (int i = 0; i < 4; ++i)
-        m_thresholdLabels[i]->setText(app.MeterNames[std::size_t(i)] + QStringLiteral("异常用量：")
-            + app.AnomalyThresholds[std::size_t(i)]);
+        m_thresholdLabels[i]->setText(
+            app.MeterNames[std::size_t(i)] + QStringLiteral("异常用量：") + app.AnomalyThresholds[std::size_t(i)]);
 }
 
 void Tfrmsdyc::btnQueryClick()

@@ -12,7 +12,8 @@ namespace {
 MemoryBillLookups baseWorld()
 {
     MemoryBillLookups w;
-    w.settings.MeterNames = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+    w.settings.MeterNames
+        = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
     BillRoom room;
     room.id = 1;
     room.code = QStringLiteral("A#101");
@@ -81,12 +82,11 @@ private Q_SLOTS:
                 {"jfdate1", "15"}, {"cbdatetime", "2010-03-15"}, {"zjyxq", "2010-04-15"}, {"lxr", "张三"},
                 {"cb_month", "03"}, {"move", true}, {"up_ls1", 12}},
             {}};
-        QTest::newRow("quarterly, cycle start, months between without bills")
-            << Case {quarterly, 201004, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
-                   {{"fwzj", 4500}, {"dsf", 90}, {"field1", 30}, {"upthismonth", 201001}, {"upls", 100},
-                       {"cb_update", "2010-04-15"}, {"cb_thisdate", "2010-07-15"}, {"zj", 4902},
-                       {"zjyxq", "2010-07-15"}},
-                   {}};
+        QTest::newRow("quarterly, cycle start, months between without bills") << Case {quarterly, 201004,
+            {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
+            {{"fwzj", 4500}, {"dsf", 90}, {"field1", 30}, {"upthismonth", 201001}, {"upls", 100},
+                {"cb_update", "2010-04-15"}, {"cb_thisdate", "2010-07-15"}, {"zj", 4902}, {"zjyxq", "2010-07-15"}},
+            {}};
         QTest::newRow("quarterly, between cycle starts, first reading")
             << Case {quarterly, 201002, {0, 60, 1100, 0}, {}, ReadingWindow::Monthly,
                    {{"fwzj", 0}, {"dsf", 90}, {"upls", 50}, {"upydl", 1000}, {"up_cbdatetime", "2010-01-15"},
@@ -108,25 +108,23 @@ private Q_SLOTS:
                    201002, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {{"fwzj", 4500}}, {}};
         QTest::newRow("quarterly, check-in month pays no rent")
             << Case {quarterly, 201001, {0, 50, 1000, 0}, {}, ReadingWindow::Monthly, {{"fwzj", 0}}, {}};
-        QTest::newRow("half-yearly, month end")
-            << Case {[](MemoryBillLookups &w) {
-                         tenancy(w).jzlx = QStringLiteral("半年交租");
-                         tenancy(w).jfdate = QStringLiteral("0");
-                     },
-                   201004, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
-                   {{"jfdate1", "30"}, {"cb_update", "2010-05-01"}, {"cb_thisdate", "2010-10-31"},
-                       {"cbdatetime", "2010-04-30"}, {"zjyxq", "2010-10-31"}, {"upthismonth", 200910}},
-                   {}};
+        QTest::newRow("half-yearly, month end") << Case {[](MemoryBillLookups &w) {
+                                                             tenancy(w).jzlx = QStringLiteral("半年交租");
+                                                             tenancy(w).jfdate = QStringLiteral("0");
+                                                         },
+            201004, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
+            {{"jfdate1", "30"}, {"cb_update", "2010-05-01"}, {"cb_thisdate", "2010-10-31"},
+                {"cbdatetime", "2010-04-30"}, {"zjyxq", "2010-10-31"}, {"upthismonth", 200910}},
+            {}};
         QTest::newRow("settlement day 31 in February")
-            << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate = QStringLiteral("31"); }, 201002,
-                   {0, 60, 1100, 0}, {}, ReadingWindow::Monthly,
+            << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate = QStringLiteral("31"); }, 201002, {0, 60, 1100, 0},
+                   {}, ReadingWindow::Monthly,
                    {{"jfdate1", "28"}, {"cbdatetime", "2010-02-28"}, {"cb_update", "2010-02-28"},
                        {"cb_thisdate", "2010-03-31"}, {"zjyxq", "2010-03-31"}},
                    {}};
         QTest::newRow("settlement day 1: whole months from the reading month")
-            << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate = QStringLiteral("1"); }, 201003,
-                   {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
-                   {{"cb_update", "2010-03-01"}, {"cb_thisdate", "2010-03-31"}}, {}};
+            << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate = QStringLiteral("1"); }, 201003, {0, 112, 2150, 0},
+                   {}, ReadingWindow::Monthly, {{"cb_update", "2010-03-01"}, {"cb_thisdate", "2010-03-31"}}, {}};
         QTest::newRow("yearly, January: cycle back a year")
             << Case {[](MemoryBillLookups &w) { tenancy(w).jzlx = QStringLiteral("年交租"); }, 201101,
                    {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
@@ -136,67 +134,57 @@ private Q_SLOTS:
         QTest::newRow("skipped month: the newest earlier bill")
             << Case {[](MemoryBillLookups &w) { w.bills.first().month = 201001; }, 201003, {0, 112, 2150, 0}, {},
                    ReadingWindow::Monthly, {{"upthismonth", 201002}, {"upls", 100}, {"upydl", 2000}}, {}};
-        QTest::newRow("daily payer keeps the room's date")
-            << Case {[](MemoryBillLookups &w) { tenancy(w).jzlx = QStringLiteral("按天交租"); }, 201003,
-                   {0, 112, 2150, 0}, {}, ReadingWindow::Combined,
-                   {{"fwzj", 1500}, {"zjyxq", "2010-03-15"}, {"move", false}}, {}};
+        QTest::newRow("daily payer keeps the room's date") << Case {
+            [](MemoryBillLookups &w) { tenancy(w).jzlx = QStringLiteral("按天交租"); }, 201003, {0, 112, 2150, 0}, {},
+            ReadingWindow::Combined, {{"fwzj", 1500}, {"zjyxq", "2010-03-15"}, {"move", false}}, {}};
         QTest::newRow("combined: rent moves the date back")
-            << Case {[](MemoryBillLookups &w) { w.rooms[1].zjyxq = QDate(2010, 6, 15); }, 201003,
-                   {0, 112, 2150, 0}, {}, ReadingWindow::Combined, {{"zjyxq", "2010-04-15"}, {"move", true}}, {}};
+            << Case {[](MemoryBillLookups &w) { w.rooms[1].zjyxq = QDate(2010, 6, 15); }, 201003, {0, 112, 2150, 0}, {},
+                   ReadingWindow::Combined, {{"zjyxq", "2010-04-15"}, {"move", true}}, {}};
         QTest::newRow("monthly: the date never moves back")
-            << Case {[](MemoryBillLookups &w) { w.rooms[1].zjyxq = QDate(2010, 6, 15); }, 201003,
-                   {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {{"zjyxq", "2010-06-15"}, {"move", false}}, {}};
+            << Case {[](MemoryBillLookups &w) { w.rooms[1].zjyxq = QDate(2010, 6, 15); }, 201003, {0, 112, 2150, 0}, {},
+                   ReadingWindow::Monthly, {{"zjyxq", "2010-06-15"}, {"move", false}}, {}};
         QTest::newRow("batch: month without leading zero")
             << Case {{}, 201003, {0, 112, 2150, 0}, {}, ReadingWindow::Batch, {{"cb_month", "3"}}, {}};
         QTest::newRow("unknown payment type")
-            << Case {[](MemoryBillLookups &w) { tenancy(w).jzlx = QStringLiteral("其他"); }, 201003,
-                   {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
+            << Case {[](MemoryBillLookups &w) { tenancy(w).jzlx = QStringLiteral("其他"); }, 201003, {0, 112, 2150, 0},
+                   {}, ReadingWindow::Monthly,
                    {{"fwzj", 0}, {"dsf", 0}, {"field1", 0}, {"cb_thisdate", "2010-03-15"}, {"move", false}}, {}};
-        QTest::newRow("exempt meters and fee")
-            << Case {[](MemoryBillLookups &w) {
-                         tenancy(w).notCharged = {false, true, true, false};
-                         tenancy(w).isdsf = true;
-                     },
-                   201003, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
-                   {{"upls", 0}, {"ls", 0}, {"lsfy", 0}, {"ydfy", 0}, {"dsf", 0}, {"zj", 1530}}, {}};
-        QTest::newRow("head-count cold water")
-            << Case {[](MemoryBillLookups &w) {
-                         tenancy(w).jzlx = QStringLiteral("双月交租");
-                         tenancy(w).jznum = 3;
-                         w.rooms[1].coldByHeadcount = true;
-                         w.rooms[1].coldPerPerson = 8;
-                     },
-                   201003, {0, 90, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsyl", 0}, {"lsfy", 48}}, {}};
-        QTest::newRow("meter change: typed usage")
-            << Case {{}, 201003, {0, 112, 35, 0},
-                   [](BillRow &r) {
-                       r.meter(Meter::Power).changed = true;
-                       r.meter(Meter::Power).usage = 80;
-                   },
-                   ReadingWindow::Monthly, {{"ydl", 80}, {"ydfy", 96}}, {}};
-        QTest::newRow("rounding to cents")
-            << Case {[](MemoryBillLookups &w) {
-                         w.rooms[1].prices[1] = 0.587;
-                         w.rooms[1].field[0] = 10.25;
-                     },
-                   201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsfy", 7.63}, {"zj", 1747.88}}, {}};
-        QTest::newRow("rounding to whole yuan")
-            << Case {[](MemoryBillLookups &w) {
-                         w.rooms[1].prices[1] = 0.587;
-                         w.rooms[1].field[0] = 10.25;
-                         w.settings.RoundMoney = true;
-                     },
-                   201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly,
-                   {{"lsfy", 7.63}, {"zj", 1748}, {"ysje", 1748}}, {}};
-        QTest::newRow("cold reading below previous")
-            << Case {{}, 201003, {0, 99, 2150, 0}, {}, ReadingWindow::Monthly, {},
-                   QStringLiteral("冷水刻度本月刻度不能小于上月或初始刻度,请核对!")};
-        QTest::newRow("electricity reading below previous")
-            << Case {{}, 201003, {0, 112, 1999, 0}, {}, ReadingWindow::Monthly, {},
-                   QStringLiteral("(电表刻度)本月刻度不能小于上月或初始刻度,请核对!")};
-        QTest::newRow("empty settlement day")
-            << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate.clear(); }, 201003, {0, 112, 2150, 0}, {},
-                   ReadingWindow::Monthly, {}, QStringLiteral("每月结算时间不能为空!")};
+        QTest::newRow("exempt meters and fee") << Case {[](MemoryBillLookups &w) {
+                                                            tenancy(w).notCharged = {false, true, true, false};
+                                                            tenancy(w).isdsf = true;
+                                                        },
+            201003, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly,
+            {{"upls", 0}, {"ls", 0}, {"lsfy", 0}, {"ydfy", 0}, {"dsf", 0}, {"zj", 1530}}, {}};
+        QTest::newRow("head-count cold water") << Case {[](MemoryBillLookups &w) {
+                                                            tenancy(w).jzlx = QStringLiteral("双月交租");
+                                                            tenancy(w).jznum = 3;
+                                                            w.rooms[1].coldByHeadcount = true;
+                                                            w.rooms[1].coldPerPerson = 8;
+                                                        },
+            201003, {0, 90, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsyl", 0}, {"lsfy", 48}}, {}};
+        QTest::newRow("meter change: typed usage") << Case {{}, 201003, {0, 112, 35, 0},
+            [](BillRow &r) {
+                r.meter(Meter::Power).changed = true;
+                r.meter(Meter::Power).usage = 80;
+            },
+            ReadingWindow::Monthly, {{"ydl", 80}, {"ydfy", 96}}, {}};
+        QTest::newRow("rounding to cents") << Case {[](MemoryBillLookups &w) {
+                                                        w.rooms[1].prices[1] = 0.587;
+                                                        w.rooms[1].field[0] = 10.25;
+                                                    },
+            201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsfy", 7.63}, {"zj", 1747.88}}, {}};
+        QTest::newRow("rounding to whole yuan") << Case {[](MemoryBillLookups &w) {
+                                                             w.rooms[1].prices[1] = 0.587;
+                                                             w.rooms[1].field[0] = 10.25;
+                                                             w.settings.RoundMoney = true;
+                                                         },
+            201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsfy", 7.63}, {"zj", 1748}, {"ysje", 1748}}, {}};
+        QTest::newRow("cold reading below previous") << Case {{}, 201003, {0, 99, 2150, 0}, {}, ReadingWindow::Monthly,
+            {}, QStringLiteral("冷水刻度本月刻度不能小于上月或初始刻度,请核对!")};
+        QTest::newRow("electricity reading below previous") << Case {{}, 201003, {0, 112, 1999, 0}, {},
+            ReadingWindow::Monthly, {}, QStringLiteral("(电表刻度)本月刻度不能小于上月或初始刻度,请核对!")};
+        QTest::newRow("empty settlement day") << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate.clear(); }, 201003,
+            {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {}, QStringLiteral("每月结算时间不能为空!")};
         QTest::newRow("charged meter without a price")
             << Case {[](MemoryBillLookups &w) { w.rooms[1].prices[3].reset(); }, 201003, {0, 112, 2150, 0}, {},
                    ReadingWindow::Monthly, {}, QStringLiteral("房屋的燃气单价为空,请先在房屋信息里设置单价!")};
@@ -238,8 +226,8 @@ private Q_SLOTS:
             const QVariant want = it.value();
             if (want.typeId() == QMetaType::Int || want.typeId() == QMetaType::Double)
                 QVERIFY2(qFuzzyCompare(1.0 + got.toDouble(), 1.0 + want.toDouble()),
-                    qPrintable(it.key() + QStringLiteral(": ") + got.toString() + QStringLiteral(" != ")
-                        + want.toString()));
+                    qPrintable(
+                        it.key() + QStringLiteral(": ") + got.toString() + QStringLiteral(" != ") + want.toString()));
             else
                 QCOMPARE(got.toString(), want.toString());
         }

@@ -53,7 +53,8 @@ bool writeWorkbook(const QString &path, const QStringList &captions, const QList
         for (int c = 0; c < rows.at(r).size(); ++c) {
             const QVariant &v = rows.at(r).at(c);
             if (v.typeId() == QMetaType::QString)
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                worksheet_write_string(
+                    sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
             else
                 worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
         }
@@ -168,13 +169,12 @@ private Q_SLOTS:
     {
         const QString path = m_fx->dataFolder() + QStringLiteral("readings.xlsx");
         const auto row = [](const QString &month, const QString &room, double cold, double power) {
-            return QVariantList {month, room, QStringLiteral("张三"), 0, 0, 100, cold, 2000, power, 0, 0,
-                QStringLiteral("一处")};
+            return QVariantList {
+                month, room, QStringLiteral("张三"), 0, 0, 100, cold, 2000, power, 0, 0, QStringLiteral("一处")};
         };
         QVERIFY(writeWorkbook(path, BatchColumnCaptions(appState().MeterNames),
-                     {row("201003", "A#101", 112, 2150), row("20103", "A#101", 112, 2150),
-                         row("201003", "B#999", 112, 2150), row("201003", "A#101", 115, 2160),
-                         row("201003", "A#102", 112, 2150), row("", "A#101", 1, 1)}));
+            {row("201003", "A#101", 112, 2150), row("20103", "A#101", 112, 2150), row("201003", "B#999", 112, 2150),
+                row("201003", "A#101", 115, 2160), row("201003", "A#102", 112, 2150), row("", "A#101", 1, 1)}));
         QVERIFY(exec("insert into plcb (ts, fw_code) values (201003, 'left from a query')"));
 
         TfrmOperation2 w;
@@ -207,15 +207,15 @@ private Q_SLOTS:
                      "(702, 101, 'A#101', '张三', 201003, 50, 20)"));
         const auto names = appState().MeterNames;
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 5, 0}, names), 1);
-        QCOMPARE(scalar("select ycfx || ':' || lscy || ':' || fwlx || ':' || coalesce(rscy, 'none') from ycfx").toString(),
+        QCOMPARE(
+            scalar("select ycfx || ':' || lscy || ':' || fwlx || ':' || coalesce(rscy, 'none') from ycfx").toString(),
             QStringLiteral("冷水异常用量:40.0:一室一厅:none"));
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 40, 0, 0}, names), 0);
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 29, 0, 0}, names), 2);
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 0, 0, 0}, names), 0);
 
         QVERIFY(exec("insert into ycfx (ycfx) values ('kept')"));
-        QVERIFY_THROWS_EXCEPTION(platform::AppError,
-            AnomalyThresholdsFromTexts({"0", "3.5", "0", "0"}, names));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, AnomalyThresholdsFromTexts({"0", "3.5", "0", "0"}, names));
         QCOMPARE(scalar("select count(*) from ycfx").toInt(), 1);
         QCOMPARE(AnomalyThresholdsFromTexts({"", "30", "0", "2"}, names), (std::array<int, 4> {0, 30, 0, 2}));
     }
