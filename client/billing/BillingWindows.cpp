@@ -1,11 +1,17 @@
 #include "client/billing/BillingWindows.h"
 
+#include "client/billing/PaymentHook.h"
 #include "client/billing/uCwjz.h"
 #include "client/billing/uDx.h"
-#include "client/billing/uSf1.h"
-#include "client/billing/uSf2.h"
+#include "client/billing/uOperation.h"
+#include "client/billing/uOperation1.h"
+#include "client/billing/uOperation2.h"
 #include "client/billing/uPrint_Tz.h"
 #include "client/billing/uSf.h"
+#include "client/billing/uSf1.h"
+#include "client/billing/uSf2.h"
+#include "client/billing/uSf_sub.h"
+#include "client/billing/usdyc.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/PrintReport.h"
 
@@ -17,4 +23,9 @@ void RegisterBillingWindows()
     RegisterFunctionWindow(206, [] { return new TfrmSf2; });
     RegisterFunctionWindow(300, [] { return new TfrmDx; });
     SetPrintNoticeDialog(AskPrintNotice);
+    SetBillPaymentDialog([](platform::Dataset &bill) { PaymentDialog().Execute(bill); });
+    RegisterFunctionWindow(27, [] { return new TfrmOperation; });
+    RegisterFunctionWindow(3, [] { return new TfrmOperation1; });
+    RegisterFunctionWindow(9, [] { return new TfrmOperation2; });
+    RegisterFunctionWindow(7, [] { return new Tfrmsdyc; });
 }

@@ -1,0 +1,221 @@
+#include "client/billing/ReadingStore.h"
+
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "client/core/RecordHelpers.h"
+#include "lib/AllClass.h"
+#include "platform/base/Error.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
+#include "platform/messages/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void box(const QString &text)
+{
+    platform::messages().messageBox(text);
+}
+
+const QString kUnpaid = QStringLiteral("select * from cb where isover = 0 and istrue = 1");
+
+QString monthText(int month)
+{
+    return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+[[noreturn]] void raise(const QSqlQuery &q, const QString &sql)
+{
+    Q_UNUSED(q);
+    GetAllClass().FileBase().LogErrorAndRaise(sql);
+}
+
+} // namespace
+
+void OpenUnpaidBills(platform::Dataset &bills)
+{
+    GetAllClass().DataType().OpenSql(kUnpaid, bills);
+}
+
+void OpenUnpaidBillsMatching(platform::Dataset &bills, const QString &roomCode, const QString &internalCode)
+{
+    GetAllClass().DataType().OpenSql(kUnpaid
+            + QStringLiteral(" and instr(lower(coalesce(fw_code, '')), lower(?)) > 0"
+                             " and instr(lower(coalesce(fwcode, '')), lower(?)) > 0"),
+        bills, {roomCode, internalCode});
+}
+
+int ReadingMonthOf(platform::Dataset &bills)
+{
+    if (bills.Row() < 0)
+        return 0;
+    const QString year = bills.FieldByName(QStringLiteral("cb_year")).AsString().trimmed();
+    const QString month = bills.FieldByName(QStringLiteral("cb_month")).AsString().trimmed();
+    if (year.size() != 4 || month.isEmpty() || month.startsWith(QLatin1Char('0')))
+        return 0;
+    bool ok = false;
+    const int m = month.toInt(&ok);
+    if (!ok)
+        return 0;
+    return MonthFromText(year + monthText(m)).value_or(0);
+}
+
+bool RefreshReadingContext(platform::Dataset &bills, Tclass_ctr_CB &engine)
+{
+    using State = platform::Dataset::State;
+    if (bills.state() != State::Insert && bills.state() != State::Edit)
+        return false;
+    const qint64 roomId = bills.FieldByName(QStringLiteral("fw_id")).AsLargeInt();
+    const int month = ReadingMonthOf(bills);
+    if (roomId <= 0 || month == 0)
+        return false;
+    const std::optional<BillTenancy> tenancy = engine.Lookups().Tenancy(roomId);
+    if (!tenancy || tenancy->jzlx.isEmpty()) {
+        box(QStringLiteral("客户入住的地方存在没有设置[收费类型]的记录,请先在客户入住功能里进行纠正,再进行处理!"));
+        bills.FieldByName(QStringLiteral("fw_id")).Clear();
+        return false;
+    }
+    if (!engine.Lookups().Room(roomId)) {
+        box(QStringLiteral("该房间还未出租,不能进行抄表处理!"));
+        return false;
+    }
+    BillRow row = LoadBillRow(bills);
+    row.kh_id = tenancy->kh_id;
+    row.jfdate = tenancy->jfdate.isEmpty() ? std::nullopt : std::optional<int>(tenancy->jfdate.toInt());
+    row.zfdate = tenancy->startdate;
+    row.jzlx = tenancy->jzlx;
+    engine.FillPreviousReadings(row, month, roomId, tenancy->jfdate, tenancy->jzlx);
+    StoreBillRow(row, bills);
+    return true;
+}
+
+qint64 PostBillRow(const QSqlDatabase &db, BillRow &row, const RoomDateMove &move, bool stamp)
+{
+    platform::Transaction tx(db);
+    row.id = NextIdOn(db, QStringLiteral("cb"));
+    if (stamp)
+        row.clientflag = QStringLiteral("6666666666");
+    const BillColumns columns = BillRowColumns(row);
+    QSqlQuery q(db);
+    const QString sql = QStringLiteral("insert into cb (%1) values (%2)")
+                            .arg(columns.names.join(QLatin1Char(',')),
+                                QStringList(columns.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    if (!q.prepare(sql))
+        raise(q, sql);
+    for (int i = 0; i < columns.values.size(); ++i)
+        q.bindValue(i, columns.values.at(i));
+    if (!q.exec())
+        raise(q, sql);
+    if (move.move) {
+        const QString update = QStringLiteral("update baseinfo set zjyxq = ? where flag = 4 and id = ?");
+        QSqlQuery u(db);
+        u.prepare(update);
+        u.addBindValue(move.date.toString(QStringLiteral("yyyy-MM-dd")));
+        u.addBindValue(row.fw_id);
+        if (!u.exec())
+            raise(u, update);
+    }
+    tx.commit();
+    return row.id;
+}
+
+bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind)
+{
+    using State = platform::Dataset::State;
+    if (bills.state() != State::Insert && bills.state() != State::Edit)
+        return false;
+    const qint64 roomId = bills.FieldByName(QStringLiteral("fw_id")).AsLargeInt();
+    const int month = ReadingMonthOf(bills);
+    if (roomId <= 0) {
+        box(QStringLiteral("请选择房号!"));
+        return false;
+    }
+    if (month == 0) {
+        box(QStringLiteral("请输入处理日期!"));
+        return false;
+    }
+    TclassDataType &data = GetAllClass().DataType();
+    platform::Dataset &scratch = *DM().cdsPublic;
+    if (bills.state() == State::Insert) {
+        if (IsRoomVacant(QString::number(roomId))) {
+            box(QStringLiteral("房号该房间还未出租,不能进行抄表处理!"));
+            return false;
+        }
+        const std::optional<BillTenancy> tenancy = engine.Lookups().Tenancy(roomId);
+        if (tenancy && tenancy->startdate.isValid()
+            && month < tenancy->startdate.year() * 100 + tenancy->startdate.month()) {
+            box(QStringLiteral("抄表月份不能小于入住开始月份!"));
+            return false;
+        }
+    }
+    if (kind == EditKind::New
+        && data.HasRows(QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?"), scratch,
+            {month, roomId})) {
+        box(QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！"));
+        return false;
+    }
+
+    BillRow row = LoadBillRow(bills);
+    RoomDateMove move;
+    try {
+        engine.CalcBillRow(row, roomId, month);
+        move = engine.CompleteBillRow(row, month, window, appState().OperatorName);
+    } catch (const platform::SqlError &) {
+        throw;
+    } catch (const platform::AppError &refused) {
+        StoreBillRow(row, bills); // what was computed stays in the row, as the operator corrects it
+        box(refused.message());
+        return false;
+    }
+    StoreBillRow(row, bills);
+
+    const QSqlDatabase db = bills.Database();
+    const bool isNew = bills.FieldByName(QStringLiteral("id")).IsNull();
+    platform::Transaction tx(db);
+    try {
+        if (isNew)
+            bills.FieldByName(QStringLiteral("id")).SetValue(NextIdOn(db, QStringLiteral("cb")));
+        if (move.move) {
+            const QString update = QStringLiteral("update baseinfo set zjyxq = ? where flag = 4 and id = ?");
+            QSqlQuery u(db);
+            u.prepare(update);
+            u.addBindValue(move.date.toString(QStringLiteral("yyyy-MM-dd")));
+            u.addBindValue(roomId);
+            if (!u.exec())
+                raise(u, update);
+        }
+        PostRecord(bills);
+        tx.commit();
+    } catch (...) {
+        if (isNew && bills.state() == State::Insert)
+            bills.FieldByName(QStringLiteral("id")).Clear();
+        throw;
+    }
+    return true;
+}
+
+QList<QPair<QString, double>> MonthlyUsage(
+    const QString &column, const QString &year, const QString &roomCode, const QString &tenant, bool allBills)
+{
+    static const QStringList allowed {
+        QStringLiteral("rsyl"), QStringLiteral("lsyl"), QStringLiteral("ydl"), QStringLiteral("mqyl")};
+    if (!allowed.contains(column))
+        return {};
+    QString sql
+        = QStringLiteral("select cb_month, sum(coalesce(%1, 0)) as hj from cb where cb_year = ? and fw_code = ?")
+              .arg(column);
+    QVariantList params {year, roomCode};
+    if (!allBills) {
+        sql += QStringLiteral(" and istrue = 1 and lxr = ?");
+        params << tenant;
+    }
+    sql += QStringLiteral(" group by cast(cb_month as integer) order by cast(cb_month as integer)");
+    platform::Dataset q;
+    GetAllClass().DataType().OpenSql(sql, q, params);
+    QList<QPair<QString, double>> out;
+    for (int r = 0; r < q.RecordCount(); ++r)
+        out.append({q.Value(r, 0).toString(), q.Value(r, 1).toDouble()});
+    return out;
+}

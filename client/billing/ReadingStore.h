@@ -1,0 +1,43 @@
+#pragma once
+
+#include "client/billing/BillRow.h"
+#include "client/billing/ctr_CB.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace platform {
+class Dataset;
+}
+
+// The database side of the reading windows: their lists, the tenancy fill-in of a new reading, the save, the
+// usage charts. Every value is bound.
+
+// Unpaid bills of current tenancies; with texts, only rooms and internal codes containing them.
+void OpenUnpaidBills(platform::Dataset &bills);
+void OpenUnpaidBillsMatching(platform::Dataset &bills, const QString &roomCode, const QString &internalCode);
+
+// The reading month of the row's year and month (cb_year, cb_month); 0 when they do not make one.
+int ReadingMonthOf(platform::Dataset &bills);
+
+// After a room was chosen or the month changed on a row being inserted or edited: the room's current tenancy
+// (tenant, settlement day, start, payment type) and the engine's previous readings and rent period. A room
+// without a payment type loses its choice (fw_id emptied) after the message; false when nothing was filled.
+bool RefreshReadingContext(platform::Dataset &bills, Tclass_ctr_CB &engine);
+
+enum class EditKind { New, Change };
+
+// The save of a reading window: the checks in order, the bill, its completion, then, in one transaction, the id
+// of a new row, the room's rent-valid-until date and the post. False after the message when a check or the engine
+// refuses; the row then stays in edit. A failing statement rolls everything back and raises.
+bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind);
+
+// Writes a completed bill row (id issued here) and moves the room's date, in one transaction on db.
+qint64 PostBillRow(const QSqlDatabase &db, BillRow &row, const RoomDateMove &move, bool stamp);
+
+// Monthly usage sums of one meter column ("rsyl", "lsyl", "ydl", "mqyl"), by cb_month in numeric order: the current
+// bills of a room and tenant in a year, or (tenant empty, allBills) every bill of the room in the year.
+QList<QPair<QString, double>> MonthlyUsage(
+    const QString &column, const QString &year, const QString &roomCode, const QString &tenant, bool allBills);

@@ -1,0 +1,225 @@
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
+
+#include "client/billing/BatchReading.h"
+#include "client/billing/UsageAnomaly.h"
+#include "client/billing/uOperation.h"
+#include "client/billing/uOperation2.h"
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "platform/base/Error.h"
+#include "platform/data/Dataset.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+using testsql::exec;
+using testsql::scalar;
+
+// A monthly tenant in room A#101 (id 101) with a February bill; the room is paid up to 15 March 2010.
+bool seed()
+{
+    return exec("insert into baseinfo (id, flag, code) values (201, 13, '一室一厅')")
+        && exec("insert into baseinfo (id, flag, code, expand10, expand5, expand13, expand14, field1, z1, z2, z3, z4, "
+                "zjyxq, expand30, expand8, expand1, dxze) values (101, 4, 'A#101', 1, 1500, 30, 20, 10, 5, 3.5, 1.2, "
+                "0, '2010-03-15', '一处', 201, '45', 'N101')")
+        && exec("insert into baseinfo (id, flag, code, expand10, expand5, z1, z2, z3, z4, zjyxq, expand8) "
+                "values (102, 4, 'A#102', 0, 900, 1, 1, 1, 1, '2010-03-10', 201)")
+        && exec("insert into baseinfo (id, flag, name, expand4, istrue) values (301, 2, '张三', '13800000000', 1)")
+        && exec("insert into client_into (id, fw_id, fw_code, kh_id, zkhname, jzlx, jfdate, startdate, jznum, ls, df, "
+                "cs_cb_date, istrue) values (401, 101, 'A#101', 301, '张三', '月交租', 15, '2010-01-15', 2, 50, "
+                "1000, '2010-01-15', 1)")
+        && exec("insert into cb (id, fw_id, fw_code, lxr, thismonth, ls, df, lsyl, ydl, istrue, isover, iscb, "
+                "cbdatetime) values (501, 101, 'A#101', '张三', 201002, 100, 2000, 12, 150, 1, 0, 1, '2010-02-15')")
+        && exec("insert into maxvalue (tablename, id) values ('cb', 600)");
+}
+
+// A workbook as a spreadsheet program saves it (strings shared): captions, then the rows.
+bool writeWorkbook(const QString &path, const QStringList &captions, const QList<QVariantList> &rows)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    for (int c = 0; c < captions.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), captions.at(c).toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            const QVariant &v = rows.at(r).at(c);
+            if (v.typeId() == QMetaType::QString)
+                worksheet_write_string(
+                    sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+            else
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
+        }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+QVariant roomDate()
+{
+    return scalar("select zjyxq from baseinfo where id = 101");
+}
+
+QVariant billsOfMarch()
+{
+    return scalar("select count(*) from cb where thismonth = 201003");
+}
+
+} // namespace
+
+class ReadingsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+
+    // A new reading of A#101 for March 2010 in the monthly window, readings typed, not yet saved.
+    std::unique_ptr<TfrmOperation> newMarchReading(double cold, double power)
+    {
+        auto w = std::make_unique<TfrmOperation>();
+        w->show();
+        w->findChild<QPushButton *>("btnAdd")->click();
+        w->findChild<QSpinBox *>("seYear")->setValue(2010);
+        w->findChild<QSpinBox *>("seMonth")->setValue(3);
+        AppState &app = appState();
+        app.SelectedRoomId = QStringLiteral("101");
+        app.SelectedRoomCode = QStringLiteral("A#101");
+        app.SelectedRoomOffice = QStringLiteral("一处");
+        w->ApplyChosenRoom();
+        platform::Dataset &cb = *DM().cdsCb;
+        cb.FieldByName("ls").SetValue(cold);
+        cb.FieldByName("df").SetValue(power);
+        return w;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>();
+        appState().MeterNames
+            = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+        appState().OperatorName = QStringLiteral("操作员");
+        QVERIFY(seed());
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void savingReadingPostsBillAndMovesRoomDate()
+    {
+        auto w = newMarchReading(112, 2150);
+        platform::Dataset &cb = *DM().cdsCb;
+        QCOMPARE(cb.FieldByName("upls").AsFloat(), 100.0);
+        w->findChild<QPushButton *>("btnSave")->click();
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(billsOfMarch().toInt(), 1);
+        QCOMPARE(scalar("select id from cb where thismonth = 201003").toInt(), 601);
+        QCOMPARE(scalar("select zj from cb where thismonth = 201003").toDouble(), 1782.0);
+        QCOMPARE(scalar("select clientflag from cb where thismonth = 201003").toString(), QStringLiteral("6666666666"));
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
+        QCOMPARE(cb.state(), platform::Dataset::State::Browse);
+
+        // one reading per room and month
+        w->findChild<QPushButton *>("btnCancel")->click();
+        auto again = newMarchReading(120, 2200);
+        again->findChild<QPushButton *>("btnSave")->click();
+        QCOMPARE(messages().texts().value(0),
+            QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！"));
+        QCOMPARE(billsOfMarch().toInt(), 1);
+    }
+
+    void refusedReadingPostsNothing()
+    {
+        auto w = newMarchReading(99, 2150);
+        w->findChild<QPushButton *>("btnSave")->click();
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("冷水刻度本月刻度不能小于上月或初始刻度,请核对!")});
+        QCOMPARE(DM().cdsCb->state(), platform::Dataset::State::Insert);
+        QCOMPARE(billsOfMarch().toInt(), 0);
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-03-15"));
+    }
+
+    void failedPostLeavesRoomDate()
+    {
+        QVERIFY(exec("create trigger refuse_cb before insert on cb begin select raise(abort, 'refused'); end"));
+        auto w = newMarchReading(112, 2150);
+        w->findChild<QPushButton *>("btnSave")->click();
+        QVERIFY(!messages().texts().isEmpty());
+        QCOMPARE(billsOfMarch().toInt(), 0);
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-03-15"));
+        QCOMPARE(scalar("select max(id) from maxvalue where tablename = 'cb'").toInt(), 600);
+        QCOMPARE(DM().cdsCb->state(), platform::Dataset::State::Insert);
+    }
+
+    void stagingTakesRoomsDueWithPreviousReadings()
+    {
+        QCOMPARE(StageRoomsDue(201003), 1);
+        QCOMPARE(scalar("select fw_code || ':' || lsyl || ':' || ls || ':' || ydl from plcb").toString(),
+            QStringLiteral("A#101:100.0:100.0:2000.0"));
+        QCOMPARE(StageRoomsDue(201004), 0);
+    }
+
+    void batchRoundTripThroughWorkbook()
+    {
+        const QString path = m_fx->dataFolder() + QStringLiteral("readings.xlsx");
+        const auto row = [](const QString &month, const QString &room, double cold, double power) {
+            return QVariantList {
+                month, room, QStringLiteral("张三"), 0, 0, 100, cold, 2000, power, 0, 0, QStringLiteral("一处")};
+        };
+        QVERIFY(writeWorkbook(path, BatchColumnCaptions(appState().MeterNames),
+            {row("201003", "A#101", 112, 2150), row("20103", "A#101", 112, 2150), row("201003", "B#999", 112, 2150),
+                row("201003", "A#101", 115, 2160), row("201003", "A#102", 112, 2150), row("", "A#101", 1, 1)}));
+        QVERIFY(exec("insert into plcb (ts, fw_code) values (201003, 'left from a query')"));
+
+        TfrmOperation2 w;
+        w.show();
+        w.ImportStep(path);
+        QCOMPARE(messages().texts().last(), QStringLiteral("数据导入完毕！"));
+        QCOMPARE(StagedReadings(1).size(), 5);
+        w.ReviewStep();
+        QCOMPARE(billsOfMarch().toInt(), 1);
+        QCOMPARE(scalar("select zj || ',' || cb_month || ',' || oprman_cb from cb where thismonth = 201003").toString(),
+            QStringLiteral("1782.0,3,操作员"));
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
+        const QStringList lines {
+            QStringLiteral("第2条数据：A#101没抄表月份或抄表月份格式错误，处理失败"),
+            QStringLiteral("第3条数据：B#999无法识别"),
+            QStringLiteral("第4条数据：A#101的201003已经抄过表，不能再生成数据"),
+            QStringLiteral("第5条数据：A#102无法识别"),
+        };
+        QCOMPARE(w.findChild<QPlainTextEdit *>("Memo1")->toPlainText().split(QLatin1Char('\n')), lines);
+        QFile saved(appState().AppPath + QStringLiteral("cb_error.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join('\n'));
+    }
+
+    void anomaliesStrictlyAboveThreshold()
+    {
+        QVERIFY(exec("insert into cb (id, fw_id, fw_code, lxr, thismonth, lsyl, up_ls1, ydl, up_db1) values "
+                     "(701, 101, 'A#101', '张三', 201003, 60, 20, 10, 0)"));
+        QVERIFY(exec("insert into cb (id, fw_id, fw_code, lxr, thismonth, lsyl, up_ls1) values "
+                     "(702, 101, 'A#101', '张三', 201003, 50, 20)"));
+        const auto names = appState().MeterNames;
+        QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 5, 0}, names), 1);
+        QCOMPARE(
+            scalar("select ycfx || ':' || lscy || ':' || fwlx || ':' || coalesce(rscy, 'none') from ycfx").toString(),
+            QStringLiteral("冷水异常用量:40.0:一室一厅:none"));
+        QCOMPARE(RunAnomalyAnalysis(201003, {0, 40, 0, 0}, names), 0);
+        QCOMPARE(RunAnomalyAnalysis(201003, {0, 29, 0, 0}, names), 2);
+        QCOMPARE(RunAnomalyAnalysis(201003, {0, 0, 0, 0}, names), 0);
+
+        QVERIFY(exec("insert into ycfx (ycfx) values ('kept')"));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, AnomalyThresholdsFromTexts({"0", "3.5", "0", "0"}, names));
+        QCOMPARE(scalar("select count(*) from ycfx").toInt(), 1);
+        QCOMPARE(AnomalyThresholdsFromTexts({"", "30", "0", "2"}, names), (std::array<int, 4> {0, 30, 0, 2}));
+    }
+};
+
+QTEST_MAIN(ReadingsTest)
+#include "test_readings.moc"
