@@ -1,4 +1,5 @@
 #include "client/AllWindows.h"
+#include "client/billing/uTf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     TFrmPreView frmPreView;
     TCompressDataForm compressDataForm;
     TfrmPlfh frmPlfh;
+    TfrmTf_sub frmTf_sub;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmYskbg"), [] { GetAllClass().FormBase().ShowForm<TfrmYskbg>(); });
