@@ -159,8 +159,8 @@ int CycleMultiplier(const QString &payType)
     return type ? CycleMonths(*type) : 0;
 }
 
-FinalFees ComputeFinalFees(const Tenancy &tenancy, const Readings &previous, const Readings &final,
-    const Readings &unitPrices)
+FinalFees ComputeFinalFees(
+    const Tenancy &tenancy, const Readings &previous, const Readings &final, const Readings &unitPrices)
 {
     FinalFees out;
     const bool metered = tenancy.RentalType == kHouseRental;
@@ -245,8 +245,8 @@ void StartSettlementRow(platform::Dataset &tf, const QString &roomId, const QStr
         set(tf, "yj", field(q, "sbyj"));
         for (const char *deposit : {"yj1", "yj2", "yj3", "yj4"})
             set(tf, deposit, field(q, deposit));
-        const char *const roomFees[] = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5",
-            "field6"};
+        const char *const roomFees[]
+            = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6"};
         for (std::size_t i = 0; i < std::size(roomFees); ++i)
             set(tf, kFeeColumns[i], field(q, roomFees[i]));
     }
@@ -298,14 +298,14 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const QVariantList entered = rowValues(tf);
     try {
         platform::Transaction tx(DM().cdsPublic->Database());
-        if (data().HasRows(QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"),
-                scratch(), {roomId}))
+        if (data().HasRows(
+                QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(), {roomId}))
             return CommitResult::UnpaidBills;
         // earlier tenancies of the room keep their own check-out dates
         ExecSqlOrRaise(QStringLiteral("update client_into set istrue = 0, tfdate = ? where fw_id = ? and istrue = 1"),
             {date, roomId});
-        ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10 = 0, expand9 = ? where flag = 4 and id = ?"),
-            {date, roomId});
+        ExecSqlOrRaise(
+            QStringLiteral("update baseinfo set expand10 = 0, expand9 = ? where flag = 4 and id = ?"), {date, roomId});
         ExecSqlOrRaise(QStringLiteral("update baseinfo set expand8 = 0 where flag = 2 and expand8 = ?"), {roomId});
         ExecSqlOrRaise(QStringLiteral("delete from baseinfo where expand8 = ? and flag = 14"), {roomId});
         ExecSqlOrRaise(QStringLiteral("update cb set istrue = 0 where fw_id = ?"), {roomId});

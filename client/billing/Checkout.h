@@ -86,8 +86,8 @@ struct FinalFees
 // Usage := final − previous for each meter (a smaller final reading gives a negative usage). Fees: unit price ×
 // usage in rooms let as houses, 0 in any other; a head-count room charges cold water at amount per person ×
 // persons × the cycle multiplier of the payment type, with cold-water usage 0. Exact to 1/10000 yuan.
-FinalFees ComputeFinalFees(const Tenancy &tenancy, const Readings &previous, const Readings &final,
-    const Readings &unitPrices);
+FinalFees ComputeFinalFees(
+    const Tenancy &tenancy, const Readings &previous, const Readings &final, const Readings &unitPrices);
 
 // The head-count multiplier of a payment type: 1, 1, 2, 3, 6, 12; 0 for any other text.
 int CycleMultiplier(const QString &payType);

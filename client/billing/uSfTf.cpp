@@ -159,8 +159,8 @@ bool TfrmSfTf::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         auto *edit = qobject_cast<platform::BoundNumberEdit *>(watched);
         // a number that is no number gets the edit's own message and changes nothing
-        if (edit && m_refunding.contains(edit) && edit->isValidNumber() && query()->state() != platform::Dataset::State::Inactive
-            && query()->Row() >= 0)
+        if (edit && m_refunding.contains(edit) && edit->isValidNumber()
+            && query()->state() != platform::Dataset::State::Inactive && query()->Row() >= 0)
             platform::guarded([this] { checkout::ApplyRefund(*query(), appState().RoundMoney); });
     }
     return QDialog::eventFilter(watched, event);

@@ -135,8 +135,8 @@ void TfrmTf_sub::BitBtn1Click()
         previous[i] = *p;
         final[i] = *f;
     }
-    const checkout::FinalFees fees = checkout::ComputeFinalFees(
-        m_tenancy, previous, final, checkout::LoadUnitPrices(appState().SelectedRoomId));
+    const checkout::FinalFees fees
+        = checkout::ComputeFinalFees(m_tenancy, previous, final, checkout::LoadUnitPrices(appState().SelectedRoomId));
     checkout::Handover &h = checkout::handover();
     for (std::size_t i = 0; i < 4; ++i)
         h.CheckoutFinalReadings[i] = m_final[i]->text().trimmed();

@@ -212,17 +212,20 @@ private Q_SLOTS:
         const Room house;
         // fees 30 + 42 + 180 + 0; 3200 − 1500 − 252 − 60; the penalty is recorded, not deducted
         QTest::newRow("house, from the tenant's last bill")
-            << house << true << "12,112,2150,5" << 1500.0 << 200.0 << false << "10,100,2000,5" << "2,12,150,0"
+            << house << true << "12,112,2150,5" << 1500.0 << 200.0 << false << "10,100,2000,5"
+            << "2,12,150,0"
             << "30,42,180,0" << 1388.0 << text("壹仟叁佰捌拾捌元整");
         Room daily = house;
         daily.payType = text("按天交租");
         daily.deposit = 1000;
         QTest::newRow("daily payer starts from the check-in readings")
-            << daily << true << "3,60,1010,2" << 0.0 << 0.0 << false << "1,50,1000,2" << "2,10,10,0"
+            << daily << true << "3,60,1010,2" << 0.0 << 0.0 << false << "1,50,1000,2"
+            << "2,10,10,0"
             << "30,35,12,0" << 863.0 << text("捌佰陆拾叁元整");
         QTest::newRow("no bill yet: the check-in readings")
-            << house << false << "1,50,1000,3" << 0.0 << 0.0 << false << "1,50,1000,2" << "0,0,0,1" << "0,0,0,4"
-            << 3136.0 << text("叁仟壹佰叁拾陆元整");
+            << house << false << "1,50,1000,3" << 0.0 << 0.0 << false << "1,50,1000,2"
+            << "0,0,0,1"
+            << "0,0,0,4" << 3136.0 << text("叁仟壹佰叁拾陆元整");
         Room shop = house;
         shop.rental = text("商铺出租");
         shop.payType = text("季度交租");
@@ -232,36 +235,42 @@ private Q_SLOTS:
         shop.deposit = 2000;
         // a shop pays no meter fee; the head-count cold water 8 × 2 persons × 3 months
         QTest::newRow("shop with head-count water, quarterly")
-            << shop << true << "20,130,2100,6" << 500.0 << 0.0 << false << "10,100,2000,5" << "10,0,100,1"
+            << shop << true << "20,130,2100,6" << 500.0 << 0.0 << false << "10,100,2000,5"
+            << "10,0,100,1"
             << "0,48,0,0" << 1392.0 << text("壹仟叁佰玖拾贰元整");
         Room fees = house;
         fees.roomFees = QStringLiteral("234.5");
         fees.deposit = 1000;
         QTest::newRow("whole yuan: 765.5 + 0.01 rounds up")
-            << fees << false << "1,50,1000,2" << 0.0 << 0.0 << true << "1,50,1000,2" << "0,0,0,0" << "0,0,0,0"
-            << 766.0 << text("柒佰陆拾陆元整");
+            << fees << false << "1,50,1000,2" << 0.0 << 0.0 << true << "1,50,1000,2"
+            << "0,0,0,0"
+            << "0,0,0,0" << 766.0 << text("柒佰陆拾陆元整");
         QTest::newRow("two decimals: 765.5 stays")
-            << fees << false << "1,50,1000,2" << 0.0 << 50.0 << false << "1,50,1000,2" << "0,0,0,0" << "0,0,0,0"
-            << 765.5 << text("柒佰陆拾伍元伍角");
+            << fees << false << "1,50,1000,2" << 0.0 << 50.0 << false << "1,50,1000,2"
+            << "0,0,0,0"
+            << "0,0,0,0" << 765.5 << text("柒佰陆拾伍元伍角");
         Room cents = house;
         cents.prices = QStringLiteral("0,0,1.15,0");
         cents.roomFees = QString();
         cents.deposit = 103.94;
         // 103.94 − 1.15 × 3 = 100.49 exactly; + 0.01 is a half, to even
         QTest::newRow("whole yuan on an exact half goes to even")
-            << cents << false << "1,50,1003,2" << 0.0 << 0.0 << true << "1,50,1000,2" << "0,0,3,0" << "0,0,3.45,0"
-            << 100.0 << text("壹佰元整");
+            << cents << false << "1,50,1003,2" << 0.0 << 0.0 << true << "1,50,1000,2"
+            << "0,0,3,0"
+            << "0,0,3.45,0" << 100.0 << text("壹佰元整");
         Room plain = house;
         plain.deposit = 1000;
         plain.roomFees = QString();
         QTest::newRow("final reading below the previous one raises the refund")
-            << plain << true << "10,90,2000,5" << 0.0 << 0.0 << false << "10,100,2000,5" << "0,-10,0,0"
+            << plain << true << "10,90,2000,5" << 0.0 << 0.0 << false << "10,100,2000,5"
+            << "0,-10,0,0"
             << "0,-35,0,0" << 1035.0 << text("壹仟零叁拾伍元整");
         Room owed = plain;
         owed.deposit = 500;
         QTest::newRow("rent owed beyond the deposit is collected")
-            << owed << false << "1,50,1000,2" << 800.25 << 0.0 << false << "1,50,1000,2" << "0,0,0,0" << "0,0,0,0"
-            << -300.25 << text("负叁佰元贰角伍分");
+            << owed << false << "1,50,1000,2" << 800.25 << 0.0 << false << "1,50,1000,2"
+            << "0,0,0,0"
+            << "0,0,0,0" << -300.25 << text("负叁佰元贰角伍分");
     }
     void settlement()
     {
@@ -320,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(stored("kdr").toString(), text("张会计"));
         QCOMPARE(stored("tfdate").toString(), QStringLiteral("2026-03-15"));
         QCOMPARE(stored("clientflag").toString(), QStringLiteral("6666666666"));
-        auto storedFour = [&](const char *const (&columns)[4]) {
+        auto storedFour = [&](const char *const(&columns)[4]) {
             checkout::Readings r {};
             for (std::size_t i = 0; i < 4; ++i)
                 r[i] = stored(columns[i]).toDouble();
@@ -416,7 +425,8 @@ private Q_SLOTS:
 
         // the slip of the stored row
         const QStringList slip = slipTexts(preview.Preview()->Report());
-        QVERIFY2(slip.contains(QStringLiteral("MemoRefundWords=") + text("壹仟肆佰元伍角")), qPrintable(slip.join('\n')));
+        QVERIFY2(
+            slip.contains(QStringLiteral("MemoRefundWords=") + text("壹仟肆佰元伍角")), qPrintable(slip.join('\n')));
 
         // the room list keeps its filter, shows the room vacant and stays on it
         QVERIFY(rooms);
@@ -463,7 +473,8 @@ private Q_SLOTS:
         messages().clear();
         click(window, "BitBtn1");
         QCOMPARE(messages().texts().size(), 1);
-        QVERIFY2(messages().texts().first().startsWith(text("退房处理没有完成")), qPrintable(messages().texts().first()));
+        QVERIFY2(
+            messages().texts().first().startsWith(text("退房处理没有完成")), qPrintable(messages().texts().first()));
         QVERIFY(messages().texts().first().contains(QStringLiteral("disk full")));
         QCOMPARE(DM().cdsTf->FieldByName(QStringLiteral("wyj")).AsFloat(), 300.0);
         unchanged();
@@ -481,11 +492,11 @@ private Q_SLOTS:
     // Corrections change only the tf row: dxze follows tfje; deleting restores nothing; the filter is bound.
     void corrections()
     {
-        QVERIFY(testsql::exec(QStringLiteral(
-            "insert into tf (id, fw_id, fw_code, glc, lxr, tfdate, cldate, yj, tfje, dxze) values "
-            "(50, 21, 'A#101', '一区', '李明', '2026-03-01', '2026-03-01', 1000, 800, '捌佰元整'), "
-            "(51, 22, 'A#102', '一区', '王芳', '2026-03-10', '2026-03-10', 500, 500, '伍佰元整'), "
-            "(52, 23, 'B''%1', '二区', '陈刚', '2026-02-01', '2026-02-01', 300, 300, '叁佰元整')")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into tf (id, fw_id, fw_code, glc, lxr, tfdate, cldate, yj, tfje, dxze) values "
+                           "(50, 21, 'A#101', '一区', '李明', '2026-03-01', '2026-03-01', 1000, 800, '捌佰元整'), "
+                           "(51, 22, 'A#102', '一区', '王芳', '2026-03-10', '2026-03-10', 500, 500, '伍佰元整'), "
+                           "(52, 23, 'B''%1', '二区', '陈刚', '2026-02-01', '2026-02-01', 300, 300, '叁佰元整')")));
         QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, istrue, tfdate) values "
                                              "(30, 21, 0, '2026-03-01')")));
         appState().LastFunctionNo = 14;
@@ -525,8 +536,8 @@ private Q_SLOTS:
         typeInto(window, "edttfje", QStringLiteral("1234.5"));
         click(window, "btnSave");
         QCOMPARE(scalar(QStringLiteral("select dxze from tf where id = 50")).toString(), text("壹仟贰佰叁拾肆元伍角"));
-        QCOMPARE(scalar(QStringLiteral("select clientflag from tf where id = 50")).toString(),
-            QStringLiteral("6666666666"));
+        QCOMPARE(
+            scalar(QStringLiteral("select clientflag from tf where id = 50")).toString(), QStringLiteral("6666666666"));
 
         messages().queueAnswer(true);
         click(window, "btnDel");
