@@ -1,5 +1,6 @@
 #include "client/AllWindows.h"
 #include "client/billing/uSf_sub.h"
+#include "client/billing/uTf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
@@ -61,6 +62,7 @@ int main(int argc, char *argv[])
     TCompressDataForm compressDataForm;
     TfrmSf_sub frmSf_sub;
     TfrmPlfh frmPlfh;
+    TfrmTf_sub frmTf_sub;
     TfrmSjql frmSjql;
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmSjql"), [&frmSjql] { frmSjql.Execute(); });
     frmMain_tp->SetDirectWindow(QStringLiteral("TfrmYskbg"), [] { GetAllClass().FormBase().ShowForm<TfrmYskbg>(); });

@@ -10,10 +10,15 @@
 #include "client/billing/uSf.h"
 #include "client/billing/uSf1.h"
 #include "client/billing/uSf2.h"
+#include "client/billing/uSfTf.h"
+#include "client/billing/uSfTf1.h"
 #include "client/billing/uSf_sub.h"
 #include "client/billing/usdyc.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/PrintReport.h"
+#include "client/tenancy/uFw.h"
+#include "lib/AllClass.h"
+#include "lib/FormBase.h"
 
 void RegisterBillingWindows()
 {
@@ -28,4 +33,6 @@ void RegisterBillingWindows()
     RegisterFunctionWindow(3, [] { return new TfrmOperation1; });
     RegisterFunctionWindow(9, [] { return new TfrmOperation2; });
     RegisterFunctionWindow(7, [] { return new Tfrmsdyc; });
+    RegisterFunctionWindow(87, [] { return new TfrmSfTf1; });
+    SetCheckOutOpener([] { GetAllClass().FormBase().ShowForm<TfrmSfTf>(); });
 }

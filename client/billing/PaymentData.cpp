@@ -1,4 +1,5 @@
 #include "client/billing/PaymentData.h"
+#include "platform/data/LikePattern.h"
 
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
@@ -70,7 +71,7 @@ SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &intern
         sql += QStringLiteral(" and lxr in (select name from baseinfo where flag=2 and coalesce(expand19,'')<>'')");
     else if (bank == BankFilter::WithoutAccount)
         sql += QStringLiteral(" and lxr in (select name from baseinfo where flag=2 and coalesce(expand19,'')='')");
-    return {sql, {rooms::LikeContains(roomText), rooms::LikeContains(internalText)}};
+    return {sql, {platform::LikeContains(roomText), platform::LikeContains(internalText)}};
 }
 
 void RecordPayment(platform::Dataset &bill, const QString &operatorName, double balance)
