@@ -5,6 +5,7 @@
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/bound/EnterMovesFocus.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -56,6 +57,7 @@ TfrmSystem2::TfrmSystem2(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSystem2"));
     setWindowTitle(QStringLiteral("基本设置"));
+    platform::EnterMovesFocus::install(this);
 
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->addTab(buildBasePage(), QStringLiteral("基础信息"));
@@ -459,16 +461,6 @@ bool TfrmSystem2::Save()
 
     platform::messages().messageBox(QStringLiteral("启动系统成功,请重新启动本系统!"));
     return true;
-}
-
-void TfrmSystem2::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton *>(focusWidget())) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TfrmSystem2::eventFilter(QObject *watched, QEvent *event)
