@@ -2,6 +2,7 @@
 
 #include "platform/base/FloatText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -108,6 +109,18 @@ std::int64_t ToUnits(double value)
 double FromUnits(std::int64_t units)
 {
     return double(units) / 10000.0;
+}
+
+double Multiply(double a, double b, int places)
+{
+    places = std::clamp(places, 0, 4);
+    const __int128 product = static_cast<__int128>(ToUnits(a)) * ToUnits(b); // 1/10^8 yuan
+    const __int128 divisor = powerOfTen(8 - places);
+    const __int128 half = divisor / 2;
+    const __int128 rounded = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    if (rounded == 0)
+        return 0.0;
+    return double(rounded) / double(powerOfTen(places));
 }
 
 double RoundMoney(double amount, bool wholeYuan)

@@ -14,6 +14,10 @@ QString FloatToText(double value);
 std::int64_t ToUnits(double value);
 double FromUnits(std::int64_t units);
 
+// a × b, each read exactly in 1/10000 yuan, the exact product rounded once to `places` decimals (0 to 4) with
+// halves away from zero: unit price × usage, amount × count.
+double Multiply(double a, double b, int places = 4);
+
 // Money rounding: with wholeYuan, round(amount + 0.01) with halves to even; otherwise two decimals with
 // halves away from zero.
 double RoundMoney(double amount, bool wholeYuan);

@@ -1,5 +1,6 @@
 #include "client/billing/Checkout.h"
 
+#include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
@@ -21,20 +22,10 @@ namespace checkout {
 namespace {
 
 using Units = std::int64_t; // 1/10000 yuan
-constexpr Units kUnitsPerYuan = 10000;
 
 Units units(double value)
 {
     return money::ToUnits(value);
-}
-
-// a × b of two amounts in units, rounded half away from zero to a unit.
-Units multiply(Units a, Units b)
-{
-    const __int128 product = static_cast<__int128>(a) * b;
-    const __int128 half = kUnitsPerYuan / 2;
-    const __int128 rounded = product >= 0 ? (product + half) / kUnitsPerYuan : (product - half) / kUnitsPerYuan;
-    return static_cast<Units>(rounded);
 }
 
 TclassDataType &data()
@@ -167,13 +158,13 @@ FinalFees ComputeFinalFees(
     for (std::size_t i = 0; i < out.Usages.size(); ++i) {
         const Units usage = units(final[i]) - units(previous[i]);
         out.Usages[i] = money::FromUnits(usage);
-        out.Fees[i] = metered ? money::FromUnits(multiply(units(unitPrices[i]), usage)) : 0.0;
+        out.Fees[i] = metered ? money::Multiply(unitPrices[i], out.Usages[i]) : 0.0;
     }
     if (tenancy.Headcount) {
         constexpr std::size_t cold = 1;
-        const Units perPerson = units(tenancy.AmountPerPerson);
         out.Usages[cold] = 0;
-        out.Fees[cold] = money::FromUnits(perPerson * tenancy.Persons * CycleMultiplier(tenancy.PayType));
+        out.Fees[cold]
+            = Tclass_ctr_CB::HeadcountFee(tenancy.AmountPerPerson, tenancy.Persons, CycleMultiplier(tenancy.PayType));
     }
     return out;
 }

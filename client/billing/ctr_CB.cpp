@@ -42,12 +42,6 @@ QString meterName(const BillSettings &settings, Meter m)
     return settings.MeterNames[std::size_t(m)];
 }
 
-// The metered fee of a usage, money to the cent.
-double meterFee(double price, double usage)
-{
-    return money::RoundMoney(price * usage, false);
-}
-
 } // namespace
 
 Tclass_ctr_CB::Tclass_ctr_CB(BillLookups &lookups)
@@ -89,11 +83,16 @@ double Tclass_ctr_CB::ScaleByPayCycle(const QString &paymentType, double monthly
 }
 
 void Tclass_ctr_CB::CalcHeadcountWaterFee(
-    bool sharedByHeadcount, bool coldWaterNotCharged, double amount, const QString &paymentType)
+    bool sharedByHeadcount, bool coldWaterNotCharged, double amountPerPerson, int persons, const QString &paymentType)
 {
     m_headcountFee = 0;
     if (sharedByHeadcount && !coldWaterNotCharged)
-        m_headcountFee = ScaleByPayCycle(paymentType, amount);
+        m_headcountFee = HeadcountFee(amountPerPerson, persons, feeMultiplier(paymentType));
+}
+
+double Tclass_ctr_CB::HeadcountFee(double amountPerPerson, int persons, int multiplier)
+{
+    return amountOf(units(amountPerPerson) * persons * multiplier);
 }
 
 double Tclass_ctr_CB::CalcMonthRent(
@@ -222,7 +221,7 @@ void Tclass_ctr_CB::CalcMetersAndTotal(BillRow &row, const BillTenancy &tenancy,
             throw platform::AppError(QStringLiteral("房屋的") + meterName(settings, m)
                 + QStringLiteral("单价为空,请先在房屋信息里设置单价!"));
         meter.price = *price;
-        meter.fee = meterFee(*price, meter.usage);
+        meter.fee = money::Multiply(*price, meter.usage, 2); // a bill keeps its meter fees to the cent
     }
 
     Units total = units(row.fwzj) + units(row.dsf) + units(row.swf);
@@ -257,8 +256,8 @@ void Tclass_ctr_CB::CalcBillRow(BillRow &row, qint64 roomId, int readingMonth)
         row.field[i] = ScaleByPayCycle(type, room.field[i]);
     row.dsf1 = row.dsf;
     row.swf1 = row.swf;
-    const double perPersons = amountOf(units(room.coldPerPerson) * tenancy.jznum);
-    CalcHeadcountWaterFee(room.coldByHeadcount, tenancy.notCharged[std::size_t(Meter::Cold)], perPersons, type);
+    CalcHeadcountWaterFee(
+        room.coldByHeadcount, tenancy.notCharged[std::size_t(Meter::Cold)], room.coldPerPerson, tenancy.jznum, type);
     row.fwzj = CalcMonthRent(tenancy, room, readingMonth, type);
     FillTenantContact(row, tenancy.kh_id);
     CalcMetersAndTotal(row, tenancy, room);

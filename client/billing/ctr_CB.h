@@ -59,8 +59,8 @@ public:
     // The steps of CalcBillRow.
     double ScaleFeeByPayCycle(bool notCharged, const QString &paymentType, double monthlyAmount);
     double ScaleByPayCycle(const QString &paymentType, double monthlyAmount);
-    void CalcHeadcountWaterFee(
-        bool sharedByHeadcount, bool coldWaterNotCharged, double amount, const QString &paymentType);
+    void CalcHeadcountWaterFee(bool sharedByHeadcount, bool coldWaterNotCharged, double amountPerPerson, int persons,
+        const QString &paymentType);
     double CalcMonthRent(
         const BillTenancy &tenancy, const BillRoom &room, int readingMonth, const QString &paymentType);
     void FillTenantContact(BillRow &row, qint64 tenantId);
@@ -69,6 +69,9 @@ public:
     // The working values of the last calls.
     double HeadcountWaterFee() const { return m_headcountFee; }
     int PreviousMonth() const { return m_previousMonth; }
+
+    // Cold water shared by head count: amount per person × persons × the cycle multiplier, exact in 1/10000 yuan.
+    static double HeadcountFee(double amountPerPerson, int persons, int multiplier);
 
     // The month count back to the previous reading (1, or the payment cycle when not read every month).
     static int CycleBackMonths(const QString &paymentType, bool readEveryMonth);

@@ -44,6 +44,20 @@ inline QStringList PaymentTypeItems()
         QStringLiteral("半年交租"), QStringLiteral("年交租"), QStringLiteral("按天交租")};
 }
 
+// The columns of the tenancy lists, with their captions in UTF-8.
+inline platform::GridColumn textColumn(const char *field, const char *caption)
+{
+    return platform::GridColumn::of(latin(field), QString::fromUtf8(caption));
+}
+inline platform::GridColumn moneyColumn(const char *field, const char *caption)
+{
+    return platform::GridColumn::of(latin(field), QString::fromUtf8(caption), platform::GridColumn::Kind::Money);
+}
+inline platform::GridColumn dateColumn(const char *field, const char *caption)
+{
+    return platform::GridColumn::of(latin(field), QString::fromUtf8(caption), platform::GridColumn::Kind::Date);
+}
+
 // Lays out label and control pairs row by row, `pairs` to a row.
 class LabelGrid
 {

@@ -39,21 +39,6 @@ namespace {
 
 constexpr int kFunctionNo = 26;
 
-GridColumn money(const char *field, const char *caption)
-{
-    return GridColumn::of(latin(field), QString::fromUtf8(caption), GridColumn::Kind::Money);
-}
-
-GridColumn date(const char *field, const char *caption)
-{
-    return GridColumn::of(latin(field), QString::fromUtf8(caption), GridColumn::Kind::Date);
-}
-
-GridColumn text(const char *field, const char *caption)
-{
-    return GridColumn::of(latin(field), QString::fromUtf8(caption));
-}
-
 } // namespace
 
 TfrmRz1::TfrmRz1(QWidget *parent)
@@ -250,9 +235,9 @@ QWidget *TfrmRz1::buildSupplementary()
 
     m_rowsGrid = new platform::DataGrid(area);
     m_rowsGrid->setObjectName(QStringLiteral("cxGrid2"));
-    GridColumn amount = money("expand12", "金额");
+    GridColumn amount = moneyColumn("expand12", "金额");
     amount.summary = GridColumn::Summary::Sum;
-    m_rowsGrid->setColumns({text("name", "收费项目"), amount, date("expand9", "收费日期")});
+    m_rowsGrid->setColumns({textColumn("name", "收费项目"), amount, dateColumn("expand9", "收费日期")});
     m_rowsGrid->setDataset(rows);
     row->addWidget(m_rowsGrid, 1);
 
@@ -291,12 +276,14 @@ void TfrmRz1::showEvent(QShowEvent *event)
 void TfrmRz1::FormShow()
 {
     const AppState &app = appState();
-    QList<GridColumn> columns {text("glc", "管理处"), text("fw_code", "房号"), text("fwcode", "内部编码"),
-        text("zkhname", "主要客户"), money("fwzj", "每月租金"), money("yskye", "欠费余额"), text("jzlx", "收费类型"),
-        text("jfdate", "结算时间"), date("zjdzrq", "租金递增日期"), date("startdate", "合同开始日期"),
-        date("zjyxq_zx", "租金有效期"), date("enddate", "合同结束日期"), date("kdrq", "财务收费日期"),
-        money("ysje", "应收金额"), money("hj", "财务实收金额"), money("sbyj", "入住押金"), money("yjfy", "入住租金")};
-    GridColumn heads = text("jznum", "居住人数");
+    QList<GridColumn> columns {textColumn("glc", "管理处"), textColumn("fw_code", "房号"),
+        textColumn("fwcode", "内部编码"), textColumn("zkhname", "主要客户"), moneyColumn("fwzj", "每月租金"),
+        moneyColumn("yskye", "欠费余额"), textColumn("jzlx", "收费类型"), textColumn("jfdate", "结算时间"),
+        dateColumn("zjdzrq", "租金递增日期"), dateColumn("startdate", "合同开始日期"),
+        dateColumn("zjyxq_zx", "租金有效期"), dateColumn("enddate", "合同结束日期"), dateColumn("kdrq", "财务收费日期"),
+        moneyColumn("ysje", "应收金额"), moneyColumn("hj", "财务实收金额"), moneyColumn("sbyj", "入住押金"),
+        moneyColumn("yjfy", "入住租金")};
+    GridColumn heads = textColumn("jznum", "居住人数");
     heads.visible = false;
     columns << heads;
     for (std::size_t i = 0; i < kMeterFields.size(); ++i) {
@@ -308,8 +295,8 @@ void TfrmRz1::FormShow()
         m_feeLabels[i]->setText(app.FeeCaptions.at(i) + QStringLiteral("："));
         columns << GridColumn::of(latin(kFeeFields[i]), app.FeeCaptions.at(i), GridColumn::Kind::Money);
     }
-    columns << money("yj1", "房屋押金") << money("yj2", "水电押金") << money("yj3", "设备押金")
-            << money("yj4", "其他押金") << text("memo", "详细说明");
+    columns << moneyColumn("yj1", "房屋押金") << moneyColumn("yj2", "水电押金") << moneyColumn("yj3", "设备押金")
+            << moneyColumn("yj4", "其他押金") << textColumn("memo", "详细说明");
     m_grid->setColumns(columns);
 
     platform::guarded([this] {

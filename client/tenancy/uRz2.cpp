@@ -31,21 +31,6 @@ namespace {
 
 constexpr int kFunctionNo = 205;
 
-GridColumn money(const char *field, const char *caption)
-{
-    return GridColumn::of(latin(field), QString::fromUtf8(caption), GridColumn::Kind::Money);
-}
-
-GridColumn date(const char *field, const char *caption)
-{
-    return GridColumn::of(latin(field), QString::fromUtf8(caption), GridColumn::Kind::Date);
-}
-
-GridColumn text(const char *field, const char *caption)
-{
-    return GridColumn::of(latin(field), QString::fromUtf8(caption));
-}
-
 } // namespace
 
 TfrmRz2::TfrmRz2(QWidget *parent)
@@ -127,8 +112,8 @@ QWidget *TfrmRz2::buildLower()
     m_rowsGrid = new platform::DataGrid(area);
     m_rowsGrid->setObjectName(QStringLiteral("cxGrid2"));
     m_rowsGrid->setProperty("Tag", kFunctionNo);
-    m_rowsGrid->setColumns({text("name", "收费项目"), money("expand12", "金额"), date("expand9", "收费日期"),
-        text("expand20", "详细说明")});
+    m_rowsGrid->setColumns({textColumn("name", "收费项目"), moneyColumn("expand12", "金额"),
+        dateColumn("expand9", "收费日期"), textColumn("expand20", "详细说明")});
     m_rowsGrid->setDataset(rows);
     row->addWidget(m_rowsGrid, 1);
 
@@ -181,14 +166,15 @@ void TfrmRz2::showEvent(QShowEvent *event)
 void TfrmRz2::FormShow()
 {
     const AppState &app = appState();
-    QList<GridColumn> columns {text("glc", "管理处"), text("fw_code", "房号"), text("fwcode", "内部编码"),
-        text("zkhname", "主要客户"), money("ysje", "应收金额"), money("hj", "财务实收金额"), money("yskye", "欠费余额"),
-        text("jzlx", "收费类型"), money("fwzj", "每月租金"), date("startdate", "合同开始日期"),
-        date("kdrq", "财务收费日期"), money("sbyj", "入住押金"), date("zjyxq_zx", "租金有效期"),
-        date("enddate", "合同结束日期"), money("yjfy", "入住租金")};
+    QList<GridColumn> columns {textColumn("glc", "管理处"), textColumn("fw_code", "房号"),
+        textColumn("fwcode", "内部编码"), textColumn("zkhname", "主要客户"), moneyColumn("ysje", "应收金额"),
+        moneyColumn("hj", "财务实收金额"), moneyColumn("yskye", "欠费余额"), textColumn("jzlx", "收费类型"),
+        moneyColumn("fwzj", "每月租金"), dateColumn("startdate", "合同开始日期"), dateColumn("kdrq", "财务收费日期"),
+        moneyColumn("sbyj", "入住押金"), dateColumn("zjyxq_zx", "租金有效期"), dateColumn("enddate", "合同结束日期"),
+        moneyColumn("yjfy", "入住租金")};
     for (std::size_t i = 0; i < kFeeFields.size(); ++i)
         columns << GridColumn::of(latin(kFeeFields[i]), app.FeeCaptions.at(i), GridColumn::Kind::Money);
-    columns << text("memo", "详细说明");
+    columns << textColumn("memo", "详细说明");
     m_grid->setColumns(columns);
 
     m_lastSavedId.clear();

@@ -81,6 +81,8 @@ private slots:
     void units();
     void roundMoney_data();
     void roundMoney();
+    void multiply_data();
+    void multiply();
 };
 
 void TestLibHelpers::padLeft_data()
@@ -643,6 +645,34 @@ void TestLibHelpers::roundMoney()
     QFETCH(bool, wholeYuan);
     QFETCH(double, expected);
     compareExactly(money::RoundMoney(amount, wholeYuan), expected);
+}
+
+void TestLibHelpers::multiply_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("price x usage") << 1.15 << 153.0 << 4 << 175.95;
+    QTest::newRow("0.7 x 3 is 2.1, not the double product") << 0.7 << 3.0 << 4 << 2.1;
+    QTest::newRow("1/10000 kept") << 0.0125 << 3.0 << 4 << 0.0375;
+    QTest::newRow("to the cent, half away from zero") << 0.0125 << 3.0 << 2 << 0.04;
+    QTest::newRow("negative usage") << 0.0125 << -3.0 << 2 << -0.04;
+    QTest::newRow("rounded once: 0.00495 to the cent") << 0.0495 << 0.1 << 2 << 0.0;
+    QTest::newRow("fifth decimal half") << 0.0001 << 0.5 << 4 << 0.0001;
+    QTest::newRow("whole yuan") << 2.5 << 1.0 << 0 << 3.0;
+    QTest::newRow("zero") << 0.0 << 5.0 << 2 << 0.0;
+    QTest::newRow("large") << 123456.78 << 1000.0 << 2 << 123456780.0;
+}
+
+void TestLibHelpers::multiply()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(int, places);
+    QFETCH(double, expected);
+    compareExactly(money::Multiply(a, b, places), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLibHelpers)
