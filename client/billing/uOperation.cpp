@@ -270,15 +270,15 @@ void TfrmOperation::build()
         }
     });
 
-    connect(exportButton, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnExportClick(); }); });
-    connect(add, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnAddClick(); }); });
-    connect(edit, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnEditClick(); }); });
-    connect(del, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnDeleteClick(); }); });
-    connect(save, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnSaveClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnCancelClick(); }); });
-    connect(sel, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnSelClick(); }); });
-    connect(query, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnQueryClick(); }); });
-    connect(all, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnAllClick(); }); });
+    platform::OnClickGuarded(exportButton, this, &TfrmOperation::btnExportClick);
+    platform::OnClickGuarded(add, this, &TfrmOperation::btnAddClick);
+    platform::OnClickGuarded(edit, this, &TfrmOperation::btnEditClick);
+    platform::OnClickGuarded(del, this, &TfrmOperation::btnDeleteClick);
+    platform::OnClickGuarded(save, this, &TfrmOperation::btnSaveClick);
+    platform::OnClickGuarded(cancel, this, &TfrmOperation::btnCancelClick);
+    platform::OnClickGuarded(sel, this, &TfrmOperation::btnSelClick);
+    platform::OnClickGuarded(query, this, &TfrmOperation::btnQueryClick);
+    platform::OnClickGuarded(all, this, &TfrmOperation::btnAllClick);
     connect(m_year, &QSpinBox::valueChanged, this, [this] { platform::guarded([this] { monthChanged(); }); });
     connect(m_month, &QSpinBox::valueChanged, this, [this] { platform::guarded([this] { monthChanged(); }); });
     connect(m_grid->view(), &QTableView::clicked, this, [this] { platform::guarded([this] { gridClicked(); }); });

@@ -62,8 +62,8 @@ TfrmOperation1::TfrmOperation1(QWidget *parent)
 
     auto *print = addButton("btnPrint", QStringLiteral("打印收费单"));
     auto *charge = addButton("btnCharge", QStringLiteral("收费"));
-    connect(print, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnPrintClick(); }); });
-    connect(charge, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnChargeClick(); }); });
+    platform::OnClickGuarded(print, this, &TfrmOperation1::btnPrintClick);
+    platform::OnClickGuarded(charge, this, &TfrmOperation1::btnChargeClick);
 }
 
 void TfrmOperation1::afterSave(qint64 id)

@@ -74,10 +74,7 @@ TfrmPl_dysfd::TfrmPl_dysfd(QWidget *parent)
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    auto on = [this](QPushButton *b, void (TfrmPl_dysfd::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmPl_dysfd::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(btnAll, &TfrmPl_dysfd::BitBtn1Click);
     on(btnNone, &TfrmPl_dysfd::BitBtn3Click);
     on(btnPrint, &TfrmPl_dysfd::BitBtn2Click);

@@ -214,10 +214,7 @@ TfrmSf::TfrmSf(QWidget *parent)
     layout->addWidget(note);
     layout->addLayout(buttons);
 
-    auto on = [this](QPushButton *b, void (TfrmSf::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmSf::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(btnAll, &TfrmSf::btnAllClick);
     on(btnQuery, &TfrmSf::btnQueryClick);
     on(btnBank, &TfrmSf::btnBankClick);

@@ -252,10 +252,7 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     layout->addLayout(middle, 2);
     layout->addLayout(buttons);
 
-    auto on = [this](QPushButton *b, void (TfrmSf1::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmSf1::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(btnFilter, &TfrmSf1::btnFilterClick);
     on(btnAll, &TfrmSf1::btnAllClick);
     on(m_btnEdit, &TfrmSf1::btnEditClick);

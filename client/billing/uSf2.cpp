@@ -160,10 +160,7 @@ TfrmSf2::TfrmSf2(QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(note);
 
-    auto on = [this](QPushButton *b, void (TfrmSf2::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmSf2::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(btnFilter, &TfrmSf2::btnFilterClick);
     on(btnAll, &TfrmSf2::btnAllClick);
     on(btnLateFee, &TfrmSf2::btnLateFeeClick);

@@ -114,7 +114,7 @@ TfrmSfTf::TfrmSfTf(QWidget *parent)
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("BitBtn1"));
     ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn1Click(); }); });
+    platform::OnClickGuarded(ok, this, &TfrmSfTf::BitBtn1Click);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

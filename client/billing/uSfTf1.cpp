@@ -195,10 +195,7 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     layout->addWidget(m_box);
     layout->addLayout(buttons);
 
-    auto on = [this](QPushButton *b, void (TfrmSfTf1::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmSfTf1::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(btnAll, &TfrmSfTf1::btnAllClick);
     on(btnFilter, &TfrmSfTf1::btnFilterClick);
     on(btnEdit, &TfrmSfTf1::btnEditClick);

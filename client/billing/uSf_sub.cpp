@@ -69,7 +69,7 @@ TfrmSf_sub::TfrmSf_sub(QWidget *parent)
     layout->addLayout(buttons);
 
     m_ssje->installEventFilter(this);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnOkClick(); }); });
+    platform::OnClickGuarded(m_btnOk, this, &TfrmSf_sub::btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TfrmSf_sub::reject);
     platform::EnterMovesFocus::install(this);
     s_instance = this;

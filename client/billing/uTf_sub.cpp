@@ -70,7 +70,7 @@ TfrmTf_sub::TfrmTf_sub(QWidget *parent)
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("BitBtn1"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn1Click(); }); });
+    platform::OnClickGuarded(ok, this, &TfrmTf_sub::BitBtn1Click);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

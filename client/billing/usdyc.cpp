@@ -109,7 +109,7 @@ Tfrmsdyc::Tfrmsdyc(QWidget *parent)
     layout->addLayout(charts, 2);
     layout->addWidget(note);
 
-    connect(query, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnQueryClick(); }); });
+    platform::OnClickGuarded(query, this, &Tfrmsdyc::btnQueryClick);
     connect(exportButton, &QPushButton::clicked, this,
         [this] { platform::guarded([this] { GetAllClass().Form().ExportGridToExcel(*m_grid); }); });
     connect(m_grid->view(), &QTableView::clicked, this, [this] { platform::guarded([this] { showChartsOfRow(); }); });

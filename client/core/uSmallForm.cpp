@@ -153,7 +153,7 @@ void TfrmSmallForm::buildPages()
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
 
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { platform::guarded([this] { okClicked(); }); });
+    platform::OnClickGuarded(m_btnOk, this, &TfrmSmallForm::okClicked);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

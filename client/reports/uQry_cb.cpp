@@ -52,7 +52,7 @@ TfrmQry_cb::TfrmQry_cb(QWidget *parent)
             return column >= 0 && rows.Value(row, column).toInt() != 0;
         },
         {style.Background, style.Text});
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(BitBtn22, this, &TfrmQry_cb::btnRefreshClick);
 }
 
 void TfrmQry_cb::FormShow()

@@ -56,7 +56,7 @@ TfrmQry_money::TfrmQry_money(QWidget *parent)
         money("field5"),
         money("znj", QStringLiteral("滞纳金")),
     });
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(BitBtn22, this, &TfrmQry_money::btnRefreshClick);
     connect(ToolButton6, &QToolButton::clicked, this, [this] { platform::guarded([this] { ToolButton6Click(); }); });
 }
 

@@ -40,7 +40,7 @@ TfrmQry_money_day::TfrmQry_money_day(QWidget *parent)
     auto *note = new QLabel(QStringLiteral("此报表只汇总每月收租的情况，不汇总入住及退房等等情况。"), this);
     note->setObjectName(QStringLiteral("Label1"));
     AddBelowGrid(note);
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(BitBtn22, this, &TfrmQry_money_day::btnRefreshClick);
 }
 
 void TfrmQry_money_day::FormShow()

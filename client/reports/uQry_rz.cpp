@@ -53,7 +53,7 @@ TfrmQry_rz::TfrmQry_rz(QWidget *parent)
         money("field6", {}, false),
         text("memo", QStringLiteral("详细说明")),
     });
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(BitBtn22, this, &TfrmQry_rz::btnRefreshClick);
 }
 
 void TfrmQry_rz::FormShow()

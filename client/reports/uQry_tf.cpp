@@ -42,7 +42,7 @@ TfrmQry_tf::TfrmQry_tf(QWidget *parent)
         money("field6", {}, false),
         date("cldate", QStringLiteral("收费日期")),
     });
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(BitBtn22, this, &TfrmQry_tf::btnRefreshClick);
 }
 
 void TfrmQry_tf::FormShow()

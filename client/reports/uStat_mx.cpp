@@ -60,7 +60,7 @@ TfrmStat_mx::TfrmStat_mx(QWidget *parent)
         money("wh", QStringLiteral("其他支出")),
     });
 
-    connect(BitBtn22, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(BitBtn22, this, &TfrmStat_mx::btnRefreshClick);
 }
 
 void TfrmStat_mx::FormShow()

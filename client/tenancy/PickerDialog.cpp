@@ -36,8 +36,8 @@ TfrmSelBase::TfrmSelBase(const QString &objectName, const QString &caption, cons
     m_grid->view()->setObjectName(viewName);
     m_grid->view()->viewport()->installEventFilter(this);
 
-    connect(m_btnSearch, &QPushButton::clicked, this, [this] { platform::guarded([this] { search(); }); });
-    connect(m_btnRefresh, &QPushButton::clicked, this, [this] { platform::guarded([this] { loadAll(); }); });
+    platform::OnClickGuarded(m_btnSearch, this, &TfrmSelBase::search);
+    platform::OnClickGuarded(m_btnRefresh, this, &TfrmSelBase::loadAll);
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmSelBase::chooseAndClose);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

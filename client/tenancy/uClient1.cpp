@@ -292,9 +292,9 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     layout->addWidget(details);
     layout->addWidget(m_billGrid, 2);
 
-    connect(btnAll, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn2Click(); }); });
-    connect(btnSearch, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn22Click(); }); });
-    connect(btnExcel, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnExcelClick(); }); });
+    platform::OnClickGuarded(btnAll, this, &TfrmClient1::BitBtn2Click);
+    platform::OnClickGuarded(btnSearch, this, &TfrmClient1::BitBtn22Click);
+    platform::OnClickGuarded(btnExcel, this, &TfrmClient1::btnExcelClick);
     connect(m_tenancyGrid->view(), &QTableView::clicked, this,
         [this] { platform::guarded([this] { TenancyCellClick(); }); });
 

@@ -101,8 +101,8 @@ TfrmClient_dr::TfrmClient_dr(QWidget *parent)
     layout->addWidget(result, 1);
     resize(640, 480);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { platform::guarded([this] { Import(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { platform::guarded([this] { CheckAndSave(); }); });
+    platform::OnClickGuarded(BitBtn1, this, &TfrmClient_dr::Import);
+    platform::OnClickGuarded(BitBtn2, this, &TfrmClient_dr::CheckAndSave);
 }
 
 TfrmClient_dr::~TfrmClient_dr() = default;

@@ -171,9 +171,9 @@ QWidget *TfrmFw::buildFilterBox()
     auto *filter = NamedButton("BitBtn22", QStringLiteral("查询显示"), box);
     auto *all = NamedButton("btnRefresh", QStringLiteral("全部数据"), box);
     auto *vacant = NamedButton("BitBtn1", QStringLiteral("闲置房"), box);
-    connect(filter, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn22Click(); }); });
-    connect(all, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
-    connect(vacant, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn1Click(); }); });
+    platform::OnClickGuarded(filter, this, &TfrmFw::BitBtn22Click);
+    platform::OnClickGuarded(all, this, &TfrmFw::btnRefreshClick);
+    platform::OnClickGuarded(vacant, this, &TfrmFw::BitBtn1Click);
 
     auto *row = new QHBoxLayout(box);
     row->addWidget(new QLabel(QStringLiteral("房号："), box));
@@ -207,10 +207,7 @@ QWidget *TfrmFw::buildCommandButtons(const ActionFinder &findAction)
     save->setEnabled(false);
     cancel->setEnabled(false);
 
-    auto on = [this](QPushButton *b, void (TfrmFw::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmFw::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(m_btnAdd, &TfrmFw::menuAddClick);
     on(edit, &TfrmFw::menuEditClick);
     on(del, &TfrmFw::menuDelClick);

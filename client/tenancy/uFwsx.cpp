@@ -54,8 +54,8 @@ TfrmFwsx::TfrmFwsx(QWidget *parent)
     auto *reset = new QPushButton(QStringLiteral("清除全部顺序序号"), this);
     reset->setObjectName(QStringLiteral("BitBtn3"));
     reset->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnSaveClick(); }); });
-    connect(reset, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn3Click(); }); });
+    platform::OnClickGuarded(save, this, &TfrmFwsx::btnSaveClick);
+    platform::OnClickGuarded(reset, this, &TfrmFwsx::BitBtn3Click);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -135,7 +135,7 @@ TfrmPlfh::TfrmPlfh(QWidget *parent)
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("BitBtn4"));
     ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn4Click(); }); });
+    platform::OnClickGuarded(ok, this, &TfrmPlfh::BitBtn4Click);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

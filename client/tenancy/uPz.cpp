@@ -135,9 +135,9 @@ TfrmPz::TfrmPz(QWidget *parent)
     layout->addLayout(pictures, 1);
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { platform::guarded([this] { Grab(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { platform::guarded([this] { chooseVideoFormat(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { platform::guarded([this] { Save(); }); });
+    platform::OnClickGuarded(BitBtn1, this, &TfrmPz::Grab);
+    platform::OnClickGuarded(BitBtn2, this, &TfrmPz::chooseVideoFormat);
+    platform::OnClickGuarded(BitBtn3, this, &TfrmPz::Save);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
 }
 

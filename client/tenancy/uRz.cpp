@@ -70,7 +70,7 @@ TfrmRz::TfrmRz(ActionFinder findAction, QWidget *parent)
 
     auto *ok = button("BitBtn3", QStringLiteral("确定"), this);
     auto *clients = button("BitBtn4", QStringLiteral("客户资料"), this);
-    connect(ok, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnOkClick(); }); });
+    platform::OnClickGuarded(ok, this, &TfrmRz::btnOkClick);
     BindButtonToAction(clients, findAction(QStringLiteral("act_client_lr")));
 
     auto *buttons = new QHBoxLayout;
@@ -119,8 +119,8 @@ QWidget *TfrmRz::buildTop()
     client->setReadOnly(true);
     auto *pick = button("BitBtn1", QStringLiteral("选"), top);
     auto *card = button("BitBtn2", QStringLiteral("读身份证扫描卡"), top);
-    connect(pick, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn1Click(); }); });
-    connect(card, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn2Click(); }); });
+    platform::OnClickGuarded(pick, this, &TfrmRz::BitBtn1Click);
+    platform::OnClickGuarded(card, this, &TfrmRz::BitBtn2Click);
     auto *pickers = new QWidget(top);
     auto *pickerRow = new QHBoxLayout(pickers);
     pickerRow->setContentsMargins(0, 0, 0, 0);

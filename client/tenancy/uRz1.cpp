@@ -112,9 +112,9 @@ QGroupBox *TfrmRz1::buildSearch()
     auto *find = button("BitBtn22", QStringLiteral("查询显示"), box);
     auto *history = button("BitBtn23", QStringLiteral("查询历史"), box);
     auto *all = button("btnRefresh", QStringLiteral("全部数据"), box);
-    connect(find, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn22Click(); }); });
-    connect(history, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnHistoryClick(); }); });
-    connect(all, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(find, this, &TfrmRz1::BitBtn22Click);
+    platform::OnClickGuarded(history, this, &TfrmRz1::btnHistoryClick);
+    platform::OnClickGuarded(all, this, &TfrmRz1::btnRefreshClick);
 
     auto *row = new QHBoxLayout(box);
     row->addWidget(new QLabel(QStringLiteral("房号："), box));
@@ -141,10 +141,7 @@ QWidget *TfrmRz1::buildCommands()
     auto *cancel = button("btnCancel", QStringLiteral("取消"), bar, kFunctionNo);
     save->setEnabled(false);
     cancel->setEnabled(false);
-    auto on = [this](QPushButton *b, void (TfrmRz1::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmRz1::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(exportButton, &TfrmRz1::btnExportClick);
     on(edit, &TfrmRz1::btnEditClick);
     on(del, &TfrmRz1::btnDelClick);
@@ -173,7 +170,7 @@ QGroupBox *TfrmRz1::buildInput()
     auto *client = bound<BoundLineEdit>(q, "zkhname", top);
     client->setReadOnly(true);
     auto *pick = button("BitBtn1", QStringLiteral("选"), top);
-    connect(pick, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn1Click(); }); });
+    platform::OnClickGuarded(pick, this, &TfrmRz1::BitBtn1Click);
     grid.add(QStringLiteral("主要客户："), client, pick);
     for (const char *field : {"jzlx_old", "jzlx"}) {
         auto *type = bound<platform::BoundComboBox>(q, field, top);

@@ -87,8 +87,8 @@ QGroupBox *TfrmRz2::buildSearch()
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     auto *find = button("BitBtn22", QStringLiteral("查询显示"), box);
     auto *all = button("btnRefresh", QStringLiteral("全部数据"), box);
-    connect(find, &QPushButton::clicked, this, [this] { platform::guarded([this] { BitBtn22Click(); }); });
-    connect(all, &QPushButton::clicked, this, [this] { platform::guarded([this] { btnRefreshClick(); }); });
+    platform::OnClickGuarded(find, this, &TfrmRz2::BitBtn22Click);
+    platform::OnClickGuarded(all, this, &TfrmRz2::btnRefreshClick);
 
     auto *row = new QHBoxLayout(box);
     row->addWidget(new QLabel(QStringLiteral("房号："), box));
@@ -137,10 +137,7 @@ QWidget *TfrmRz2::buildLower()
     auto *cancel = button("btnCancel", QStringLiteral("取消"), area, kFunctionNo);
     save->setEnabled(false);
     cancel->setEnabled(false);
-    auto on = [this](QPushButton *b, void (TfrmRz2::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmRz2::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(print, &TfrmRz2::btnPrintClick);
     on(add, &TfrmRz2::btnAddClick);
     on(save, &TfrmRz2::btnSaveClick);

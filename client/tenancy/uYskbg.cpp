@@ -110,10 +110,7 @@ TfrmYskbg::TfrmYskbg(QWidget *parent)
     layout->addWidget(m_box);
     layout->addLayout(buttons);
 
-    auto on = [this](QPushButton *b, void (TfrmYskbg::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
-    };
+    auto on = [this](QPushButton *b, void (TfrmYskbg::*handler)()) { platform::OnClickGuarded(b, this, handler); };
     on(all, &TfrmYskbg::btnRefreshClick);
     on(filter, &TfrmYskbg::BitBtn22Click);
     on(m_btnEdit, &TfrmYskbg::btnEditClick);

@@ -127,8 +127,8 @@ Tfrm_sfz::Tfrm_sfz(QWidget *parent)
     layout->addWidget(input);
     layout->addLayout(buttons);
 
-    connect(RzBitBtn5, &QPushButton::clicked, this, [this] { platform::guarded([this] { ReadCard(); }); });
-    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { platform::guarded([this] { SaveTenant(); }); });
+    platform::OnClickGuarded(RzBitBtn5, this, &Tfrm_sfz::ReadCard);
+    platform::OnClickGuarded(RzBitBtn1, this, &Tfrm_sfz::SaveTenant);
 }
 
 Tfrm_sfz::~Tfrm_sfz()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <exception>
 #include <utility>
 
@@ -19,6 +21,14 @@ template <class Fn> bool guarded(Fn &&fn)
         showUnhandledError(error);
         return false;
     }
+}
+
+// Runs the receiver's handler inside the guard on every click of the button (or other control with clicked()).
+template <class Button, class Receiver>
+void OnClickGuarded(Button *button, Receiver *receiver, void (Receiver::*handler)())
+{
+    QObject::connect(button, &Button::clicked, receiver,
+        [receiver, handler] { guarded([receiver, handler] { (receiver->*handler)(); }); });
 }
 
 } // namespace platform
