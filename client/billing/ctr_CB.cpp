@@ -229,7 +229,8 @@ void Tclass_ctr_CB::CalcMetersAndTotal(BillRow &row, const BillTenancy &tenancy,
         total += units(f);
     for (const BillMeter &meter : row.meters)
         total += units(meter.fee);
-    const double due = money::RoundMoney(amountOf(total), settings.RoundMoney);
+    // to the cent; whole yuan, where the setting asks for it, only when the bill is charged
+    const double due = money::RoundMoney(amountOf(total), false);
     row.zj = due;
     row.ysje = due;
     row.ssje = due;

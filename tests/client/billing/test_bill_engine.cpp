@@ -173,12 +173,14 @@ private Q_SLOTS:
                                                         w.rooms[1].field[0] = 10.25;
                                                     },
             201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsfy", 7.63}, {"zj", 1747.88}}, {}};
-        QTest::newRow("rounding to whole yuan") << Case {[](MemoryBillLookups &w) {
-                                                             w.rooms[1].prices[1] = 0.587;
-                                                             w.rooms[1].field[0] = 10.25;
-                                                             w.settings.RoundMoney = true;
-                                                         },
-            201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsfy", 7.63}, {"zj", 1748}, {"ysje", 1748}}, {}};
+        // the whole-yuan setting applies when the bill is charged, not at the reading
+        QTest::newRow("whole-yuan setting leaves the reading to the cent") << Case {[](MemoryBillLookups &w) {
+                                                                                        w.rooms[1].prices[1] = 0.587;
+                                                                                        w.rooms[1].field[0] = 10.25;
+                                                                                        w.settings.RoundMoney = true;
+                                                                                    },
+            201003, {0, 113, 2150, 0}, {}, ReadingWindow::Monthly, {{"lsfy", 7.63}, {"zj", 1747.88}, {"ysje", 1747.88}},
+            {}};
         QTest::newRow("cold reading below previous") << Case {{}, 201003, {0, 99, 2150, 0}, {}, ReadingWindow::Monthly,
             {}, QStringLiteral("冷水刻度本月刻度不能小于上月或初始刻度,请核对!")};
         QTest::newRow("electricity reading below previous") << Case {{}, 201003, {0, 112, 1999, 0}, {},
