@@ -73,8 +73,8 @@ void AnalysisChart::draw()
     if (m_kind == Kind::Pie) {
         auto *series = new QPieSeries;
         for (const auto &[label, value] : std::as_const(m_points)) {
-            QPieSlice *slice = series->append(
-                QStringLiteral("%1 %2").arg(label, platform::plainText(value)).trimmed(), value);
+            QPieSlice *slice
+                = series->append(QStringLiteral("%1 %2").arg(label, platform::plainText(value)).trimmed(), value);
             slice->setLabelVisible(true);
         }
         chart->addSeries(series);

@@ -43,7 +43,8 @@ Columns deposits(const QString &second)
 
 Columns ProfitIncomeColumns(bool expense)
 {
-    return {counted("name", expense ? QStringLiteral("支出标题") : QStringLiteral("收费项目"), QStringLiteral("记录数：")),
+    return {
+        counted("name", expense ? QStringLiteral("支出标题") : QStringLiteral("收费项目"), QStringLiteral("记录数：")),
         text("expand2", expense ? QStringLiteral("支出类型") : QStringLiteral("收入类型")),
         money("expand12", QStringLiteral("金额")),
         date("expand9", expense ? QStringLiteral("支出日期") : QStringLiteral("收费日期"))};
@@ -55,7 +56,7 @@ Columns ProfitBillColumns()
                text("fw_code", QStringLiteral("房号")), text("lxr", QStringLiteral("客户名称")),
                text("thismonth", QStringLiteral("抄表月份")), money("ysje", QStringLiteral("应收金额")),
                money("fwzj", QStringLiteral("房租"))}
-        + meterFees() + fixedFees() + Columns {money("znj", QStringLiteral("滞纳金"))};
+    + meterFees() + fixedFees() + Columns {money("znj", QStringLiteral("滞纳金"))};
 }
 
 Columns ProfitCheckInColumns()
@@ -69,7 +70,7 @@ Columns ProfitCheckInColumns()
                date("zjyxq_zx", QStringLiteral("租金有效期")), date("enddate", QStringLiteral("合同结束日期")),
                money("sbyj", QStringLiteral("入住押金")), money("yjfy", QStringLiteral("入住租金")),
                number("jznum", QStringLiteral("居住人数"))}
-        + checkInFees() + deposits(QStringLiteral("门卡押金"));
+    + checkInFees() + deposits(QStringLiteral("门卡押金"));
 }
 
 Columns ProfitCheckOutColumns()
@@ -80,13 +81,13 @@ Columns ProfitCheckOutColumns()
                date("tfdate", QStringLiteral("退房日期")), text("jzlx", QStringLiteral("收费类型")),
                money("fwzj", QStringLiteral("每月租金"), false), money("yj", QStringLiteral("应退押金"), false),
                money("thfz", QStringLiteral("应收租金"), false)}
-        + meterFees() + fixedFees() + Columns {date("cldate", QStringLiteral("收费日期"))};
+    + meterFees() + fixedFees() + Columns {date("cldate", QStringLiteral("收费日期"))};
 }
 
 Columns VacancyColumns()
 {
-    Columns list {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")),
-        text("fw_code", QStringLiteral("房号"))};
+    Columns list {
+        counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")), text("fw_code", QStringLiteral("房号"))};
     platform::GridColumn days = number("hjts", QStringLiteral("合计闲置天数"), true);
     days.format = QStringLiteral("0");
     list << days;
@@ -100,11 +101,11 @@ Columns VacancyColumns()
 
 Columns RentInTransitColumns()
 {
-    return {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")), text("fw_code", QStringLiteral("房号")),
-        text("zkhname", QStringLiteral("客户名称")), money("fwzj", QStringLiteral("应收租金")),
-        text("jfdate", QStringLiteral("结算日")), text("jzlx", QStringLiteral("缴费类型")),
-        date("startdate", QStringLiteral("入住开始日期")), date("enddate", QStringLiteral("合同结束日期")),
-        date("zjyxq", QStringLiteral("租金有效期"))};
+    return {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")),
+        text("fw_code", QStringLiteral("房号")), text("zkhname", QStringLiteral("客户名称")),
+        money("fwzj", QStringLiteral("应收租金")), text("jfdate", QStringLiteral("结算日")),
+        text("jzlx", QStringLiteral("缴费类型")), date("startdate", QStringLiteral("入住开始日期")),
+        date("enddate", QStringLiteral("合同结束日期")), date("zjyxq", QStringLiteral("租金有效期"))};
 }
 
 Columns DailyRentColumns()
@@ -115,15 +116,16 @@ Columns DailyRentColumns()
                money("ssje", QStringLiteral("财务实收金额")), date("cldate", QStringLiteral("财务收费日期")),
                money("ysje", QStringLiteral("应收金额")), money("yskye", QStringLiteral("欠费余额")),
                money("fwzj", QStringLiteral("房租"))}
-        + meterFees() + fixedFees() + Columns {money("znj", QStringLiteral("滞纳金"))};
+    + meterFees() + fixedFees() + Columns {money("znj", QStringLiteral("滞纳金"))};
 }
 
 Columns PenaltyColumns()
 {
     // the refund under "财务退还金额"; 0 marks a tenant who left without settling
-    return {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")), text("fw_code", QStringLiteral("房号")),
-        text("lxr", QStringLiteral("客户名称")), money("wyj", QStringLiteral("违约金")),
-        money("tfje", QStringLiteral("财务退还金额"), false), date("tfdate", QStringLiteral("退房日期"))};
+    return {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")),
+        text("fw_code", QStringLiteral("房号")), text("lxr", QStringLiteral("客户名称")),
+        money("wyj", QStringLiteral("违约金")), money("tfje", QStringLiteral("财务退还金额"), false),
+        date("tfdate", QStringLiteral("退房日期"))};
 }
 
 Columns CheckInColumns()
@@ -137,7 +139,7 @@ Columns CheckInColumns()
                date("kdrq", QStringLiteral("财务收费日期")), money("ysje", QStringLiteral("应收金额")),
                money("hj", QStringLiteral("财务实收金额")), money("sbyj", QStringLiteral("入住押金")),
                money("yjfy", QStringLiteral("入住租金"))}
-        + checkInFees() + deposits(QStringLiteral("水电押金"));
+    + checkInFees() + deposits(QStringLiteral("水电押金"));
 }
 
 Columns CheckOutColumns()
@@ -148,15 +150,16 @@ Columns CheckOutColumns()
                money("tfje", QStringLiteral("退还金额")), date("tfdate", QStringLiteral("退房日期")),
                money("yj", QStringLiteral("应退押金")), money("wyj", QStringLiteral("违约金")),
                money("thfz", QStringLiteral("应收租金"))}
-        + meterFees() + fixedFees() + Columns {date("cldate", QStringLiteral("收费日期"))};
+    + meterFees() + fixedFees() + Columns {date("cldate", QStringLiteral("收费日期"))};
 }
 
 Columns DepositColumns()
 {
-    return {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")), text("fw_code", QStringLiteral("房号")),
-        text("zkhname", QStringLiteral("客户名称")), text("fwcode", QStringLiteral("内部编码")),
-        money("sbyj", QStringLiteral("押金合计")), date("startdate", QStringLiteral("合同开始日期")),
-        date("enddate", QStringLiteral("合同结束日期")), text("memo", QStringLiteral("详细说明"))};
+    return {counted("glc", QStringLiteral("管理处"), QStringLiteral("房间数：")),
+        text("fw_code", QStringLiteral("房号")), text("zkhname", QStringLiteral("客户名称")),
+        text("fwcode", QStringLiteral("内部编码")), money("sbyj", QStringLiteral("押金合计")),
+        date("startdate", QStringLiteral("合同开始日期")), date("enddate", QStringLiteral("合同结束日期")),
+        text("memo", QStringLiteral("详细说明"))};
 }
 
 Columns MoneyTypeColumns(bool expense)

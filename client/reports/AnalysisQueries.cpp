@@ -13,7 +13,8 @@ void openDaily(platform::Dataset &chart, platform::Dataset &rows, const QString 
     const QString &condition, const QString &day, const QDate &first, const QDate &last)
 {
     const QVariantList range = DateRangeParams(first, last);
-    const QString where = condition.isEmpty() ? DateInRangeSql(day) : condition + QStringLiteral(" and ") + DateInRangeSql(day);
+    const QString where
+        = condition.isEmpty() ? DateInRangeSql(day) : condition + QStringLiteral(" and ") + DateInRangeSql(day);
     const QString key = DayKeySql(day);
     OpenRows(chart,
         QStringLiteral("select %1 as hj, %2 as rq from %3 where %4 group by %2 order by %2")
@@ -45,8 +46,8 @@ void OpenProfit(const ProfitRows &rows, int firstMonth, int lastMonth)
     run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from client_into where %3 group by %1")
                  .arg(checkInMonth, SumOf(QStringLiteral("hj")), checkInRange),
         days);
-    OpenRows(rows.checkIns, QStringLiteral("select * from client_into where %1 order by kdrq, id").arg(checkInRange),
-        days);
+    OpenRows(
+        rows.checkIns, QStringLiteral("select * from client_into where %1 order by kdrq, id").arg(checkInRange), days);
 
     const QString checkOutMonth = MonthKeySql(QStringLiteral("tfdate"));
     const QString checkOutRange = DateInRangeSql(QStringLiteral("tfdate"));
@@ -70,7 +71,8 @@ void OpenProfit(const ProfitRows &rows, int firstMonth, int lastMonth)
     OpenRows(rows.expenses,
         QStringLiteral("select * from baseinfo where flag = 23 and %1 order by expand9, id").arg(expandInRange), days);
 
-    run.open(QStringLiteral("select sum(ssje) as hj, thismonth as rq from dzday group by thismonth order by thismonth"));
+    run.open(
+        QStringLiteral("select sum(ssje) as hj, thismonth as rq from dzday group by thismonth order by thismonth"));
     run.commit();
 }
 
@@ -127,8 +129,8 @@ void OpenMoneyTypes(platform::Dataset &pie, platform::Dataset &rows, int flag, c
 
 void OpenTenantTypes(platform::Dataset &pie, platform::Dataset &rows, TenantSelection selection)
 {
-    const QString current = QStringLiteral(
-        "exists (select 1 from client_into c where c.istrue = 1 and c.kh_id = baseinfo.id)");
+    const QString current
+        = QStringLiteral("exists (select 1 from client_into c where c.istrue = 1 and c.kh_id = baseinfo.id)");
     QString where = QStringLiteral("flag = 2");
     if (selection == TenantSelection::Current)
         where += QStringLiteral(" and ") + current;

@@ -2,8 +2,8 @@
 
 #include "client/core/SqlDates.h"
 #include "lib/AllClass.h"
-#include "platform/base/Values.h"
 #include "platform/base/Error.h"
+#include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
 
 #include <QSqlError>

@@ -114,11 +114,11 @@ void OpenOtherFees(platform::Dataset &rows, const MonthRange &range)
         QStringList values;
         for (const char *column : {"qtsr", "zjys", "qtzc", "zj", "df"})
             values << (qstrcmp(column, kind.column) == 0 ? kind.amount : QStringLiteral("0"));
-        run.exec(QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj) select name, %1, %2 "
-                                "from baseinfo where flag = %3 and %4 order by id")
-                     .arg(values.join(QStringLiteral(", ")),
-                         kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount, QString::number(kind.flag),
-                         DateInRangeSql(QStringLiteral("expand9"))),
+        run.exec(
+            QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj) select name, %1, %2 "
+                           "from baseinfo where flag = %3 and %4 order by id")
+                .arg(values.join(QStringLiteral(", ")), kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount,
+                    QString::number(kind.flag), DateInRangeSql(QStringLiteral("expand9"))),
             months);
     }
     run.open(QStringLiteral("select * from stat_qt order by rowid"));

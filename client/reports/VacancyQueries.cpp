@@ -68,8 +68,7 @@ QList<bool> VacantDays(const QList<RoomEvent> &events, const QDate &monthStart)
     return vacant;
 }
 
-void OpenVacancy(
-    platform::Dataset &rows, int year, int month, const QString &officeFilter, const Progress &progress)
+void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &officeFilter, const Progress &progress)
 {
     const QDate start(year, month, 1);
     const QString end = start.addMonths(1).toString(Qt::ISODate);
@@ -103,7 +102,8 @@ void OpenVacancy(
         QVariant code;
     };
     QList<Room> rooms;
-    QSqlQuery roomQuery = prepared(db, QStringLiteral("select id, expand30, code from baseinfo where flag = 4 order by id"));
+    QSqlQuery roomQuery
+        = prepared(db, QStringLiteral("select id, expand30, code from baseinfo where flag = 4 order by id"));
     roomQuery.setForwardOnly(true);
     execOrRaise(roomQuery);
     while (roomQuery.next())

@@ -27,7 +27,7 @@ QList<bool> VacantDays(const QList<RoomEvent> &events, const QDate &monthStart);
 
 // The vacancy of every room in the month in tmp_xzt: one line per room with day1 to dayN 1 on its vacant days and
 // their number hjts; opens the lines whose office contains officeFilter. progress is told after every few rooms.
-void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &officeFilter,
-    const Progress &progress = {});
+void OpenVacancy(
+    platform::Dataset &rows, int year, int month, const QString &officeFilter, const Progress &progress = {});
 
 } // namespace reports

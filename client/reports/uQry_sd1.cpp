@@ -52,9 +52,10 @@ TfrmQry_sd1::TfrmQry_sd1(QWidget *parent)
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     AddBelowGrid(ProgressBar1);
-    auto *note = new QLabel(QStringLiteral("有新租金额则表示该房号本月有入住，有退房金额则表示本月有退房，通过此表可知入住"
-                                           "退房情况及闲置情况(实收金额为0得表示还没收费的)。"),
-        this);
+    auto *note
+        = new QLabel(QStringLiteral("有新租金额则表示该房号本月有入住，有退房金额则表示本月有退房，通过此表可知入住"
+                                    "退房情况及闲置情况(实收金额为0得表示还没收费的)。"),
+            this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: red;"));
     AddBelowGrid(note);

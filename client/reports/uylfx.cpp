@@ -158,7 +158,8 @@ Tfrm_ylfx::Tfrm_ylfx(QWidget *parent)
             new AnalysisChart(AnalysisChart::Kind::Line, QStringLiteral("每月收租分析"), QStringLiteral("财务实收"),
                 QStringLiteral("日期")),
             "cxGrid1", "BitBtn2",
-            QStringLiteral("没收费的不计算在内（既租户交钱功能里没点收费按钮的数据，为欠费或未缴费的数据不计算在内）。")),
+            QStringLiteral(
+                "没收费的不计算在内（既租户交钱功能里没点收费按钮的数据，为欠费或未缴费的数据不计算在内）。")),
         QStringLiteral("每月收租分析"));
     m_dateTabs[Penalties].open = OpenPenalties;
     RzPageControl1->addTab(
@@ -200,11 +201,10 @@ Tfrm_ylfx::Tfrm_ylfx(QWidget *parent)
         QStringLiteral("其他收入分析"));
     m_dateTabs[OtherExpenses].open = [](platform::Dataset &pie, platform::Dataset &rows, const QDate &first,
                                          const QDate &last) { OpenMoneyTypes(pie, rows, 23, first, last); };
-    RzPageControl1->addTab(
-        dateTab(OtherExpenses, QStringLiteral("qtzc"), QStringLiteral("收费开始日期："),
-            QStringLiteral("收费结束日期："),
-            new AnalysisChart(AnalysisChart::Kind::Pie, QStringLiteral("其他支出分析")), "cxGrid15", "BitBtn10",
-            QString()),
+    RzPageControl1->addTab(dateTab(OtherExpenses, QStringLiteral("qtzc"), QStringLiteral("收费开始日期："),
+                               QStringLiteral("收费结束日期："),
+                               new AnalysisChart(AnalysisChart::Kind::Pie, QStringLiteral("其他支出分析")), "cxGrid15",
+                               "BitBtn10", QString()),
         QStringLiteral("其他支出分析"));
     RzPageControl1->addTab(tenantTab(), QStringLiteral("企业类型分析"));
 
@@ -288,7 +288,8 @@ QWidget *Tfrm_ylfx::profitTab()
         details->addTab(grid, title);
         return grid;
     };
-    platform::DataGrid *income = detail("cxGrid10", ProfitIncomeColumns(false), cdsStat2, QStringLiteral("其他收入明细"));
+    platform::DataGrid *income
+        = detail("cxGrid10", ProfitIncomeColumns(false), cdsStat2, QStringLiteral("其他收入明细"));
     platform::DataGrid *bills
         = detail("cxGrid12", ProfitBillColumns(), cdsStat21, QStringLiteral("租金水电及管理费等收入明细"));
     platform::DataGrid *expenses
@@ -306,9 +307,10 @@ QWidget *Tfrm_ylfx::profitTab()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(box);
     layout->addWidget(split, 1);
-    layout->addWidget(note(QStringLiteral("这里的租金水电管理费用的收入包括抄表未收费的数据，这里根据抄表月份进行核算（没抄表的"
-                                          "房号不计算在内，没抄表的为在途租金）。"),
-        page));
+    layout->addWidget(
+        note(QStringLiteral("这里的租金水电管理费用的收入包括抄表未收费的数据，这里根据抄表月份进行核算（没抄表的"
+                            "房号不计算在内，没抄表的为在途租金）。"),
+            page));
     connectGuarded(btn_yl, this, [this] { btn_ylClick(); });
     return page;
 }
@@ -356,9 +358,10 @@ QWidget *Tfrm_ylfx::rentInTransitTab()
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(bar);
     layout->addWidget(grid, 1);
-    layout->addWidget(note(QStringLiteral("分析目前本月还有多少租金可以收取，方便企业进行金钱的合理最大化使用(注意windows系统"
-                                          "日期要正确)。"),
-        page));
+    layout->addWidget(
+        note(QStringLiteral("分析目前本月还有多少租金可以收取，方便企业进行金钱的合理最大化使用(注意windows系统"
+                            "日期要正确)。"),
+            page));
     return page;
 }
 

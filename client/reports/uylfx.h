@@ -17,7 +17,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
-
 // "盈利分析图解": eleven tabs of analysis, each a chart and/or a list over a period. Every switch of tab recomputes
 // that tab with its defaults.
 class Tfrm_ylfx : public QDialog

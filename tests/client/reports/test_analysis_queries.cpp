@@ -126,8 +126,8 @@ private Q_SLOTS:
         QVERIFY(execAll({"update cb set zsb = 'S1', zdb = 'D1' where glc = '一区'",
             "update cb set zsb = 'S2', zdb = 'D2' where glc = '二区'"}));
         platform::Dataset rows;
-        OpenMeterTotals(rows, {202602, 202603}, MasterMeter(meter),
-            {switches[0], switches[1], switches[2], switches[3]});
+        OpenMeterTotals(
+            rows, {202602, 202603}, MasterMeter(meter), {switches[0], switches[1], switches[2], switches[3]});
         QCOMPARE(rowsOf(rows, {"glc", "thismonth", "zsb", "sfsr"}), expected);
     }
 
@@ -181,12 +181,12 @@ private Q_SLOTS:
             << 202603 << QStringList {"2025-06-01", "2026-03-10"} << true << QStringList {"2026-03-10"} << "" << 0;
         QTest::newRow("let and vacated within the month")
             << 202603 << QStringList {"2026-03-05"} << false << QStringList {"2026-03-20"} << "1-4,20-31" << 16;
-        QTest::newRow("vacated before the month") << 202603 << QStringList {"2025-06-01"} << false
-                                                  << QStringList {"2026-02-10"} << "1-31" << 31;
+        QTest::newRow("vacated before the month")
+            << 202603 << QStringList {"2025-06-01"} << false << QStringList {"2026-02-10"} << "1-31" << 31;
         QTest::newRow("never let") << 202603 << QStringList() << false << QStringList() << "1-31" << 31;
         QTest::newRow("never let, 30-day month") << 202604 << QStringList() << false << QStringList() << "1-30" << 30;
-        QTest::newRow("let after the month") << 202603 << QStringList {"2026-04-02"} << true << QStringList() << "1-31"
-                                             << 31;
+        QTest::newRow("let after the month")
+            << 202603 << QStringList {"2026-04-02"} << true << QStringList() << "1-31" << 31;
     }
     void vacancy()
     {
@@ -224,7 +224,8 @@ private Q_SLOTS:
         });
         QCOMPARE(lastDone, 3);
         // no fixture room has a tenancy with a start date: all vacant all month
-        QCOMPARE(rowsOf(rows, {"fw_code", "glc", "hjts"}), QStringList({"A#101|一区|31", "A#102|一区|31", "B#201|二区|31"}));
+        QCOMPARE(
+            rowsOf(rows, {"fw_code", "glc", "hjts"}), QStringList({"A#101|一区|31", "A#102|一区|31", "B#201|二区|31"}));
         OpenVacancy(rows, 2026, 3, QStringLiteral("二"));
         QCOMPARE(rowsOf(rows, {"fw_code"}), QStringList {"B#201"});
         // the filter is plain text
