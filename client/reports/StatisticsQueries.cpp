@@ -8,59 +8,59 @@ namespace reports {
 void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progress)
 {
     const QVariantList days = MonthRangeParams(month, month);
-    const QVariantList monthAndDays = QVariantList {month} + days;
-    constexpr int kSteps = 6;
+    constexpr int kSteps = 4;
     int done = 0;
     const auto step = [&] {
         if (progress)
             progress(++done, kSteps);
     };
+    // the room's current check-in of the month (the first by id) and its check-out settled in the month (the last
+    // by id); its values are the days twice
+    const QString checkInAndOut
+        = QStringLiteral("with ci as (select fw_code, date(kdrq) as d, hj, row_number() over (partition by fw_code "
+                         "order by id) as n from client_into where istrue = 1 and kdrq >= ? and kdrq < ?), "
+                         "co as (select fw_code, date(cldate) as d, tfje, row_number() over (partition by fw_code "
+                         "order by id desc) as n from tf where cldate >= ? and cldate < ?) ");
+    const QVariantList twice = days + days;
 
     ReportRun run(rows);
     run.exec(QStringLiteral("delete from cb1"));
     step();
 
-    // the bills of the month, paid ones first; an unpaid bill has received nothing
-    run.exec(QStringLiteral(
-                 "insert into cb1 (lxr, thismonth, fw_code, ysje, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, field1, "
-                 "field2, field3, field4, field5, field6, znj, ssje, rs1, rs2, rsyl, ls1, ls2, lsyl, db1, db2, dbyl, "
-                 "mq1, mq2, mqyl) select lxr, thismonth, fw_code, ysje, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, "
-                 "field1, field2, field3, field4, field5, field6, znj, CASE WHEN isover = 1 THEN ssje ELSE 0 END, "
-                 "uprs, rs, rsyl, upls, ls, lsyl, upydl, df, ydl, upmqyl, mq, mqyl from cb where thismonth = ? "
-                 "order by isover desc, id"),
-        {month});
+    // the bills of the month, paid ones first, with the room's check-in and check-out; an unpaid bill has received
+    // nothing; an empty amount keeps its date
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, ysje, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, "
+                            "field1, field2, field3, field4, field5, field6, znj, ssje, rs1, rs2, rsyl, ls1, ls2, "
+                            "lsyl, db1, db2, dbyl, mq1, mq2, mqyl, xzrq, xzje, tfrq, tfje) ")
+            + checkInAndOut
+            + QStringLiteral("select b.lxr, b.thismonth, b.fw_code, b.ysje, b.fwzj, b.rsfy, b.lsfy, b.ydfy, b.mqfy, "
+                             "b.dsf, b.swf, b.field1, b.field2, b.field3, b.field4, b.field5, b.field6, b.znj, "
+                             "CASE WHEN b.isover = 1 THEN b.ssje ELSE 0 END, b.uprs, b.rs, b.rsyl, b.upls, b.ls, "
+                             "b.lsyl, b.upydl, b.df, b.ydl, b.upmqyl, b.mq, b.mqyl, ci.d, ci.hj, co.d, co.tfje "
+                             "from cb b left join ci on ci.n = 1 and ci.fw_code = b.fw_code left join co on "
+                             "co.n = 1 and co.fw_code = b.fw_code where b.thismonth = ? order by CASE WHEN b.isover = "
+                             "1 THEN 0 ELSE 1 END, b.id"),
+        twice + QVariantList {month});
     step();
 
-    // the room's current check-in of the month on its bill lines (the first by id); an empty amount keeps the date
-    run.exec(QStringLiteral("update cb1 set xzrq = m.d, xzje = m.hj from (select fw_code, date(kdrq) as d, hj, "
-                            "row_number() over (partition by fw_code order by id) as n from client_into "
-                            "where istrue = 1 and %1) m where m.n = 1 and cb1.fw_code = m.fw_code")
-                 .arg(DateInRangeSql(QStringLiteral("kdrq"))),
-        days);
+    // check-ins of the month, current or not, of rooms without a bill of the month, with the room's check-out
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje, tfrq, tfje) ") + checkInAndOut
+            + QStringLiteral("select c.zkhname, %1, c.fw_code, date(c.kdrq), c.hj, co.d, co.tfje from client_into c "
+                             "left join co on co.n = 1 and co.fw_code = c.fw_code where c.kdrq >= ? and c.kdrq < ? "
+                             "and not exists (select 1 from cb b where b.fw_code = c.fw_code and b.thismonth = ?) "
+                             "order by c.id")
+                  .arg(MonthNumberSql(QStringLiteral("c.kdrq"))),
+        twice + days + QVariantList {month});
     step();
 
-    // check-ins of the month, current or not, of rooms without a bill of the month
-    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje) select c.zkhname, %1, c.fw_code, "
-                            "date(c.kdrq), c.hj from client_into c where not exists (select 1 from cb b where "
-                            "b.thismonth = ? and b.fw_code = c.fw_code) and %2 order by c.id")
-                 .arg(MonthNumberSql(QStringLiteral("c.kdrq")), DateInRangeSql(QStringLiteral("c.kdrq"))),
-        monthAndDays);
-    step();
-
-    // the room's check-out settled in the month (the last by id) on the lines listed so far
-    run.exec(QStringLiteral("update cb1 set tfrq = m.d, tfje = m.tfje from (select fw_code, date(cldate) as d, tfje, "
-                            "row_number() over (partition by fw_code order by id desc) as n from tf where %1) m "
-                            "where m.n = 1 and cb1.fw_code = m.fw_code")
-                 .arg(DateInRangeSql(QStringLiteral("cldate"))),
-        days);
-    step();
-
-    // check-outs settled in the month of rooms not listed yet, each on its own line
+    // check-outs settled in the month of rooms without a bill or a check-in of the month, each on its own line
     run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, tfrq, tfje) select t.lxr, %1, t.fw_code, "
-                            "date(t.cldate), t.tfje from tf t where not exists (select 1 from cb1 a where "
-                            "a.fw_code = t.fw_code) and %2 order by t.id")
-                 .arg(MonthNumberSql(QStringLiteral("t.cldate")), DateInRangeSql(QStringLiteral("t.cldate"))),
-        days);
+                            "date(t.cldate), t.tfje from tf t where t.cldate >= ? and t.cldate < ? and not exists "
+                            "(select 1 from cb b where b.fw_code = t.fw_code and b.thismonth = ?) and not exists "
+                            "(select 1 from client_into c where c.fw_code = t.fw_code and c.kdrq >= ? and "
+                            "c.kdrq < ?) order by t.id")
+                 .arg(MonthNumberSql(QStringLiteral("t.cldate"))),
+        days + QVariantList {month} + days);
     step();
 
     run.open(QStringLiteral("select a.*, b.expand30 as glc from cb1 a, baseinfo b where a.fw_code = b.code and "

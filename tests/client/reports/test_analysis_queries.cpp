@@ -76,7 +76,7 @@ private Q_SLOTS:
                 // vacated by settlement date, no bill this month
                 "202603|二区|B#201|赵强|||2026-03-13|772||||||",
             }));
-        QCOMPARE(steps.last(), 6);
+        QCOMPARE(steps.last(), 4);
     }
 
     void feeStatisticsKeepLinesWithEmptyAmountsAndRoomlessBills()
