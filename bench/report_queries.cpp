@@ -6,6 +6,8 @@
 #include "client/reports/BrowserQueries.h"
 #include "client/reports/LedgerQueries.h"
 #include "client/reports/MonthlyFeeQueries.h"
+#include "client/reports/StatisticsQueries.h"
+#include "client/reports/VacancyQueries.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
@@ -50,9 +52,9 @@ void fill()
         QStringLiteral("insert into baseinfo (id, flag, code, dxze, expand30, yskye) values (?, 4, ?, ?, ?, ?)"));
     tenant.prepare(QStringLiteral("insert into baseinfo (id, flag, name, expand4) values (?, 2, ?, ?)"));
     checkIn.prepare(QStringLiteral(
-        "insert into client_into (id, fw_id, fw_code, fwcode, glc, kh_id, zkhname, kdrq, oprname, sbyj, yjfy, rzds, "
-        "rzqt, field1, ysje, hj, czje, yskye, jzlx, istrue) values (?, ?, ?, ?, ?, ?, ?, ?, '张会计', 2000, 1500, 30, "
-        "10, 5, 3545, 3545, 0, 0, '月交租', ?)"));
+        "insert into client_into (id, fw_id, fw_code, fwcode, glc, kh_id, zkhname, kdrq, startdate, oprname, sbyj, "
+        "yjfy, rzds, rzqt, field1, ysje, hj, czje, yskye, jzlx, istrue) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '张会计', "
+        "2000, 1500, 30, 10, 5, 3545, 3545, 0, 0, '月交租', ?)"));
     checkOut.prepare(QStringLiteral(
         "insert into tf (id, fw_id, fw_code, glc, lxr, lxdh, jzlx, fwzj, tfdate, cldate, yj, thfz, rsfy, lsfy, ydfy, "
         "mqfy, dsf, swf, tfje) values (?, ?, ?, ?, ?, ?, '月交租', 1500, ?, ?, 2000, 100, 5, 6, 7, 0, 10, 0, 1872)"));
@@ -96,6 +98,7 @@ void fill()
             checkIn.addBindValue(tenantId);
             checkIn.addBindValue(name);
             checkIn.addBindValue(iso(start));
+            checkIn.addBindValue(iso(start)); // contract start
             checkIn.addBindValue(current ? 1 : 0);
             run(checkIn);
             if (!current) {
@@ -458,6 +461,68 @@ int main(int argc, char *argv[])
         "check-ins", "hj",
         [&](platform::Dataset &rows) { reports::OpenCheckIns(rows, first, last, QString(), QString()); },
         QStringLiteral("select * from client_into where kdrq >= ? and kdrq < ? order by kdrq desc"), days);
+
+    // one month's bills with the room's check-in and check-out of the month, the check-ins of rooms without a bill
+    // and the check-outs of rooms not listed otherwise
+    {
+        // the bill columns of cb1 and their sources in cb
+        const QStringList lineColumns {"lxr", "thismonth", "fw_code", "ysje", "fwzj", "rsfy", "lsfy", "ydfy", "mqfy",
+            "dsf", "swf", "field1", "field2", "field3", "field4", "field5", "field6", "znj", "ssje", "rs1", "rs2",
+            "rsyl", "ls1", "ls2", "lsyl", "db1", "db2", "dbyl", "mq1", "mq2", "mqyl"};
+        const QStringList billSources {"b.lxr", "b.thismonth", "b.fw_code", "b.ysje", "b.fwzj", "b.rsfy", "b.lsfy",
+            "b.ydfy", "b.mqfy", "b.dsf", "b.swf", "b.field1", "b.field2", "b.field3", "b.field4", "b.field5",
+            "b.field6", "b.znj", "CASE WHEN b.isover = 1 THEN b.ssje ELSE 0 END", "b.uprs", "b.rs", "b.rsyl", "b.upls",
+            "b.ls", "b.lsyl", "b.upydl", "b.df", "b.ydl", "b.upmqyl", "b.mq", "b.mqyl"};
+        QStringList bill;
+        QStringList checkIn;
+        QStringList checkOut;
+        for (int i = 0; i < lineColumns.size(); ++i) {
+            bill << billSources[i] + QStringLiteral(" as ") + lineColumns[i];
+            const QString column = lineColumns[i];
+            checkIn << (column == "lxr"     ? QStringLiteral("c.zkhname")
+                    : column == "thismonth" ? QStringLiteral("CAST(strftime('%Y%m', c.kdrq) AS INTEGER)")
+                    : column == "fw_code"   ? QStringLiteral("c.fw_code")
+                                            : QStringLiteral("NULL"));
+            checkOut << (column == "lxr"    ? QStringLiteral("t.lxr")
+                    : column == "thismonth" ? QStringLiteral("CAST(strftime('%Y%m', t.cldate) AS INTEGER)")
+                    : column == "fw_code"   ? QStringLiteral("t.fw_code")
+                                            : QStringLiteral("NULL"));
+        }
+        const QVariantList december {202512, QStringLiteral("2025-12-01"), QStringLiteral("2026-01-01")};
+        compare(
+            "fee statistics", "ysje", [&](platform::Dataset &rows) { reports::OpenFeeStatistics(rows, 202512); },
+            QStringLiteral(
+                "with ci as (select fw_code, date(kdrq) as d, hj, row_number() over (partition by fw_code order by "
+                "id) as n from client_into where istrue = 1 and kdrq >= ?2 and kdrq < ?3), "
+                "co as (select fw_code, date(cldate) as d, tfje, row_number() over (partition by fw_code order by "
+                "id desc) as n from tf where cldate >= ?2 and cldate < ?3), "
+                "billed as (select %1, ci.d as xzrq, ci.hj as xzje, co.d as tfrq, co.tfje as tfje from cb b "
+                "left join ci on ci.n = 1 and ci.fw_code = b.fw_code left join co on co.n = 1 and co.fw_code = "
+                "b.fw_code where b.thismonth = ?1), "
+                "lines as (select * from billed union all select %2, date(c.kdrq), c.hj, co.d, co.tfje from "
+                "client_into c left join co on co.n = 1 and co.fw_code = c.fw_code where c.kdrq >= ?2 and c.kdrq "
+                "< ?3 and not exists (select 1 from cb b where b.thismonth = ?1 and b.fw_code = c.fw_code) "
+                "union all select %3, NULL, NULL, date(t.cldate), t.tfje from tf t where t.cldate >= ?2 and "
+                "t.cldate < ?3 and not exists (select 1 from cb b where b.thismonth = ?1 and b.fw_code = "
+                "t.fw_code) and not exists (select 1 from client_into c where c.kdrq >= ?2 and c.kdrq < ?3 and "
+                "c.fw_code = t.fw_code)) "
+                "select l.*, r.expand30 as glc from lines l join baseinfo r on r.flag = 4 and r.code = l.fw_code")
+                .arg(bill.join(QStringLiteral(", ")), checkIn.join(QStringLiteral(", ")),
+                    checkOut.join(QStringLiteral(", "))),
+            december);
+    }
+
+    // the vacant days of every room in a month, one line per room, from the lets and check-outs
+    compare("vacancy", "hjts", [&](platform::Dataset &rows) { reports::OpenVacancy(rows, 2025, 12, QString()); },
+        QStringLiteral(
+            "with recursive days(d) as (select '2025-12-01' union all select date(d, '+1 day') from days "
+            "where d < '2025-12-31') "
+            "select r.id as fw_id, r.expand30 as glc, r.code as fw_code, (select count(*) from days where "
+            "coalesce((select k from (select date(startdate) as day, 1 as k from client_into where fw_id = r.id "
+            "and startdate < ?1 union all select date(tfdate), 0 from tf where fw_id = r.id and tfdate < ?1) "
+            "where day <= days.d order by day desc, k desc limit 1), 0) = 0) as hjts from baseinfo r "
+            "where r.flag = 4"),
+        {QStringLiteral("2026-01-01")});
 
     std::printf(g_allWithin ? "all reports within 1.5 of the minimal query\n" : "SOME REPORT IS OUTSIDE 1.5\n");
     return g_allWithin ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "client/core/HomePage.h"
 
 #include "client/core/AppState.h"
+#include "client/core/RentInTransit.h"
 #include "client/core/SqlCatalogue.h"
 #include "lib/AllClass.h"
 #include "platform/base/Clock.h"
@@ -58,13 +59,6 @@ void open(platform::Dataset &query, const SqlStatement &st)
 {
     open(query, st.Sql, st.Params);
 }
-
-// Current tenancies of rooms paid up to a day of the month and without a bill row of that month.
-// Parameters: the month twice.
-const char *const kDueThisMonth
-    = " from client_into a, baseinfo b where a.fw_id = b.id and CAST(strftime('%Y%m', b.zjyxq) AS INTEGER) = ? "
-      "and b.flag = 4 and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is not null) "
-      "and a.istrue = 1";
 
 // Clamps each settlement day of wcb to the month's last day and sets ts to the days from today to it. Row by
 // row, so that one unusable day leaves only its own row without days.
@@ -159,12 +153,9 @@ void SetHomeCountersView(std::function<void(const HomeCounters &)> view)
 int CountMeterReadingDue()
 {
     const QDate today = platform::clock().today();
-    const int month = monthKey(today);
     exec(QStringLiteral("delete from wcb"));
-    exec(QStringLiteral("insert into wcb (fw_id, kh_id, jfdate) select a.fw_id, a.kh_id, "
-                        "CASE WHEN a.jfdate = 0 THEN ? ELSE a.jfdate END")
-            + QLatin1String(kDueThisMonth),
-        {today.daysInMonth(), month, month});
+    const SqlStatement due = RentInTransitInsert(today);
+    exec(due.Sql, due.Params);
     updateSettlementDays(today);
     return count(QStringLiteral("select count(*) from wcb where ts >= 0 and ts <= 5"), {});
 }
@@ -219,12 +210,8 @@ void RebuildReadingReminder()
     const int last = today.daysInMonth();
     exec(QStringLiteral("delete from wcb"));
     exec(QStringLiteral("delete from wcb1"));
-    exec(QStringLiteral("insert into wcb (fw_id, kh_id, glc, fw_code, zkhname, fwzj, jfdate, startdate, jzlx, kdrq, "
-                        "enddate, zjyxq) select a.fw_id, a.kh_id, a.glc, a.fw_code, a.zkhname, a.fwzj, "
-                        "CASE WHEN a.jfdate = 0 THEN ? ELSE a.jfdate END, a.startdate, a.jzlx, a.kdrq, a.enddate, "
-                        "b.zjyxq")
-            + QLatin1String(kDueThisMonth),
-        {last, month, month});
+    const SqlStatement due = RentInTransitInsert(today);
+    exec(due.Sql, due.Params);
     exec(QStringLiteral("insert into wcb1 (glc, fw_code, zkhname, fwzj, jfdate, startdate, jzlx, kdrq, enddate, "
                         "zjyxq) select a.glc, a.fw_code, a.zkhname, a.fwzj, CASE WHEN a.jfdate = 0 THEN ? ELSE "
                         "a.jfdate END, a.startdate, a.jzlx, a.kdrq, a.enddate, b.zjyxq from client_into a, "

@@ -496,6 +496,7 @@ CREATE INDEX ix_cb_thismonth ON cb (thismonth);
 CREATE INDEX ix_cb_isover ON cb (isover, fw_id);
 CREATE INDEX ix_cb_kh_id ON cb (kh_id);
 CREATE INDEX ix_cb_cldate ON cb (cldate);
+CREATE INDEX ix_cb_fw_code ON cb (fw_code, thismonth);
 CREATE INDEX ix_tf_fw_id ON tf (fw_id);
 CREATE INDEX ix_tf_tfdate ON tf (tfdate);
 CREATE INDEX ix_tf_cldate ON tf (cldate);

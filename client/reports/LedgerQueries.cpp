@@ -24,25 +24,7 @@ QString fieldSums(const QString &prefix = QString())
     return sums.join(QStringLiteral(", "));
 }
 
-// The amount of an advance-rent row, kept as text: the exact amount written; an empty text counts as 0.
-const QString kAdvanceAmount = QStringLiteral("coalesce(CAST(nullif(trim(expand1), '') AS REAL), 0)");
-
-// Advance-rent amounts must be numbers; one that is not fails the refresh with its row named.
-void checkAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select code, expand1 from baseinfo where flag = 6 and %1")
-                  .arg(DateInRangeSql(QStringLiteral("expand9"))));
-    for (const QVariant &value : range)
-        q.addBindValue(value);
-    if (!q.exec())
-        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
-    while (q.next()) {
-        const QString amount = q.value(1).toString().trimmed();
-        if (!amount.isEmpty() && !platform::NumberFromText(amount))
-            throw platform::AppError(QStringLiteral("租金预收金额不是数值：%1 %2").arg(q.value(0).toString(), amount));
-    }
-}
+const QString kAdvanceAmount = AdvanceAmountSql();
 
 // Inserts into dzday one line per day and group of a money kind of baseinfo (date expand9). amount is the sum's
 // expression, sign +1 or -1 for ssje (and ysje where asked).
@@ -85,7 +67,7 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
 {
     const QVariantList range = DateRangeParams(first, last);
     ReportRun run(rows);
-    checkAdvanceAmounts(rows.Database(), range);
+    CheckAdvanceAmounts(rows.Database(), range);
     run.exec(QStringLiteral("delete from dzday"));
 
     // check-in charges
@@ -150,7 +132,7 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
 {
     const QVariantList range = DateRangeParams(first, last);
     ReportRun run(rows);
-    checkAdvanceAmounts(rows.Database(), range);
+    CheckAdvanceAmounts(rows.Database(), range);
     run.exec(QStringLiteral("delete from dzday"));
 
     const QString checkIn = DayKeySql(QStringLiteral("kdrq"));

@@ -1,7 +1,9 @@
 #include "client/reports/ReportQuery.h"
 
+#include "client/core/SqlDates.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
 
 #include <QSqlError>
@@ -51,6 +53,27 @@ void OpenRows(platform::Dataset &rows, const QString &sql, const QVariantList &p
         const QString reason = e.message();
         GetAllClass().FileBase().LogErrorAndRaise(
             reason.startsWith(sql) ? reason : sql + QStringLiteral("\r\n") + reason);
+    }
+}
+
+QString AdvanceAmountSql()
+{
+    return QStringLiteral("coalesce(CAST(nullif(trim(expand1), '') AS REAL), 0)");
+}
+
+void CheckAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select code, expand1 from baseinfo where flag = 6 and %1")
+                  .arg(DateInRangeSql(QStringLiteral("expand9"))));
+    for (const QVariant &value : range)
+        q.addBindValue(value);
+    if (!q.exec())
+        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
+    while (q.next()) {
+        const QString amount = q.value(1).toString().trimmed();
+        if (!amount.isEmpty() && !platform::NumberFromText(amount))
+            throw platform::AppError(QStringLiteral("租金预收金额不是数值：%1 %2").arg(q.value(0).toString(), amount));
     }
 }
 

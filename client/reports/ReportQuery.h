@@ -3,6 +3,7 @@
 #include "platform/data/Transaction.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -43,6 +44,12 @@ private:
 
 // Runs a statement that returns rows into the dataset, logging and raising with the driver's reason on failure.
 void OpenRows(platform::Dataset &rows, const QString &sql, const QVariantList &params = {});
+
+// The amount of an advance-rent row (expand1, kept as text) as a number; an empty text counts as 0.
+QString AdvanceAmountSql();
+// The advance-rent rows (flag 6) dated (expand9) in the range (DateRangeParams or MonthRangeParams) must hold numbers:
+// raises AppError naming the first that does not.
+void CheckAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range);
 
 // "sum(coalesce(x, 0))": a NULL part counts as 0.
 QString SumOf(const QString &expression);

@@ -5,11 +5,15 @@
 #include "client/reports/uQry_cb.h"
 #include "client/reports/uQry_money.h"
 #include "client/reports/uQry_money_day.h"
+#include "client/reports/uQry_qtfy.h"
 #include "client/reports/uQry_rz.h"
+#include "client/reports/uQry_sd1.h"
+#include "client/reports/uQry_sdykbb.h"
 #include "client/reports/uQry_tf.h"
 #include "client/reports/uStat_day.h"
 #include "client/reports/uStat_mx.h"
 #include "client/reports/uStat_yb.h"
+#include "client/reports/uylfx.h"
 
 void RegisterReportWindows()
 {
@@ -23,4 +27,9 @@ void RegisterReportWindows()
     RegisterFunctionWindow(90, [] { return new TfrmQry_tf; });
     RegisterFunctionWindow(113, [] { return new TfrmQry_rz; });
     RegisterFunctionWindow(119, [] { return new TfrmQry_money_day; });
+    RegisterFunctionWindow(116, [] { return new TfrmQry_sd1; });
+    RegisterFunctionWindow(117, [] { return new TfrmQry_sdykbb; });
+    RegisterFunctionWindow(118, [] { return new TfrmQry_zdb; });
+    RegisterFunctionWindow(6, [] { return new TfrmQry_qtfy; });
+    RegisterFunctionWindow(10, [] { return new Tfrm_ylfx; });
 }

@@ -1,0 +1,128 @@
+#include "client/reports/StatisticsQueries.h"
+
+#include "client/core/SqlDates.h"
+#include "platform/data/Dataset.h"
+
+namespace reports {
+
+void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progress)
+{
+    const QVariantList days = MonthRangeParams(month, month);
+    constexpr int kSteps = 4;
+    int done = 0;
+    const auto step = [&] {
+        if (progress)
+            progress(++done, kSteps);
+    };
+    // the room's current check-in of the month (the first by id) and its check-out settled in the month (the last
+    // by id); its values are the days twice
+    const QString checkInAndOut
+        = QStringLiteral("with ci as (select fw_code, date(kdrq) as d, hj, row_number() over (partition by fw_code "
+                         "order by id) as n from client_into where istrue = 1 and kdrq >= ? and kdrq < ?), "
+                         "co as (select fw_code, date(cldate) as d, tfje, row_number() over (partition by fw_code "
+                         "order by id desc) as n from tf where cldate >= ? and cldate < ?) ");
+    const QVariantList twice = days + days;
+
+    ReportRun run(rows);
+    run.exec(QStringLiteral("delete from cb1"));
+    step();
+
+    // the bills of the month, paid ones first, with the room's check-in and check-out; an unpaid bill has received
+    // nothing; an empty amount keeps its date
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, ysje, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, "
+                            "field1, field2, field3, field4, field5, field6, znj, ssje, rs1, rs2, rsyl, ls1, ls2, "
+                            "lsyl, db1, db2, dbyl, mq1, mq2, mqyl, xzrq, xzje, tfrq, tfje) ")
+            + checkInAndOut
+            + QStringLiteral("select b.lxr, b.thismonth, b.fw_code, b.ysje, b.fwzj, b.rsfy, b.lsfy, b.ydfy, b.mqfy, "
+                             "b.dsf, b.swf, b.field1, b.field2, b.field3, b.field4, b.field5, b.field6, b.znj, "
+                             "CASE WHEN b.isover = 1 THEN b.ssje ELSE 0 END, b.uprs, b.rs, b.rsyl, b.upls, b.ls, "
+                             "b.lsyl, b.upydl, b.df, b.ydl, b.upmqyl, b.mq, b.mqyl, ci.d, ci.hj, co.d, co.tfje "
+                             "from cb b left join ci on ci.n = 1 and ci.fw_code = b.fw_code left join co on "
+                             "co.n = 1 and co.fw_code = b.fw_code where b.thismonth = ? order by CASE WHEN b.isover = "
+                             "1 THEN 0 ELSE 1 END, b.id"),
+        twice + QVariantList {month});
+    step();
+
+    // check-ins of the month, current or not, of rooms without a bill of the month, with the room's check-out
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje, tfrq, tfje) ") + checkInAndOut
+            + QStringLiteral("select c.zkhname, %1, c.fw_code, date(c.kdrq), c.hj, co.d, co.tfje from client_into c "
+                             "left join co on co.n = 1 and co.fw_code = c.fw_code where c.kdrq >= ? and c.kdrq < ? "
+                             "and not exists (select 1 from cb b where b.fw_code = c.fw_code and b.thismonth = ?) "
+                             "order by c.id")
+                  .arg(MonthNumberSql(QStringLiteral("c.kdrq"))),
+        twice + days + QVariantList {month});
+    step();
+
+    // check-outs settled in the month of rooms without a bill or a check-in of the month, each on its own line
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, tfrq, tfje) select t.lxr, %1, t.fw_code, "
+                            "date(t.cldate), t.tfje from tf t where t.cldate >= ? and t.cldate < ? and not exists "
+                            "(select 1 from cb b where b.fw_code = t.fw_code and b.thismonth = ?) and not exists "
+                            "(select 1 from client_into c where c.fw_code = t.fw_code and c.kdrq >= ? and "
+                            "c.kdrq < ?) order by t.id")
+                 .arg(MonthNumberSql(QStringLiteral("t.cldate"))),
+        days + QVariantList {month} + days);
+    step();
+
+    run.open(QStringLiteral("select a.*, b.expand30 as glc from cb1 a, baseinfo b where a.fw_code = b.code and "
+                            "b.flag = 4 order by a.rowid"));
+    run.commit();
+}
+
+void OpenMeterTotals(
+    platform::Dataset &rows, const MonthRange &range, MasterMeter meter, const std::array<bool, 4> &meters)
+{
+    static const char *const kFees[4] = {"rsfy", "lsfy", "ydfy", "mqfy"};
+    const QString master = meter == MasterMeter::Water ? QStringLiteral("zsb") : QStringLiteral("zdb");
+    ReportRun run(rows);
+    run.exec(QStringLiteral("delete from sfyk"));
+    for (int i = 0; i < 4; ++i) {
+        if (!meters[size_t(i)])
+            continue;
+        run.exec(QStringLiteral("insert into sfyk (glc, zsb, thismonth, sfsr) select glc, %1, thismonth, %2 from cb "
+                                "where %2 > 0 and thismonth >= ? and thismonth <= ?")
+                     .arg(master, QLatin1String(kFees[i])),
+            {range.first, range.last});
+    }
+    run.open(QStringLiteral("select glc, thismonth, zsb, sum(sfsr) as sfsr from sfyk where sfsr > 0 "
+                            "group by glc, thismonth, zsb order by thismonth, glc, zsb"));
+    run.commit();
+}
+
+void OpenOtherFees(platform::Dataset &rows, const MonthRange &range)
+{
+    const QVariantList months = MonthRangeParams(range.first, range.last);
+    CheckAdvanceAmounts(rows.Database(), months);
+    // an empty advance amount stays empty, as an empty expense does
+    const QString advance = QStringLiteral("CAST(nullif(trim(expand1), '') AS REAL)");
+    struct Kind
+    {
+        int flag;
+        const char *column;
+        QString amount;
+        int sign;
+    };
+    const Kind kinds[] = {
+        {8, "qtsr", QStringLiteral("expand12"), 1},
+        {6, "zjys", advance, 1},
+        {23, "qtzc", QStringLiteral("expand12"), -1},
+        {28, "zj", QStringLiteral("expand12"), -1},
+        {110, "df", QStringLiteral("expand12"), -1},
+    };
+    ReportRun run(rows);
+    run.exec(QStringLiteral("delete from stat_qt"));
+    for (const Kind &kind : kinds) {
+        QStringList values;
+        for (const char *column : {"qtsr", "zjys", "qtzc", "zj", "df"})
+            values << (qstrcmp(column, kind.column) == 0 ? kind.amount : QStringLiteral("0"));
+        run.exec(
+            QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj) select name, %1, %2 "
+                           "from baseinfo where flag = %3 and %4 order by id")
+                .arg(values.join(QStringLiteral(", ")), kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount,
+                    QString::number(kind.flag), DateInRangeSql(QStringLiteral("expand9"))),
+            months);
+    }
+    run.open(QStringLiteral("select * from stat_qt order by rowid"));
+    run.commit();
+}
+
+} // namespace reports
