@@ -491,6 +491,7 @@ CREATE INDEX ix_client_into_fw_id ON client_into (fw_id, istrue);
 CREATE INDEX ix_client_into_kh_id ON client_into (kh_id);
 CREATE INDEX ix_client_into_istrue ON client_into (istrue, kdrq);
 CREATE INDEX ix_client_into_kdrq ON client_into (kdrq);
+CREATE INDEX ix_client_into_fw_code ON client_into (fw_code, kdrq);
 CREATE INDEX ix_cb_fw_id ON cb (fw_id, thismonth);
 CREATE INDEX ix_cb_thismonth ON cb (thismonth);
 CREATE INDEX ix_cb_isover ON cb (isover, fw_id);
@@ -500,6 +501,7 @@ CREATE INDEX ix_cb_fw_code ON cb (fw_code, thismonth);
 CREATE INDEX ix_tf_fw_id ON tf (fw_id);
 CREATE INDEX ix_tf_tfdate ON tf (tfdate);
 CREATE INDEX ix_tf_cldate ON tf (cldate);
+CREATE INDEX ix_tf_fw_code ON tf (fw_code, cldate);
 CREATE INDEX ix_maxvalue ON maxvalue (tablename, id);
 CREATE INDEX ix_gz_thismonth ON gz (thismonth);
 CREATE INDEX ix_gz_oprdate ON gz (oprdate);
@@ -595,7 +597,8 @@ CREATE TEMP TABLE IF NOT EXISTS cb1 (
     mq2 REAL,
     mqyl REAL,
     xzrq DATE,
-    tfrq DATE
+    tfrq DATE,
+    px INTEGER -- the order of the lines: paid bills, unpaid bills, check-ins, check-outs, each by id
 );
 
 CREATE TEMP TABLE IF NOT EXISTS sfyk (
@@ -719,6 +722,7 @@ CREATE TEMP TABLE IF NOT EXISTS ycfx (
 );
 
 CREATE INDEX IF NOT EXISTS temp.ix_wcb_fw_id ON wcb (fw_id);
+CREATE INDEX IF NOT EXISTS temp.ix_cb1_px ON cb1 (px);
 CREATE INDEX IF NOT EXISTS temp.ix_dzday_thismonth ON dzday (thismonth);
 )SQL";
 

@@ -15,13 +15,17 @@ void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progr
             progress(++done, kSteps);
     };
     // the room's current check-in of the month (the first by id) and its check-out settled in the month (the last
-    // by id); its values are the days twice
-    const QString checkInAndOut
-        = QStringLiteral("with ci as (select fw_code, date(kdrq) as d, hj, row_number() over (partition by fw_code "
-                         "order by id) as n from client_into where istrue = 1 and kdrq >= ? and kdrq < ?), "
-                         "co as (select fw_code, date(cldate) as d, tfje, row_number() over (partition by fw_code "
-                         "order by id desc) as n from tf where cldate >= ? and cldate < ?) ");
+    // by id), each found through the room's index; each takes the month's days
+    const QString checkIn = QStringLiteral(
+        "left join client_into ci on ci.id = (select c.id from client_into c where c.fw_code = %1 and c.istrue = 1 "
+        "and c.kdrq >= ? and c.kdrq < ? order by c.id limit 1) ");
+    const QString checkOut = QStringLiteral(
+        "left join tf co on co.id = (select t.id from tf t where t.fw_code = %1 and t.cldate >= ? and t.cldate < ? "
+        "order by t.id desc limit 1) ");
     const QVariantList twice = days + days;
+    // the lines' order goes into px (read back through its index, so the wide lines are never sorted): a block of
+    // ids per kind of line
+    const qint64 kBlock = 1000000000000LL;
 
     ReportRun run(rows);
     run.exec(QStringLiteral("delete from cb1"));
@@ -31,40 +35,41 @@ void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progr
     // nothing; an empty amount keeps its date
     run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, ysje, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, "
                             "field1, field2, field3, field4, field5, field6, znj, ssje, rs1, rs2, rsyl, ls1, ls2, "
-                            "lsyl, db1, db2, dbyl, mq1, mq2, mqyl, xzrq, xzje, tfrq, tfje) ")
-            + checkInAndOut
+                            "lsyl, db1, db2, dbyl, mq1, mq2, mqyl, xzrq, xzje, tfrq, tfje, px) ")
             + QStringLiteral("select b.lxr, b.thismonth, b.fw_code, b.ysje, b.fwzj, b.rsfy, b.lsfy, b.ydfy, b.mqfy, "
                              "b.dsf, b.swf, b.field1, b.field2, b.field3, b.field4, b.field5, b.field6, b.znj, "
                              "CASE WHEN b.isover = 1 THEN b.ssje ELSE 0 END, b.uprs, b.rs, b.rsyl, b.upls, b.ls, "
-                             "b.lsyl, b.upydl, b.df, b.ydl, b.upmqyl, b.mq, b.mqyl, ci.d, ci.hj, co.d, co.tfje "
-                             "from cb b left join ci on ci.n = 1 and ci.fw_code = b.fw_code left join co on "
-                             "co.n = 1 and co.fw_code = b.fw_code where b.thismonth = ? order by CASE WHEN b.isover = "
-                             "1 THEN 0 ELSE 1 END, b.id"),
-        twice + QVariantList {month});
+                             "b.lsyl, b.upydl, b.df, b.ydl, b.upmqyl, b.mq, b.mqyl, date(ci.kdrq), ci.hj, "
+                             "date(co.cldate), co.tfje, CASE WHEN b.isover = 1 THEN 0 ELSE 1 END * ? + b.id from cb b ")
+            + checkIn.arg(QStringLiteral("b.fw_code")) + checkOut.arg(QStringLiteral("b.fw_code"))
+            + QStringLiteral("where b.thismonth = ?"),
+        QVariantList {kBlock} + twice + QVariantList {month});
     step();
 
     // check-ins of the month, current or not, of rooms without a bill of the month, with the room's check-out
-    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje, tfrq, tfje) ") + checkInAndOut
-            + QStringLiteral("select c.zkhname, %1, c.fw_code, date(c.kdrq), c.hj, co.d, co.tfje from client_into c "
-                             "left join co on co.n = 1 and co.fw_code = c.fw_code where c.kdrq >= ? and c.kdrq < ? "
-                             "and not exists (select 1 from cb b where b.fw_code = c.fw_code and b.thismonth = ?) "
-                             "order by c.id")
-                  .arg(MonthNumberSql(QStringLiteral("c.kdrq"))),
-        twice + days + QVariantList {month});
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje, tfrq, tfje, px) select c.zkhname, "
+                            "%1, c.fw_code, date(c.kdrq), c.hj, date(co.cldate), co.tfje, 2 * ? + c.id from "
+                            "client_into c ")
+                 .arg(MonthNumberSql(QStringLiteral("c.kdrq")))
+            + checkOut.arg(QStringLiteral("c.fw_code"))
+            + QStringLiteral("where c.kdrq >= ? and c.kdrq < ? and not exists (select 1 from cb b where b.fw_code = "
+                             "c.fw_code and b.thismonth = ?)"),
+        QVariantList {kBlock} + days + days + QVariantList {month});
     step();
 
     // check-outs settled in the month of rooms without a bill or a check-in of the month, each on its own line
-    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, tfrq, tfje) select t.lxr, %1, t.fw_code, "
-                            "date(t.cldate), t.tfje from tf t where t.cldate >= ? and t.cldate < ? and not exists "
-                            "(select 1 from cb b where b.fw_code = t.fw_code and b.thismonth = ?) and not exists "
-                            "(select 1 from client_into c where c.fw_code = t.fw_code and c.kdrq >= ? and "
-                            "c.kdrq < ?) order by t.id")
+    run.exec(QStringLiteral(
+                 "insert into cb1 (lxr, thismonth, fw_code, tfrq, tfje, px) select t.lxr, %1, t.fw_code, "
+                 "date(t.cldate), t.tfje, 3 * ? + t.id from tf t where t.cldate >= ? and t.cldate < ? and not exists "
+                 "(select 1 from cb b where b.fw_code = t.fw_code and b.thismonth = ?) and not exists "
+                 "(select 1 from client_into c where c.fw_code = t.fw_code and c.kdrq >= ? and "
+                 "c.kdrq < ?)")
                  .arg(MonthNumberSql(QStringLiteral("t.cldate"))),
-        days + QVariantList {month} + days);
+        QVariantList {kBlock} + days + QVariantList {month} + days);
     step();
 
-    run.open(QStringLiteral("select a.*, b.expand30 as glc from cb1 a, baseinfo b where a.fw_code = b.code and "
-                            "b.flag = 4 order by a.rowid"));
+    run.open(QStringLiteral("select a.*, b.expand30 as glc from cb1 a, baseinfo b where b.code = a.fw_code and "
+                            "b.flag = 4 order by a.px"));
     run.commit();
 }
 
