@@ -1,4 +1,5 @@
 #include "client/billing/uDx.h"
+#include "client/core/Buttons.h"
 
 #include "client/billing/UntCosms.h"
 #include "client/billing/uDxData.h"
@@ -24,14 +25,6 @@ namespace {
 
 using platform::GridColumn;
 using Kind = platform::GridColumn::Kind;
-
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *lineEdit(const char *objectName, QWidget *parent)
 {
@@ -70,12 +63,12 @@ TfrmDx::TfrmDx(QWidget *parent)
     m_password->setParent(account);
     m_corpId->setText(notices::StoredText(notices::kCorpIdKey));
     m_account->setText(notices::StoredText(notices::kAccountKey));
-    m_btnSend = button("btnSend", QStringLiteral("发送短信"), account);
-    m_btnStop = button("btnStop", QStringLiteral("停止发送"), account);
-    auto *all = button("btnSelectAll", QStringLiteral("选择全部"), account);
-    auto *none = button("btnSelectNone", QStringLiteral("选择取消"), account);
-    auto *clear = button("btnClear", QStringLiteral("清除历史短信记录"), account);
-    auto *load = button("btnRefresh", QStringLiteral("全部数据"), account);
+    m_btnSend = NamedButton("btnSend", QStringLiteral("发送短信"), account);
+    m_btnStop = NamedButton("btnStop", QStringLiteral("停止发送"), account);
+    auto *all = NamedButton("btnSelectAll", QStringLiteral("选择全部"), account);
+    auto *none = NamedButton("btnSelectNone", QStringLiteral("选择取消"), account);
+    auto *clear = NamedButton("btnClear", QStringLiteral("清除历史短信记录"), account);
+    auto *load = NamedButton("btnRefresh", QStringLiteral("全部数据"), account);
     load->setVisible(false);
     m_idleButtons = {m_btnSend, all, none, clear, load};
     auto *accountRow = new QHBoxLayout(account);

@@ -1,4 +1,5 @@
 #include "client/billing/uPl_dysfd.h"
+#include "client/core/Buttons.h"
 
 #include "client/billing/PaymentData.h"
 #include "client/core/AppState.h"
@@ -22,14 +23,6 @@ namespace {
 using platform::GridColumn;
 using Kind = GridColumn::Kind;
 using State = platform::Dataset::State;
-
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -62,9 +55,9 @@ TfrmPl_dysfd::TfrmPl_dysfd(QWidget *parent)
         GridColumn::of(QStringLiteral("jfdate1"), QStringLiteral("结算时间")), tick});
     m_grid->setDataset(m_cdsBill);
 
-    auto *btnAll = button("BitBtn1", QStringLiteral("选择全部"), this);
-    auto *btnPrint = button("BitBtn2", QStringLiteral("确定打印"), this);
-    auto *btnNone = button("BitBtn3", QStringLiteral("选择取消"), this);
+    auto *btnAll = NamedButton("BitBtn1", QStringLiteral("选择全部"), this);
+    auto *btnPrint = NamedButton("BitBtn2", QStringLiteral("确定打印"), this);
+    auto *btnNone = NamedButton("BitBtn3", QStringLiteral("选择取消"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnAll);
     buttons->addWidget(btnNone);

@@ -1,4 +1,5 @@
 #include "client/billing/uSf.h"
+#include "client/core/Buttons.h"
 
 #include "client/billing/PaymentData.h"
 #include "client/billing/uPl_dysfd.h"
@@ -52,29 +53,17 @@ constexpr std::array<const char *, 4> kUsages {"rsyl", "lsyl", "ydl", "mqyl"};
 constexpr std::array<const char *, 8> kFixedFees {
     "dsf", "swf", "field1", "field2", "field3", "field4", "field5", "field6"};
 
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
-
 template <class Edit> Edit *boundEdit(const char *field, QWidget *parent)
 {
-    auto *e = new Edit(parent);
-    e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(field));
-    e->bind(DM().cdsCb, QString::fromLatin1(field));
-    e->setAutoEdit(true); // typing into a bill puts it into edit state
-    return e;
+    // typing into a bill puts it into edit state
+    return platform::MakeBound<Edit>(QStringLiteral("edt") + QString::fromLatin1(field), DM().cdsCb,
+        QString::fromLatin1(field), platform::BoundInput::AutoEdit, parent);
 }
 
 platform::BoundLineEdit *boundLabel(const char *field, QWidget *parent)
 {
-    auto *e = new platform::BoundLineEdit(parent);
-    e->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(field));
-    e->bind(DM().cdsCb, QString::fromLatin1(field));
-    e->setReadOnly(true);
+    auto *e = platform::MakeBound<platform::BoundLineEdit>(QStringLiteral("lbl") + QString::fromLatin1(field),
+        DM().cdsCb, QString::fromLatin1(field), platform::BoundInput::ReadOnly, parent);
     e->setFrame(false);
     return e;
 }
@@ -87,8 +76,8 @@ TfrmSf::TfrmSf(QWidget *parent)
     , m_cdsTzd(new platform::Dataset(this))
     , m_edit1(new QLineEdit(this))
     , m_edit2(new QLineEdit(this))
-    , m_btnEdit(button("btnEdit", QStringLiteral("编辑"), this))
-    , m_btnSave(button("btnSave", QStringLiteral("保存"), this))
+    , m_btnEdit(NamedButton("btnEdit", QStringLiteral("编辑"), this))
+    , m_btnSave(NamedButton("btnSave", QStringLiteral("保存"), this))
     , m_znj(nullptr)
 {
     setObjectName(QStringLiteral("frmSf"));
@@ -178,10 +167,10 @@ TfrmSf::TfrmSf(QWidget *parent)
     filter->setObjectName(QStringLiteral("GroupBox2"));
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit2->setObjectName(QStringLiteral("Edit2"));
-    auto *btnQuery = button("btnQuery", QStringLiteral("查询显示"), filter);
-    auto *btnAll = button("btnAll", QStringLiteral("全部数据"), filter);
-    auto *btnBank = button("btnBank", QStringLiteral("银行租户"), filter);
-    auto *btnNoBank = button("btnNoBank", QStringLiteral("非银行租户"), filter);
+    auto *btnQuery = NamedButton("btnQuery", QStringLiteral("查询显示"), filter);
+    auto *btnAll = NamedButton("btnAll", QStringLiteral("全部数据"), filter);
+    auto *btnBank = NamedButton("btnBank", QStringLiteral("银行租户"), filter);
+    auto *btnNoBank = NamedButton("btnNoBank", QStringLiteral("非银行租户"), filter);
     auto *filterRow = new QHBoxLayout(filter);
     filterRow->addWidget(new QLabel(QStringLiteral("房号："), filter));
     filterRow->addWidget(m_edit1);
@@ -191,12 +180,12 @@ TfrmSf::TfrmSf(QWidget *parent)
         filterRow->addWidget(b);
     filterRow->addStretch();
 
-    auto *btnPrintMany = button("btnPrintMany", QStringLiteral("多单合打"), this);
-    auto *btnPrintOne = button("btnPrintOne", QStringLiteral("单个通知单"), this);
-    auto *btnLateFee = button("btnLateFee", QStringLiteral("单个计算滞纳金"), this);
-    auto *btnLateFeeAll = button("btnLateFeeAll", QStringLiteral("批量计算滞纳金"), this);
-    auto *btnPay = button("btnPay", QStringLiteral("收费"), this);
-    auto *btnExport = button("btnExport", QStringLiteral("导出"), this);
+    auto *btnPrintMany = NamedButton("btnPrintMany", QStringLiteral("多单合打"), this);
+    auto *btnPrintOne = NamedButton("btnPrintOne", QStringLiteral("单个通知单"), this);
+    auto *btnLateFee = NamedButton("btnLateFee", QStringLiteral("单个计算滞纳金"), this);
+    auto *btnLateFeeAll = NamedButton("btnLateFeeAll", QStringLiteral("批量计算滞纳金"), this);
+    auto *btnPay = NamedButton("btnPay", QStringLiteral("收费"), this);
+    auto *btnExport = NamedButton("btnExport", QStringLiteral("导出"), this);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b :
         {btnPrintMany, btnPrintOne, btnLateFee, btnLateFeeAll, m_btnEdit, m_btnSave, btnPay, btnExport})

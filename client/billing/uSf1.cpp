@@ -1,4 +1,5 @@
 #include "client/billing/uSf1.h"
+#include "client/core/Buttons.h"
 
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
@@ -38,21 +39,10 @@ using platform::GridColumn;
 using Kind = platform::GridColumn::Kind;
 using State = platform::Dataset::State;
 
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
-
 template <class Edit>
 Edit *bound(const QString &objectName, platform::Dataset *query, const QString &field, QWidget *parent)
 {
-    auto *e = new Edit(parent);
-    e->setObjectName(objectName);
-    e->bind(query, field);
-    return e;
+    return platform::MakeBound<Edit>(objectName, query, field, platform::BoundInput::WhileEditing, parent);
 }
 
 platform::BoundLineEdit *shown(const char *field, platform::Dataset *query, QWidget *parent)
@@ -75,10 +65,10 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     , m_edit2(new QLineEdit(m_filter))
     , m_year(new QSpinBox(m_filter))
     , m_month(new QSpinBox(m_filter))
-    , m_btnEdit(button("btnEdit", QStringLiteral("编辑"), this))
-    , m_btnSave(button("btnSave", QStringLiteral("保存"), this))
-    , m_btnDelete(button("btnDelete", QStringLiteral("删除"), this))
-    , m_btnCancel(button("btnCancel", QStringLiteral("取消"), this))
+    , m_btnEdit(NamedButton("btnEdit", QStringLiteral("编辑"), this))
+    , m_btnSave(NamedButton("btnSave", QStringLiteral("保存"), this))
+    , m_btnDelete(NamedButton("btnDelete", QStringLiteral("删除"), this))
+    , m_btnCancel(NamedButton("btnCancel", QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("frmSf1"));
     setWindowTitle(QStringLiteral("收费数据纠正"));
@@ -201,8 +191,8 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     m_year->setRange(2000, 2050);
     m_month->setObjectName(QStringLiteral("SpinEdit2"));
     m_month->setRange(1, 12);
-    auto *btnFilter = button("BitBtn22", QStringLiteral("查询显示"), m_filter);
-    auto *btnAll = button("btnRefresh", QStringLiteral("全部数据"), m_filter);
+    auto *btnFilter = NamedButton("BitBtn22", QStringLiteral("查询显示"), m_filter);
+    auto *btnAll = NamedButton("btnRefresh", QStringLiteral("全部数据"), m_filter);
     auto *filterRow = new QHBoxLayout(m_filter);
     filterRow->addWidget(new QLabel(QStringLiteral("房号："), m_filter));
     filterRow->addWidget(m_edit1);
@@ -234,7 +224,7 @@ TfrmSf1::TfrmSf1(QWidget *parent)
         rowForm->addRow(QString::fromUtf8(caption), shown(field, rows, rowBox));
     rowBox->setEnabled(false);
 
-    auto *btnExport = button("btnExport", QStringLiteral("导出"), this);
+    auto *btnExport = NamedButton("btnExport", QStringLiteral("导出"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {m_btnEdit, m_btnSave, m_btnDelete, m_btnCancel, btnExport})

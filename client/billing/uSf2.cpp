@@ -1,4 +1,5 @@
 #include "client/billing/uSf2.h"
+#include "client/core/Buttons.h"
 
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
@@ -30,14 +31,6 @@ namespace {
 using platform::GridColumn;
 using Kind = platform::GridColumn::Kind;
 using State = platform::Dataset::State;
-
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
 
 template <class Edit> Edit *bound(const char *objectName, platform::Dataset *query, const char *field, QWidget *parent)
 {
@@ -104,8 +97,8 @@ TfrmSf2::TfrmSf2(QWidget *parent)
     m_edit2->setParent(filter);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit2->setObjectName(QStringLiteral("Edit2"));
-    auto *btnFilter = button("BitBtn22", QStringLiteral("查询显示"), filter);
-    auto *btnAll = button("btnRefresh", QStringLiteral("全部数据"), filter);
+    auto *btnFilter = NamedButton("BitBtn22", QStringLiteral("查询显示"), filter);
+    auto *btnAll = NamedButton("btnRefresh", QStringLiteral("全部数据"), filter);
     auto *filterRow = new QHBoxLayout(filter);
     filterRow->addWidget(new QLabel(QStringLiteral("房号："), filter));
     filterRow->addWidget(m_edit1);
@@ -135,11 +128,11 @@ TfrmSf2::TfrmSf2(QWidget *parent)
     m_remaining = bound<platform::BoundNumberEdit>("edtexpand13", rows, "expand13", m_box);
     form->addRow(QStringLiteral("欠费余额："), withUnit(m_remaining, m_box));
 
-    auto *btnLateFee = button("btnZnj", QStringLiteral("算滞纳金"), this);
-    m_btnPrint = button("btnPrint", QStringLiteral("打印收费单"), this);
-    m_btnAdd = button("btnAdd", QStringLiteral("新增"), this);
-    m_btnSave = button("btnSave", QStringLiteral("保存"), this);
-    m_btnCancel = button("btnCancel", QStringLiteral("取消"), this);
+    auto *btnLateFee = NamedButton("btnZnj", QStringLiteral("算滞纳金"), this);
+    m_btnPrint = NamedButton("btnPrint", QStringLiteral("打印收费单"), this);
+    m_btnAdd = NamedButton("btnAdd", QStringLiteral("新增"), this);
+    m_btnSave = NamedButton("btnSave", QStringLiteral("保存"), this);
+    m_btnCancel = NamedButton("btnCancel", QStringLiteral("取消"), this);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {btnLateFee, m_btnPrint, m_btnAdd, m_btnSave, m_btnCancel})
         buttons->addWidget(b);

@@ -1,4 +1,5 @@
 #include "client/billing/uSfTf1.h"
+#include "client/core/Buttons.h"
 #include "platform/data/LikePattern.h"
 
 #include "client/billing/Checkout.h"
@@ -40,16 +41,6 @@ constexpr int kFunctionNo = 87;
 QString latin(const char *text)
 {
     return QString::fromLatin1(text);
-}
-
-QPushButton *button(const char *objectName, const QString &text, QWidget *parent, bool tagged)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(latin(objectName));
-    b->setAutoDefault(false);
-    if (tagged)
-        b->setProperty("Tag", kFunctionNo);
-    return b;
 }
 
 } // namespace
@@ -97,8 +88,8 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     filter->setObjectName(QStringLiteral("GroupBox3"));
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_edit1->setParent(filter);
-    auto *btnFilter = button("BitBtn22", QStringLiteral("查询显示"), filter, false);
-    auto *btnAll = button("btnRefresh", QStringLiteral("全部数据"), filter, false);
+    auto *btnFilter = NamedButton("BitBtn22", QStringLiteral("查询显示"), filter);
+    auto *btnAll = NamedButton("btnRefresh", QStringLiteral("全部数据"), filter);
     auto *filterRow = new QHBoxLayout(filter);
     filterRow->addWidget(new QLabel(QStringLiteral("房号："), filter));
     filterRow->addWidget(m_edit1);
@@ -170,12 +161,12 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     groups->addWidget(fees, 1);
     boxLayout->addLayout(groups);
 
-    auto *btnEdit = button("btnEdit", QStringLiteral("编辑"), this, true);
-    auto *btnSave = button("btnSave", QStringLiteral("保存"), this, true);
-    auto *btnCancel = button("btnCancel", QStringLiteral("取消"), this, true);
-    auto *btnDelete = button("btnDel", QStringLiteral("删除"), this, true);
-    auto *btnExport = button("btnExport", QStringLiteral("导出"), this, true);
-    auto *btnPrint = button("btnPrint", QStringLiteral("补打退房单"), this, false);
+    auto *btnEdit = NamedButton("btnEdit", QStringLiteral("编辑"), this, kFunctionNo);
+    auto *btnSave = NamedButton("btnSave", QStringLiteral("保存"), this, kFunctionNo);
+    auto *btnCancel = NamedButton("btnCancel", QStringLiteral("取消"), this, kFunctionNo);
+    auto *btnDelete = NamedButton("btnDel", QStringLiteral("删除"), this, kFunctionNo);
+    auto *btnExport = NamedButton("btnExport", QStringLiteral("导出"), this, kFunctionNo);
+    auto *btnPrint = NamedButton("btnPrint", QStringLiteral("补打退房单"), this);
     btnSave->setEnabled(false);
     btnCancel->setEnabled(false);
     m_box->setEnabled(false);

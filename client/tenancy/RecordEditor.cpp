@@ -1,4 +1,5 @@
 #include "client/tenancy/RecordEditor.h"
+#include "client/core/Buttons.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -61,14 +62,6 @@ public:
 private:
     int m_saved;
 };
-
-QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 platform::GridColumn gridColumn(const baseinfo::ListColumn &c)
 {
@@ -255,13 +248,13 @@ void TfrmRecordEditor::buildUi(baseinfo::Editor editor)
     }
 
     auto *buttons = new QHBoxLayout;
-    m_btnAdd = makeButton(QStringLiteral("btnAdd"), QStringLiteral("新增"), this);
-    m_btnEdit = makeButton(QStringLiteral("btnEdit"), QStringLiteral("编辑"), this);
-    m_btnDel = makeButton(QStringLiteral("btnDel"), QStringLiteral("删除"), this);
-    m_btnExcel = makeButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), this);
-    m_btnSave = makeButton(QStringLiteral("btnSave"), QStringLiteral("保存"), this);
-    m_btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
-    m_btnRefresh = makeButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), this);
+    m_btnAdd = NamedButton(QStringLiteral("btnAdd"), QStringLiteral("新增"), this);
+    m_btnEdit = NamedButton(QStringLiteral("btnEdit"), QStringLiteral("编辑"), this);
+    m_btnDel = NamedButton(QStringLiteral("btnDel"), QStringLiteral("删除"), this);
+    m_btnExcel = NamedButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), this);
+    m_btnSave = NamedButton(QStringLiteral("btnSave"), QStringLiteral("保存"), this);
+    m_btnCancel = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
+    m_btnRefresh = NamedButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), this);
     m_btnRefresh->hide();
     connect(m_btnAdd, &QPushButton::clicked, this, &TfrmRecordEditor::menuAddClick);
     connect(m_btnEdit, &QPushButton::clicked, this, &TfrmRecordEditor::menuEditClick);
@@ -278,7 +271,7 @@ void TfrmRecordEditor::buildUi(baseinfo::Editor editor)
     for (const PageDescriptor &d : baseinfo::Pages(editor)) {
         if (!d.hasPrint())
             continue;
-        QPushButton *b = makeButton(d.print.name, d.print.caption, this);
+        QPushButton *b = NamedButton(d.print.name, d.print.caption, this);
         b->setVisible(&d == m_page);
         connect(b, &QPushButton::clicked, this, &TfrmRecordEditor::PrintButtonClick);
         buttons->addWidget(b);
