@@ -66,11 +66,9 @@ TfrmPl_dysfd::TfrmPl_dysfd(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-
-    auto on = [this](QPushButton *b, void (TfrmPl_dysfd::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(btnAll, &TfrmPl_dysfd::BitBtn1Click);
-    on(btnNone, &TfrmPl_dysfd::BitBtn3Click);
-    on(btnPrint, &TfrmPl_dysfd::BitBtn2Click);
+    platform::OnClickGuarded(btnAll, this, &TfrmPl_dysfd::BitBtn1Click);
+    platform::OnClickGuarded(btnNone, this, &TfrmPl_dysfd::BitBtn3Click);
+    platform::OnClickGuarded(btnPrint, this, &TfrmPl_dysfd::BitBtn2Click);
 }
 
 TfrmPl_dysfd::~TfrmPl_dysfd() = default;

@@ -202,20 +202,18 @@ TfrmSf::TfrmSf(QWidget *parent)
     layout->addWidget(info);
     layout->addWidget(note);
     layout->addLayout(buttons);
-
-    auto on = [this](QPushButton *b, void (TfrmSf::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(btnAll, &TfrmSf::btnAllClick);
-    on(btnQuery, &TfrmSf::btnQueryClick);
-    on(btnBank, &TfrmSf::btnBankClick);
-    on(btnNoBank, &TfrmSf::btnNoBankClick);
-    on(btnLateFee, &TfrmSf::CalcLateFee);
-    on(btnLateFeeAll, &TfrmSf::CalcLateFeesAll);
-    on(m_btnEdit, &TfrmSf::btnEditClick);
-    on(m_btnSave, &TfrmSf::btnSaveClick);
-    on(btnPay, &TfrmSf::btnPayClick);
-    on(btnPrintOne, &TfrmSf::btnPrintOneClick);
-    on(btnPrintMany, &TfrmSf::btnPrintManyClick);
-    on(btnExport, &TfrmSf::btnExportClick);
+    platform::OnClickGuarded(btnAll, this, &TfrmSf::btnAllClick);
+    platform::OnClickGuarded(btnQuery, this, &TfrmSf::btnQueryClick);
+    platform::OnClickGuarded(btnBank, this, &TfrmSf::btnBankClick);
+    platform::OnClickGuarded(btnNoBank, this, &TfrmSf::btnNoBankClick);
+    platform::OnClickGuarded(btnLateFee, this, &TfrmSf::CalcLateFee);
+    platform::OnClickGuarded(btnLateFeeAll, this, &TfrmSf::CalcLateFeesAll);
+    platform::OnClickGuarded(m_btnEdit, this, &TfrmSf::btnEditClick);
+    platform::OnClickGuarded(m_btnSave, this, &TfrmSf::btnSaveClick);
+    platform::OnClickGuarded(btnPay, this, &TfrmSf::btnPayClick);
+    platform::OnClickGuarded(btnPrintOne, this, &TfrmSf::btnPrintOneClick);
+    platform::OnClickGuarded(btnPrintMany, this, &TfrmSf::btnPrintManyClick);
+    platform::OnClickGuarded(btnExport, this, &TfrmSf::btnExportClick);
 
     // the previous late fee is the one the bill had when its editing began, however it began
     connect(bills(), &platform::Dataset::stateChanged, this, [this](platform::Dataset::State state) {

@@ -241,15 +241,13 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     layout->addWidget(m_billGrid, 3);
     layout->addLayout(middle, 2);
     layout->addLayout(buttons);
-
-    auto on = [this](QPushButton *b, void (TfrmSf1::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(btnFilter, &TfrmSf1::btnFilterClick);
-    on(btnAll, &TfrmSf1::btnAllClick);
-    on(m_btnEdit, &TfrmSf1::btnEditClick);
-    on(m_btnSave, &TfrmSf1::btnSaveClick);
-    on(m_btnCancel, &TfrmSf1::btnCancelClick);
-    on(m_btnDelete, &TfrmSf1::btnDeleteClick);
-    on(btnExport, &TfrmSf1::btnExportClick);
+    platform::OnClickGuarded(btnFilter, this, &TfrmSf1::btnFilterClick);
+    platform::OnClickGuarded(btnAll, this, &TfrmSf1::btnAllClick);
+    platform::OnClickGuarded(m_btnEdit, this, &TfrmSf1::btnEditClick);
+    platform::OnClickGuarded(m_btnSave, this, &TfrmSf1::btnSaveClick);
+    platform::OnClickGuarded(m_btnCancel, this, &TfrmSf1::btnCancelClick);
+    platform::OnClickGuarded(m_btnDelete, this, &TfrmSf1::btnDeleteClick);
+    platform::OnClickGuarded(btnExport, this, &TfrmSf1::btnExportClick);
     // the instalments follow the current bill, however it was reached
     connect(
         bill, &platform::Dataset::currentChanged, this, [this] { platform::guarded([this] { loadInstalments(); }); });

@@ -152,15 +152,13 @@ TfrmSf2::TfrmSf2(QWidget *parent)
     layout->addLayout(lower, 2);
     layout->addLayout(buttons);
     layout->addWidget(note);
-
-    auto on = [this](QPushButton *b, void (TfrmSf2::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(btnFilter, &TfrmSf2::btnFilterClick);
-    on(btnAll, &TfrmSf2::btnAllClick);
-    on(btnLateFee, &TfrmSf2::btnLateFeeClick);
-    on(m_btnAdd, &TfrmSf2::btnAddClick);
-    on(m_btnSave, &TfrmSf2::btnSaveClick);
-    on(m_btnCancel, &TfrmSf2::btnCancelClick);
-    on(m_btnPrint, &TfrmSf2::btnPrintClick);
+    platform::OnClickGuarded(btnFilter, this, &TfrmSf2::btnFilterClick);
+    platform::OnClickGuarded(btnAll, this, &TfrmSf2::btnAllClick);
+    platform::OnClickGuarded(btnLateFee, this, &TfrmSf2::btnLateFeeClick);
+    platform::OnClickGuarded(m_btnAdd, this, &TfrmSf2::btnAddClick);
+    platform::OnClickGuarded(m_btnSave, this, &TfrmSf2::btnSaveClick);
+    platform::OnClickGuarded(m_btnCancel, this, &TfrmSf2::btnCancelClick);
+    platform::OnClickGuarded(m_btnPrint, this, &TfrmSf2::btnPrintClick);
     connect(m_collected, &QLineEdit::editingFinished, this, [this] { platform::guarded([this] { collectedLeft(); }); });
     // the instalments follow the chosen bill
     connect(m_cdsStat1, &platform::Dataset::currentChanged, this,

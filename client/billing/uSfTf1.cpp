@@ -185,16 +185,14 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_box);
     layout->addLayout(buttons);
-
-    auto on = [this](QPushButton *b, void (TfrmSfTf1::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(btnAll, &TfrmSfTf1::btnAllClick);
-    on(btnFilter, &TfrmSfTf1::btnFilterClick);
-    on(btnEdit, &TfrmSfTf1::btnEditClick);
-    on(btnSave, &TfrmSfTf1::btnSaveClick);
-    on(btnCancel, &TfrmSfTf1::btnCancelClick);
-    on(btnDelete, &TfrmSfTf1::btnDeleteClick);
-    on(btnExport, &TfrmSfTf1::btnExportClick);
-    on(btnPrint, &TfrmSfTf1::btnPrintClick);
+    platform::OnClickGuarded(btnAll, this, &TfrmSfTf1::btnAllClick);
+    platform::OnClickGuarded(btnFilter, this, &TfrmSfTf1::btnFilterClick);
+    platform::OnClickGuarded(btnEdit, this, &TfrmSfTf1::btnEditClick);
+    platform::OnClickGuarded(btnSave, this, &TfrmSfTf1::btnSaveClick);
+    platform::OnClickGuarded(btnCancel, this, &TfrmSfTf1::btnCancelClick);
+    platform::OnClickGuarded(btnDelete, this, &TfrmSfTf1::btnDeleteClick);
+    platform::OnClickGuarded(btnExport, this, &TfrmSfTf1::btnExportClick);
+    platform::OnClickGuarded(btnPrint, this, &TfrmSfTf1::btnPrintClick);
     connect(popupEdit, &QAction::triggered, this, [this] { platform::guarded([this] { btnEditClick(); }); });
     connect(popupExport, &QAction::triggered, this, [this] { platform::guarded([this] { btnExportClick(); }); });
     platform::EnterMovesFocus::install(this);

@@ -206,17 +206,15 @@ QWidget *TfrmFw::buildCommandButtons(const ActionFinder &findAction)
     auto *buildings = NamedButton("BitBtn2", QStringLiteral("房屋楼栋"), bar, kFunctionNo);
     save->setEnabled(false);
     cancel->setEnabled(false);
-
-    auto on = [this](QPushButton *b, void (TfrmFw::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(m_btnAdd, &TfrmFw::menuAddClick);
-    on(edit, &TfrmFw::menuEditClick);
-    on(del, &TfrmFw::menuDelClick);
-    on(save, &TfrmFw::btnSaveClick);
-    on(cancel, &TfrmFw::btnCancelClick);
-    on(checkIn, &TfrmFw::BitBtn3Click);
-    on(checkOut, &TfrmFw::BitBtn6Click);
-    on(batch, &TfrmFw::BitBtn4Click);
-    on(contract, &TfrmFw::BitBtn7Click);
+    platform::OnClickGuarded(m_btnAdd, this, &TfrmFw::menuAddClick);
+    platform::OnClickGuarded(edit, this, &TfrmFw::menuEditClick);
+    platform::OnClickGuarded(del, this, &TfrmFw::menuDelClick);
+    platform::OnClickGuarded(save, this, &TfrmFw::btnSaveClick);
+    platform::OnClickGuarded(cancel, this, &TfrmFw::btnCancelClick);
+    platform::OnClickGuarded(checkIn, this, &TfrmFw::BitBtn3Click);
+    platform::OnClickGuarded(checkOut, this, &TfrmFw::BitBtn6Click);
+    platform::OnClickGuarded(batch, this, &TfrmFw::BitBtn4Click);
+    platform::OnClickGuarded(contract, this, &TfrmFw::BitBtn7Click);
     BindButtonToAction(settings, findAction(QStringLiteral("act_start_system")));
     BindButtonToAction(buildings, findAction(QStringLiteral("act_base_add")));
 

@@ -141,12 +141,11 @@ QWidget *TfrmRz1::buildCommands()
     auto *cancel = button("btnCancel", QStringLiteral("取消"), bar, kFunctionNo);
     save->setEnabled(false);
     cancel->setEnabled(false);
-    auto on = [this](QPushButton *b, void (TfrmRz1::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(exportButton, &TfrmRz1::btnExportClick);
-    on(edit, &TfrmRz1::btnEditClick);
-    on(del, &TfrmRz1::btnDelClick);
-    on(save, &TfrmRz1::btnSaveClick);
-    on(cancel, &TfrmRz1::btnCancelClick);
+    platform::OnClickGuarded(exportButton, this, &TfrmRz1::btnExportClick);
+    platform::OnClickGuarded(edit, this, &TfrmRz1::btnEditClick);
+    platform::OnClickGuarded(del, this, &TfrmRz1::btnDelClick);
+    platform::OnClickGuarded(save, this, &TfrmRz1::btnSaveClick);
+    platform::OnClickGuarded(cancel, this, &TfrmRz1::btnCancelClick);
     row->addStretch();
     for (QPushButton *b : {exportButton, edit, del, save, cancel})
         row->addWidget(b);

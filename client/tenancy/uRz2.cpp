@@ -137,11 +137,10 @@ QWidget *TfrmRz2::buildLower()
     auto *cancel = button("btnCancel", QStringLiteral("取消"), area, kFunctionNo);
     save->setEnabled(false);
     cancel->setEnabled(false);
-    auto on = [this](QPushButton *b, void (TfrmRz2::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(print, &TfrmRz2::btnPrintClick);
-    on(add, &TfrmRz2::btnAddClick);
-    on(save, &TfrmRz2::btnSaveClick);
-    on(cancel, &TfrmRz2::btnCancelClick);
+    platform::OnClickGuarded(print, this, &TfrmRz2::btnPrintClick);
+    platform::OnClickGuarded(add, this, &TfrmRz2::btnAddClick);
+    platform::OnClickGuarded(save, this, &TfrmRz2::btnSaveClick);
+    platform::OnClickGuarded(cancel, this, &TfrmRz2::btnCancelClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {print, add, save, cancel})

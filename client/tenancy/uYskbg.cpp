@@ -109,13 +109,11 @@ TfrmYskbg::TfrmYskbg(QWidget *parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_box);
     layout->addLayout(buttons);
-
-    auto on = [this](QPushButton *b, void (TfrmYskbg::*handler)()) { platform::OnClickGuarded(b, this, handler); };
-    on(all, &TfrmYskbg::btnRefreshClick);
-    on(filter, &TfrmYskbg::BitBtn22Click);
-    on(m_btnEdit, &TfrmYskbg::btnEditClick);
-    on(m_btnSave, &TfrmYskbg::btnSaveClick);
-    on(m_btnCancel, &TfrmYskbg::btnCancelClick);
+    platform::OnClickGuarded(all, this, &TfrmYskbg::btnRefreshClick);
+    platform::OnClickGuarded(filter, this, &TfrmYskbg::BitBtn22Click);
+    platform::OnClickGuarded(m_btnEdit, this, &TfrmYskbg::btnEditClick);
+    platform::OnClickGuarded(m_btnSave, this, &TfrmYskbg::btnSaveClick);
+    platform::OnClickGuarded(m_btnCancel, this, &TfrmYskbg::btnCancelClick);
     setEditing(false);
     platform::EnterMovesFocus::install(this);
 }
