@@ -65,8 +65,8 @@ SqlStatement UnpaidBillsSql()
 
 SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &internalText, BankFilter bank)
 {
-    QString sql = kUnpaid
-        + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'");
+    QString sql = kUnpaid + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fw_code"))
+        + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fwcode"));
     if (bank == BankFilter::WithAccount)
         sql += QStringLiteral(" and lxr in (select name from baseinfo where flag=2 and coalesce(expand19,'')<>'')");
     else if (bank == BankFilter::WithoutAccount)

@@ -30,9 +30,9 @@ SqlStatement AllPaidBillsSql()
 
 SqlStatement PaidBillsSql(const QString &roomText, const QString &internalText, int month)
 {
-    return {kPaid
-            + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'"
-                             " and thismonth=?"),
+    return {kPaid + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fw_code"))
+            + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fwcode"))
+            + QStringLiteral(" and thismonth=?"),
         {platform::LikeContains(roomText), platform::LikeContains(internalText), month}};
 }
 

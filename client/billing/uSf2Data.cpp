@@ -44,8 +44,8 @@ SqlStatement AllBillsSql()
 
 SqlStatement BillsSql(const QString &roomText, const QString &internalText)
 {
-    return {kBills
-            + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(fwcode,'') like ? escape '\\'"),
+    return {kBills + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fw_code"))
+            + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fwcode")),
         {platform::LikeContains(roomText), platform::LikeContains(internalText)}};
 }
 

@@ -266,8 +266,8 @@ void TfrmSfTf1::btnAllClick()
 void TfrmSfTf1::btnFilterClick()
 {
     leaveEditing();
-    GetAllClass().DataType().OpenSql(
-        QStringLiteral("select * from tf where coalesce(fw_code, '') like ? escape '\\' order by tfdate desc"),
+    GetAllClass().DataType().OpenSql(QStringLiteral("select * from tf where ")
+            + platform::LikeContainsSql(QStringLiteral("fw_code")) + QStringLiteral(" order by tfdate desc"),
         *query(), {platform::LikeContains(m_edit1->text())});
 }
 

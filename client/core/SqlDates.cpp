@@ -57,8 +57,3 @@ QVariantList MonthRangeParams(int firstMonth, int lastMonth)
 {
     return {isoDay(monthStart(firstMonth)), isoDay(monthStart(lastMonth).addMonths(1))};
 }
-
-QString ContainsSql(const QString &text)
-{
-    return QStringLiteral("coalesce(%1, '') like ? escape '\\'").arg(text);
-}

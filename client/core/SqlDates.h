@@ -24,7 +24,3 @@ QString DateInRangeSql(const QString &date);
 QVariantList DateRangeParams(const QDate &first, const QDate &last);
 // The same for the months first to last (numbers yyyymm).
 QVariantList MonthRangeParams(int firstMonth, int lastMonth);
-
-// "text contains the typed text" as one bound value (platform::LikeContains): NULL reads as an empty text, so an empty
-// filter matches every row; quotes, "%" and "_" typed in the filter match themselves.
-QString ContainsSql(const QString &text);

@@ -22,7 +22,7 @@ Filters filters(const QString &prefix, const QString &internalCode, const QStrin
     const auto add = [&](const QString &column, const QString &typed) {
         if (typed.isEmpty())
             return;
-        f.sql += QStringLiteral(" and ") + ContainsSql(prefix + column);
+        f.sql += QStringLiteral(" and ") + platform::LikeContainsSql(prefix + column);
         f.params << platform::LikeContains(typed);
     };
     add(QStringLiteral("fwcode"), internalCode);

@@ -123,7 +123,8 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                  .arg(DateInRangeSql(QStringLiteral("cldate"))),
         range);
 
-    run.open(QStringLiteral("select * from dzday where %1 order by thismonth").arg(ContainsSql(QStringLiteral("czy"))),
+    run.open(QStringLiteral("select * from dzday where %1 order by thismonth")
+                 .arg(platform::LikeContainsSql(QStringLiteral("czy"))),
         {platform::LikeContains(nameFilter)});
     run.commit();
 }

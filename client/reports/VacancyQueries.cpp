@@ -136,7 +136,8 @@ void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &of
             progress(r + 1, total);
     }
 
-    run.open(QStringLiteral("select * from tmp_xzt where %1 order by rowid").arg(ContainsSql(QStringLiteral("glc"))),
+    run.open(QStringLiteral("select * from tmp_xzt where %1 order by rowid")
+                 .arg(platform::LikeContainsSql(QStringLiteral("glc"))),
         {platform::LikeContains(officeFilter)});
     run.commit();
 }

@@ -29,10 +29,10 @@ void OpenTenancies(platform::Dataset &tenancies, Listing listing, const QString 
             QStringLiteral("select * from client_into where istrue=? order by kdrq desc"), tenancies, {current});
         return;
     }
-    GetAllClass().DataType().OpenSql(
-        QStringLiteral("select * from client_into where istrue=? "
-                       "and ifnull(fw_code,'') like ? escape '\\' and ifnull(fwcode,'') like ? escape '\\' "
-                       "and ifnull(zkhname,'') like ? escape '\\' order by kdrq desc"),
+    GetAllClass().DataType().OpenSql(QStringLiteral("select * from client_into where istrue=? and ")
+            + platform::LikeContainsSql(QStringLiteral("fw_code")) + QStringLiteral(" and ")
+            + platform::LikeContainsSql(QStringLiteral("fwcode")) + QStringLiteral(" and ")
+            + platform::LikeContainsSql(QStringLiteral("zkhname")) + QStringLiteral(" order by kdrq desc"),
         tenancies,
         {current, platform::LikeContains(roomCode), platform::LikeContains(internalCode),
             platform::LikeContains(clientName)});

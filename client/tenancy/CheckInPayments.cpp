@@ -51,10 +51,10 @@ void moveBalance(
 void OpenOwingTenancies(
     platform::Dataset &tenancies, const QString &roomCode, const QString &internalCode, const QString &clientName)
 {
-    GetAllClass().DataType().OpenSql(
-        QStringLiteral("select * from client_into where istrue=1 and yskye<>0 "
-                       "and ifnull(fw_code,'') like ? escape '\\' and ifnull(fwcode,'') like ? escape '\\' "
-                       "and ifnull(zkhname,'') like ? escape '\\' order by kdrq"),
+    GetAllClass().DataType().OpenSql(QStringLiteral("select * from client_into where istrue=1 and yskye<>0 and ")
+            + platform::LikeContainsSql(QStringLiteral("fw_code")) + QStringLiteral(" and ")
+            + platform::LikeContainsSql(QStringLiteral("fwcode")) + QStringLiteral(" and ")
+            + platform::LikeContainsSql(QStringLiteral("zkhname")) + QStringLiteral(" order by kdrq"),
         tenancies,
         {platform::LikeContains(roomCode), platform::LikeContains(internalCode), platform::LikeContains(clientName)});
 }

@@ -25,9 +25,8 @@ void OpenCurrentTenancies(platform::Dataset &tenancies)
 void OpenTenanciesMatching(platform::Dataset &tenancies, const QString &roomCode, const QString &name)
 {
     open(tenancies,
-        kTenancies
-            + QStringLiteral(" and coalesce(fw_code,'') like ? escape '\\' and coalesce(zkhname,'') like ? escape '\\'")
-            + kOrder,
+        kTenancies + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("fw_code"))
+            + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("zkhname")) + kOrder,
         {platform::LikeContains(roomCode), platform::LikeContains(name)});
 }
 

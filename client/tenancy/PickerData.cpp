@@ -35,7 +35,8 @@ void OpenAllRooms(platform::Dataset &query)
 void OpenRoomsMatching(platform::Dataset &query, const QString &roomCode, const QString &internalCode)
 {
     open(query,
-        kRooms + QStringLiteral(" and coalesce(code,'') like ? escape '\\' and coalesce(dxze,'') like ? escape '\\'"),
+        kRooms + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("code")) + QStringLiteral(" and ")
+            + platform::LikeContainsSql(QStringLiteral("dxze")),
         {platform::LikeContains(roomCode), platform::LikeContains(internalCode)});
 }
 
@@ -46,7 +47,8 @@ void OpenAllClients(platform::Dataset &query)
 
 void OpenClientsMatching(platform::Dataset &query, const QString &name)
 {
-    open(query, kClients + QStringLiteral(" and coalesce(name,'') like ? escape '\\'"), {platform::LikeContains(name)});
+    open(query, kClients + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("name")),
+        {platform::LikeContains(name)});
 }
 
 void OpenRoomCodes(platform::Dataset &query)

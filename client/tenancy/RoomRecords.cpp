@@ -72,8 +72,8 @@ SqlStatement VacantRoomsSql()
 
 SqlStatement RoomFilterSql(const QString &roomText, const QString &internalText, bool ordered)
 {
-    QString sql = kAllRooms
-        + QStringLiteral(" and coalesce(code,'') like ? escape '\\' and coalesce(dxze,'') like ? escape '\\'");
+    QString sql = kAllRooms + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("code"))
+        + QStringLiteral(" and ") + platform::LikeContainsSql(QStringLiteral("dxze"));
     if (ordered)
         sql += kByOrder;
     return {sql, {platform::LikeContains(roomText), platform::LikeContains(internalText)}};

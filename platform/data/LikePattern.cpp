@@ -14,4 +14,9 @@ QString LikeContains(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString LikeContainsSql(const QString &column)
+{
+    return QStringLiteral("coalesce(%1, '') like ? escape '\\'").arg(column);
+}
+
 } // namespace platform
