@@ -1,6 +1,6 @@
 #include "client/billing/ctr_CB.h"
 
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "lib/AllClass.h"
 #include "lib/DatetimeBase.h"
 #include "lib/Money.h"

@@ -9,7 +9,7 @@
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
 #include "client/core/SqlCatalogue.h"
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/Form.h"

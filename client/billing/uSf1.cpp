@@ -5,7 +5,7 @@
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/Form.h"

@@ -3,7 +3,7 @@
 #include "client/billing/LateFee.h"
 #include "client/billing/PaymentData.h"
 #include "client/core/AppState.h"
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "lib/FormBase.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"

@@ -1,6 +1,7 @@
 #include "client/core/HomePage.h"
 
 #include "client/core/AppState.h"
+#include "client/core/PaymentType.h"
 #include "client/core/RentInTransit.h"
 #include "client/core/SqlCatalogue.h"
 #include "lib/AllClass.h"
@@ -169,18 +170,11 @@ QString PreviousReadingMonth(const QString &month, const QString &payType, bool 
     if (month.size() < 6 || !yearOk || !monthOk || m < 1 || m > 12)
         return {};
 
-    const QString monthly = m >= 2 ? monthCode(y, m - 1) : monthCode(y - 1, 12);
-    if (readEveryMonth)
-        return monthly;
-    if (payType == QStringLiteral("双月交租"))
-        return m >= 3 ? monthCode(y, m - 2) : monthCode(y - 1, m + 10);
-    if (payType == QStringLiteral("季度交租"))
-        return m >= 4 ? monthCode(y, m - 3) : monthCode(y - 1, m + 9);
-    if (payType == QStringLiteral("半年交租"))
-        return m >= 7 ? monthCode(y, m - 6) : monthCode(y - 1, m + 6);
-    if (payType == QStringLiteral("年交租"))
-        return monthCode(y - 1, m);
-    return monthly;
+    // one payment cycle back; every month when each month is read, and for a daily payer or an unknown type
+    const std::optional<PaymentType> type = PaymentTypeFromText(payType);
+    const int back = readEveryMonth || !type ? 1 : CycleMonths(*type);
+    const int index = y * 12 + (m - 1) - back;
+    return monthCode(index / 12, index % 12 + 1);
 }
 
 QString PreviousReadingMonth(const QString &month, const QString &payType)

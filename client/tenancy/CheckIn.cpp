@@ -4,7 +4,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckInCharge.h"
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "client/tenancy/TenancyRows.h"
 #include "lib/AllClass.h"
 #include "lib/Money.h"

@@ -1,6 +1,6 @@
 #include "client/tenancy/CheckInCharge.h"
 
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "lib/DatetimeBase.h"
 #include "lib/Money.h"
 #include "platform/base/Error.h"

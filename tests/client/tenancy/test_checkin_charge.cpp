@@ -1,5 +1,5 @@
 #include "client/tenancy/CheckInCharge.h"
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 #include "platform/base/Error.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "client/tenancy/PaymentType.h"
+#include "client/core/PaymentType.h"
 
 #include "lib/DatetimeBase.h"
 #include "platform/base/Error.h"
