@@ -1,4 +1,5 @@
 #include "client/billing/BillLookups.h"
+#include "platform/base/Values.h"
 
 #include "client/core/AppState.h"
 #include "lib/AllClass.h"
@@ -12,15 +13,6 @@ namespace {
 QDate dateOf(const QVariant &value)
 {
     return QDate::fromString(value.toString().trimmed().section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-M-d"));
-}
-
-std::optional<double> optionalNumber(const QVariant &value)
-{
-    if (value.isNull() || value.toString().trimmed().isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
 }
 
 // A prepared statement kept for the connection's lifetime.
@@ -77,7 +69,7 @@ BillRoom roomOf(const QSqlQuery &q)
     room.coldByHeadcount = q.value(16).toInt() != 0;
     room.coldPerPerson = q.value(17).toDouble();
     for (int i = 0; i < 4; ++i)
-        room.prices[std::size_t(i)] = optionalNumber(q.value(18 + i));
+        room.prices[std::size_t(i)] = platform::NumberFromValue(q.value(18 + i));
     room.zjyxq = dateOf(q.value(22));
     return room;
 }

@@ -1,4 +1,5 @@
 #include "client/billing/BillRow.h"
+#include "platform/base/Values.h"
 
 #include "platform/data/Dataset.h"
 
@@ -25,15 +26,6 @@ QDate dateOf(const QVariant &value)
 QVariant optionalNumber(const std::optional<double> &value)
 {
     return value ? QVariant(*value) : QVariant();
-}
-
-std::optional<double> optionalNumberOf(const QVariant &value)
-{
-    if (value.isNull() || value.toString().trimmed().isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
 }
 
 struct Column
@@ -87,7 +79,7 @@ Column priceColumn(const char *name, Meter m)
 {
     const auto i = std::size_t(m);
     return {name, [i](const BillRow &r) { return optionalNumber(r.meters[i].price); },
-        [i](BillRow &r, const QVariant &v) { r.meters[i].price = optionalNumberOf(v); }};
+        [i](BillRow &r, const QVariant &v) { r.meters[i].price = platform::NumberFromValue(v); }};
 }
 
 Column changedColumn(const char *name, Meter m)

@@ -44,6 +44,22 @@ std::optional<double> NumberFromText(const QString &text)
     return value;
 }
 
+std::optional<double> NumberFromValue(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    if (IsNumericValue(value))
+        return value.toDouble();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::QString:
+        return NumberFromText(value.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
 QString plainText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())

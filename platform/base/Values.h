@@ -34,6 +34,9 @@ QString LookupKey(const QVariant &value);
 // The number a text holds, blanks around it ignored. Nothing for an empty text, a text that is no number ("12a")
 // and a number that is not finite ("inf", "nan", "1e999"): the one check of typed and stored numbers.
 std::optional<double> NumberFromText(const QString &text);
+// The number a stored value holds: numbers as they are (yes/no as 1/0), texts through NumberFromText, nothing for
+// null and anything else.
+std::optional<double> NumberFromValue(const QVariant &value);
 
 // A value as stored, as text: numbers in their shortest form, dates as ISO text, yes/no as 1/0, null as "".
 QString plainText(const QVariant &value);

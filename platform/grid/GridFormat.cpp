@@ -150,21 +150,9 @@ QString formatNumber(double value, const QString &format)
 
 std::optional<double> toNumber(const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    if (IsNumericValue(value))
-        return value.toDouble();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? 1.0 : 0.0;
-    case QMetaType::QString: {
-        QString text = value.toString();
-        text.remove(QLatin1Char(','));
-        return NumberFromText(text);
-    }
-    default:
-        return std::nullopt;
-    }
+    if (value.typeId() == QMetaType::QString) // a shown amount may carry thousands separators
+        return NumberFromText(value.toString().remove(QLatin1Char(',')));
+    return NumberFromValue(value);
 }
 
 QDateTime toDateTime(const QVariant &value, bool *hasTime)
