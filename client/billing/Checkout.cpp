@@ -3,8 +3,8 @@
 #include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
-#include "client/core/RecordHelpers.h"
 #include "client/core/PaymentType.h"
+#include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "lib/Money.h"
@@ -69,21 +69,6 @@ QVariant amountOrNull(const QVariant &value)
 }
 
 } // namespace
-
-QString MeterName(std::size_t i)
-{
-    static const char *const defaults[] = {"热水", "冷水", "电表", "煤气"};
-    const QString name = i < 4 ? appState().MeterNames[i] : QString();
-    return name.isEmpty() && i < 4 ? QString::fromUtf8(defaults[i]) : name;
-}
-
-QString FeeCaption(std::size_t i)
-{
-    static const char *const defaults[]
-        = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
-    const QString caption = i < 8 ? appState().FeeCaptions[i] : QString();
-    return caption.isEmpty() && i < 8 ? QString::fromUtf8(defaults[i]) : caption;
-}
 
 Handover &handover()
 {

@@ -31,11 +31,6 @@ struct Handover
 // The one hand-over of the run.
 Handover &handover();
 
-// The display name of meter i (MeterNames, or the default name when empty) and the caption of fee i (FeeCaptions:
-// field0, field01, field1 .. field6).
-QString MeterName(std::size_t i);
-QString FeeCaption(std::size_t i);
-
 // --- The readings a check-out starts from -----------------------------------------------------------------------
 
 // The current tenancy of a room as the reading dialog needs it.

@@ -195,11 +195,11 @@ void TfrmSfTf::FormShow()
 void TfrmSfTf::readingsTaken()
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        m_usageLabels[i]->setText(checkout::MeterName(i) + QStringLiteral("用量："));
-        m_meterFeeLabels[i]->setText(checkout::MeterName(i) + QStringLiteral("费用："));
+        m_usageLabels[i]->setText(MeterCaption(i) + QStringLiteral("用量："));
+        m_meterFeeLabels[i]->setText(MeterCaption(i) + QStringLiteral("费用："));
     }
     for (std::size_t i = 0; i < 8; ++i)
-        m_feeLabels[i]->setText(checkout::FeeCaption(i) + QStringLiteral("："));
+        m_feeLabels[i]->setText(FeeCaption(i) + QStringLiteral("："));
     const AppState &app = appState();
     checkout::StartSettlementRow(*query(), app.SelectedRoomId, app.SelectedRoomCode, app.SelectedRoomOffice);
     m_rentOwed->setFocus();

@@ -237,12 +237,12 @@ void TfrmSfTf1::showEvent(QShowEvent *event)
 void TfrmSfTf1::FormShow()
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        const QString name = checkout::MeterName(i);
+        const QString name = MeterCaption(i);
         m_meterFeeLabels[i]->setText(name + QStringLiteral("费用："));
         m_grid->setCaption(latin(checkout::kMeterFeeColumns[i]), name + QStringLiteral("费用"));
     }
     for (std::size_t i = 0; i < 8; ++i) {
-        const QString caption = checkout::FeeCaption(i);
+        const QString caption = FeeCaption(i);
         m_feeLabels[i]->setText(caption + QStringLiteral("："));
         m_grid->setCaption(latin(checkout::kFeeColumns[i]), caption);
     }

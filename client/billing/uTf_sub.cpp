@@ -103,7 +103,7 @@ void TfrmTf_sub::FormShow()
 {
     const AppState &app = appState();
     for (std::size_t i = 0; i < 4; ++i)
-        m_finalLabels[i]->setText(checkout::MeterName(i) + QStringLiteral("现刻度："));
+        m_finalLabels[i]->setText(MeterCaption(i) + QStringLiteral("现刻度："));
     m_room->setText(app.SelectedRoomCode);
 
     m_tenancy = checkout::LoadTenancy(app.SelectedRoomId).value_or(checkout::Tenancy {});

@@ -70,5 +70,10 @@ struct AppState
 
 // The one instance.
 AppState &appState();
+
+// A meter's name (hot water, cold water, electricity, gas: 0 to 3) and a fee's caption (field0, field01, field1 ..
+// field6: 0 to 7) as fields.ini gives them, or the design's default text where it gives none.
+QString MeterCaption(std::size_t meter);
+QString FeeCaption(std::size_t fee);
 // Back to a new run's values (tests).
 void resetAppState();

@@ -55,10 +55,7 @@ std::function<void()> &checkOutOpener()
 
 // The fee columns in the order of FeeCaptions, and the texts they show without a caption of their own.
 const char *const kFeeFields[] = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6"};
-const char *const kFeeDefaults[]
-    = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
 const char *const kMeterFields[] = {"z1", "z2", "z3", "z4"};
-const char *const kMeterDefaults[] = {"热水", "冷水", "电表", "煤气"};
 const char *const kDepositFields[] = {"yj1", "yj2", "yj3", "yj4"};
 const char *const kDepositLabels[] = {"房屋押金：", "水电押金：", "设备押金：", "其他押金："};
 
@@ -73,11 +70,6 @@ QString utf8(const char *text)
 }
 
 // A caption of fields.ini, or the design's text when it is empty.
-QString captionOr(const QString &caption, const char *fallback)
-{
-    return caption.isEmpty() ? utf8(fallback) : caption;
-}
-
 GridColumn lookupColumn(const QString &caption, platform::Dataset *tenancies, const char *result)
 {
     GridColumn c = GridColumn::of("id", caption);
@@ -314,12 +306,12 @@ QGroupBox *TfrmFw::buildInputBox()
         auto *e = numberEdit(kFeeFields[i], box);
         if (i == 0)
             m_fee0 = e;
-        m_feeLabels[i] = text(utf8(kFeeDefaults[i]) + QStringLiteral("："));
+        m_feeLabels[i] = text(FeeCaption(std::size_t(i)) + QStringLiteral("："));
         place(m_feeLabels[i], e);
     }
     for (int i = 0; i < 4; ++i) {
         auto *e = numberEdit(kMeterFields[i], box);
-        m_meterLabels[i] = text(utf8(kMeterDefaults[i]) + QStringLiteral("单价："));
+        m_meterLabels[i] = text(MeterCaption(std::size_t(i)) + QStringLiteral("单价："));
         place(m_meterLabels[i], e);
     }
 
@@ -352,15 +344,15 @@ void TfrmFw::buildGridColumns()
         GridColumn::of("expand2", QStringLiteral("租金单价"), Kind::Money),
         GridColumn::of("ckzj", QStringLiteral("管理费单价"), Kind::Money),
         GridColumn::of("expand5", QStringLiteral("房屋租金"), Kind::Money),
-        GridColumn::of("expand13", utf8(kFeeDefaults[0]), Kind::Money),
+        GridColumn::of("expand13", FeeCaption(0), Kind::Money),
         GridColumn::of("expand10", QStringLiteral("已入住"), Kind::Check),
         GridColumn::of("expand4", QStringLiteral("押金合计"), Kind::Money),
-        GridColumn::of("expand14", utf8(kFeeDefaults[1]), Kind::Money),
+        GridColumn::of("expand14", FeeCaption(1), Kind::Money),
     };
     for (int i = 2; i < 8; ++i)
-        columns << GridColumn::of(kFeeFields[i], utf8(kFeeDefaults[i]), Kind::Money);
+        columns << GridColumn::of(kFeeFields[i], FeeCaption(std::size_t(i)), Kind::Money);
     for (int i = 0; i < 4; ++i)
-        columns << GridColumn::of(kMeterFields[i], utf8(kMeterDefaults[i]) + QStringLiteral("单价"), Kind::Money);
+        columns << GridColumn::of(kMeterFields[i], MeterCaption(std::size_t(i)) + QStringLiteral("单价"), Kind::Money);
     columns << GridColumn::of("yj1", QStringLiteral("房屋押金"), Kind::Money)
             << GridColumn::of("yj2", QStringLiteral("水电押金"), Kind::Money)
             << GridColumn::of("yj3", QStringLiteral("设备押金"), Kind::Money)
@@ -399,14 +391,13 @@ void TfrmFw::buildPopupMenu()
 
 void TfrmFw::applyCaptions()
 {
-    const AppState &app = appState();
     for (int i = 0; i < 8; ++i) {
-        const QString caption = captionOr(app.FeeCaptions[i], kFeeDefaults[i]);
+        const QString caption = FeeCaption(std::size_t(i));
         m_feeLabels[i]->setText(caption + QStringLiteral("："));
         m_grid->setCaption(latin(kFeeFields[i]), caption);
     }
     for (int i = 0; i < 4; ++i) {
-        const QString name = captionOr(app.MeterNames[i], kMeterDefaults[i]);
+        const QString name = MeterCaption(std::size_t(i));
         m_meterLabels[i]->setText(name + QStringLiteral("单价："));
         m_grid->setCaption(latin(kMeterFields[i]), name + QStringLiteral("单价"));
     }

@@ -28,15 +28,7 @@ namespace {
 TfrmPlfh *g_instance = nullptr;
 
 const char *const kFeeColumns[] = {"expand13", "expand14", "field1", "field2", "field3", "field4", "field5", "field6"};
-const char *const kFeeDefaults[]
-    = {"管理费", "其它费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费", "自定义费"};
 const char *const kMeterColumns[] = {"z1", "z2", "z3", "z4"};
-const char *const kMeterDefaults[] = {"热水", "冷水", "电表", "煤气"};
-
-QString utf8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The rows of a statement as list items; the chosen item stays chosen when the list still has it.
 void refill(QComboBox *list, const QString &sql, const std::function<QString(platform::Dataset &)> &item)
@@ -118,13 +110,13 @@ TfrmPlfh::TfrmPlfh(QWidget *parent)
     pair(label(QStringLiteral("参考租金：")), number("ckzj"), 0);
     ++row;
     for (int i = 0; i < 8; ++i) {
-        m_feeLabels[i] = label(utf8(kFeeDefaults[i]) + QStringLiteral("："));
+        m_feeLabels[i] = label(FeeCaption(std::size_t(i)) + QStringLiteral("："));
         pair(m_feeLabels[i], number(kFeeColumns[i]), i % 2);
         if (i % 2)
             ++row;
     }
     for (int i = 0; i < 4; ++i) {
-        m_meterLabels[i] = label(utf8(kMeterDefaults[i]) + QStringLiteral("单价："));
+        m_meterLabels[i] = label(MeterCaption(std::size_t(i)) + QStringLiteral("单价："));
         pair(m_meterLabels[i], number(kMeterColumns[i]), i % 2);
         if (i % 2)
             ++row;
@@ -191,13 +183,10 @@ bool TfrmPlfh::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmPlfh::FormShow()
 {
-    const AppState &app = appState();
     for (int i = 0; i < 8; ++i)
-        m_feeLabels[i]->setText(
-            (app.FeeCaptions[i].isEmpty() ? utf8(kFeeDefaults[i]) : app.FeeCaptions[i]) + QStringLiteral("："));
+        m_feeLabels[i]->setText(FeeCaption(std::size_t(i)) + QStringLiteral("："));
     for (int i = 0; i < 4; ++i)
-        m_meterLabels[i]->setText(
-            (app.MeterNames[i].isEmpty() ? utf8(kMeterDefaults[i]) : app.MeterNames[i]) + QStringLiteral("单价："));
+        m_meterLabels[i]->setText(MeterCaption(std::size_t(i)) + QStringLiteral("单价："));
     refill(m_building, QStringLiteral("select * from baseinfo where flag=16"),
         [](platform::Dataset &rows) { return rows.FieldByName(QStringLiteral("expand4")).AsString(); });
     refill(m_roomType, QStringLiteral("select * from baseinfo where flag=13"), [](platform::Dataset &rows) {
