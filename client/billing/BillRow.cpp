@@ -226,3 +226,22 @@ std::optional<int> MonthFromText(const QString &text)
         return std::nullopt;
     return t.toInt();
 }
+
+QString ReadingMonthText(int month)
+{
+    return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<int> ReadingMonthFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 2)
+        return std::nullopt;
+    for (const QChar ch : t)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+    const int month = t.toInt();
+    if (month < 1 || month > 12)
+        return std::nullopt;
+    return month;
+}

@@ -92,3 +92,7 @@ void StoreBillRow(const BillRow &row, platform::Dataset &query);
 
 // A month number yyyymm from its text; nothing unless it is six digits with a month 01 to 12.
 std::optional<int> MonthFromText(const QString &text);
+// The month of a bill's cb_month, written with two digits ("03"); every window and import writes this form.
+QString ReadingMonthText(int month);
+// The month 1 to 12 of a cb_month text, with or without its leading zero ("3", "03"); nothing otherwise.
+std::optional<int> ReadingMonthFromText(const QString &text);

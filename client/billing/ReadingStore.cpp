@@ -21,11 +21,6 @@ void box(const QString &text)
 
 const QString kUnpaid = QStringLiteral("select * from cb where isover = 0 and istrue = 1");
 
-QString monthText(int month)
-{
-    return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
-}
-
 [[noreturn]] void raise(const QSqlQuery &q, const QString &sql)
 {
     Q_UNUSED(q);
@@ -52,14 +47,10 @@ int ReadingMonthOf(platform::Dataset &bills)
     if (bills.Row() < 0)
         return 0;
     const QString year = bills.FieldByName(QStringLiteral("cb_year")).AsString().trimmed();
-    const QString month = bills.FieldByName(QStringLiteral("cb_month")).AsString().trimmed();
-    if (year.size() != 4 || month.isEmpty() || month.startsWith(QLatin1Char('0')))
+    const std::optional<int> month = ReadingMonthFromText(bills.FieldByName(QStringLiteral("cb_month")).AsString());
+    if (year.size() != 4 || !month)
         return 0;
-    bool ok = false;
-    const int m = month.toInt(&ok);
-    if (!ok)
-        return 0;
-    return MonthFromText(year + monthText(m)).value_or(0);
+    return MonthFromText(year + ReadingMonthText(*month)).value_or(0);
 }
 
 bool RefreshReadingContext(platform::Dataset &bills, Tclass_ctr_CB &engine)

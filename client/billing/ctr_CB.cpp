@@ -302,8 +302,7 @@ RoomDateMove Tclass_ctr_CB::CompleteBillRow(
     }
     row.cbdatetime = readingDate;
     row.cb_year = QString::number(year);
-    row.cb_month = window == ReadingWindow::Batch ? QString::number(month)
-                                                  : QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+    row.cb_month = ReadingMonthText(month);
     row.thismonth = readingMonth;
     row.oprman_cb = operatorName;
     row.dxze = GetAllClass().FormBase().MoneyToChinese(money::FloatToText(row.ssje));

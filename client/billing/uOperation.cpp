@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableView>
@@ -81,6 +82,7 @@ TfrmOperation::TfrmOperation(int functionNo, ReadingWindow window, QWidget *pare
 {
     setObjectName(window == ReadingWindow::Combined ? QStringLiteral("frmOperation1") : QStringLiteral("frmOperation"));
     setWindowTitle(window == ReadingWindow::Combined ? QStringLiteral("抄表收费合并") : QStringLiteral("每月抄表"));
+    SetWindowFunctionNo(this, functionNo);
     resize(1100, 720);
     build();
 }
@@ -140,8 +142,7 @@ void TfrmOperation::build()
     room->setReadOnly(true);
     auto *sel = new QPushButton(QStringLiteral("选"), m_input);
     sel->setObjectName(QStringLiteral("btnSel"));
-    sel->setAutoDefault(false);
-    sel->setProperty("Tag", m_functionNo);
+    sel->setAutoDefault(false); // untagged: it works while a row is edited, inside the input group
     auto *payType = boundControl<platform::BoundLineEdit>("DBEdtJzlx", m_bills, "jzlx");
     payType->setReadOnly(true);
     auto *start = boundControl<platform::BoundDateEdit>("DBDateZfdate", m_bills, "zfdate");
@@ -285,6 +286,7 @@ void TfrmOperation::build()
     connect(m_bills, &platform::Dataset::currentChanged, this, [this] { syncFromRow(); });
     connect(m_bills, &platform::Dataset::reset, this, [this] { syncFromRow(); });
     connect(m_bills, &platform::Dataset::rowChanged, this, [this] { syncFromRow(); });
+    LeaveEditModeWhenRowEnds(this, m_bills);
     platform::EnterMovesFocus::install(this);
 }
 
@@ -309,7 +311,6 @@ void TfrmOperation::FormShow()
 
 void TfrmOperation::toggleEditMode()
 {
-    appState().FunctionNo = m_functionNo;
     ToggleEditMode(this, true);
 }
 
@@ -351,7 +352,7 @@ void TfrmOperation::btnAddClick()
     m_bills->Append();
     const QDate today = platform::clock().today();
     m_bills->FieldByName(QStringLiteral("cb_year")).SetValue(QString::number(today.year()));
-    m_bills->FieldByName(QStringLiteral("cb_month")).SetValue(QString::number(today.month()));
+    m_bills->FieldByName(QStringLiteral("cb_month")).SetValue(ReadingMonthText(today.month()));
     m_bills->FieldByName(QStringLiteral("cbdatetime")).SetValue(today.toString(QStringLiteral("yyyy-MM-dd")));
     syncFromRow();
     toggleEditMode();
@@ -375,7 +376,6 @@ void TfrmOperation::btnDeleteClick()
 
 void TfrmOperation::btnCancelClick()
 {
-    appState().FunctionNo = m_functionNo;
     GetCtrOperation().CancelEdit(*m_bills, this, true);
     hideUsageEdits();
 }
@@ -387,8 +387,7 @@ void TfrmOperation::btnExportClick()
 
 void TfrmOperation::btnSelClick()
 {
-    GetAllClass().FormBase().ShowForm<TfrmSel_fw>();
-    ApplyChosenRoom();
+    OpenPicker(new TfrmSel_fw, this, [this] { ApplyChosenRoom(); });
 }
 
 void TfrmOperation::ApplyChosenRoom()
@@ -416,8 +415,14 @@ void TfrmOperation::monthChanged()
     using State = platform::Dataset::State;
     if (m_bills->state() != State::Insert && m_bills->state() != State::Edit)
         return;
-    m_bills->FieldByName(QStringLiteral("cb_year")).SetValue(QString::number(m_year->value()));
-    m_bills->FieldByName(QStringLiteral("cb_month")).SetValue(QString::number(m_month->value()));
+    // both values as the operator set them, before writing one re-syncs the spins from the row
+    const int year = m_year->value();
+    const int month = m_month->value();
+    {
+        const QScopedValueRollback<bool> syncing(m_syncing, true);
+        m_bills->FieldByName(QStringLiteral("cb_year")).SetValue(QString::number(year));
+        m_bills->FieldByName(QStringLiteral("cb_month")).SetValue(ReadingMonthText(month));
+    }
     RefreshReadingContext(*m_bills, m_engine);
 }
 

@@ -221,6 +221,9 @@ TfrmSf::TfrmSf(QWidget *parent)
             takePreviousLateFee();
     });
     m_btnSave->setEnabled(false);
+    // a payment, a late fee or a re-read that ends the edit ends "编辑" as well
+    LeaveEditModeWhenRowEnds(
+        this, bills(), [this] { return m_btnSave->isEnabled(); }, [this] { setEditButtons(false); });
     platform::EnterMovesFocus::install(this);
 }
 
@@ -395,6 +398,7 @@ void TfrmSf::btnEditClick()
     takePreviousLateFee();
     if (cb.state() != State::Edit)
         cb.Edit();
+    m_editedBillId = cb.FieldByName(QStringLiteral("id")).AsLargeInt();
     setEditButtons(true);
 }
 
@@ -414,7 +418,9 @@ void TfrmSf::edtZnjExit()
 void TfrmSf::btnSaveClick()
 {
     platform::Dataset &cb = *bills();
-    if (!cb.Active() || cb.IsEmpty()) {
+    // only the bill "编辑" began on, and only while its edit is pending
+    if (!cb.Active() || cb.IsEmpty() || cb.state() != State::Edit
+        || cb.FieldByName(QStringLiteral("id")).AsLargeInt() != m_editedBillId) {
         setEditButtons(false);
         return;
     }

@@ -67,5 +67,6 @@ private:
     QList<QLabel *> m_usageLabels; // per meter
     QList<QLabel *> m_meterFeeLabels; // per meter
     double m_previousLateFee = 0;
+    qint64 m_editedBillId = 0; // the bill "编辑" put into edit
     bool m_shown = false;
 };

@@ -253,6 +253,8 @@ TfrmSf1::TfrmSf1(QWidget *parent)
         bill, &platform::Dataset::currentChanged, this, [this] { platform::guarded([this] { loadInstalments(); }); });
     connect(bill, &platform::Dataset::reset, this, [this] { platform::guarded([this] { loadInstalments(); }); });
     setEditing(false);
+    LeaveEditModeWhenRowEnds(
+        this, bills(), [this] { return m_btnSave->isEnabled(); }, [this] { setEditing(false); });
     platform::EnterMovesFocus::install(this);
 }
 

@@ -4,6 +4,7 @@
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/EditMode.h"
 #include "client/core/PrintReport.h"
 #include "client/tenancy/RoomRecords.h"
 #include "platform/base/Clock.h"
@@ -165,6 +166,8 @@ TfrmSf2::TfrmSf2(QWidget *parent)
         [this] { platform::guarded([this] { loadInstalments(); }); });
     connect(m_cdsStat1, &platform::Dataset::reset, this, [this] { platform::guarded([this] { loadInstalments(); }); });
     setEditing(false);
+    LeaveEditModeWhenRowEnds(
+        this, instalments(), [this] { return m_btnSave->isEnabled(); }, [this] { setEditing(false); });
     platform::EnterMovesFocus::install(this);
 }
 

@@ -53,7 +53,8 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     , m_edit1(new QLineEdit(this))
     , m_popup(new QMenu(this))
 {
-    appState().FunctionNo = kFunctionNo;
+    SetWindowFunctionNo(this, kFunctionNo);
+    LeaveEditModeWhenRowEnds(this, query());
     setObjectName(QStringLiteral("frmSfTf1"));
     setWindowTitle(QStringLiteral("退房信息纠正"));
     resize(1100, 720);
@@ -202,7 +203,6 @@ TfrmSfTf1::~TfrmSfTf1()
 {
     if (HasDM() && editing())
         platform::guarded([this] { query()->Cancel(); });
-    appState().FunctionNo = appState().LastFunctionNo;
 }
 
 platform::Dataset *TfrmSfTf1::query() const

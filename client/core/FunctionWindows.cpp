@@ -1,5 +1,10 @@
 #include "client/core/FunctionWindows.h"
 
+#include "client/core/EditMode.h"
+#include "lib/AllClass.h"
+#include "lib/FormBase.h"
+
+#include <QDialog>
 #include <QHash>
 
 namespace {
@@ -31,4 +36,22 @@ bool HasFunctionWindow(int functionNo)
 void ClearFunctionWindows()
 {
     registry().clear();
+}
+
+void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption,
+    int foundFunctionNo, int foundLastFunctionNo)
+{
+    GetAllClass().FormBase().ShowForm(
+        [&]() -> QWidget * {
+            QWidget *window = create();
+            if (!window)
+                return nullptr;
+            if (WindowFunctionNo(window) == 0)
+                SetWindowFunctionNo(window, functionNo);
+            // an MDI child stays open beside other windows and gives nothing back
+            if (qobject_cast<QDialog *>(window))
+                RestoreFunctionNoOnClose(window, foundFunctionNo, foundLastFunctionNo);
+            return window;
+        },
+        caption);
 }

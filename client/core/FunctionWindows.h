@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QString;
 class QWidget;
 
 // The window each function number opens, registered by the area that builds it. One window class may serve several
@@ -13,5 +14,10 @@ void RegisterFunctionWindow(int functionNo, FunctionWindowCreate create);
 // The factory of a function number; empty when none is registered.
 FunctionWindowCreate FunctionWindowFactory(int functionNo);
 bool HasFunctionWindow(int functionNo);
+// Shows a function's window through ShowForm. The window keeps the number as its own (unless it set one itself), and
+// a modal window gives FunctionNo and LastFunctionNo back as they were found before the function began when it
+// closes, so nested windows come back right at any depth.
+void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption,
+    int foundFunctionNo, int foundLastFunctionNo);
 // Forgets every registration (tests).
 void ClearFunctionWindows();

@@ -6,17 +6,10 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Transaction.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/messages/Messages.h"
 #include "platform/process/Process.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QCalendarWidget>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QMenu>
-#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -130,47 +123,6 @@ bool IsNumber(const QString &text)
     if (!ok)
         box(QStringLiteral("输入不正确,请输入数值型!"));
     return ok;
-}
-
-namespace {
-
-// The grid control of the data-aware windows counts as one grid, whatever it is made of.
-bool isGrid(const QWidget *w)
-{
-    return qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const platform::DataGrid *>(w);
-}
-
-// A combo box's list, a calendar's table, a table's headers, the view inside a grid control, a popup: parts of
-// another control, not controls of the window.
-bool isPartOfAnotherControl(const QWidget *w, const QWidget *window)
-{
-    if (w->window() != window->window())
-        return true;
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (isGrid(p) || qobject_cast<const QComboBox *>(p) || qobject_cast<const QCalendarWidget *>(p)
-            || qobject_cast<const QAbstractSpinBox *>(p))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-void ToggleEditMode(QWidget *window, bool byTag)
-{
-    if (!window)
-        return;
-    const int functionNo = appState().FunctionNo;
-    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    for (QWidget *w : widgets) {
-        const bool kind = qobject_cast<QPushButton *>(w) || isGrid(w) || qobject_cast<QGroupBox *>(w);
-        if (!kind || isPartOfAnotherControl(w, window))
-            continue;
-        if (byTag && w->property("Tag").toInt() != functionNo)
-            continue;
-        // the widget's own state, not the one it inherits from a disabled parent
-        w->setEnabled(w->testAttribute(Qt::WA_ForceDisabled));
-    }
 }
 
 void SetPopupItemsEnabled(QMenu *menu, bool enabled)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/core/EditMode.h"
 #include "platform/data/Dataset.h"
 
 #include <QSqlDatabase>
@@ -42,10 +43,6 @@ bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels);
 // (platform::NumberFromText).
 bool IsNumber(const QString &text);
 
-// Flips the enabled state of the window's bitmap buttons (QPushButton), grids (QAbstractItemView, or a DataGrid as a
-// whole) and group boxes; with byTag only of those whose "Tag" property equals FunctionNo. Tool buttons are left
-// alone, and so are the parts of other controls (a combo box's list, a table's headers, popups).
-void ToggleEditMode(QWidget *window, bool byTag);
 void SetPopupItemsEnabled(QMenu *menu, bool enabled);
 
 // No row of that kind has the code (buildings, flag 16, are keyed by expand4). Codes compare without regard to case.

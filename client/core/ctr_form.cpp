@@ -67,6 +67,8 @@ void Tclass_ctr_form::execute(const QString &name, TfrmMain *main)
     AppState &app = appState();
     const TclassNameChange &names = GetNameChange();
 
+    const int foundFunctionNo = app.FunctionNo;
+    const int foundLastFunctionNo = app.LastFunctionNo;
     app.LastFunctionNo = app.FunctionNo;
     app.FunctionNo = names.ActionNumber(name);
     if (app.FunctionNo == 0) {
@@ -102,5 +104,5 @@ void Tclass_ctr_form::execute(const QString &name, TfrmMain *main)
     if (!CheckRight(entry->Number))
         return;
     const QString caption = entry->Opens == FunctionOpens::Window ? app.FunctionCaption : QString();
-    GetAllClass().FormBase().ShowForm(create, caption);
+    ShowFunctionWindow(entry->Number, create, caption, foundFunctionNo, foundLastFunctionNo);
 }

@@ -286,8 +286,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::offerBackup()
 {
     AppState &app = appState();
+    const int found = app.FunctionNo;
+    const int foundLast = app.LastFunctionNo;
     app.FunctionNo = 42;
     app.FunctionCaption = QStringLiteral("数据备份");
     if (const FunctionWindowCreate create = FunctionWindowFactory(42))
-        GetAllClass().FormBase().ShowForm(create, app.FunctionCaption);
+        ShowFunctionWindow(42, create, app.FunctionCaption, found, foundLast);
 }

@@ -3,6 +3,7 @@
 #include "client/core/AppState.h"
 #include "client/core/Backup.h"
 #include "client/core/DataModule.h"
+#include "client/core/EditMode.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/Load.h"
 #include "platform/base/Clock.h"
@@ -82,17 +83,12 @@ TfrmSmallForm::TfrmSmallForm(QWidget *parent)
     , m_functionNo(appState().FunctionNo)
 {
     setObjectName(QStringLiteral("frmSmallForm"));
+    SetWindowFunctionNo(this, m_functionNo);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
         | Qt::WindowCloseButtonHint);
     buildPages();
     showPageOfFunction();
     setFixedSize(sizeHint().expandedTo(QSize(380, 220)));
-}
-
-TfrmSmallForm::~TfrmSmallForm()
-{
-    AppState &app = appState();
-    app.FunctionNo = app.LastFunctionNo;
 }
 
 void TfrmSmallForm::buildPages()

@@ -18,7 +18,6 @@ class TfrmSmallForm : public QDialog
 
 public:
     explicit TfrmSmallForm(QWidget *parent = nullptr);
-    ~TfrmSmallForm() override;
 
     int FunctionNumber() const { return m_functionNo; }
 

@@ -100,7 +100,6 @@ TfrmSystem2::~TfrmSystem2()
         if (cs.state() == platform::Dataset::State::Edit || cs.state() == platform::Dataset::State::Insert)
             cs.Cancel();
     }
-    appState().FunctionNo = appState().LastFunctionNo;
 }
 
 QLabel *TfrmSystem2::label(const char *objectName, const QString &text, QWidget *parent)

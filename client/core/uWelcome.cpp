@@ -119,11 +119,6 @@ TfrmWelcome::TfrmWelcome(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TfrmWelcome::~TfrmWelcome()
-{
-    appState().FunctionNo = appState().LastFunctionNo;
-}
-
 bool TfrmWelcome::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

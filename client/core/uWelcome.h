@@ -15,7 +15,6 @@ class TfrmWelcome : public QDialog
 
 public:
     explicit TfrmWelcome(QWidget *parent = nullptr);
-    ~TfrmWelcome() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

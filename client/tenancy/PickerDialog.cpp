@@ -1,6 +1,8 @@
 #include "client/tenancy/PickerDialog.h"
 #include "client/core/Buttons.h"
 
+#include "lib/AllClass.h"
+#include "lib/FormBase.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
 
@@ -93,4 +95,11 @@ void TfrmSelBase::chooseAndClose()
 {
     platform::guarded([this] { choose(); });
     accept();
+}
+
+void OpenPicker(TfrmSelBase *picker, QObject *receiver, std::function<void()> whenClosed)
+{
+    QObject::connect(picker, &QDialog::finished, receiver,
+        [whenClosed = std::move(whenClosed)] { platform::guarded([&whenClosed] { whenClosed(); }); });
+    GetAllClass().FormBase().ShowForm([picker] { return static_cast<QWidget *>(picker); });
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QGroupBox;
 class QGridLayout;
 class QLineEdit;
@@ -53,3 +55,7 @@ private:
     QPushButton *m_btnOk;
     QPushButton *m_btnCancel;
 };
+
+// Shows a picker through ShowForm and runs whenClosed in the receiver's context once the picker has closed, however it
+// closed: at once when windows are modal, later when the picker is driven without a modal loop.
+void OpenPicker(TfrmSelBase *picker, QObject *receiver, std::function<void()> whenClosed);

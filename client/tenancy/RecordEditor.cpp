@@ -46,22 +46,6 @@ namespace {
 
 const char *const kTag = "Tag";
 
-// While a handler runs, FunctionNo is this window's number, so that ToggleEditMode switches this page's controls.
-class FunctionScope
-{
-public:
-    explicit FunctionScope(int functionNo)
-        : m_saved(appState().FunctionNo)
-    {
-        appState().FunctionNo = functionNo;
-    }
-    ~FunctionScope() { appState().FunctionNo = m_saved; }
-    FunctionScope(const FunctionScope &) = delete;
-    FunctionScope &operator=(const FunctionScope &) = delete;
-
-private:
-    int m_saved;
-};
 
 platform::GridColumn gridColumn(const baseinfo::ListColumn &c)
 {
@@ -158,7 +142,13 @@ TfrmRecordEditor::TfrmRecordEditor(baseinfo::Editor editor, const QString &objec
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
         | Qt::WindowCloseButtonHint);
     m_cdsTzd = new platform::Dataset(QStringLiteral("cdsTzd"), QString(), 0, this);
+    SetWindowFunctionNo(this, m_functionNo);
     buildUi(editor);
+    if (m_page)
+        LeaveEditModeWhenRowEnds(this, m_ui.query, {}, [this] {
+            ToggleEditMode(this, true);
+            followButtons();
+        });
     platform::EnterMovesFocus::install(this);
     resize(960, 600);
 }
@@ -168,8 +158,6 @@ TfrmRecordEditor::~TfrmRecordEditor()
     // a row left pending in a shared query is dropped with the window
     if (pending())
         platform::guarded([this] { m_ui.query->Cancel(); });
-    AppState &app = appState();
-    app.FunctionNo = app.LastFunctionNo;
 }
 
 platform::Dataset *TfrmRecordEditor::query() const
@@ -407,7 +395,6 @@ void TfrmRecordEditor::run(const std::function<void()> &handler)
 {
     if (!m_page)
         return;
-    FunctionScope scope(m_functionNo);
     platform::guarded(handler);
     followButtons();
 }
@@ -650,11 +637,7 @@ void TfrmRecordEditor::Excel1Click()
 void TfrmRecordEditor::RoomButtonClick()
 {
     run([this] {
-        GetAllClass().FormBase().ShowForm([this] {
-            auto *picker = new TfrmSel_fw;
-            connect(picker, &QDialog::finished, this, &TfrmRecordEditor::ApplyChosenRoom);
-            return picker;
-        });
+        OpenPicker(new TfrmSel_fw, this, [this] { ApplyChosenRoom(); });
     });
 }
 

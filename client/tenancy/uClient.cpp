@@ -118,6 +118,12 @@ TfrmClient::TfrmClient(QWidget *parent)
     , m_server(new platform::appserver::AppServerClient(this))
 {
     setObjectName(QStringLiteral("frmClient"));
+    SetWindowFunctionNo(this, kFunctionNo);
+    LeaveEditModeWhenRowEnds(this, m_clients, {}, [this] {
+        ToggleEditMode(this, true);
+        popupFollows();
+        followPendingState();
+    });
     setWindowTitle(kLabel);
     resize(1000, 680);
 
@@ -288,7 +294,6 @@ TfrmClient::~TfrmClient()
     // the shared tenant query is not left with a half-typed row
     if (rowPending())
         platform::guarded([this] { m_clients->Cancel(); });
-    appState().FunctionNo = appState().LastFunctionNo;
 }
 
 void TfrmClient::showEvent(QShowEvent *event)

@@ -301,11 +301,6 @@ TfrmClient1::TfrmClient1(QWidget *parent)
     setCaptions();
 }
 
-TfrmClient1::~TfrmClient1()
-{
-    appState().FunctionNo = appState().LastFunctionNo;
-}
-
 void TfrmClient1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -21,7 +21,6 @@ class TfrmClient1 : public QDialog
 
 public:
     explicit TfrmClient1(QWidget *parent = nullptr);
-    ~TfrmClient1() override;
 
     platform::Dataset *cdsBill; // the tenancies
     platform::Dataset *ADOQuery1; // the room

@@ -104,6 +104,11 @@ TfrmFw::TfrmFw(ActionFinder findAction, QWidget *parent)
     , m_grid(new platform::DataGrid(this))
 {
     setObjectName(QStringLiteral("frmFw"));
+    SetWindowFunctionNo(this, kFunctionNo);
+    LeaveEditModeWhenRowEnds(this, query(), {}, [this] {
+        ToggleEditMode(this, true);
+        followAddButton();
+    });
     setWindowTitle(QStringLiteral("房屋信息"));
     resize(1180, 780);
     if (!findAction)

@@ -60,7 +60,6 @@ void OpenCheckIn()
 
 TfrmRz::TfrmRz(ActionFinder findAction, QWidget *parent)
     : QDialog(parent)
-    , m_functionNo(appState().FunctionNo)
 {
     setObjectName(QStringLiteral("frmRz"));
     setWindowTitle(QStringLiteral("客户入住登记"));
@@ -97,7 +96,6 @@ TfrmRz::~TfrmRz()
     // a check-in not confirmed leaves nothing behind
     if (HasDM() && query()->state() == State::Insert)
         platform::guarded([this] { query()->Cancel(); });
-    appState().FunctionNo = m_functionNo;
 }
 
 platform::Dataset *TfrmRz::query() const
@@ -261,8 +259,7 @@ void TfrmRz::takeChosenClient()
 
 void TfrmRz::BitBtn1Click()
 {
-    GetAllClass().FormBase().ShowForm<TfrmSel_client>();
-    takeChosenClient();
+    OpenPicker(new TfrmSel_client, this, [this] { takeChosenClient(); });
 }
 
 void TfrmRz::BitBtn2Click()

@@ -53,7 +53,6 @@ private:
     void setDailyPayer(bool daily);
     void takeChosenClient();
 
-    int m_functionNo; // what FunctionNo was when the window opened; put back when it closes
     bool m_shown = false;
     platform::BoundComboBox *m_jzlxOld = nullptr;
     platform::BoundNumberEdit *m_jfdate = nullptr;

@@ -46,6 +46,8 @@ TfrmRz1::TfrmRz1(QWidget *parent)
     , m_grid(new platform::DataGrid(this))
 {
     setObjectName(QStringLiteral("frmRz1"));
+    SetWindowFunctionNo(this, kFunctionNo);
+    LeaveEditModeWhenRowEnds(this, query());
     setWindowTitle(QStringLiteral("客户入住纠正"));
     resize(1200, 860);
 
@@ -364,15 +366,16 @@ void TfrmRz1::btnExportClick()
 
 void TfrmRz1::BitBtn1Click()
 {
-    GetAllClass().FormBase().ShowForm<TfrmSel_client>();
-    const AppState &app = appState();
-    if (app.SelectedClientId.isEmpty() || !editing())
-        return;
-    platform::Dataset &t = *query();
-    t.FieldByName(QStringLiteral("kh_id")).SetValue(app.SelectedClientId);
-    t.FieldByName(QStringLiteral("zkhname")).SetValue(app.SelectedClientName);
-    t.FieldByName(QStringLiteral("lxdh")).SetValue(app.SelectedClientPhone);
-    t.FieldByName(QStringLiteral("sfzh")).SetValue(app.SelectedClientIdNumber);
+    OpenPicker(new TfrmSel_client, this, [this] {
+        const AppState &app = appState();
+        if (app.SelectedClientId.isEmpty() || !editing())
+            return;
+        platform::Dataset &t = *query();
+        t.FieldByName(QStringLiteral("kh_id")).SetValue(app.SelectedClientId);
+        t.FieldByName(QStringLiteral("zkhname")).SetValue(app.SelectedClientName);
+        t.FieldByName(QStringLiteral("lxdh")).SetValue(app.SelectedClientPhone);
+        t.FieldByName(QStringLiteral("sfzh")).SetValue(app.SelectedClientIdNumber);
+    });
 }
 
 void TfrmRz1::depositExit()

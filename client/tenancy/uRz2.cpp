@@ -40,6 +40,8 @@ TfrmRz2::TfrmRz2(QWidget *parent)
     , m_grid(new platform::DataGrid(this))
 {
     setObjectName(QStringLiteral("frmRz2"));
+    SetWindowFunctionNo(this, kFunctionNo);
+    LeaveEditModeWhenRowEnds(this, DM().cdsRzysk);
     setWindowTitle(QStringLiteral("补入住费用"));
     resize(1100, 760);
 

@@ -2,6 +2,7 @@
 #include "client/core/Buttons.h"
 
 #include "client/core/DataModule.h"
+#include "client/core/EditMode.h"
 #include "client/tenancy/RoomRecords.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
@@ -115,6 +116,8 @@ TfrmYskbg::TfrmYskbg(QWidget *parent)
     platform::OnClickGuarded(m_btnSave, this, &TfrmYskbg::btnSaveClick);
     platform::OnClickGuarded(m_btnCancel, this, &TfrmYskbg::btnCancelClick);
     setEditing(false);
+    LeaveEditModeWhenRowEnds(
+        this, query(), [this] { return m_btnSave->isEnabled(); }, [this] { setEditing(false); });
     platform::EnterMovesFocus::install(this);
 }
 

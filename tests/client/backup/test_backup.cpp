@@ -458,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(roomCodes(file(QStringLiteral("m1.jbk"))), QStringList {QStringLiteral("A1")});
         QCOMPARE(form->result(), int(QDialog::Accepted));
         form.reset();
-        QCOMPARE(appState().FunctionNo, 7);
+        QCOMPARE(appState().FunctionNo, 42); // made directly: the window itself changes no number
     }
 
     void cancellingTheFileChooserWritesNothing()
@@ -812,7 +812,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据备份成功!")});
         QVERIFY(QFileInfo::exists(file(QStringLiteral("atclose.jbk"))));
         QTRY_VERIFY(page.isNull()); // closed and freed
-        QCOMPARE(appState().FunctionNo, 5);
+        QCOMPARE(appState().FunctionNo, 68); // what the backup page found
     }
 
     // --- compaction ---

@@ -144,7 +144,7 @@ private Q_SLOTS:
             << Case {[](MemoryBillLookups &w) { w.rooms[1].zjyxq = QDate(2010, 6, 15); }, 201003, {0, 112, 2150, 0}, {},
                    ReadingWindow::Monthly, {{"zjyxq", "2010-06-15"}, {"move", false}}, {}};
         QTest::newRow("batch: month without leading zero")
-            << Case {{}, 201003, {0, 112, 2150, 0}, {}, ReadingWindow::Batch, {{"cb_month", "3"}}, {}};
+            << Case {{}, 201003, {0, 112, 2150, 0}, {}, ReadingWindow::Batch, {{"cb_month", "03"}}, {}};
         QTest::newRow("unknown payment type")
             << Case {[](MemoryBillLookups &w) { tenancy(w).jzlx = QStringLiteral("其他"); }, 201003, {0, 112, 2150, 0},
                    {}, ReadingWindow::Monthly,

@@ -499,7 +499,7 @@ private Q_SLOTS:
                            "(52, 23, 'B''%1', '二区', '陈刚', '2026-02-01', '2026-02-01', 300, 300, '叁佰元整')")));
         QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, istrue, tfdate) values "
                                              "(30, 21, 0, '2026-03-01')")));
-        appState().LastFunctionNo = 14;
+        appState().FunctionNo = 14; // the room window's, left as it was when this window closes
         GetAllClass().FormBase().ShowForm<TfrmSfTf1>();
         QPointer<TfrmSfTf1> window(qobject_cast<TfrmSfTf1 *>(LastShownForm().data()));
         QVERIFY(window);

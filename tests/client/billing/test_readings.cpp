@@ -185,7 +185,7 @@ private Q_SLOTS:
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
         QCOMPARE(scalar("select zj || ',' || cb_month || ',' || oprman_cb from cb where thismonth = 201003").toString(),
-            QStringLiteral("1782.0,3,操作员"));
+            QStringLiteral("1782.0,03,操作员"));
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
         const QStringList lines {
             QStringLiteral("第2条数据：A#101没抄表月份或抄表月份格式错误，处理失败"),

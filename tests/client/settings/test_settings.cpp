@@ -346,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Browse);
         QCOMPARE(m_fx->dm().cdsCs->FieldByName(QStringLiteral("comp")).AsString(), QString());
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QString());
-        QCOMPARE(appState().FunctionNo, 27);
+        QCOMPARE(appState().FunctionNo, 5); // opened directly: nothing changed it
     }
 
     void settingsSurchargeSwitchEnablesItsFields()

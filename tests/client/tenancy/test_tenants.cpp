@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(w->ADOQuery2->FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("乙"));
         QVERIFY(w->ADOQuery3->IsEmpty());
         delete w;
-        QCOMPARE(appState().FunctionNo, 0);
+        QCOMPARE(appState().FunctionNo, 1);
     }
 };
 
