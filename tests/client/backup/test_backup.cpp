@@ -382,8 +382,8 @@ private Q_SLOTS:
         const QString target = file(QStringLiteral("b.jbk"));
         QVERIFY(headerSaysWal(dbPath()));
         core::WriteBackup(dbPath(), target, false);
-        // one file on its own: no log beside it and none expected
-        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("b.jbk")});
+        // one file on its own, with its seal: no log beside it and none expected
+        QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("b.jbk"), QStringLiteral("b.jbk.sha256")}));
         QVERIFY(!headerSaysWal(target));
         QCOMPARE(core::CheckSystemDatabase(target), QString());
         QCOMPARE(roomCodes(target), roomCodes(dbPath()));
