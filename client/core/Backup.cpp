@@ -3,12 +3,15 @@
 #include "client/core/Schema.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/report/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -139,9 +142,66 @@ QString headerProblem(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取文件");
     static const QByteArray magic("SQLite format 3\0", 16);
-    if (file.read(magic.size()) != magic)
+    const QByteArray header = file.read(20);
+    if (!header.startsWith(magic))
         return QStringLiteral("不是数据库文件");
+    // bytes 18 and 19: the versions needed to write and to read the file; 1 (rollback journal) and 2 (write-ahead
+    // log) are all SQLite knows, and a higher one leaves the file read-only or unreadable
+    if (header.size() < 20 || header.at(18) < 1 || header.at(18) > 2 || header.at(19) < 1 || header.at(19) > 2)
+        return QStringLiteral("数据库文件的格式为只读或不受支持");
     return {};
+}
+
+// A journal or log beside the file holds commits that are not in it (or half a transaction).
+QString sideFileProblem(const QString &path)
+{
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        const QFileInfo side(path + suffix);
+        if (side.exists() && (!side.isFile() || side.size() > 0))
+            return QStringLiteral("文件旁有日志文件 %1,其中的数据不在该文件里。请先用 SQLite 工具打开并关闭该文件,"
+                                  "把日志并入文件后再恢复")
+                .arg(side.fileName());
+    }
+    return {};
+}
+
+QString hexDigest(const QByteArray &digest)
+{
+    return QString::fromLatin1(digest.toHex());
+}
+
+QString sha256Of(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw platform::FileError(QStringLiteral("无法读取文件: ") + path);
+    return hexDigest(hash.result());
+}
+
+void writeSeal(const QString &backup, const QString &digest)
+{
+    const QString sealPath = BackupSealFileName(backup);
+    QSaveFile seal(sealPath);
+    const QByteArray line = digest.toLatin1() + "  " + QFile::encodeName(QFileInfo(backup).fileName()) + '\n';
+    if (!seal.open(QIODevice::WriteOnly) || seal.write(line) != line.size() || !seal.commit())
+        throw platform::FileError(QStringLiteral("无法写入校验文件: ") + sealPath);
+}
+
+// What the seal beside the candidate says of the digest of the bytes copied from it.
+SealState sealState(const QString &candidate, const QString &digest)
+{
+    const QString sealPath = BackupSealFileName(candidate);
+    if (!QFileInfo::exists(sealPath) && !QFileInfo(sealPath).isSymLink())
+        return SealState::Missing;
+    QString reason;
+    const std::optional<QByteArray> text = platform::report::readRegularFile(sealPath, 4096, reason);
+    if (!text) {
+        qWarning().noquote() << "backup seal not read:" << sealPath << reason;
+        return SealState::Wrong;
+    }
+    const QByteArray sealed = text->trimmed().split(' ').value(0).toLower();
+    return sealed == digest.toLatin1() ? SealState::Matches : SealState::Wrong;
 }
 
 // Byte 18 and 19 of the header: 1 for a rollback journal, 2 for a write-ahead log.
@@ -350,6 +410,11 @@ const QString kTemporaryTail = QStringLiteral("[A-Za-z0-9]{6}");
 
 } // namespace
 
+QString BackupSealFileName(const QString &backup)
+{
+    return backup + QStringLiteral(".sha256");
+}
+
 QString BackupFileName(const QString &chosen)
 {
     const int slash = chosen.lastIndexOf(QLatin1Char('/'));
@@ -420,6 +485,7 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
     const QString problem = CheckSystemDatabase(tempPath, false);
     if (!problem.isEmpty())
         throw platform::AppError(QStringLiteral("备份文件检查未通过: ") + problem);
+    const QString digest = sha256Of(tempPath);
 
     const QByteArray from = QFile::encodeName(tempPath);
     const bool renamed = exists ? ::rename(from.constData(), QFile::encodeName(targetPath).constData()) == 0
@@ -430,6 +496,15 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
             + systemError(renameError) + QLatin1Char(')'));
     cleanup.keep();
     temp.close();
+    // a backup without its seal asks at restore, so a seal that cannot be written fails the backup (a new file is
+    // taken away again; a replaced one stays, unsealed)
+    try {
+        writeSeal(targetPath, digest);
+    } catch (const platform::AppError &) {
+        if (!exists)
+            QFile::remove(targetPath);
+        throw;
+    }
     syncPath(folder.path(), true);
 }
 
@@ -448,10 +523,12 @@ void RemoveRestoreLeftovers(const QString &databasePath)
     removeMatching(database.absolutePath(), pattern, false);
 }
 
-QString StageRestore(const QString &candidate, const QString &databasePath)
+QString StageRestore(const QString &candidate, const QString &databasePath, SealState *seal)
 {
     // cheap refusal before anything is copied
-    const QString header = headerProblem(candidate);
+    QString header = headerProblem(candidate);
+    if (header.isEmpty())
+        header = sideFileProblem(candidate);
     if (!header.isEmpty())
         throw platform::AppError(header);
 
@@ -466,8 +543,11 @@ QString StageRestore(const QString &candidate, const QString &databasePath)
     QFile source(candidate);
     if (!source.open(QIODevice::ReadOnly))
         throw platform::FileError(QStringLiteral("无法读取文件: ") + candidate);
+    // the seal is checked against the bytes copied, which are what is swapped in
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        hash.addData(chunk);
         if (staged.write(chunk) != chunk.size())
             throw platform::FileError(QStringLiteral("无法复制文件: ") + staged.errorString());
     }
@@ -481,8 +561,16 @@ QString StageRestore(const QString &candidate, const QString &databasePath)
     const QString problem = CheckSystemDatabase(stagedPath);
     if (!problem.isEmpty())
         throw platform::AppError(problem);
+    const SealState state = sealState(candidate, hexDigest(hash.result()));
+    if (seal)
+        *seal = state;
     cleanup.keep();
     return stagedPath;
+}
+
+void DiscardStagedRestore(const QString &staged)
+{
+    RemoveUnlessKept remove(staged);
 }
 
 QString SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now)
@@ -565,7 +653,7 @@ void WaitPas::run()
         if (m_operation == Backup)
             core::WriteBackup(m_databasePath, m_fileName, m_replaceExisting);
         else
-            m_stagedFile = core::StageRestore(m_fileName, m_databasePath);
+            m_stagedFile = core::StageRestore(m_fileName, m_databasePath, &m_seal);
         m_result = true;
     } catch (const platform::AppError &e) {
         m_errorText = e.message();

@@ -20,21 +20,33 @@ QString BackupFileName(const QString &chosen);
 // schema is not compared (a backup's own output, which copies whatever schema the database has).
 QString CheckSystemDatabase(const QString &path, bool exactSchema = true);
 
+// The seal of a backup: its SHA-256 beside it, "<backup>.sha256", in the form sha256sum writes and checks.
+QString BackupSealFileName(const QString &backup);
+
 // Writes a consistent copy of the database (VACUUM INTO a new file beside the target, checked, then renamed to the
-// target's name). The copy is one self-contained file in rollback-journal mode. An existing target is replaced,
-// atomically, only when replaceExisting is set and the target is itself a database of this system. Temporaries of
-// earlier interrupted backups in the target's folder are removed first. Raises AppError with the reason; nothing is
-// left behind then.
+// target's name) and its seal. The copy is one self-contained file in rollback-journal mode. An existing target is
+// replaced, atomically, only when replaceExisting is set and the target is itself a database of this system, and
+// its seal with it. Temporaries of earlier interrupted backups in the target's folder are removed first. Raises
+// AppError with the reason; nothing is left behind then.
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting);
 
 // Removes what interrupted backups left in the folder: the hidden ".<name>.jbk.XXXXXX" copies and their journal,
 // log and shared-memory files, unless a running backup still holds one.
 void RemoveBackupLeftovers(const QString &folder);
 
+// What the seal beside a restore candidate says of the bytes that were copied.
+enum class SealState { Matches, Missing, Wrong };
+
 // Restore, first step (the database may still be open): checks the candidate, copies it to a new file in the
-// database's folder ("<file>.restore-XXXXXX") and checks the copy. Returns the copy. Raises AppError with the
-// reason; nothing is left behind then and the database is untouched.
-QString StageRestore(const QString &candidate, const QString &databasePath);
+// database's folder ("<file>.restore-XXXXXX") and checks the copy. Refused: a file whose header marks a format this
+// program cannot write, and a file with a non-empty log or journal beside it (commits that are not in the file).
+// Returns the copy, and in seal what its seal says of the copied bytes (the caller asks before using a copy whose
+// seal is missing or wrong). Raises AppError with the reason; nothing is left behind then and the database is
+// untouched.
+QString StageRestore(const QString &candidate, const QString &databasePath, SealState *seal = nullptr);
+
+// Removes a staged copy that will not be swapped in, with its journal, log and shared-memory files.
+void DiscardStagedRestore(const QString &staged);
 
 // Removes the staged copies that interrupted restores left beside the database, with their journal, log and
 // shared-memory files. Run at start, before the database is opened.
@@ -71,8 +83,9 @@ public:
     // Valid once the thread has finished.
     bool Result() const { return m_result; }
     QString ErrorText() const { return m_errorText; }
-    // A restore's staged copy of the chosen file.
+    // A restore's staged copy of the chosen file, and what its seal says.
     QString StagedFile() const { return m_stagedFile; }
+    core::SealState Seal() const { return m_seal; }
 
 protected:
     void run() override;
@@ -85,4 +98,5 @@ private:
     bool m_result = false;
     QString m_errorText;
     QString m_stagedFile;
+    core::SealState m_seal = core::SealState::Missing;
 };

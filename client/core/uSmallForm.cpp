@@ -309,6 +309,11 @@ void TfrmSmallForm::restore()
         refuseRestore(worker.ErrorText());
         return;
     }
+    if (!sealAccepted(worker.Seal(), file)) {
+        core::DiscardStagedRestore(worker.StagedFile());
+        reject();
+        return;
+    }
 
     closeDataModuleConnection();
     QString kept;
@@ -327,6 +332,23 @@ void TfrmSmallForm::restore()
     accept();
     // the restored data are used from the next start on
     endApplication();
+}
+
+bool TfrmSmallForm::sealAccepted(core::SealState seal, const QString &file)
+{
+    // the integrity check cannot see a changed value; the seal written with the backup can
+    const QString sealName = QFileInfo(core::BackupSealFileName(file)).fileName();
+    switch (seal) {
+    case core::SealState::Matches:
+        return true;
+    case core::SealState::Missing:
+        return platform::messages().ask(
+            QStringLiteral("该备份文件旁没有校验文件 %1,无法确认它在备份后没有被改动。\n仍要恢复吗?").arg(sealName));
+    case core::SealState::Wrong:
+        break;
+    }
+    return platform::messages().ask(
+        QStringLiteral("该备份文件与校验文件 %1 不符,备份后可能被改动或已损坏。\n仍要恢复吗?").arg(sealName));
 }
 
 void TfrmSmallForm::refuseRestore(const QString &reason)

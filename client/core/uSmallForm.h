@@ -9,6 +9,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class WaitPas;
+namespace core {
+enum class SealState;
+}
 
 // The administration dialog of password change (40), backup (42) and restore (43). It serves the function number
 // that was current when it was created; its page and its OK button follow that number.
@@ -35,6 +38,8 @@ private:
     // Waits for the worker with a busy progress window; the user interface keeps running meanwhile.
     void waitFor(WaitPas &worker);
     void refuseRestore(const QString &reason);
+    // True when the backup's seal matches, or the operator chooses to restore it all the same.
+    bool sealAccepted(core::SealState seal, const QString &file);
 
     const int m_functionNo;
     QTabWidget *m_pages = nullptr;

@@ -1,7 +1,9 @@
 #include "client/tenancy/ascidnum.h"
 
+#include "platform/report/RegularFile.h"
 #include "platform/text/Gb18030.h"
 
+#include <QDebug>
 #include <QFile>
 
 namespace {
@@ -175,12 +177,17 @@ int SplitText(const QString &text, QChar separator, TStrArray &pieces)
 bool LoadRegionTable(const QString &fileName, TRegionCodeTransArray &table)
 {
     table.clear();
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(fileName))
         return false;
-    const QString text = platform::text::decodeLegacyText(file.readAll());
-    if (file.error() != QFileDevice::NoError)
+    // the file is read after login, so whatever lies under its name must not hang or exhaust the client
+    QString reason;
+    const std::optional<QByteArray> bytes
+        = platform::report::readRegularFile(fileName, maxRegionFileBytes, reason);
+    if (!bytes) {
+        qWarning().noquote() << "region table not read:" << fileName << reason;
         return false;
+    }
+    const QString text = platform::text::decodeLegacyText(*bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))

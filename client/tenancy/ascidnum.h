@@ -64,8 +64,12 @@ bool FillAreaName(TIDNumInfo &info);
 // piece).
 int SplitText(const QString &text, QChar separator, TStrArray &pieces);
 
+// The largest region file read: the national list with its retired codes takes a few hundred kilobytes.
+constexpr qint64 maxRegionFileBytes = 4 * 1024 * 1024;
+
 // Reads a region file (UTF-8, or GB18030/GBK when it is not UTF-8): "code,name" lines; empty lines, lines
-// beginning with "#" and malformed lines are skipped. True when at least one entry was taken.
+// beginning with "#" and malformed lines are skipped. Only a regular file of at most maxRegionFileBytes is read
+// (a FIFO, a device or a larger file gives an empty table). True when at least one entry was taken.
 bool LoadRegionTable(const QString &fileName, TRegionCodeTransArray &table);
 // LoadRegionTable into RegionTable().
 bool LoadRegionCodes(const QString &fileName);

@@ -9,7 +9,8 @@ namespace platform::crypto {
 QString hashPassword(const QString &password);
 
 // True when the password matches the stored value: the stored value is a hash made by hashPassword, or empty
-// (no password set), which only the empty password matches. Any other stored text matches nothing.
+// (no password set), which only the empty password matches. Any other stored text matches nothing, and so does a
+// hash whose own cost settings (memory, passes, lanes) exceed those hashPassword uses: it is refused unhashed.
 bool verifyPassword(const QString &stored, const QString &password);
 
 // Takes as long as verifyPassword against a hash made by hashPassword and matches nothing: for a look-up that found

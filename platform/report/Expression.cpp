@@ -439,8 +439,15 @@ QVariant evaluate(const Expr &expr, EvalContext &context)
         // text joins, numbers add
         const bool text
             = (a.typeId() == QMetaType::QString && !a.isNull()) || (b.typeId() == QMetaType::QString && !b.isNull());
-        if (text)
-            return displayText(a) + displayText(b);
+        if (text) {
+            const QString left = displayText(a);
+            const QString right = displayText(b);
+            if (left.size() + right.size() > maxExpressionTextLength)
+                throw AppError(QStringLiteral("表达式的结果超过 %1 个字符: %2")
+                                   .arg(maxExpressionTextLength)
+                                   .arg(excerpt(canonicalText(expr))));
+            return left + right;
+        }
         return toNumber(a) + toNumber(b);
     }
     const double x = toNumber(a);
@@ -510,6 +517,7 @@ QList<TextPart> parseText(const QString &text)
         if (colon >= 0) {
             part.hasFormat = true;
             part.format = inner.mid(colon + 1);
+            checkFormatLength(part.format);
         }
         flush();
         parts.append(part);

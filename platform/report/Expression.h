@@ -45,6 +45,8 @@ public:
 // with more operands than this is refused.
 constexpr int maxExpressionDepth = 100;
 constexpr int maxExpressionTerms = 1000;
+// Joined texts grow with every operand: a join longer than this stops the preparation.
+constexpr qsizetype maxExpressionTextLength = 1024 * 1024;
 
 // Raises AppError with the reason when the text is not an expression or exceeds the limits above.
 ExprPtr parseExpression(const QString &text);

@@ -1,5 +1,6 @@
 #include "platform/report/Format.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/FloatText.h"
 #include "platform/report/Expression.h"
 
@@ -174,10 +175,17 @@ QDateTime toDateTime(const QVariant &value)
     }
 }
 
+void checkFormatLength(const QString &format)
+{
+    if (format.size() > maxFormatLength)
+        throw AppError(QStringLiteral("显示格式超过 %1 个字符: \"%2...\"").arg(maxFormatLength).arg(format.left(20)));
+}
+
 QString formatValue(const QVariant &value, const QString &format)
 {
     if (format.isEmpty())
         return displayText(value);
+    checkFormatLength(format);
     if (isNumberFormat(format)) {
         if (isNumeric(value) || !value.isValid() || value.isNull())
             return formatNumber(value.toDouble(), format);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/report/Expression.h"
+#include "platform/report/Format.h"
 #include "platform/report/RegularFile.h"
 
 #include <QFileInfo>
@@ -183,6 +184,7 @@ void Template::validate() const
             if (o.type == ObjectType::Memo) {
                 try {
                     parseText(o.text);
+                    checkFormatLength(o.format);
                 } catch (const AppError &e) {
                     fail(at, e.message());
                 }

@@ -17,6 +17,7 @@
 #include "platform/data/Dataset.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -381,8 +382,8 @@ private Q_SLOTS:
         const QString target = file(QStringLiteral("b.jbk"));
         QVERIFY(headerSaysWal(dbPath()));
         core::WriteBackup(dbPath(), target, false);
-        // one file on its own: no log beside it and none expected
-        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("b.jbk")});
+        // one file on its own, with its seal: no log beside it and none expected
+        QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("b.jbk"), QStringLiteral("b.jbk.sha256")}));
         QVERIFY(!headerSaysWal(target));
         QCOMPARE(core::CheckSystemDatabase(target), QString());
         QCOMPARE(roomCodes(target), roomCodes(dbPath()));
@@ -437,7 +438,7 @@ private Q_SLOTS:
 
         core::WriteBackup(dbPath(), file(QStringLiteral("b.jbk")), false);
         QStringList expected = others;
-        expected << QStringLiteral("b.jbk");
+        expected << QStringLiteral("b.jbk") << QStringLiteral("b.jbk.sha256");
         expected.sort();
         QCOMPARE(filesIn(m_files->path()), expected);
     }
@@ -454,7 +455,11 @@ private Q_SLOTS:
         clickOk(form.get());
 
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据备份成功!")});
-        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("m1.jbk")});
+        // the backup and its seal, in the form sha256sum checks
+        QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("m1.jbk"), QStringLiteral("m1.jbk.sha256")}));
+        QCOMPARE(readAll(file(QStringLiteral("m1.jbk.sha256"))),
+            QCryptographicHash::hash(readAll(file(QStringLiteral("m1.jbk"))), QCryptographicHash::Sha256).toHex()
+                + "  m1.jbk\n");
         QCOMPARE(roomCodes(file(QStringLiteral("m1.jbk"))), QStringList {QStringLiteral("A1")});
         QCOMPARE(form->result(), int(QDialog::Accepted));
         form.reset();
@@ -513,7 +518,7 @@ private Q_SLOTS:
             replace ? QStringList {QStringLiteral("数据备份成功!")} : QStringList());
         QCOMPARE(roomCodes(target),
             replace ? QStringList({QStringLiteral("A1"), QStringLiteral("B1")}) : QStringList {QStringLiteral("A1")});
-        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("m1.jbk")});
+        QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("m1.jbk"), QStringLiteral("m1.jbk.sha256")}));
     }
 
     void aBackupIntoAMissingFolderFails()
@@ -548,7 +553,7 @@ private Q_SLOTS:
         QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
         QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
         QCOMPARE(dataFolderLeftovers(), QStringList {QFileInfo(kept).fileName()});
-        QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("good.jbk")});
+        QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("good.jbk"), QStringLiteral("good.jbk.sha256")}));
 
         // a second restore in the same second keeps both earlier files
         m_fx->createDm();
@@ -714,6 +719,107 @@ private Q_SLOTS:
         // nothing in the file ran: the next id is issued and the rooms stay
         QVERIFY(NextId(QStringLiteral("baseinfo")) > 0);
         QCOMPARE(roomCodes(dbPath()).size(), 300);
+    }
+
+    // Files the integrity check lets through: commits in a log beside the backup, a header that leaves the restored
+    // database read-only, a value changed after the backup. The first two are refused; a backup whose seal is
+    // missing or does not match is restored only when the operator says so twice.
+    void restoreRefusesOrAsksForFilesItCannotTrust_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("secondAnswer");
+        QTest::addColumn<QString>("expected"); // the refusal's reason, or the second question
+        QTest::addColumn<QString>("restoredName"); // the room's name afterwards; empty: nothing restored
+        QTest::newRow("log beside") << "wal" << true << "good.jbk-wal" << QString();
+        QTest::newRow("write version 3") << "readonly" << true << "只读" << QString();
+        QTest::newRow("flipped byte, no") << "flipped" << false << "与校验文件 good.jbk.sha256 不符" << QString();
+        QTest::newRow("flipped byte, yes") << "flipped" << true << "与校验文件 good.jbk.sha256 不符"
+                                          << "ROOM-NAME-B";
+        QTest::newRow("no seal, no") << "unsealed" << false << "没有校验文件 good.jbk.sha256" << QString();
+        QTest::newRow("no seal, yes") << "unsealed" << true << "没有校验文件 good.jbk.sha256"
+                                     << "ROOM-NAME-A";
+        QTest::newRow("sealed") << "sealed" << false << QString() << "ROOM-NAME-A";
+    }
+    void restoreRefusesOrAsksForFilesItCannotTrust()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, secondAnswer);
+        QFETCH(QString, expected);
+        QFETCH(QString, restoredName);
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, name) values (1000, 4, 'A1', 'ROOM-NAME-A')")));
+        const QString backup = file(QStringLiteral("good.jbk"));
+        core::WriteBackup(dbPath(), backup, false);
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set name = 'LATER' where id = 1000")));
+
+        if (kind == QLatin1String("wal")) {
+            // a commit that is still in the log when the file is copied
+            const QString name = QStringLiteral("test_wal");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(backup);
+                QVERIFY(db.open());
+                QVERIFY(testsql::exec(QStringLiteral("PRAGMA journal_mode = WAL"), {}, name));
+                QVERIFY(testsql::exec(QStringLiteral("update baseinfo set name = 'IN-LOG' where id = 1000"), {}, name));
+                const QByteArray main = readAll(backup);
+                const QByteArray log = readAll(backup + QStringLiteral("-wal"));
+                QVERIFY(log.size() > 32);
+                db.close();
+                writeFile(backup, main);
+                writeFile(backup + QStringLiteral("-wal"), log);
+            }
+            QSqlDatabase::removeDatabase(name);
+        } else if (kind == QLatin1String("readonly")) {
+            QByteArray bytes = readAll(backup);
+            bytes[18] = 3;
+            writeFile(backup, bytes);
+        } else if (kind == QLatin1String("flipped")) {
+            QByteArray bytes = readAll(backup);
+            const qsizetype at = bytes.indexOf("ROOM-NAME-A");
+            QVERIFY(at > 0);
+            bytes[at + 10] = 'B';
+            writeFile(backup, bytes);
+            QCOMPARE(core::CheckSystemDatabase(backup), QString()); // the integrity check cannot tell
+        } else if (kind == QLatin1String("unsealed")) {
+            QVERIFY(QFile::remove(core::BackupSealFileName(backup)));
+        }
+        const QByteArray databaseBefore = databaseFile();
+
+        auto form = openAdmin(43);
+        m_fx->env().messages().queueFile(backup);
+        m_fx->env().messages().queueAnswer(true);
+        m_fx->env().messages().queueAnswer(secondAnswer);
+        clickOk(form.get());
+
+        const QStringList asked = m_fx->env().messages().texts(QStringLiteral("ask"));
+        const QStringList boxes = m_fx->env().messages().texts(QStringLiteral("box"));
+        const bool refused = kind == QLatin1String("wal") || kind == QLatin1String("readonly");
+        if (refused) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().startsWith(QStringLiteral("数据恢复失败!\n")) && boxes.first().contains(expected),
+                qPrintable(boxes.first()));
+        } else if (!expected.isEmpty()) {
+            QCOMPARE(asked.size(), 2);
+            QVERIFY2(asked.at(1).contains(expected), qPrintable(asked.at(1)));
+        } else {
+            QCOMPARE(asked.size(), 1);
+        }
+        QCOMPARE(m_ended, !restoredName.isEmpty());
+        if (restoredName.isEmpty()) {
+            QVERIFY(m_fx->dm().Connected());
+            QCOMPARE(readAll(dbPath()), databaseBefore);
+            QCOMPARE(dataFolderLeftovers(), QStringList());
+        } else {
+            const QString name = QStringLiteral("test_restored");
+            {
+                platform::data::openDatabase(dbPath(), name);
+                QCOMPARE(testsql::scalar(QStringLiteral("select name from baseinfo where id = 1000"), {}, name)
+                             .toString(),
+                    restoredName);
+            }
+            platform::data::closeDatabase(name);
+        }
     }
 
     void aSwapThatCannotBeDoneLeavesTheDatabase_data()

@@ -10,9 +10,12 @@
 #include "platform/data/Connection.h"
 #include "platform/ini/IniFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <sodium.h>
 
 class LoginTest : public QObject
 {
@@ -101,6 +104,46 @@ private Q_SLOTS:
         const QString log = m_fx->env().machineFolder() + platform::clock().today().toString(QStringLiteral("yyyy-M-d"))
             + QStringLiteral("Log.Txt");
         QVERIFY(!QFile::exists(log));
+    }
+
+    // A restored operator row brings its hash's own cost settings: a costlier hash than the program makes is
+    // refused as a wrong password without being computed, even for the right password.
+    void costlierStoredHashesAreRefused_data()
+    {
+        QTest::addColumn<QString>("stored");
+        auto hashWith = [](unsigned long long passes, size_t memory) {
+            char out[crypto_pwhash_STRBYTES];
+            const QByteArray pw("pw");
+            if (crypto_pwhash_str(out, pw.constData(), pw.size(), passes, memory) != 0)
+                return QString();
+            return QString::fromLatin1(out);
+        };
+        QTest::newRow("more memory") << hashWith(crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE * 2);
+        QTest::newRow("more passes") << hashWith(crypto_pwhash_OPSLIMIT_INTERACTIVE + 1,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE);
+        // 1 GiB and eight passes: seconds and a gigabyte per try when trusted
+        QTest::newRow("hostile") << QStringLiteral(
+            "$argon2id$v=19$m=1048576,t=8,p=1$c29tZXNhbHRzb21lc2FsdA$YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWE");
+        QTest::newRow("more lanes") << QStringLiteral(
+            "$argon2id$v=19$m=65536,t=2,p=4$c29tZXNhbHRzb21lc2FsdA$YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWE");
+    }
+    void costlierStoredHashesAreRefused()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, name, expand1) values (52, 9, 'zhao', '赵', ?)"),
+            {stored}));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!login(QStringLiteral("zhao"), QStringLiteral("pw")));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("密码错误!")});
+        QVERIFY(!platform::crypto::verifyPassword(stored, QStringLiteral("pw")));
+        // the program's own costs still verify
+        QVERIFY(platform::crypto::verifyPassword(platform::crypto::hashPassword(QStringLiteral("pw")),
+            QStringLiteral("pw")));
     }
 
     void rightsOfTheOperatorAreApplied()

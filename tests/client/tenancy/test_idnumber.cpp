@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Provinces, cities and counties as the region file has them, with the level markers and the national table's
@@ -266,6 +268,31 @@ private Q_SLOTS:
         QVERIFY(!FillAreaName(info));
     }
 
+    // only a regular file of a sensible size is read: a FIFO would hang the client after login, a device or a
+    // huge file would exhaust it
+    void loadRefusesWhatIsNoSmallRegularFile()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo.dat"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        RegionTable() = testTable();
+        QVERIFY(!LoadRegionCodes(fifo));
+        QVERIFY(RegionTable().isEmpty());
+
+        QVERIFY(!LoadRegionCodes(QStringLiteral("/dev/zero")));
+        QVERIFY(!LoadRegionCodes(dir.path()));
+
+        const QString large = dir.filePath(QStringLiteral("large.dat"));
+        {
+            QFile file(large);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("110000,北京市\n");
+            QVERIFY(file.resize(maxRegionFileBytes + 1)); // sparse: costs no disk
+        }
+        QVERIFY(!LoadRegionCodes(large));
+        QVERIFY(RegionTable().isEmpty());
+    }
+
     // the table delivered with a new data folder
     void deliveredTableIsSortedAndNamesPlaces()
     {
@@ -280,6 +307,36 @@ private Q_SLOTS:
         QCOMPARE(RegionName(QStringLiteral("441900"), table), QStringLiteral("广东省东莞市"));
         QCOMPARE(RegionName(QStringLiteral("130102"), table), QStringLiteral("河北省石家庄市长安区"));
         QCOMPARE(RegionName(QStringLiteral("419001"), table), QStringLiteral("河南省济源市"));
+    }
+
+    // cards issued under codes since retired keep their whole native place
+    void deliveredTableNamesRetiredRegions_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        const char *const cases[][2] = {
+            {"110103", "北京市崇文区"},
+            {"110104", "北京市宣武区"},
+            {"310103", "上海市卢湾区"},
+            {"320103", "江苏省南京市白下区"},
+            {"510202", "四川省重庆市渝中区"}, // Chongqing before 1997
+            {"510221", "四川省重庆市长寿县"},
+            {"810000", "香港特别行政区"},
+            {"820000", "澳门特别行政区"},
+            {"710000", "台湾省"},
+            {"320102", "江苏省南京市玄武区"}, // a code in use keeps its current name
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c[0]) << QString::fromUtf8(c[0]) << QString::fromUtf8(c[1]);
+    }
+
+    void deliveredTableNamesRetiredRegions()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        const QString path = qEnvironmentVariable("KELVORA_RESOURCES") + QStringLiteral("/regioncode.dat");
+        QVERIFY(LoadRegionCodes(path));
+        QCOMPARE(RegionName(code), name);
     }
 };
 

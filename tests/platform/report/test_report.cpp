@@ -307,6 +307,9 @@ private Q_SLOTS:
                 + QStringList(100000, QStringLiteral("fwzj")).join(QLatin1Char('+'))
                 + QLatin1Char(']') << QStringLiteral("超过 %1 项").arg(maxExpressionTerms);
         QTest::newRow("group condition") << QString() << QStringLiteral("嵌套超过 %1 层").arg(maxExpressionDepth);
+        // formatting time grows with the format: a megabyte of date letters took over half a minute
+        QTest::newRow("1 MB date format") << QStringLiteral("[DATE:") + QString(1024 * 1024, QLatin1Char('y'))
+                + QLatin1Char(']') << QStringLiteral("显示格式超过 %1 个字符").arg(maxFormatLength);
     }
     void oversizedExpressionsAreRefused()
     {
@@ -323,6 +326,39 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(message.contains(QLatin1String("test.frf")) && message.contains(expected) && message.size() < 400,
             qPrintable(message.left(400)));
+    }
+
+    void longFormatsAndJoinsAreRefused()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        // the memo's own format, read with the template
+        const QString longFormat = QString(maxFormatLength + 1, QLatin1Char('d'));
+        QString message = errorOf([&] {
+            makeTemplate(band(QStringLiteral("summary"), 10,
+                {memo(QStringLiteral("F"), QStringLiteral("[DATE]"), 0, 10,
+                    QStringLiteral(R"("format": "%1")").arg(longFormat))}));
+        });
+        QVERIFY2(message.contains(QStringLiteral("F")) && message.contains(QStringLiteral("显示格式超过")),
+            qPrintable(message.left(400)));
+        QCOMPARE(errorOf([&] {
+            evalText(QStringLiteral("[DATE:") + QStringList(maxFormatLength / 4, QStringLiteral("yyyy")).join(QString())
+                + QLatin1Char(']'));
+        }),
+            QStringLiteral("<no error>"));
+
+        // 999 text operands of 60 KB each: every join copies all before it
+        const QString big(60 * 1024, QLatin1Char('x'));
+        const QString join = QLatin1Char('[') + QStringList(999, QStringLiteral("a")).join(QLatin1Char('+'))
+            + QLatin1Char(']');
+        message = errorOf([&] { evalText(join, {{QStringLiteral("a"), big}}); });
+        QVERIFY2(message.contains(QStringLiteral("表达式的结果超过 %1 个字符").arg(maxExpressionTextLength))
+                && message.size() < 400,
+            qPrintable(message.left(400)));
+        // a join within the limit still works
+        QCOMPARE(errorOf([&] { evalText(QStringLiteral("[a+a]"), {{QStringLiteral("a"), big}}); }),
+            QStringLiteral("<no error>"));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void onlyRegularFilesAreRead()
