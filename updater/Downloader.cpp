@@ -184,7 +184,7 @@ void Downloader::receiveBody(Run &run, QNetworkReply *reply)
     }
 }
 
-DownloadResult Downloader::DownloadFile(const QString &url, const QString &localFile)
+DownloadResult Downloader::DownloadFile(const QString &url, const QString &localFile, qint64 maxSize)
 {
     DownloadResult result;
     if (m_running) {
@@ -252,6 +252,10 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
         return finish();
     }
     result.totalSize = *total;
+    if (maxSize >= 0 && *total > maxSize) {
+        result.reason = QStringLiteral("下载服务器上的文件有 %1 字节，超过了允许的 %2 字节").arg(*total).arg(maxSize);
+        return finish();
+    }
 
     Run run;
     run.file = &file;

@@ -41,7 +41,9 @@ public:
     explicit Downloader(QObject *parent = nullptr);
     ~Downloader() override;
 
-    DownloadResult DownloadFile(const QString &url, const QString &localFile);
+    // A file the server announces as larger than maxSize bytes (when maxSize is not negative) is refused before
+    // anything of it is asked for.
+    DownloadResult DownloadFile(const QString &url, const QString &localFile, qint64 maxSize = -1);
 
     // Ends the running download (it returns with the reason "下载已取消"); nothing when none runs.
     void Cancel();

@@ -5,6 +5,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/process/Process.h"
 #include "updater/Install.h"
+#include "updater/InstalledVersions.h"
 #include "updater/Url.h"
 
 #include <QDir>
@@ -18,10 +19,11 @@ namespace {
 
 const QString unchanged = QStringLiteral("原程序未改动。");
 
-bool readFile(const QString &name, QByteArray *content)
+// The whole file, when it holds no more than maxSize bytes.
+bool readFile(const QString &name, qint64 maxSize, QByteArray *content)
 {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize)
         return false;
     *content = file.readAll();
     return file.error() == QFileDevice::NoError;
@@ -102,52 +104,111 @@ bool Updater::Run()
 
 void Updater::endProcesses(const UpdateTarget &target)
 {
-    if (platform::process::KillByName(target.executableName) < 0)
+    if (platform::process::KillByExecutable(m_installationFolder + target.executableName) < 0)
         say(QStringLiteral("无法结束正在运行的 %1！").arg(target.executableName));
 }
 
-bool Updater::fetch(const QString &url, const QString &file, QString *reason)
+bool Updater::fetch(const QString &url, const QString &file, qint64 maxSize, QByteArray *content, QString *reason)
 {
-    const DownloadResult result = m_downloader.DownloadFile(url, file);
-    if (result.complete)
-        return true;
-    if (result.disconnected)
-        platform::messages().showMessage(QStringLiteral("discon..."));
-    *reason = result.reason;
-    return false;
+    const DownloadResult result = m_downloader.DownloadFile(url, file, maxSize);
+    if (!result.complete) {
+        if (result.disconnected)
+            platform::messages().showMessage(QStringLiteral("discon..."));
+        *reason = result.reason;
+        return false;
+    }
+    if (!readFile(file, maxSize, content)) {
+        *reason = QStringLiteral("无法读取下载的临时文件");
+        return false;
+    }
+    return true;
+}
+
+std::optional<UpdateManifest> Updater::signedManifest(
+    const UpdateTarget &target, const QString &url, const QString &temporaryFolder, bool *upToDate)
+{
+    const QString file = temporaryFolder + QLatin1Char('/') + target.temporaryName + QStringLiteral(".manifest");
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(file);
+        QFile::remove(SignatureName(file));
+    });
+    QString reason;
+    QByteArray text, signature;
+    if (!fetch(ManifestName(url), file, UpdateManifest::MaxTextSize, &text, &reason)) {
+        say(QStringLiteral("取不到新版本的升级说明：%1。").arg(reason) + unchanged);
+        return std::nullopt;
+    }
+    if (!fetch(SignatureName(ManifestName(url)), SignatureName(file), platform::crypto::SignatureBytes, &signature,
+            &reason)) {
+        say(QStringLiteral("取不到新版本的签名文件：%1。为了安全不安装未经签名的程序，").arg(reason) + unchanged);
+        return std::nullopt;
+    }
+    if (signature.size() != platform::crypto::SignatureBytes) {
+        say(QStringLiteral("新版本的签名文件大小不对（%1 字节，应为 %2 字节），不予安装，")
+                .arg(signature.size())
+                .arg(platform::crypto::SignatureBytes)
+            + unchanged);
+        return std::nullopt;
+    }
+    if (!platform::crypto::verifyDetachedSignature(text, signature, m_settings.publicKey)) {
+        say(QStringLiteral("新版本的签名校验不通过，文件可能已损坏或被篡改，不予安装，") + unchanged);
+        return std::nullopt;
+    }
+    auto manifest = UpdateManifest::Parse(text, &reason);
+    if (!manifest) {
+        say(QStringLiteral("新版本的升级说明不正确：%1，不予安装，").arg(reason) + unchanged);
+        return std::nullopt;
+    }
+    if (manifest->target != target.executableName) {
+        say(QStringLiteral("服务器上的文件是 %1 的新版本，不是 %2 的，不予安装，")
+                .arg(manifest->target, target.executableName)
+            + unchanged);
+        return std::nullopt;
+    }
+    const auto current = installed::Version(m_installationFolder, target.executableName);
+    if (!current) {
+        say(QStringLiteral("不知道已安装的 %1 是哪个版本（%2 的 [installed] 节中没有它的版本号），为了安全不安装，")
+                .arg(target.executableName, installed::FileName(m_installationFolder))
+            + unchanged);
+        return std::nullopt;
+    }
+    const int order = QVersionNumber::compare(manifest->version, *current);
+    if (order == 0) {
+        say(QStringLiteral("%1 已是最新版本（%2），不需要升级。").arg(target.executableName, current->toString()));
+        *upToDate = true;
+        return std::nullopt;
+    }
+    if (order < 0) {
+        say(QStringLiteral("服务器上的版本 %1 比已安装的版本 %2 旧，不予安装，")
+                .arg(manifest->version.toString(), current->toString())
+            + unchanged);
+        return std::nullopt;
+    }
+    return manifest;
 }
 
 bool Updater::updateTarget(const UpdateTarget &target, const QString &temporaryFolder)
 {
     say(target.startLine);
-    endProcesses(target);
-
-    const QString file = temporaryFolder + QLatin1Char('/') + target.temporaryName;
-    const QString signatureFile = SignatureName(file);
-    const auto removeTemporary = [&] {
-        QFile::remove(file);
-        QFile::remove(signatureFile);
-    };
-    removeTemporary();
-    const auto cleanUp = qScopeGuard(removeTemporary);
-
     const QString url = QStringLiteral("http://") + UrlHost(m_settings.server) + QLatin1Char('/') + target.serverPath;
+    bool upToDate = false;
+    const auto manifest = signedManifest(target, url, temporaryFolder, &upToDate);
+    if (!manifest)
+        return upToDate;
+
+    endProcesses(target);
+    const QString file = temporaryFolder + QLatin1Char('/') + target.temporaryName;
+    QFile::remove(file);
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
     QString reason;
-    if (!fetch(url, file, &reason)) {
+    QByteArray content;
+    if (!fetch(url, file, manifest->size, &content, &reason)) {
         say(QStringLiteral("新版本下载失败：%1。").arg(reason) + unchanged);
         return false;
     }
-    if (!fetch(SignatureName(url), signatureFile, &reason)) {
-        say(QStringLiteral("取不到新版本的签名文件：%1。为了安全不安装未经签名的程序，").arg(reason) + unchanged);
-        return false;
-    }
-    QByteArray content, signature;
-    if (!readFile(file, &content) || !readFile(signatureFile, &signature)) {
-        say(QStringLiteral("无法读取下载的临时文件，") + unchanged);
-        return false;
-    }
-    if (!platform::crypto::verifyDetachedSignature(content, signature, m_settings.publicKey)) {
-        say(QStringLiteral("新版本的签名校验不通过，文件可能已损坏或被篡改，不予安装，") + unchanged);
+    if (!manifest->Describes(content)) {
+        say(QStringLiteral("下载的文件与签名的升级说明不符（大小或 SHA-256 不同），文件可能已损坏或被篡改，不予安装，")
+            + unchanged);
         return false;
     }
 
@@ -158,8 +219,11 @@ bool Updater::updateTarget(const UpdateTarget &target, const QString &temporaryF
         say(QStringLiteral("更新失败：%1。").arg(error) + unchanged);
         return false;
     }
+    if (!installed::RecordVersion(m_installationFolder, target.executableName, manifest->version))
+        say(QStringLiteral("无法在 %1 中记下新版本号 %2。")
+                .arg(installed::FileName(m_installationFolder), manifest->version.toString()));
     say(QStringLiteral("删除临时文件！"));
-    removeTemporary();
+    QFile::remove(file);
     say(target.successLine);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/process/Process.h"
 
+#include "platform/base/Paths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,13 +56,10 @@ bool alive(qint64 pid)
     return close < 0 || text.mid(close + 2, 1) != "Z";
 }
 
-} // namespace
-
-QList<qint64> FindByName(const QString &exeName)
+// The user's other processes that match.
+template <typename Match> QList<qint64> findOwn(Match matches)
 {
     QList<qint64> found;
-    if (exeName.isEmpty())
-        return found;
     const qint64 self = ::getpid();
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
@@ -68,22 +68,26 @@ QList<qint64> FindByName(const QString &exeName)
         if (!ok || pid == self)
             continue;
         const QString dir = QStringLiteral("/proc/") + entry;
-        if (!ownedByMe(dir))
-            continue;
-        const QStringList names = namesOf(dir);
-        for (const QString &name : names) {
-            if (name.compare(exeName, Qt::CaseInsensitive) == 0) {
-                found << pid;
-                break;
-            }
-        }
+        if (ownedByMe(dir) && matches(dir))
+            found << pid;
     }
     return found;
 }
 
-int KillByName(const QString &exeName, int graceMs)
+// The executable of a process as the kernel names it: "/folder/file", or "/folder/file (deleted)".
+QString executableOf(const QString &procDir)
 {
-    const QList<qint64> pids = FindByName(exeName);
+    const QByteArray link = QFile::encodeName(procDir + QStringLiteral("/exe"));
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return {};
+    target.truncate(n);
+    return QFile::decodeName(target);
+}
+
+int endAll(const QList<qint64> &pids, int graceMs)
+{
     for (qint64 pid : pids)
         ::kill(pid_t(pid), SIGTERM);
     QElapsedTimer timer;
@@ -100,6 +104,43 @@ int KillByName(const QString &exeName, int graceMs)
         if (alive(pid))
             return -1;
     return int(pids.size());
+}
+
+} // namespace
+
+QList<qint64> FindByName(const QString &exeName)
+{
+    if (exeName.isEmpty())
+        return {};
+    return findOwn([&](const QString &dir) {
+        const QStringList names = namesOf(dir);
+        return std::any_of(names.cbegin(), names.cend(),
+            [&](const QString &name) { return name.compare(exeName, Qt::CaseInsensitive) == 0; });
+    });
+}
+
+int KillByName(const QString &exeName, int graceMs)
+{
+    return endAll(FindByName(exeName), graceMs);
+}
+
+QList<qint64> FindByExecutable(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (info.fileName().isEmpty() || folder.isEmpty())
+        return {};
+    const QString wanted = platform::paths::withTrailingSeparator(folder) + info.fileName();
+    const QString replaced = wanted + QStringLiteral(" (deleted)");
+    return findOwn([&](const QString &dir) {
+        const QString exe = executableOf(dir);
+        return exe == wanted || exe == replaced;
+    });
+}
+
+int KillByExecutable(const QString &path, int graceMs)
+{
+    return endAll(FindByExecutable(path), graceMs);
 }
 
 bool StartDetached(const QString &program, const QStringList &arguments, const QString &workingFolder)

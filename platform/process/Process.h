@@ -14,6 +14,14 @@ QList<qint64> FindByName(const QString &exeName);
 // the grace time. Returns how many were ended; -1 when one could not be ended.
 int KillByName(const QString &exeName, int graceMs = 2000);
 
+// Processes of the current user that run the executable file at that path (as /proc/PID/exe shows it, also when
+// the file has since been replaced or deleted). The same name in another folder does not match; nor does a
+// program that merely names the path on its command line.
+QList<qint64> FindByExecutable(const QString &path);
+
+// Ends the processes FindByExecutable finds, as KillByName does.
+int KillByExecutable(const QString &path, int graceMs = 2000);
+
 // Starts a program detached from this one. False when it could not be started.
 bool StartDetached(const QString &program, const QStringList &arguments = {}, const QString &workingFolder = {});
 

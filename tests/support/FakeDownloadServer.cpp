@@ -81,7 +81,7 @@ bool FakeDownloadServer::answer(QTcpSocket *socket, const Request &request)
     const QByteArray &content = *file;
     const qint64 size = content.size();
     if (request.method == "HEAD") {
-        QList<QByteArray> headers {"Content-Length: " + QByteArray::number(size)};
+        QList<QByteArray> headers {"Content-Length: " + QByteArray::number(m_announced.value(request.path, size))};
         if (m_ranges)
             headers << "Accept-Ranges: bytes";
         send("200 OK", headers, {});

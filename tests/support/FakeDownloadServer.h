@@ -38,6 +38,8 @@ public:
     // A GET of this path sends its headers (announcing the full length) and only so many body bytes, then closes.
     void setTruncate(const QByteArray &path, qint64 bodyBytes) { m_truncate.insert(path, bodyBytes); }
     void clearTruncate() { m_truncate.clear(); }
+    // HEAD of this path announces that size in place of the file's own (a file too large to hold in a test).
+    void setAnnouncedSize(const QByteArray &path, qint64 size) { m_announced.insert(path, size); }
     // Accepts connections and never answers.
     void setSilent(bool on) { m_silent = on; }
 
@@ -55,6 +57,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, QByteArray> m_files;
     QHash<QByteArray, qint64> m_truncate;
+    QHash<QByteArray, qint64> m_announced;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
     bool m_ranges = true;

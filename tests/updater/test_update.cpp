@@ -6,16 +6,21 @@
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "updater/Install.h"
+#include "updater/InstalledVersions.h"
 #include "updater/Unit1.h"
 #include "updater/UpdateSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace skelvan;
 using updaterTest::sampleContent;
@@ -58,6 +63,8 @@ struct Installation
         targets[1].executableName = QStringLiteral("kvup_nuvreth_") + tag;
         writeAll(client(), oldClient);
         writeAll(nuvreth(), oldNuvreth);
+        installed::RecordVersion(folder(), targets[0].executableName, QVersionNumber(1, 0));
+        installed::RecordVersion(folder(), targets[1].executableName, QVersionNumber(1, 0));
     }
     QString folder() const { return dir.path() + QLatin1Char('/'); }
     QString client() const { return folder() + targets[0].executableName; }
@@ -75,26 +82,71 @@ struct Installation
     }
 };
 
-// The server of a vendor who publishes both programs, signed.
+UpdateManifest manifestOf(const QString &target, const QVersionNumber &version, const QByteArray &content)
+{
+    UpdateManifest manifest;
+    manifest.target = target;
+    manifest.version = version;
+    manifest.size = content.size();
+    manifest.sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    return manifest;
+}
+
+// The server of a vendor who publishes both programs of an installation as version 1.1, signed.
 struct Vendor
 {
     FakeDownloadServer server;
     VendorKey key;
+    QHash<QByteArray, QByteArray> manifests; // as published, by the executable's path
     QByteArray newClient = sampleContent(9000, 1);
     QByteArray newNuvreth = sampleContent(5000, 2);
 
-    Vendor()
+    explicit Vendor(const Installation &installation)
     {
         server.start();
-        publish("client.rar", newClient);
-        publish("Nuvreth.rar", newNuvreth);
+        publish("client.rar", installation.targets[0].executableName, newClient);
+        publish("Nuvreth.rar", installation.targets[1].executableName, newNuvreth);
     }
-    void publish(const QByteArray &path, const QByteArray &content)
+    void publish(const QByteArray &path, const QString &target, const QByteArray &content,
+        const QVersionNumber &version = QVersionNumber(1, 1))
     {
         server.setFile(path, content);
-        server.setFile(path + ".sig", key.sign(content));
+        publishManifest(path, manifestOf(target, version, content).Text());
+    }
+    void publishManifest(const QByteArray &path, const QByteArray &text)
+    {
+        manifests.insert(path, text);
+        server.setFile(path + ".manifest", text);
+        server.setFile(path + ".manifest.sig", key.sign(text));
     }
 };
+
+// Points the system's temporary folder at a folder of the test's own while it lives.
+struct OwnTemporaryFolder
+{
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("TMPDIR");
+    OwnTemporaryFolder() { qputenv("TMPDIR", QFile::encodeName(dir.path())); }
+    ~OwnTemporaryFolder() { qputenv("TMPDIR", saved); }
+    QStringList entries() const
+    {
+        QStringList all;
+        QDirIterator it(
+            dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        return all;
+    }
+};
+
+QList<QByteArray> requestedPaths(const FakeDownloadServer &server, const QByteArray &method)
+{
+    QList<QByteArray> paths;
+    for (const FakeDownloadServer::Request &request : server.requests())
+        if (request.method == method)
+            paths << request.path;
+    return paths;
+}
 
 QStringList memoLines(const TForm1 &form)
 {
@@ -125,8 +177,16 @@ private Q_SLOTS:
         QTest::newRow("server ignores ranges") << "noRanges" << false << false << "断点续传" << false;
         QTest::newRow("transfer cut short") << "truncated" << false << true << "已收到 4000 / 9000" << false;
         QTest::newRow("signed with another key") << "otherKey" << false << true << "签名校验不通过" << false;
-        QTest::newRow("signature of other content") << "otherContent" << false << true << "签名校验不通过" << false;
+        QTest::newRow("file changed after signing") << "changedFile" << false << true << "不符" << false;
+        QTest::newRow("file larger than signed") << "largerFile" << false << true << "超过了允许的 9000 字节" << false;
+        QTest::newRow("Nuvreth served as the client") << "otherTarget" << false << true << "不是 kvup_client_" << false;
+        QTest::newRow("older version") << "older" << false << true << "比已安装的版本 1.0 旧" << false;
+        QTest::newRow("same version") << "same" << false << true << "已是最新版本（1.0）" << false;
+        QTest::newRow("installed version unknown") << "unknownVersion" << false << true << "不知道已安装" << false;
+        QTest::newRow("manifest unreadable") << "badManifest" << false << true << "升级说明不正确" << false;
         QTest::newRow("no signature published") << "noSignature" << false << true << "签名文件" << false;
+        QTest::newRow("signature too short") << "shortSignature" << false << true << "签名文件大小不对" << false;
+        QTest::newRow("signature of 3 GB") << "hugeSignature" << false << true << "超过了允许的 64 字节" << false;
         QTest::newRow("no file published") << "noFile" << false << true << "HTTP 404" << false;
         QTest::newRow("server unreachable") << "unreachable" << false << false << "拒绝连接" << true;
     }
@@ -138,18 +198,42 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         TestEnvironment env;
         Installation installation;
-        Vendor vendor;
+        Vendor vendor(installation);
+        const QString clientName = installation.targets[0].executableName;
         QString server = vendor.server.hostAndPort();
         if (scenario == QLatin1String("noRanges"))
             vendor.server.setRangeSupport(false);
         if (scenario == QLatin1String("truncated"))
             vendor.server.setTruncate("client.rar", 4000);
         if (scenario == QLatin1String("otherKey"))
-            vendor.server.setFile("client.rar.sig", VendorKey().sign(vendor.newClient));
-        if (scenario == QLatin1String("otherContent"))
-            vendor.server.setFile("client.rar.sig", vendor.key.sign(vendor.newNuvreth));
+            vendor.server.setFile("client.rar.manifest.sig", VendorKey().sign(vendor.manifests.value("client.rar")));
+        if (scenario == QLatin1String("changedFile")) {
+            QByteArray changed = vendor.newClient;
+            changed[4500] = char(changed[4500] ^ 1);
+            vendor.server.setFile("client.rar", changed);
+        }
+        if (scenario == QLatin1String("largerFile"))
+            vendor.server.setFile("client.rar", vendor.newClient + "x");
+        if (scenario == QLatin1String("otherTarget")) {
+            // the vendor's signed Nuvreth, put where the client belongs
+            vendor.server.setFile("client.rar", vendor.newNuvreth);
+            vendor.publishManifest("client.rar", vendor.manifests.value("Nuvreth.rar"));
+        }
+        if (scenario == QLatin1String("older"))
+            vendor.publish("client.rar", clientName, vendor.newClient, QVersionNumber(0, 9, 5));
+        if (scenario == QLatin1String("same"))
+            vendor.publish("client.rar", clientName, vendor.newClient, QVersionNumber(1, 0));
+        if (scenario == QLatin1String("unknownVersion"))
+            QVERIFY(platform::ini::deleteKey(installed::FileName(installation.folder()), "installed", clientName));
+        if (scenario == QLatin1String("badManifest"))
+            vendor.publishManifest("client.rar", "target=" + clientName.toUtf8() + "\nversion=1.1\nsize=9000\n");
         if (scenario == QLatin1String("noSignature"))
-            vendor.server.removeFile("client.rar.sig");
+            vendor.server.removeFile("client.rar.manifest.sig");
+        if (scenario == QLatin1String("shortSignature"))
+            vendor.server.setFile(
+                "client.rar.manifest.sig", vendor.key.sign(vendor.manifests.value("client.rar")).left(63));
+        if (scenario == QLatin1String("hugeSignature"))
+            vendor.server.setAnnouncedSize("client.rar.manifest.sig", 3'000'000'000LL);
         if (scenario == QLatin1String("noFile"))
             vendor.server.removeFile("client.rar");
         if (scenario == QLatin1String("unreachable")) {
@@ -159,6 +243,7 @@ private Q_SLOTS:
         }
         installation.writeSettings(server, vendor.key.publicKeyText());
 
+        OwnTemporaryFolder temporary;
         TForm1 form(installation.folder(), installation.targets);
         form.show();
         button(form, "BitBtn3")->click();
@@ -170,7 +255,13 @@ private Q_SLOTS:
             QCOMPARE(QFile::permissions(installation.client()), mode755);
         if (nuvrethReplaced)
             QCOMPARE(QFile::permissions(installation.nuvreth()), mode755);
+        const auto version
+            = [&](int i) { return installed::Version(installation.folder(), installation.targets[i].executableName); };
+        if (scenario != QLatin1String("unknownVersion"))
+            QCOMPARE(version(0), QVersionNumber(1, clientReplaced ? 1 : 0));
+        QCOMPARE(version(1), QVersionNumber(1, nuvrethReplaced ? 1 : 0));
         QVERIFY(installation.strays().isEmpty());
+        QCOMPARE(temporary.entries(), QStringList());
 
         const QStringList lines = memoLines(form);
         const UpdateTarget &client = installation.targets[0];
@@ -186,12 +277,23 @@ private Q_SLOTS:
             const QStringList clientPart = lines.mid(1, nuvrethStart - 1);
             QCOMPARE(clientPart.size(), 2);
             QCOMPARE(clientPart[0], client.startLine);
-            QVERIFY2(clientPart[1].contains(reason) && clientPart[1].endsWith(QStringLiteral("原程序未改动。")),
-                qPrintable(clientPart[1]));
+            QVERIFY2(clientPart[1].contains(reason), qPrintable(clientPart[1]));
+            if (scenario != QLatin1String("same"))
+                QVERIFY2(clientPart[1].endsWith(QStringLiteral("原程序未改动。")), qPrintable(clientPart[1]));
             QCOMPARE(lines.contains(client.successLine), false);
             QCOMPARE(lines.contains(nuvreth.successLine), nuvrethReplaced);
             QCOMPARE(lines.count(installing), nuvrethReplaced ? 1 : 0);
         }
+        // what is refused on its manifest is not downloaded, and an oversized download is not even asked for
+        const QList<QByteArray> gets = requestedPaths(vendor.server, "GET");
+        if (QStringList({"otherKey", "otherTarget", "older", "same", "unknownVersion", "badManifest", "noSignature",
+                            "shortSignature", "hugeSignature"})
+                .contains(scenario))
+            QVERIFY(!gets.contains("client.rar"));
+        if (scenario == QLatin1String("hugeSignature"))
+            QVERIFY(!gets.contains("client.rar.manifest.sig"));
+        if (scenario == QLatin1String("largerFile"))
+            QVERIFY(!gets.contains("client.rar"));
         QFETCH(bool, discon);
         QCOMPARE(env.messages().texts().contains(QStringLiteral("discon...")), discon);
         QVERIFY(button(form, "BitBtn3")->isEnabled());
@@ -217,7 +319,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         TestEnvironment env;
         Installation installation;
-        Vendor vendor;
+        Vendor vendor(installation);
         installation.writeSettings(withServer ? vendor.server.hostAndPort() : QString(),
             key == QLatin1String("valid") ? vendor.key.publicKeyText() : key);
 
@@ -233,13 +335,14 @@ private Q_SLOTS:
         QVERIFY2(lines[1].contains(reason) && lines[1].contains(QStringLiteral("skelvan.ini")), qPrintable(lines[1]));
     }
 
-    // The running client is ended before its download; "升级" stays off during the update, "退出" until the
-    // client's turn is over; "退出" during Nuvreth's download stops it and closes the window afterwards.
+    // The running client is ended once its new version is known to be due, before its download; "升级" stays off during
+    // the update, "退出" until the client's turn is over; "退出" during Nuvreth's download stops it and closes the
+    // window afterwards.
     void endsTheClientAndGuardsTheButtons()
     {
         TestEnvironment env;
         Installation installation;
-        Vendor vendor;
+        Vendor vendor(installation);
         installation.writeSettings(vendor.server.hostAndPort(), vendor.key.publicKeyText());
         QFile::remove(installation.client());
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), installation.client()));
@@ -266,10 +369,16 @@ private Q_SLOTS:
 
         QCOMPARE(seen,
             QStringList({
+                "HEAD client.rar.manifest running=1 update=0 quit=0",
+                "GET client.rar.manifest running=1 update=0 quit=0",
+                "HEAD client.rar.manifest.sig running=1 update=0 quit=0",
+                "GET client.rar.manifest.sig running=1 update=0 quit=0",
                 "HEAD client.rar running=0 update=0 quit=0",
                 "GET client.rar running=0 update=0 quit=0",
-                "HEAD client.rar.sig running=0 update=0 quit=0",
-                "GET client.rar.sig running=0 update=0 quit=0",
+                "HEAD Nuvreth.rar.manifest running=0 update=0 quit=1",
+                "GET Nuvreth.rar.manifest running=0 update=0 quit=1",
+                "HEAD Nuvreth.rar.manifest.sig running=0 update=0 quit=1",
+                "GET Nuvreth.rar.manifest.sig running=0 update=0 quit=1",
                 "HEAD Nuvreth.rar running=0 update=0 quit=1",
                 "GET Nuvreth.rar running=0 update=0 quit=1",
             }));
@@ -279,6 +388,55 @@ private Q_SLOTS:
         const QStringList lines = memoLines(form);
         QVERIFY2(lines.last().contains(QStringLiteral("下载已取消")), qPrintable(lines.last()));
         QVERIFY(!form.isVisible());
+    }
+
+    // Only the programs that run from the installation folder are ended: also one started before an earlier
+    // update replaced its file, but not the same program of another installation.
+    void endsOnlyTheInstallationsOwnPrograms()
+    {
+        TestEnvironment env;
+        Installation installation;
+        Vendor vendor(installation);
+        installation.writeSettings(vendor.server.hostAndPort(), vendor.key.publicKeyText());
+        const QString name = installation.targets[0].executableName;
+        const auto installSleep = [](const QString &path) {
+            const QString next = path + QStringLiteral(".next");
+            return QFile::copy(QStringLiteral("/bin/sleep"), next)
+                && std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
+        };
+        QVERIFY(installSleep(installation.client()));
+        QProcess replacedSince, current, elsewhere;
+        replacedSince.start(installation.client(), {QStringLiteral("60")});
+        QVERIFY(replacedSince.waitForStarted());
+        QVERIFY(installSleep(installation.client()));
+        current.start(installation.client(), {QStringLiteral("60")});
+        QTemporaryDir otherInstallation;
+        const QString otherClient = otherInstallation.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), otherClient));
+        elsewhere.start(otherClient, {QStringLiteral("60")});
+        QVERIFY(current.waitForStarted() && elsewhere.waitForStarted());
+
+        TForm1 form(installation.folder(), installation.targets);
+        button(form, "BitBtn3")->click();
+
+        QTRY_COMPARE(replacedSince.state(), QProcess::NotRunning);
+        QTRY_COMPARE(current.state(), QProcess::NotRunning);
+        QCOMPARE(elsewhere.state(), QProcess::Running);
+        QCOMPARE(readAll(installation.client()), vendor.newClient);
+        QCOMPARE(readAll(otherClient), readAll(QStringLiteral("/bin/sleep")));
+        elsewhere.kill();
+        elsewhere.waitForFinished();
+    }
+
+    // Skelvan is built where the client and Nuvreth are, with the record of their versions, so the folder it runs
+    // from is the installation it updates.
+    void isBuiltBesideThePrograms()
+    {
+        QCOMPARE(QStringLiteral(SKELVAN_FOLDER), QStringLiteral(CLIENT_FOLDER));
+        QCOMPARE(QStringLiteral(NUVRETH_FOLDER), QStringLiteral(CLIENT_FOLDER));
+        for (const UpdateTarget &target : DefaultTargets())
+            QVERIFY2(installed::Version(QStringLiteral(CLIENT_FOLDER), target.executableName).has_value(),
+                qPrintable(target.executableName));
     }
 
     // The old executable stays when the new one cannot take its place.
@@ -301,32 +459,72 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString secret = dir.filePath(QStringLiteral("vendor.key"));
         const QString file = dir.filePath(QStringLiteral("client.rar"));
-        QVERIFY(writeAll(file, sampleContent(3000, 3)));
-
+        const QByteArray content = sampleContent(3000, 3);
+        QVERIFY(writeAll(file, content));
         QProcess tool;
-        tool.start(QStringLiteral(SIGN_UPDATE_BINARY), {QStringLiteral("keygen"), secret});
-        QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
+        const auto run = [&](const QStringList &arguments) {
+            tool.start(QStringLiteral(SIGN_UPDATE_BINARY), arguments);
+            return tool.waitForFinished() && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        };
+
+        QVERIFY(run({QStringLiteral("keygen"), secret}));
         const QString publicKeyText = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
         QCOMPARE(QFile::permissions(secret) & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QString::fromLatin1(readAll(secret + QStringLiteral(".pub"))).trimmed(), publicKeyText);
-        tool.start(QStringLiteral(SIGN_UPDATE_BINARY), {QStringLiteral("keygen"), secret});
-        QVERIFY(tool.waitForFinished() && tool.exitCode() != 0); // an existing key is never replaced
+        QVERIFY(!run({QStringLiteral("keygen"), secret})); // an existing key is never replaced
 
-        tool.start(QStringLiteral(SIGN_UPDATE_BINARY), {QStringLiteral("sign"), secret, file});
-        QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
-        tool.start(QStringLiteral(SIGN_UPDATE_BINARY), {QStringLiteral("verify"), publicKeyText, file});
-        QVERIFY(tool.waitForFinished() && tool.exitCode() == 0);
+        // a name and a version are required, the version in numbers
+        QVERIFY(!run({QStringLiteral("sign"), secret, file}));
+        QVERIFY(!run({QStringLiteral("sign"), secret, file, QStringLiteral("kelvora"), QStringLiteral("1.4beta")}));
+        QVERIFY(!run({QStringLiteral("sign"), secret, file, QStringLiteral("kel\nvora"), QStringLiteral("1.4")}));
+        QVERIFY(run({QStringLiteral("sign"), secret, file, QStringLiteral("kelvora"), QStringLiteral("1.4.0")}));
+        QVERIFY(run({QStringLiteral("verify"), publicKeyText, file}));
 
         const QByteArray key = platform::crypto::decodeSignaturePublicKey(publicKeyText);
         QCOMPARE(key.size(), platform::crypto::SignaturePublicKeyBytes);
-        const QByteArray content = readAll(file);
-        const QByteArray signature = readAll(file + QStringLiteral(".sig"));
-        QVERIFY(platform::crypto::verifyDetachedSignature(content, signature, key));
+        const QByteArray text = readAll(file + QStringLiteral(".manifest"));
+        const QByteArray signature = readAll(file + QStringLiteral(".manifest.sig"));
+        QVERIFY(platform::crypto::verifyDetachedSignature(text, signature, key));
+        QString error;
+        const auto manifest = UpdateManifest::Parse(text, &error);
+        QVERIFY2(manifest, qPrintable(error));
+        QCOMPARE(manifest->target, QStringLiteral("kelvora"));
+        QCOMPARE(manifest->version, QVersionNumber(1, 4, 0));
+        QVERIFY(manifest->Describes(content));
         QByteArray changed = content;
         changed[1500] = char(changed[1500] ^ 1);
-        QVERIFY(!platform::crypto::verifyDetachedSignature(changed, signature, key));
-        QVERIFY(!platform::crypto::verifyDetachedSignature(content, signature.left(63), key));
-        QVERIFY(!platform::crypto::verifyDetachedSignature(content, signature, VendorKey().publicKey));
+        QVERIFY(!manifest->Describes(changed));
+        QVERIFY(!platform::crypto::verifyDetachedSignature(text, signature.left(63), key));
+        QVERIFY(!platform::crypto::verifyDetachedSignature(text, signature, VendorKey().publicKey));
+
+        // the tool's own check finds a file changed after signing
+        QVERIFY(writeAll(file, changed));
+        QVERIFY(!run({QStringLiteral("verify"), publicKeyText, file}));
+    }
+
+    // Manifests the updater refuses to read.
+    void readsOnlyCompleteManifests_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        const QByteArray hash = "sha256=" + QByteArray(64, 'a') + '\n';
+        QTest::newRow("good, CRLF and other keys")
+            << "target=kelvora\r\nversion=2\r\nsize=10\r\nnote=x\r\n" + hash << "";
+        QTest::newRow("no version") << "target=kelvora\nsize=10\n" + hash << "缺少 version";
+        QTest::newRow("version with letters") << "target=kelvora\nversion=1.4b\nsize=10\n" + hash << "版本号";
+        QTest::newRow("negative size") << "target=kelvora\nversion=1\nsize=-1\n" + hash << "文件大小";
+        QTest::newRow("short hash") << QByteArray("target=kelvora\nversion=1\nsize=1\nsha256=abcd\n") << "SHA-256";
+        QTest::newRow("target twice") << "target=nuvreth\ntarget=kelvora\nversion=1\nsize=1\n" + hash << "两次";
+        QTest::newRow("not key=value") << QByteArray("kelvora 1.4\n") + hash << "无法识别";
+    }
+    void readsOnlyCompleteManifests()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QString error;
+        const auto manifest = UpdateManifest::Parse(text, &error);
+        QCOMPARE(manifest.has_value(), reason.isEmpty());
+        QVERIFY2(error.contains(reason), qPrintable(error));
     }
 };
 

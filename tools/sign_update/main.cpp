@@ -2,8 +2,11 @@
 //
 //   sign_update keygen SECRET_KEY_FILE      new key pair; the secret key goes into SECRET_KEY_FILE (mode 0600, never
 //                                           overwritten), the public key is printed and written to SECRET_KEY_FILE.pub
-//   sign_update sign SECRET_KEY_FILE FILE   writes FILE.sig, the detached Ed25519 signature of FILE
-//   sign_update verify PUBLIC_KEY FILE      checks FILE.sig against the public key (base64, as keygen prints it)
+//   sign_update sign SECRET_KEY_FILE FILE TARGET VERSION
+//                                           writes FILE.manifest (target, version, size and SHA-256 of FILE) and
+//                                           FILE.manifest.sig, the detached Ed25519 signature of the manifest
+//   sign_update verify PUBLIC_KEY FILE      checks FILE.manifest.sig against the public key (base64, as keygen
+//                                           prints it) and FILE against the manifest
 
 #include <sodium.h>
 
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,8 +108,63 @@ int keygen(const std::string &secretFile)
     return 0;
 }
 
-int sign(const std::string &secretFile, const std::string &file)
+std::string toHex(const unsigned char *data, size_t size)
 {
+    std::string text(size * 2 + 1, '\0');
+    sodium_bin2hex(text.data(), text.size(), data, size);
+    text.resize(size * 2);
+    return text;
+}
+
+std::string sha256Hex(const Bytes &content)
+{
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, content.data(), content.size());
+    return toHex(hash, sizeof hash);
+}
+
+// A name the updater installs: no line break, no '=', no blanks around it.
+bool isTargetName(const std::string &text)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))
+        || std::isspace(static_cast<unsigned char>(text.back())))
+        return false;
+    for (char c : text)
+        if (c == '\n' || c == '\r' || c == '=')
+            return false;
+    return true;
+}
+
+// "1", "1.4", "1.4.0": numbers of at most nine digits joined by dots.
+bool isVersion(const std::string &text)
+{
+    size_t digits = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (digits == 0)
+                return false;
+            digits = 0;
+        } else if (c >= '0' && c <= '9') {
+            if (++digits > 9)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+std::string manifestName(const std::string &file)
+{
+    return file + ".manifest";
+}
+
+int sign(const std::string &secretFile, const std::string &file, const std::string &target, const std::string &version)
+{
+    if (!isTargetName(target))
+        return fail("not a program name: " + target);
+    if (!isVersion(version))
+        return fail("not a version (numbers joined by dots, such as 1.4.0): " + version);
     const auto secretText = readFile(secretFile);
     if (!secretText)
         return fail("cannot read " + secretFile);
@@ -115,11 +174,35 @@ int sign(const std::string &secretFile, const std::string &file)
     const auto content = readFile(file);
     if (!content)
         return fail("cannot read " + file);
+    const std::string manifest = "target=" + target + "\nversion=" + version
+        + "\nsize=" + std::to_string(content->size()) + "\nsha256=" + sha256Hex(*content) + '\n';
     unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, content->data(), content->size(), sk->data());
-    if (!writeNew(file + ".sig", sig, sizeof sig, 0644, true))
-        return fail("cannot write " + file + ".sig");
+    crypto_sign_detached(
+        sig, nullptr, reinterpret_cast<const unsigned char *>(manifest.data()), manifest.size(), sk->data());
+    if (!writeNew(manifestName(file), manifest.data(), manifest.size(), 0644, true))
+        return fail("cannot write " + manifestName(file));
+    if (!writeNew(manifestName(file) + ".sig", sig, sizeof sig, 0644, true))
+        return fail("cannot write " + manifestName(file) + ".sig");
     return 0;
+}
+
+std::map<std::string, std::string> manifestValues(const Bytes &text)
+{
+    std::map<std::string, std::string> values;
+    std::string line;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n') {
+            line += char(text[i]);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values.emplace(line.substr(0, equals), line.substr(equals + 1));
+        line.clear();
+    }
+    return values;
 }
 
 int verify(const std::string &publicKey, const std::string &file)
@@ -128,13 +211,17 @@ int verify(const std::string &publicKey, const std::string &file)
     if (!pk)
         return fail("not a public key: " + publicKey);
     const auto content = readFile(file);
-    const auto sig = readFile(file + ".sig");
-    if (!content || !sig)
-        return fail("cannot read " + file + " or " + file + ".sig");
+    const auto manifest = readFile(manifestName(file));
+    const auto sig = readFile(manifestName(file) + ".sig");
+    if (!content || !manifest || !sig)
+        return fail("cannot read " + file + ", " + manifestName(file) + " or " + manifestName(file) + ".sig");
     if (sig->size() != crypto_sign_BYTES
-        || crypto_sign_verify_detached(sig->data(), content->data(), content->size(), pk->data()) != 0)
-        return fail("signature does NOT match " + file);
-    std::cout << "good signature: " << file << '\n';
+        || crypto_sign_verify_detached(sig->data(), manifest->data(), manifest->size(), pk->data()) != 0)
+        return fail("signature does NOT match " + manifestName(file));
+    auto values = manifestValues(*manifest);
+    if (values["size"] != std::to_string(content->size()) || values["sha256"] != sha256Hex(*content))
+        return fail(file + " is NOT the file " + manifestName(file) + " describes");
+    std::cout << "good signature: " << file << " is " << values["target"] << ' ' << values["version"] << '\n';
     return 0;
 }
 
@@ -147,12 +234,12 @@ int main(int argc, char *argv[])
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "keygen")
         return keygen(args[1]);
-    if (args.size() == 3 && args[0] == "sign")
-        return sign(args[1], args[2]);
+    if (args.size() == 5 && args[0] == "sign")
+        return sign(args[1], args[2], args[3], args[4]);
     if (args.size() == 3 && args[0] == "verify")
         return verify(args[1], args[2]);
     std::cerr << "usage: sign_update keygen SECRET_KEY_FILE\n"
-                 "       sign_update sign SECRET_KEY_FILE FILE\n"
+                 "       sign_update sign SECRET_KEY_FILE FILE TARGET VERSION\n"
                  "       sign_update verify PUBLIC_KEY FILE\n";
     return 2;
 }
