@@ -226,7 +226,8 @@ void TfrmSfTf::BitBtn1Click()
     try {
         result = checkout::CommitCheckout(tf);
     } catch (const std::exception &e) {
-        platform::messages().messageBox(QStringLiteral("退房处理没有完成,数据未作任何改动:\n") + platform::errorText(e));
+        platform::messages().messageBox(
+            QStringLiteral("退房处理没有完成,数据未作任何改动:\n") + platform::errorText(e));
         return;
     }
     if (result == checkout::CommitResult::UnpaidBills) {

@@ -139,8 +139,9 @@ private Q_SLOTS:
         for (const char *memo : {"Memo17", "Memo23", "Memo29", "Memo35", "Memo42", "Memo43"})
             captions << textsOf(shown(), QString::fromLatin1(memo));
         // electricity has no name in fields.ini: its default
-        QCOMPARE(captions, (QStringList {QStringLiteral("生活热水"), QStringLiteral("自来水"), QStringLiteral("电表"),
-                               QStringLiteral("天然气"), QStringLiteral("物业费"), QStringLiteral("垃圾费")}));
+        QCOMPARE(captions,
+            (QStringList {QStringLiteral("生活热水"), QStringLiteral("自来水"), QStringLiteral("电表"),
+                QStringLiteral("天然气"), QStringLiteral("物业费"), QStringLiteral("垃圾费")}));
     }
 
     void nothingTickedPrintsNothing()

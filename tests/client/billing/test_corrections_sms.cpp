@@ -479,8 +479,8 @@ private Q_SLOTS:
         bill.Tenant = QStringLiteral("张三");
         bill.Month = QStringLiteral("202603");
         bill.AmountDue = 350;
-        QCOMPARE(notices::NoticeText(bill, notices::NoticePiece(QStringLiteral("dx1")),
-                     notices::NoticePiece(QStringLiteral("dx2"))),
+        QCOMPARE(notices::NoticeText(
+                     bill, notices::NoticePiece(QStringLiteral("dx1")), notices::NoticePiece(QStringLiteral("dx2"))),
             QStringLiteral("A#101张三你好,202603月费用合计350元,请及时缴纳，谢谢！"));
     }
 

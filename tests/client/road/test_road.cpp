@@ -194,9 +194,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("other fees") << "ToolButton18" << "TfrmQry_qtfy" << s("其他费用统计");
-        QTest::newRow("master water meters") << "ToolButton19" << "TfrmQry_sdykbb" << s("总水表合计");
-        QTest::newRow("master power meters") << "ToolButton20" << "TfrmQry_zdb" << s("总电表合计");
+        QTest::newRow("other fees") << "ToolButton18"
+                                    << "TfrmQry_qtfy" << s("其他费用统计");
+        QTest::newRow("master water meters") << "ToolButton19"
+                                             << "TfrmQry_sdykbb" << s("总水表合计");
+        QTest::newRow("master power meters") << "ToolButton20"
+                                             << "TfrmQry_zdb" << s("总电表合计");
     }
     void reportsOpenFromTheirToolbarButtons()
     {
