@@ -6,6 +6,7 @@
 #include "lib/Money.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
+#include "platform/report/Format.h"
 
 #include <QVariantList>
 
@@ -79,7 +80,7 @@ void RecordPayment(platform::Dataset &bill, const QString &operatorName, double 
     const QVariant roomId = field(bill, "fw_id");
     const QDate paidUntil = bill.FieldByName(QStringLiteral("zjyxq")).AsDate();
     const QString paymentType = bill.FieldByName(QStringLiteral("jzlx")).AsString();
-    RowSnapshot before(bill, {"oprman_sf", "isover", "yskye", "qfday", "znj", "clientflag"});
+    RowSnapshot before(bill, {"oprman_sf", "isover", "yskye", "qfday", "clientflag"});
     try {
         platform::Transaction transaction;
         if (paidUntil.isValid()) {
@@ -96,7 +97,6 @@ void RecordPayment(platform::Dataset &bill, const QString &operatorName, double 
         set(bill, "isover", 1);
         set(bill, "yskye", balance);
         set(bill, "qfday", 0);
-        set(bill, "znj", 0);
         PostRecord(bill);
         transaction.commit();
     } catch (...) {
@@ -156,7 +156,9 @@ QString AmountDueTotalText(platform::Dataset &printRows)
     const int column = printRows.FieldIndex(QStringLiteral("ysje"));
     for (int row = 0; row < printRows.RecordCount(); ++row)
         units += money::ToUnits(printRows.Value(row, column).toDouble());
-    return money::FloatToText(money::RoundMoney(money::FromUnits(units), false));
+    // as the template shows its own amounts
+    return platform::report::formatNumber(
+        money::RoundMoney(money::FromUnits(units), false), QStringLiteral("#,##0.00"));
 }
 
 } // namespace payments

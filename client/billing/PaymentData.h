@@ -23,10 +23,10 @@ SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &intern
 
 // The payment of the bill at the current row of `bill` (in edit state): the room's rent-paid-until date and balance,
 // the current tenancy's payment type and rent-paid-until date, and the bill marked paid by the operator with the
-// balance, its late fee and days in arrears cleared (the amount due keeps the late fee). A bill without a
-// rent-paid-until date (a daily payer's) leaves both dates alone. All of it lands in one transaction or nothing
-// does: on failure the bill's row holds its values from before and stays in edit state, and the error (SqlError)
-// goes on. Then the list is reopened.
+// balance and its days in arrears cleared; the late fee stays on the bill beside the amount due that holds it. A
+// bill without a rent-paid-until date (a daily payer's) leaves both dates alone. All of it lands in one transaction
+// or nothing does: on failure the bill's row holds its values from before and stays in edit state, and the error
+// (SqlError) goes on. Then the list is reopened.
 void RecordPayment(platform::Dataset &bill, const QString &operatorName, double balance);
 
 // "保存" of the payment window: the amount received becomes the amount due, the current tenancy takes the bill's
@@ -41,7 +41,7 @@ SqlStatement TickableBillsSql();
 // (kdr) and the print time (kdrq).
 SqlStatement TickedBillsPrintSql(const QString &operatorName, const QDateTime &printTime);
 // The total of the amounts due (ysje) over the rows of an open print query, exact to the cent, as the grand
-// total's text.
+// total's text ("4,218.50").
 QString AmountDueTotalText(platform::Dataset &printRows);
 
 } // namespace payments

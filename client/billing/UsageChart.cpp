@@ -19,6 +19,12 @@ UsageChart::UsageChart(const QString &title, QWidget *parent)
     m_view->setMinimumHeight(140);
     auto *chart = new QChart;
     chart->legend()->hide();
+    // one pair of axes for the chart's life: axes replaced while shown leave their old labels drawn
+    m_x = new QBarCategoryAxis;
+    chart->addAxis(m_x, Qt::AlignBottom);
+    m_y = new QValueAxis;
+    m_y->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(m_y, Qt::AlignLeft);
     m_view->setChart(chart);
     setTitle(title);
     setMonths({});
@@ -34,13 +40,9 @@ void UsageChart::setMonths(const QList<QPair<QString, double>> &months)
     m_months = months;
     QChart *chart = m_view->chart();
     chart->removeAllSeries();
-    const QList<QAbstractAxis *> axes = chart->axes();
-    for (QAbstractAxis *axis : axes) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
     auto *set = new QBarSet(QString());
     set->setColor(Qt::red);
+    set->setLabelColor(Qt::black); // written above the bar, on the chart's white
     QStringList labels;
     double top = 0;
     for (const auto &[month, value] : months) {
@@ -52,14 +54,13 @@ void UsageChart::setMonths(const QList<QPair<QString, double>> &months)
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(labels);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.15 : 1);
-    y->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    m_x->clear();
+    m_x->append(labels);
+    series->attachAxis(m_x);
+    // headroom for the value above the tallest bar, then ticks at round values
+    m_y->setRange(0, top > 0 ? top * 1.15 : 1);
+    m_y->applyNiceNumbers();
+    series->attachAxis(m_y);
 }

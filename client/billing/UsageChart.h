@@ -5,8 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
+class QValueAxis;
 
 // A bar chart of monthly usage: one red bar per month, its value written on it.
 class UsageChart : public QWidget
@@ -23,5 +25,7 @@ public:
 
 private:
     QChartView *m_view;
+    QBarCategoryAxis *m_x = nullptr;
+    QValueAxis *m_y = nullptr;
     QList<QPair<QString, double>> m_months;
 };

@@ -2,6 +2,7 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/core/AppState.h"
+#include "client/core/Balances.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
@@ -121,8 +122,11 @@ qint64 SaveInstalment(platform::Dataset &row)
     const qint64 roomId = row.FieldByName(QStringLiteral("expand8")).AsLargeInt();
 
     platform::Transaction tx(row.Database());
-    ExecSqlOrRaise(QStringLiteral("update baseinfo set yskye=yskye-? where flag=4 and id=?"), {collected, roomId});
-    ExecSqlOrRaise(QStringLiteral("update cb set yskye=?,ssje=ssje+? where id=?"), {remaining, collected, billId});
+    const std::int64_t units = money::ToUnits(collected);
+    MoveAmounts(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId,
+        {{QStringLiteral("yskye"), -units}}, MissingRow::Skipped);
+    MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId, {{QStringLiteral("ssje"), units}});
+    ExecSqlOrRaise(QStringLiteral("update cb set yskye=? where id=?"), {remaining, billId});
     qint64 id = row.FieldByName(QStringLiteral("id")).AsLargeInt();
     if (id == 0) {
         id = NextIdOn(row.Database(), QStringLiteral("baseinfo"));

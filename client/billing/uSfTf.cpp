@@ -146,6 +146,8 @@ platform::BoundNumberEdit *TfrmSfTf::numberEdit(const char *field, QWidget *pare
     auto *e = new platform::BoundNumberEdit(parent);
     e->setObjectName(QStringLiteral("edt") + latin(field));
     e->bind(query(), latin(field));
+    // room for an amount such as "-12345.67" however narrow the window opens
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-123456.78")) + 12);
     m_numbers << e;
     if (refunds) {
         m_refunding << e;
@@ -223,12 +225,9 @@ void TfrmSfTf::BitBtn1Click()
     checkout::CommitResult result = checkout::CommitResult::Done;
     try {
         result = checkout::CommitCheckout(tf);
-    } catch (const platform::AppError &e) {
-        platform::messages().messageBox(QStringLiteral("退房处理没有完成,数据未作任何改动:\n") + e.message());
-        return;
     } catch (const std::exception &e) {
         platform::messages().messageBox(
-            QStringLiteral("退房处理没有完成,数据未作任何改动:\n") + QString::fromLocal8Bit(e.what()));
+            QStringLiteral("退房处理没有完成,数据未作任何改动:\n") + platform::errorText(e));
         return;
     }
     if (result == checkout::CommitResult::UnpaidBills) {

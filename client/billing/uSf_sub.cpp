@@ -161,7 +161,7 @@ void TfrmSf_sub::btnOkClick()
     try {
         payments::RecordPayment(*m_bill, appState().OperatorName, *balance);
     } catch (const platform::AppError &e) {
-        platform::messages().messageBox(QStringLiteral("收费没有完成,数据没有保存!\n") + e.message());
+        platform::messages().messageBox(QStringLiteral("收费没有完成,数据没有保存!\n") + platform::errorText(e));
         return;
     }
     m_bill = nullptr;

@@ -9,6 +9,8 @@
 #include "platform/messages/Messages.h"
 #include "platform/report/Report.h"
 
+#include <iterator>
+
 namespace {
 
 std::function<void()> s_noticeDialog;
@@ -18,6 +20,19 @@ QString masterDatasetName(const platform::report::Template &report)
 {
     const platform::report::Band *master = report.band(platform::report::BandType::MasterData);
     return master && !master->dataset.isEmpty() ? master->dataset : QStringLiteral("frDBDataSet1");
+}
+
+// The office's meter and fee names of fields.ini, as variables named after their keys ("Ffield_rs",
+// "Ffield_field0", ...), so a template prints the captions the windows show.
+void setCaptionVariables(platform::report::Report &report)
+{
+    static const char *const meterKeys[] = {"rs", "ls", "db", "mq"};
+    static const char *const feeKeys[]
+        = {"field0", "field01", "field1", "field2", "field3", "field4", "field5", "field6"};
+    for (std::size_t i = 0; i < std::size(meterKeys); ++i)
+        report.SetVariable(QStringLiteral("Ffield_") + QLatin1String(meterKeys[i]), MeterCaption(i));
+    for (std::size_t i = 0; i < std::size(feeKeys); ++i)
+        report.SetVariable(QStringLiteral("Ffield_") + QLatin1String(feeKeys[i]), FeeCaption(i));
 }
 
 } // namespace
@@ -40,6 +55,7 @@ platform::report::PreparedReport PrepareTemplate(const PrintJob &job)
     platform::report::Report report;
     report.LoadFromFile(TemplatePath(job.TemplateFile));
     report.SetTwoPass(true);
+    setCaptionVariables(report);
     if (job.Data) {
         const QString name = job.DatasetName.isEmpty() ? masterDatasetName(report.GetTemplate()) : job.DatasetName;
         report.SetDataset(name, job.Data);

@@ -43,6 +43,10 @@ const ToolButtonSpec kToolButtons[] = {
     {"ToolButton4", "act_yb"},
     {"ToolButton5", "act_qry_day"},
     {"ToolButton3", "act_sd"},
+    // the reports that have no other way in
+    {"ToolButton18", "act_qtfy"},
+    {"ToolButton19", "act_sfykbb"},
+    {"ToolButton20", "act_zdb"},
     {"ToolButton2", "act_stat_mx"},
     {nullptr, nullptr},
     {"ToolButton1", "act_qry1"},

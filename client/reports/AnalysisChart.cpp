@@ -29,10 +29,19 @@ AnalysisChart::AnalysisChart(
     m_view->setMinimumHeight(200);
     auto *chart = new QChart;
     chart->setTitle(title);
-    if (kind == Kind::Line)
+    if (kind == Kind::Line) {
         chart->legend()->hide();
-    else
+        // one pair of axes for the chart's life: axes replaced while shown leave their old labels drawn
+        m_x = new QBarCategoryAxis;
+        m_x->setTitleText(m_bottomAxis);
+        chart->addAxis(m_x, Qt::AlignBottom);
+        m_y = new QValueAxis;
+        m_y->setLabelFormat(QStringLiteral("%g"));
+        m_y->setTitleText(m_leftAxis);
+        chart->addAxis(m_y, Qt::AlignLeft);
+    } else {
         chart->legend()->setAlignment(Qt::AlignRight);
+    }
     m_view->setChart(chart);
     draw();
 }
@@ -65,11 +74,6 @@ void AnalysisChart::draw()
 {
     QChart *chart = m_view->chart();
     chart->removeAllSeries();
-    const QList<QAbstractAxis *> axes = chart->axes();
-    for (QAbstractAxis *axis : axes) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
     if (m_kind == Kind::Pie) {
         auto *series = new QPieSeries;
         for (const auto &[label, value] : std::as_const(m_points)) {
@@ -96,16 +100,12 @@ void AnalysisChart::draw()
         high = std::max(high, m_points[i].second);
     }
     chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setTitleText(m_bottomAxis);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    const double margin = (high - low) * 0.1;
-    y->setRange(low - margin, high > low ? high + margin : low + 1);
-    y->setLabelFormat(QStringLiteral("%g"));
-    y->setTitleText(m_leftAxis);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    m_x->clear();
+    m_x->append(labels);
+    series->attachAxis(m_x);
+    // headroom for the value written above the highest point, then ticks at round values
+    const double margin = high > low ? (high - low) * 0.15 : 1;
+    m_y->setRange(low < 0 ? low - margin : 0, high + margin);
+    m_y->applyNiceNumbers();
+    series->attachAxis(m_y);
 }

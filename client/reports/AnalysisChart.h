@@ -5,7 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+class QBarCategoryAxis;
 class QChartView;
+class QValueAxis;
 
 namespace platform {
 class Dataset;
@@ -39,5 +41,7 @@ private:
     QString m_leftAxis;
     QString m_bottomAxis;
     QChartView *m_view;
+    QBarCategoryAxis *m_x = nullptr; // line charts only
+    QValueAxis *m_y = nullptr;
     QList<QPair<QString, double>> m_points;
 };

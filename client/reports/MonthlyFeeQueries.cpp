@@ -45,7 +45,8 @@ void fill(ReportRun &run, const MonthRange &range, bool byRoom)
             months);
     }
 
-    // check-outs by refund month: received is the refund in the full views, the charges in the arrears view
+    // check-outs by settlement month: received are the charges settled at check-out (the deposit refund is paid
+    // out, not income), in every view
     const QString outMonth = MonthKeySql(QStringLiteral("cldate"));
     const QString owedRent = QStringLiteral("coalesce(thfz, 0)");
     const QString meters = AddedColumns(kMeterFees);
@@ -54,9 +55,8 @@ void fill(ReportRun &run, const MonthRange &range, bool byRoom)
     const QString room = byRoom ? QStringLiteral("fw_code, lxdh, ") : QString();
     run.exec(QStringLiteral("insert into stat_yb1 (%1ys_zj, ss_zj, ys_sd, ss_sd, ys_qt, ss_qt, ys_hj, ss_hj, khname, "
                             "thismonth) select %1sum(%2), sum(%2), sum(%3), sum(%3), sum(%4), sum(%4), sum(%5), "
-                            "sum(%6), lxr, %7 from tf where %8 group by %1lxr, %7")
-                 .arg(room, owedRent, meters, others, charges, byRoom ? QStringLiteral("coalesce(tfje, 0)") : charges,
-                     outMonth, DateInRangeSql(QStringLiteral("cldate"))),
+                            "sum(%5), lxr, %6 from tf where %7 group by %1lxr, %6")
+                 .arg(room, owedRent, meters, others, charges, outMonth, DateInRangeSql(QStringLiteral("cldate"))),
         months);
 
     // bills by bill month: all of them are due, the paid ones received, the unpaid ones owed

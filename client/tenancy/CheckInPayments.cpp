@@ -2,6 +2,7 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/core/AppState.h"
+#include "client/core/Balances.h"
 #include "client/core/DataModule.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
@@ -25,25 +26,14 @@ std::int64_t units(double amount)
     return money::ToUnits(amount);
 }
 
-// Lowers a balance column (and raises another, when named) of one row by the amount, exactly to the cent.
+// Lowers the balance of one row (and raises another column, when named) by the amount, exactly to the cent.
 void moveBalance(
     const QString &table, const QString &where, const QVariant &id, std::int64_t amount, const char *received = nullptr)
 {
-    platform::Dataset &q = *DM().cdsPublic;
-    const QString columns
-        = received ? QStringLiteral("yskye, ") + QString::fromLatin1(received) : QStringLiteral("yskye");
-    if (!GetAllClass().DataType().HasRows(
-            QStringLiteral("select %1 from %2 where %3").arg(columns, table, where), q, {id}))
-        throw platform::AppError(QStringLiteral("找不到要冲减余额的记录,请重新查询!"));
-    const double balance = money::FromUnits(units(q.Fields(0).AsFloat()) - amount);
-    if (!received) {
-        ExecSqlOrRaise(QStringLiteral("update %1 set yskye=? where %2").arg(table, where), {balance, id});
-        return;
-    }
-    const double total = money::FromUnits(units(q.Fields(1).AsFloat()) + amount);
-    ExecSqlOrRaise(
-        QStringLiteral("update %1 set yskye=?, %2=? where %3").arg(table, QString::fromLatin1(received), where),
-        {balance, total, id});
+    QList<AmountMove> moves {{QStringLiteral("yskye"), -amount}};
+    if (received)
+        moves.append({QString::fromLatin1(received), amount});
+    MoveAmounts(table, where, id, moves);
 }
 
 } // namespace

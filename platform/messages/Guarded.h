@@ -1,13 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <exception>
 #include <utility>
 
 namespace platform {
 
-// Shows an error nobody handled the way the default error display shows it: an AppError's message, else what().
+// The text an error is shown with: an AppError's message, else what(). A statement refused because another
+// connection holds the database (SQLite's "database is locked") says so first, in a plain sentence, so the operator
+// knows to try again instead of reading the driver's text.
+QString errorText(const std::exception &error);
+bool isDatabaseBusy(const QString &errorText);
+inline const QString kDatabaseBusyText
+    = QStringLiteral("数据库正忙：另一台电脑或另一个程序正在保存数据，本次操作没有完成，请稍后再试。");
+
+// Shows an error nobody handled the way the default error display shows it (errorText).
 void showUnhandledError(const std::exception &error);
 
 // Runs an entry point of the user interface (slot, action, timer): what it raises is shown and the program goes on.

@@ -10,12 +10,23 @@ GuardedApplication::GuardedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 { }
 
+bool isDatabaseBusy(const QString &errorText)
+{
+    // SQLITE_BUSY and SQLITE_LOCKED as the driver reports them
+    return errorText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+}
+
+QString errorText(const std::exception &error)
+{
+    const auto *app = dynamic_cast<const AppError *>(&error);
+    const QString text = app ? app->message() : QString::fromLocal8Bit(error.what());
+    return isDatabaseBusy(text) ? kDatabaseBusyText + QLatin1Char('\n') + text : text;
+}
+
 void showUnhandledError(const std::exception &error)
 {
-    if (const auto *app = dynamic_cast<const AppError *>(&error))
-        messages().showError(app->message());
-    else
-        messages().showError(QString::fromLocal8Bit(error.what()));
+    messages().showError(errorText(error));
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -106,7 +106,7 @@ private Q_SLOTS:
         // bill 41 alone: 42 is not from a reading, 43's room has no current tenancy
         QCOMPARE(shown().pages.size(), qsizetype(1));
         QCOMPARE(textsOf(shown(), QStringLiteral("MemoDue")), QStringList {QStringLiteral("¥1,300.10")});
-        QCOMPARE(textsOf(shown(), QStringLiteral("Memo_hj1")), QStringList {QStringLiteral("1300.1")});
+        QCOMPARE(textsOf(shown(), QStringLiteral("Memo_hj1")), QStringList {QStringLiteral("1,300.10")});
         QCOMPARE(textsOf(shown(), QStringLiteral("MemoIssuer")), QStringList {QStringLiteral("开单人：张会计")});
         QCOMPARE(textsOf(shown(), QStringLiteral("MemoPrinted")),
             QStringList {QStringLiteral("打印时间：2026-03-15 10:00:00")});
@@ -119,7 +119,29 @@ private Q_SLOTS:
         click(&window, "BitBtn2");
         QCOMPARE(shown().pages.size(), qsizetype(2));
         QCOMPARE(textsOf(shown(), QStringLiteral("Memo_hj1")),
-            (QStringList {QStringLiteral("3134.6"), QStringLiteral("3134.6")}));
+            (QStringList {QStringLiteral("3,134.60"), QStringLiteral("3,134.60")}));
+    }
+
+    void billPrintsTheOfficesMeterAndFeeNames()
+    {
+        AppState &app = appState();
+        app.MeterNames = {QStringLiteral("生活热水"), QStringLiteral("自来水"), QString(), QStringLiteral("天然气")};
+        app.FeeCaptions[0] = QStringLiteral("物业费");
+        app.FeeCaptions[1] = QStringLiteral("垃圾费");
+        TfrmPl_dysfd window;
+        window.show();
+        QVERIFY(window.cdsBill()->Locate(QStringLiteral("id"), 41));
+        window.cdsBill()->Edit();
+        window.cdsBill()->FieldByName(QStringLiteral("isqdtf")).SetValue(1);
+        click(&window, "BitBtn2");
+        QCOMPARE(messages(), QStringList());
+        QStringList captions;
+        for (const char *memo : {"Memo17", "Memo23", "Memo29", "Memo35", "Memo42", "Memo43"})
+            captions << textsOf(shown(), QString::fromLatin1(memo));
+        // electricity has no name in fields.ini: its default
+        QCOMPARE(captions,
+            (QStringList {QStringLiteral("生活热水"), QStringLiteral("自来水"), QStringLiteral("电表"),
+                QStringLiteral("天然气"), QStringLiteral("物业费"), QStringLiteral("垃圾费")}));
     }
 
     void nothingTickedPrintsNothing()

@@ -15,13 +15,16 @@
 #include "platform/bound/BoundComboBox.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/ini/IniFile.h"
+#include "platform/messages/Guarded.h"
 #include "platform/text/Gb18030.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -224,6 +227,37 @@ private Q_SLOTS:
             current ? QStringLiteral("2026-06-30") : QStringLiteral("2026-03-31"));
     }
 
+    void correctionRefusedWhileAnotherWorkstationWritesSaysSoPlainly()
+    {
+        addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
+        addBill({1, 9010, QStringLiteral("A#101")});
+        TfrmSf1 *w = openWindow<TfrmSf1>();
+        QVERIFY(w);
+        click(w, "btnEdit");
+        QVERIFY(control<platform::BoundNumberEdit>(w, "edtssje")->setFieldValue(123.45));
+
+        QVERIFY(testsql::exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        const QString second = QStringLiteral("second workstation");
+        {
+            QSqlQuery other(platform::data::openDatabase(m_fx->dbPath(), second));
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(other.exec(QStringLiteral("update baseinfo set yskye = 0 where id = 9010")));
+            click(w, "btnSave");
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        platform::data::closeDatabase(second);
+        QCOMPARE(messages().texts().size(), 1);
+        QVERIFY2(messages().texts().first().startsWith(platform::kDatabaseBusyText + QLatin1Char('\n')),
+            qPrintable(messages().texts().first()));
+        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 300.0);
+
+        // once the other save is done, the same correction goes through
+        messages().clear();
+        click(w, "btnSave");
+        QVERIFY(messages().entries().isEmpty());
+        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 123.45);
+    }
+
     void correctionInstalmentsFollowTheCurrentBill()
     {
         addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
@@ -288,6 +322,29 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select dxze from baseinfo where flag=117")).toString(),
             GetAllClass().FormBase().MoneyToChinese(QStringLiteral("40")));
         QVERIFY(m_preview->isVisible());
+    }
+
+    void arrearsInstalmentMovesAmountsExactlyToTheCent()
+    {
+        addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set yskye=4632.1 where id=9010")));
+        Bill bill {1, 9010, QStringLiteral("A#101")};
+        bill.received = 1234.1;
+        bill.outstanding = 4632.1;
+        addBill(bill);
+
+        TfrmSf2 *w = openWindow<TfrmSf2>();
+        QVERIFY(w);
+        click(w, "btnAdd");
+        w->collectedEdit()->selectAll();
+        QTest::keyClicks(w->collectedEdit(), QStringLiteral("3969.95"));
+        Q_EMIT w->collectedEdit()->editingFinished();
+        click(w, "btnSave");
+        // as floating-point sums these read 662.1500000000005 and 5204.049999999999
+        QCOMPARE(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble(), 662.15);
+        QCOMPARE(value(QStringLiteral("select yskye from cb where id=1")).toDouble(), 662.15);
+        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 5204.05);
+        QCOMPARE(value(QStringLiteral("select expand12 from baseinfo where flag=117")).toDouble(), 3969.95);
     }
 
     void arrearsFailedSaveWritesAndPrintsNothing()
@@ -413,6 +470,18 @@ private Q_SLOTS:
         QCOMPARE(result.Accepted, accepted);
         if (!silent)
             QCOMPARE(result.Reply, QString::fromLatin1(reply));
+    }
+
+    void shippedNoticeTextNamesTheCurrencyOnce()
+    {
+        notices::NoticeBill bill;
+        bill.Room = QStringLiteral("A#101");
+        bill.Tenant = QStringLiteral("张三");
+        bill.Month = QStringLiteral("202603");
+        bill.AmountDue = 350;
+        QCOMPARE(notices::NoticeText(
+                     bill, notices::NoticePiece(QStringLiteral("dx1")), notices::NoticePiece(QStringLiteral("dx2"))),
+            QStringLiteral("A#101张三你好,202603月费用合计350元,请及时缴纳，谢谢！"));
     }
 
     void sendingRunNotifiesTickedBillsAndRecordsAccepted()

@@ -2,9 +2,11 @@
 #include "SqlTestHelpers.h"
 
 #include "client/billing/uSf.h"
+#include "client/billing/uSf1.h"
 #include "client/billing/uSf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
@@ -187,18 +189,42 @@ private Q_SLOTS:
         QCOMPARE(cb().RecordCount(), 1); // the paid bill left the list
     }
 
-    void paymentClearsTheLateFeeButKeepsItInTheAmount()
+    void lateFeeStaysOnThePaidBillBesideTheAmountThatHoldsIt()
     {
+        // a computed late fee of 12, typed over with 20 before the payment
         QVERIFY(testsql::exec(
             QStringLiteral("update cb set znj = 12, qfday = 6, ysje = 1806.5, ssje = 1806.5 where id = 40")));
         m_window->btnAllClick();
+        QVERIFY(cb().Locate(QStringLiteral("id"), 40));
+        click(m_window.get(), "btnEdit");
+        QVERIFY(control<platform::BoundNumberEdit>(m_window.get(), "edtznj")->setFieldValue(20));
+        m_window->edtZnjExit();
+        click(m_window.get(), "btnSave");
         openPayment(40);
         typeReceived(1900); // paid more: a negative balance
         click(m_dialog.get(), "btnOk");
-        QCOMPARE(value("cb", 40, "znj").toDouble(), 0.0);
+        QCOMPARE(messages(), QStringList());
+        // the fees 1794.5 and the late fee 20 make the amount due
+        QCOMPARE(value("cb", 40, "znj").toDouble(), 20.0);
         QCOMPARE(value("cb", 40, "qfday").toInt(), 0);
-        QCOMPARE(value("cb", 40, "ysje").toDouble(), 1806.5);
-        QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), -93.5);
+        QCOMPARE(value("cb", 40, "ysje").toDouble(), 1814.5);
+        QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), -85.5);
+
+        // a correction of the paid bill keeps the late fee and the amount due it is part of
+        m_window.reset();
+        GetAllClass().FormBase().ShowForm<TfrmSf1>();
+        auto *corrections = qobject_cast<TfrmSf1 *>(LastShownForm().data());
+        QVERIFY(corrections);
+        QVERIFY(corrections->bills()->Locate(QStringLiteral("id"), 40));
+        click(corrections, "btnEdit");
+        QCOMPARE(control<platform::BoundNumberEdit>(corrections, "edtznj")->text(), QStringLiteral("20"));
+        QVERIFY(control<platform::BoundNumberEdit>(corrections, "edtssje")->setFieldValue(1814.5));
+        click(corrections, "btnSave");
+        QCOMPARE(messages(), QStringList());
+        QCOMPARE(value("cb", 40, "znj").toDouble(), 20.0);
+        QCOMPARE(value("cb", 40, "ysje").toDouble(), 1814.5);
+        QCOMPARE(value("cb", 40, "ssje").toDouble(), 1814.5);
+        delete corrections;
     }
 
     void aFailingPaymentChangesNothing()

@@ -8,15 +8,18 @@
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "platform/base/Error.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 
 #include <xlsxwriter.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -218,6 +221,24 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::AppError, AnomalyThresholdsFromTexts({"0", "3.5", "0", "0"}, names));
         QCOMPARE(scalar("select count(*) from ycfx").toInt(), 1);
         QCOMPARE(AnomalyThresholdsFromTexts({"", "30", "0", "2"}, names), (std::array<int, 4> {0, 30, 0, 2}));
+    }
+
+    void anomaliesAreFoundWhileAnotherWorkstationWrites()
+    {
+        QVERIFY(exec("insert into cb (id, fw_id, fw_code, lxr, thismonth, lsyl, up_ls1) values "
+                     "(701, 101, 'A#101', '张三', 201003, 60, 20)"));
+        const QString second = QStringLiteral("second workstation");
+        {
+            QSqlQuery other(platform::data::openDatabase(m_fx->dbPath(), second));
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(other.exec(QStringLiteral("update baseinfo set expand5 = 1600 where id = 101")));
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 0, 0}, appState().MeterNames), 1);
+            QVERIFY2(timer.elapsed() < 2000, "waited for the other workstation's write");
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        platform::data::closeDatabase(second);
     }
 };
 

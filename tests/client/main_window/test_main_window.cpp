@@ -274,7 +274,8 @@ private Q_SLOTS:
         }
         QCOMPARE(layout,
             (QStringList {"ToolButton17=act_opr_edit", "ToolButton16=act_change_pwd", "|", "ToolButton6=act_kzt", "|",
-                "ToolButton4=act_yb", "ToolButton5=act_qry_day", "ToolButton3=act_sd", "ToolButton2=act_stat_mx", "|",
+                "ToolButton4=act_yb", "ToolButton5=act_qry_day", "ToolButton3=act_sd", "ToolButton18=act_qtfy",
+                "ToolButton19=act_sfykbb", "ToolButton20=act_zdb", "ToolButton2=act_stat_mx", "|",
                 "ToolButton1=act_qry1", "|", "ToolButton8=act_cwjz", "|", "ToolButton14=act_close"}));
 
         // the status bar's design texts

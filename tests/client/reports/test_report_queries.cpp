@@ -125,8 +125,8 @@ private Q_SLOTS:
         const QString a101mar = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|3000|294.5|100|3394.5|0|0|0|0";
         // the unpaid bill's empty meter and fixed fee parts count as 0, its other parts count
         const QString a102mar = "202603|A#102|13900002222|王芳|2400|140|35|2575|1200|0|0|1200|1200|140|35|1375";
-        // a check-out's refund is its received total
-        const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|772|0|0|0|0";
+        // a check-out's received total is the sum of the charges it settled; its refund (772) is paid out
+        const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|228|0|0|0|0";
         QTest::newRow("all") << int(MonthlyView::All) << QStringList {a101feb, b201feb, a101mar, a102mar, b201mar};
         QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, a101mar, b201mar};
         QTest::newRow("arrears: per tenant, no room") << int(

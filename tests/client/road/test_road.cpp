@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -186,6 +187,37 @@ private Q_SLOTS:
         m_main.reset();
         m_fx.reset();
         resetAppState();
+    }
+
+    void reportsOpenFromTheirToolbarButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("other fees") << "ToolButton18"
+                                    << "TfrmQry_qtfy" << s("其他费用统计");
+        QTest::newRow("master water meters") << "ToolButton19"
+                                             << "TfrmQry_sdykbb" << s("总水表合计");
+        QTest::newRow("master power meters") << "ToolButton20"
+                                             << "TfrmQry_zdb" << s("总电表合计");
+    }
+    void reportsOpenFromTheirToolbarButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, caption);
+        auto *toolButton = m_main->findChild<QToolButton *>(button);
+        QVERIFY(toolButton && toolButton->isEnabled());
+        QCOMPARE(toolButton->text(), caption);
+        QWidget *before = LastShownForm();
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QPointer<QWidget> window = LastShownForm();
+        QVERIFY(window && window != before);
+        QCOMPARE(QString::fromLatin1(window->metaObject()->className()), windowClass);
+        QCOMPARE(window->windowTitle(), caption);
+        QVERIFY(window->isVisible());
+        QCOMPARE(messages().texts(), QStringList());
+        window->close();
     }
 
     void oneTenantTheWholeRoad()

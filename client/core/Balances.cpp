@@ -1,0 +1,36 @@
+#include "client/core/Balances.h"
+
+#include "client/core/DataModule.h"
+#include "client/core/RecordHelpers.h"
+#include "lib/AllClass.h"
+#include "lib/DataType.h"
+#include "lib/Money.h"
+#include "platform/base/Error.h"
+#include "platform/data/Dataset.h"
+
+#include <QStringList>
+
+void MoveAmounts(
+    const QString &table, const QString &where, const QVariant &id, const QList<AmountMove> &moves, MissingRow missing)
+{
+    QStringList columns;
+    for (const AmountMove &move : moves)
+        columns << move.Column;
+    platform::Dataset &q = *DM().cdsPublic;
+    if (!GetAllClass().DataType().HasRows(
+            QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where), q,
+            {id})) {
+        if (missing == MissingRow::Skipped)
+            return;
+        throw platform::AppError(QStringLiteral("找不到要冲减余额的记录,请重新查询!"));
+    }
+    QStringList assignments;
+    QVariantList params;
+    for (int i = 0; i < moves.size(); ++i) {
+        assignments << moves[i].Column + QStringLiteral("=?");
+        params << money::FromUnits(money::ToUnits(q.Fields(i).AsFloat()) + moves[i].Units);
+    }
+    params << id;
+    ExecSqlOrRaise(
+        QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")), where), params);
+}
