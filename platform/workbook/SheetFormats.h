@@ -18,6 +18,9 @@ constexpr qint64 kMaxTextCharacters = 16LL * 1024 * 1024;
 void readXlsxWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells);
 void readOdsWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells);
 void readXlsWorkbook(const QString &path, WorksheetCells &cells);
+// The program that reads .xls in its own process; empty (the default): kelvora-xls beside the running program or
+// where the build made it. Tests put a misbehaving one in its place.
+void setXlsHelperProgram(const QString &program);
 
 // Messages shared by the readers.
 QString damagedMessage(const QString &path);

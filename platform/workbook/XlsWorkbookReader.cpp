@@ -19,8 +19,16 @@ constexpr int kTimeLimitMs = 30000;
 constexpr qint64 kMaxOutput = 64LL * 1024 * 1024;
 const QString kHelperName = QStringLiteral("kelvora-xls");
 
+QString &chosenHelper()
+{
+    static QString program;
+    return program;
+}
+
 QString helperProgram()
 {
+    if (!chosenHelper().isEmpty())
+        return chosenHelper();
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kHelperName;
     if (QFileInfo(beside).isExecutable())
         return beside;
@@ -76,6 +84,11 @@ void readCells(const QByteArray &output, WorksheetCells &cells, const QString &p
 }
 
 } // namespace
+
+void setXlsHelperProgram(const QString &program)
+{
+    chosenHelper() = program;
+}
 
 void readXlsWorkbook(const QString &path, WorksheetCells &cells)
 {

@@ -1,3 +1,4 @@
+#include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsxWriter.h"
 
@@ -231,6 +232,34 @@ private Q_SLOTS:
         QCOMPARE(cells.text(2, 1), QStringLiteral("A#101"));
         QCOMPARE(cells.text(2, 2), QStringLiteral("12.5"));
         QCOMPARE(cells.text(3, 1), QStringLiteral("张三 & \"李四\""));
+    }
+
+    // Whatever happens to the process that reads an .xls, the caller gets a message and goes on.
+    void aMisbehavingXlsReaderCostsOnlyAMessage_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("crash") << QStringLiteral("kill -SEGV $$") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("abort") << QStringLiteral("kill -ABRT $$") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("garbage") << QStringLiteral("echo 'x y'") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("endless output") << QStringLiteral("exec yes 1") << QStringLiteral("过大");
+    }
+
+    void aMisbehavingXlsReaderCostsOnlyAMessage()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        const QString program = path(QStringLiteral("reader.sh"));
+        QVERIFY(writeBytes(program, "#!/bin/sh\n" + script.toUtf8() + "\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        platform::workbook_formats::setXlsHelperProgram(program);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+        try {
+            platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"));
+            QFAIL("no error raised");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
     }
 
     void refusesWhatItCannotRead_data()
