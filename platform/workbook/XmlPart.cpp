@@ -5,6 +5,13 @@
 
 namespace platform::workbook_formats {
 
+namespace {
+
+// No element or text of a real workbook comes near this; the parser holds a token whole until it ends.
+constexpr qint64 kMaxTokenBytes = 16 * 1024 * 1024;
+
+} // namespace
+
 void TextBudget::spend(qint64 characters)
 {
     m_left -= characters;
@@ -28,13 +35,18 @@ QXmlStreamReader::TokenType XmlPart::next()
 {
     for (;;) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token != QXmlStreamReader::Invalid)
+        if (token != QXmlStreamReader::Invalid) {
+            m_fedSinceToken = 0;
             return token;
+        }
         if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_allFed)
             damaged();
         QByteArray piece;
         switch (m_stream.next(piece)) {
         case ZipMemberStream::Status::Data:
+            m_fedSinceToken += piece.size();
+            if (m_fedSinceToken > kMaxTokenBytes)
+                throw WorkbookError(tooLargeMessage(m_path));
             m_xml.addData(piece);
             break;
         case ZipMemberStream::Status::End:

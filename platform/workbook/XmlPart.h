@@ -46,6 +46,7 @@ private:
     QXmlStreamReader m_xml;
     QString m_path;
     bool m_allFed = false;
+    qint64 m_fedSinceToken = 0; // bytes given to the parser since it last delivered a token
 };
 
 } // namespace platform::workbook_formats
