@@ -234,6 +234,25 @@ private Q_SLOTS:
             QStringLiteral("12.0,1782.0"));
     }
 
+    // The system's own export read back as it left: every staged room billed with no usage.
+    void batchReadsBackItsOwnExport()
+    {
+        m_fx->env().clock().setNow(QDateTime(QDate(2010, 3, 20), QTime(9, 0)));
+        TfrmOperation2 w;
+        w.show();
+        w.findChild<QPushButton *>("btnQuery")->click();
+        const QString path = m_fx->dataFolder() + QStringLiteral("export.xlsx");
+        messages().queueFile(path);
+        w.findChild<QPushButton *>("btnExport")->click();
+        QVERIFY(QFile::exists(path));
+        messages().clear();
+        QCOMPARE(importAndReview(w, path), QString());
+        QCOMPARE(messages().texts(QStringLiteral("box")).first(),
+            QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
+        QCOMPARE(scalar("select fw_code || ',' || lsyl || ',' || ydl from cb where thismonth = 201003").toString(),
+            QStringLiteral("A#101,0.0,0.0"));
+    }
+
     void batchSaysWhenNothingWasRead()
     {
         const QString empty = m_fx->dataFolder() + QStringLiteral("empty.xlsx");
