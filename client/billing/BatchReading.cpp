@@ -13,10 +13,10 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <optional>
-#include <QSqlQuery>
 
 namespace {
 

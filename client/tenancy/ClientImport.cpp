@@ -67,8 +67,8 @@ TenantImportResult SaveStagedTenants(
         } else if (row.phone.trimmed().isEmpty()) {
             result.rejected << QStringLiteral("第") + number + QStringLiteral("条数据，联系电话不能为空！");
         } else if (tenantOnFile(db, row.idNumber.trimmed())) {
-            result.rejected << QStringLiteral("第") + number + QStringLiteral("条数据，身份证号") + row.idNumber.trimmed()
-                    + QStringLiteral("已有客户资料，没有重复保存！");
+            result.rejected << QStringLiteral("第") + number + QStringLiteral("条数据，身份证号")
+                    + row.idNumber.trimmed() + QStringLiteral("已有客户资料，没有重复保存！");
         } else {
             const qint64 id = NextIdOn(db, QStringLiteral("baseinfo"));
             insert.prepare(sql);

@@ -167,9 +167,8 @@ void TfrmClient_dr::CheckAndSave()
     m_saved = true;
     for (const QString &line : result.rejected)
         Memo1->appendPlainText(line);
-    platform::messages().messageBox(QStringLiteral("处理完毕！\n保存 %1 条，未保存 %2 条。")
-                                        .arg(result.saved)
-                                        .arg(result.rejected.size()));
+    platform::messages().messageBox(
+        QStringLiteral("处理完毕！\n保存 %1 条，未保存 %2 条。").arg(result.saved).arg(result.rejected.size()));
 }
 
 void OpenClientImport()

@@ -95,7 +95,8 @@ private:
         for (int depth = 1; depth > 0;) {
             switch (m_xml.next()) {
             case QXmlStreamReader::StartElement:
-                if (isTableElement(QLatin1String("table-cell")) || isTableElement(QLatin1String("covered-table-cell"))) {
+                if (isTableElement(QLatin1String("table-cell"))
+                    || isTableElement(QLatin1String("covered-table-cell"))) {
                     const qint64 times = repeatCount(m_xml.xml(), QLatin1String("number-columns-repeated"));
                     if (column >= lastColumn || before >= m_cells.limits().rows) {
                         // beyond the columns asked, or a row past the last: only whether it holds anything counts
@@ -163,7 +164,8 @@ private:
                 break;
             }
         }
-        if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency")) {
+        if (type == QLatin1String("float") || type == QLatin1String("percentage")
+            || type == QLatin1String("currency")) {
             bool ok = false;
             const double number = attributes.value(kOfficeNs, QLatin1String("value")).toDouble(&ok);
             return ok ? WorkbookCell::ofNumber(number) : WorkbookCell::ofText(text);
@@ -177,8 +179,9 @@ private:
             const QString value = attributes.value(kOfficeNs, QLatin1String("date-value")).toString();
             const QDateTime at = QDateTime::fromString(value.left(19), Qt::ISODate);
             if (at.isValid())
-                return WorkbookCell::ofText(at.time() == QTime(0, 0) ? at.date().toString(Qt::ISODate)
-                                                                     : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                return WorkbookCell::ofText(at.time() == QTime(0, 0)
+                        ? at.date().toString(Qt::ISODate)
+                        : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             const QDate day = QDate::fromString(value.left(10), Qt::ISODate);
             return WorkbookCell::ofText(day.isValid() ? day.toString(Qt::ISODate) : text);
         }

@@ -94,13 +94,14 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells)
 {
     const QString program = helperProgram();
     if (program.isEmpty())
-        throw WorkbookError(QStringLiteral("缺少读取 .xls 工作簿的程序 %1，无法读取：%2")
-                                .arg(kHelperName, QFileInfo(path).fileName()));
+        throw WorkbookError(
+            QStringLiteral("缺少读取 .xls 工作簿的程序 %1，无法读取：%2").arg(kHelperName, QFileInfo(path).fileName()));
     QProcess helper;
     helper.setProcessChannelMode(QProcess::SeparateChannels);
     helper.setStandardErrorFile(QProcess::nullDevice());
     helper.start(program,
-        {QString::number(cells.limits().rows), QString::number(cells.limits().columns), QFileInfo(path).absoluteFilePath()});
+        {QString::number(cells.limits().rows), QString::number(cells.limits().columns),
+            QFileInfo(path).absoluteFilePath()});
     if (!helper.waitForStarted())
         throw WorkbookError(QStringLiteral("无法启动读取 .xls 工作簿的程序 %1").arg(program));
 

@@ -104,8 +104,8 @@ private:
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (isElement(xml.xml(), QLatin1String("Relationship"))
                 && xml.attribute(u"TargetMode") != QLatin1String("External"))
-                result.insert(xml.attribute(u"Id"),
-                    {xml.attribute(u"Type"), resolvePart(folder, xml.attribute(u"Target"))});
+                result.insert(
+                    xml.attribute(u"Id"), {xml.attribute(u"Type"), resolvePart(folder, xml.attribute(u"Target"))});
         }
         return result;
     }
@@ -219,8 +219,8 @@ private:
                                                                 : WorkbookCell();
         }
         if (type == QLatin1String("b"))
-            return WorkbookCell::ofText(value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
-                                                                               : QStringLiteral("FALSE"));
+            return WorkbookCell::ofText(
+                value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e")
             || type == QLatin1String("d"))
             return WorkbookCell::ofText(value);

@@ -189,7 +189,8 @@ private Q_SLOTS:
         TfrmOperation2 w;
         w.show();
         w.ImportStep(path);
-        QCOMPARE(messages().texts().last(), QStringLiteral("数据导入完毕！\n读取 6 行，导入 5 行，跳过 1 行（第一列为空）。"));
+        QCOMPARE(messages().texts().last(),
+            QStringLiteral("数据导入完毕！\n读取 6 行，导入 5 行，跳过 1 行（第一列为空）。"));
         QCOMPARE(StagedReadings(1).size(), 5);
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
@@ -214,7 +215,8 @@ private Q_SLOTS:
         TfrmOperation2 w;
         w.show();
         QCOMPARE(importAndReview(w, QStringLiteral(WORKBOOK_TEST_DATA "/readings_openpyxl.xlsx")), QString());
-        QCOMPARE(messages().texts(QStringLiteral("box")).first(), QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
+        QCOMPARE(messages().texts(QStringLiteral("box")).first(),
+            QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
         QCOMPARE(scalar("select upls || ',' || ls || ',' || zj from cb where thismonth = 201003").toString(),
             QStringLiteral("100.0,112.0,1782.0"));
     }
@@ -229,7 +231,8 @@ private Q_SLOTS:
         TfrmOperation2 w;
         w.show();
         QCOMPARE(importAndReview(w, path),
-            QStringLiteral("第1条数据：A#101的") + appState().MeterNames[1] + QStringLiteral("前刻度不是数字，处理失败"));
+            QStringLiteral("第1条数据：A#101的") + appState().MeterNames[1]
+                + QStringLiteral("前刻度不是数字，处理失败"));
         QCOMPARE(scalar("select lsyl || ',' || zj from cb where thismonth = 201003").toString(),
             QStringLiteral("12.0,1782.0"));
     }
@@ -270,7 +273,8 @@ private Q_SLOTS:
             w.findChild<QPushButton *>("btnImport")->click();
         }
         QCOMPARE(messages().texts(QStringLiteral("box")),
-            (QStringList {QStringLiteral("工作簿中没有可导入的数据：empty.xlsx\n（第一张工作表第 2 到 3000 行的第一列都是空的）"),
+            (QStringList {
+                QStringLiteral("工作簿中没有可导入的数据：empty.xlsx\n（第一张工作表第 2 到 3000 行的第一列都是空的）"),
                 QStringLiteral("请选择EXCEL数据表格！\n工作簿文件已损坏或无法读取：damaged.xlsx")}));
         QCOMPARE(scalar("select count(*) from plcb").toInt(), 0);
     }

@@ -602,8 +602,9 @@ private Q_SLOTS:
         lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
         lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
         worksheet_write_string(sheet, 0, 0, "客户名称", nullptr);
-        const char *rows[][3] = {{"张三", "13800138000", "110101199001011234"}, {"王五", "13700000000", " 11010119900307851X"},
-            {"张三", "13800138000", "110101199001011234"}, {"赵六", "13600000000", ""}};
+        const char *rows[][3]
+            = {{"张三", "13800138000", "110101199001011234"}, {"王五", "13700000000", " 11010119900307851X"},
+                {"张三", "13800138000", "110101199001011234"}, {"赵六", "13600000000", ""}};
         for (lxw_row_t r = 0; r < 4; ++r)
             for (lxw_col_t c = 0; c < 3; ++c)
                 worksheet_write_string(sheet, r + 1, c, rows[r][c], nullptr);
@@ -616,7 +617,8 @@ private Q_SLOTS:
         QCOMPARE(child<QPlainTextEdit>(first, "Memo1")->toPlainText().split(QLatin1Char('\n')),
             (QStringList {QStringLiteral("第2条数据，身份证号11010119900307851X已有客户资料，没有重复保存！"),
                 QStringLiteral("第3条数据，身份证号110101199001011234已有客户资料，没有重复保存！")}));
-        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("处理完毕！\n保存 2 条，未保存 2 条。")});
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("处理完毕！\n保存 2 条，未保存 2 条。")});
         QCOMPARE(tenantCount(), 3);
 
         TfrmClient_dr *second = importThroughWindow(file);

@@ -3,8 +3,8 @@
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -209,7 +209,8 @@ private Q_SLOTS:
     {
         QElapsedTimer timer;
         timer.start();
-        const WorksheetCells cells = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/repeated.ods"), {1000, 3});
+        const WorksheetCells cells
+            = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/repeated.ods"), {1000, 3});
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(cells.text(1, 3), QStringLiteral("满"));
         QCOMPARE(cells.text(1000, 1), QStringLiteral("1"));
@@ -239,8 +240,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("message");
-        QTest::newRow("crash") << QStringLiteral("kill -SEGV $$") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
-        QTest::newRow("abort") << QStringLiteral("kill -ABRT $$") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("crash") << QStringLiteral("kill -SEGV $$")
+                               << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("abort") << QStringLiteral("kill -ABRT $$")
+                               << QStringLiteral("文件已损坏或无法读取：tenants.xls");
         QTest::newRow("garbage") << QStringLiteral("echo 'x y'") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
         QTest::newRow("endless output") << QStringLiteral("exec yes 1") << QStringLiteral("过大");
     }
@@ -291,10 +294,10 @@ private Q_SLOTS:
                                      << QStringLiteral("已损坏");
         QTest::newRow("zip bomb") << make(QStringLiteral("bomb.xlsx"), withHugeFirstMember(xlsx))
                                   << QStringLiteral("过大");
-        QTest::newRow("character beyond Unicode in .xlsx")
-            << kDataFolder + QStringLiteral("/bad_reference.xlsx") << QStringLiteral("文件已损坏或无法读取：bad_reference.xlsx");
-        QTest::newRow("character beyond Unicode in .ods")
-            << kDataFolder + QStringLiteral("/bad_reference.ods") << QStringLiteral("文件已损坏或无法读取：bad_reference.ods");
+        QTest::newRow("character beyond Unicode in .xlsx") << kDataFolder
+                + QStringLiteral("/bad_reference.xlsx") << QStringLiteral("文件已损坏或无法读取：bad_reference.xlsx");
+        QTest::newRow("character beyond Unicode in .ods") << kDataFolder + QStringLiteral("/bad_reference.ods")
+                                                          << QStringLiteral("文件已损坏或无法读取：bad_reference.ods");
         QTest::newRow("one huge string shared by many cells")
             << kDataFolder + QStringLiteral("/huge_string.xlsx") << QStringLiteral("过大");
         QTest::newRow("zip of something else")
