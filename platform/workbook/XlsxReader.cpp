@@ -14,6 +14,8 @@ namespace {
 
 // What every shared string costs beyond its characters, so that a flood of empty ones is bounded too.
 constexpr qint64 kStringOverhead = 8;
+// Far more sheets or relationships than any workbook has.
+constexpr qsizetype kMaxListed = 10000;
 
 struct Relationship
 {
@@ -78,8 +80,10 @@ public:
         if (!m_directory.find(sheet))
             throw WorkbookError(damagedMessage(m_path));
         for (const Relationship &r : links)
-            if (r.type.endsWith(QLatin1String("/sharedStrings")))
+            if (r.type.endsWith(QLatin1String("/sharedStrings"))) {
                 readSharedStrings(r.target);
+                break;
+            }
         readSheet(sheet);
     }
 
@@ -106,6 +110,8 @@ private:
                 && xml.attribute(u"TargetMode") != QLatin1String("External"))
                 result.insert(
                     xml.attribute(u"Id"), {xml.attribute(u"Type"), resolvePart(folder, xml.attribute(u"Target"))});
+            if (result.size() > kMaxListed)
+                throw WorkbookError(damagedMessage(m_path));
         }
         return result;
     }
@@ -120,6 +126,8 @@ private:
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (isElement(xml.xml(), QLatin1String("sheet")))
                 ids << xml.attribute(u"id");
+            if (ids.size() > kMaxListed)
+                throw WorkbookError(damagedMessage(m_path));
         }
         return ids;
     }
