@@ -15,6 +15,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 QSqlQuery run(const QString &sql, const QVariantList &values = {})
@@ -36,13 +39,14 @@ void report(const BatchProgress &progress, int done, int total)
         progress(done, total);
 }
 
-double readingOf(const platform::WorkbookCell &cell)
+// A reading cell: a blank reads 0, a number or a number's text that number, any other text nothing.
+std::optional<double> readingOf(const platform::WorkbookCell &cell)
 {
     if (cell.kind == platform::WorkbookCell::Kind::Number)
         return cell.number;
     if (cell.text.trimmed().isEmpty())
-        return 0;
-    return platform::NumberFromText(cell.text.trimmed()).value_or(0);
+        return 0.0;
+    return platform::NumberFromText(cell.text.trimmed());
 }
 
 QString line(int n, const QString &text)
@@ -138,30 +142,36 @@ void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &mete
         throw platform::FileError(error);
 }
 
-int ImportBatchWorkbook(const QString &path, const BatchProgress &progress)
+platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const BatchProgress &progress)
 {
-    constexpr int kLastRow = 3000;
+    constexpr int kLastRow = kBatchLastRow;
     const platform::WorksheetCells cells = platform::readFirstWorksheet(path, {kLastRow, 12});
+    platform::WorkbookImportCount count;
+    count.cutOff = cells.cutOff();
     const QStringList columns = BatchStagingColumns();
     const QString sql
         = QStringLiteral("insert into plcb (%1) values (?,?,?,?,?,?,?,?,?,?,?,?)").arg(columns.join(QLatin1Char(',')));
     platform::Transaction tx;
-    int added = 0;
     const int last = std::min(kLastRow, cells.rowCount());
-    for (int r = 2; r <= last; ++r) {
+    for (int r = kBatchFirstRow; r <= last; ++r) {
+        if (platform::RowHoldsData(cells, r, 12))
+            ++count.read;
         const QString month = cells.text(r, 1).trimmed();
         if (!month.isEmpty()) {
             QVariantList values {month, cells.text(r, 2).trimmed(), cells.text(r, 3).trimmed()};
-            for (int c = 4; c <= 11; ++c)
-                values << readingOf(cells.cell(r, c));
+            for (int c = 4; c <= 11; ++c) {
+                const std::optional<double> reading = readingOf(cells.cell(r, c));
+                const bool previous = c % 2 == 0;
+                values << (reading ? QVariant(*reading) : previous ? QVariant() : QVariant(0.0));
+            }
             values << cells.text(r, 12).trimmed();
             run(sql, values);
-            ++added;
+            ++count.staged;
         }
         report(progress, r, last);
     }
     tx.commit();
-    return added;
+    return count;
 }
 
 QList<StagedReading> StagedReadings(qint64 afterRowId)
@@ -175,6 +185,7 @@ QList<StagedReading> StagedReadings(qint64 afterRowId)
         row.ts = q.value(0).toString();
         row.fw_code = q.value(1).toString();
         for (int i = 0; i < 4; ++i) {
+            row.previousUnread[std::size_t(i)] = q.value(2 + i).isNull();
             row.previous[std::size_t(i)] = q.value(2 + i).toDouble();
             row.current[std::size_t(i)] = q.value(6 + i).toDouble();
         }
@@ -211,6 +222,14 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
         const std::optional<int> month = MonthFromText(staged.ts);
         if (!month) {
             result.lines << line(n, room + QStringLiteral("没抄表月份或抄表月份格式错误，处理失败"));
+            continue;
+        }
+        const auto unread = std::find_if(std::begin(checkOrder), std::end(checkOrder),
+            [&staged](Meter m) { return staged.previousUnread[std::size_t(m)]; });
+        if (unread != std::end(checkOrder)) {
+            result.lines << line(n,
+                room + QStringLiteral("的") + meterNames[std::size_t(*unread)]
+                    + QStringLiteral("前刻度不是数字，处理失败"));
             continue;
         }
         bool below = false;

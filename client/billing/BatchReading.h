@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/workbook/ImportCount.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,9 +29,14 @@ qint64 LastStagedRowId();
 // Writes the staged rows above a rowid (0: all) as a workbook of the twelve columns.
 void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &meterNames, qint64 afterRowId = 0);
 
-// Appends the rows 2 to 3000 of the workbook's first worksheet whose first cell is not blank; readings that are
-// no number count as 0. The count added. Raises WorkbookError when the workbook cannot be read.
-int ImportBatchWorkbook(const QString &path, const BatchProgress &progress = {});
+// The rows the batch import reads: 2 to 3000.
+constexpr int kBatchFirstRow = 2;
+constexpr int kBatchLastRow = 3000;
+
+// Appends the rows 2 to 3000 of the workbook's first worksheet whose first cell is not blank; a current reading
+// that is no number counts as 0, a previous reading that is no number is kept empty (the review refuses the row).
+// Raises WorkbookError when the workbook cannot be read.
+platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const BatchProgress &progress = {});
 
 // One staged row as the review takes it.
 struct StagedReading
@@ -38,6 +45,7 @@ struct StagedReading
     QString fw_code;
     std::array<double, 4> previous {}; // by Meter
     std::array<double, 4> current {}; // by Meter
+    std::array<bool, 4> previousUnread {}; // by Meter: the workbook held no number there
 };
 
 // The staged rows above a rowid, in order.

@@ -200,8 +200,9 @@ void TfrmOperation2::ImportStep(const QString &chosen)
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！"));
         return;
     }
+    platform::WorkbookImportCount count;
     try {
-        ImportBatchWorkbook(path, [this](int done, int total) { progress(done, total); });
+        count = ImportBatchWorkbook(path, [this](int done, int total) { progress(done, total); });
     } catch (const platform::SqlError &) {
         throw;
     } catch (const platform::AppError &error) {
@@ -209,7 +210,9 @@ void TfrmOperation2::ImportStep(const QString &chosen)
         return;
     }
     showStaged();
-    platform::messages().messageBox(QStringLiteral("数据导入完毕！"));
+    platform::messages().messageBox(count.staged == 0
+            ? platform::NothingToImportMessage(path, kBatchFirstRow, kBatchLastRow)
+            : platform::ImportDoneMessage(count, kBatchLastRow));
 }
 
 void TfrmOperation2::ReviewStep()

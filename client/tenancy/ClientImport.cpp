@@ -9,20 +9,43 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QList<StagedTenant> StageTenantRows(const platform::WorksheetCells &cells, const ImportProgress &progress)
+namespace {
+
+// A tenant on file already holds this identity number (an empty one belongs to nobody).
+bool tenantOnFile(const QSqlDatabase &db, const QString &idNumber)
 {
-    QList<StagedTenant> rows;
+    if (idNumber.isEmpty())
+        return false;
+    const QString sql
+        = QStringLiteral("select 1 from baseinfo where flag = 2 and upper(trim(expand2)) = upper(?) limit 1");
+    QSqlQuery query(db);
+    query.prepare(sql);
+    query.addBindValue(idNumber);
+    if (!query.exec())
+        throw platform::SqlError(sql + QStringLiteral(": ") + query.lastError().text());
+    return query.next();
+}
+
+} // namespace
+
+TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const ImportProgress &progress)
+{
+    TenantWorkbook result;
+    result.count.cutOff = cells.cutOff();
     for (int row = kImportFirstRow; row <= kImportLastRow; ++row) {
+        if (platform::RowHoldsData(cells, row, 3))
+            ++result.count.read;
         const QString name = cells.text(row, 1);
         if (!name.trimmed().isEmpty())
-            rows.append({name, cells.text(row, 2), cells.text(row, 3)});
+            result.rows.append({name, cells.text(row, 2), cells.text(row, 3)});
         if (progress)
             progress(row);
     }
-    return rows;
+    result.count.staged = int(result.rows.size());
+    return result;
 }
 
-QList<StagedTenant> ReadTenantWorkbook(const QString &path, const ImportProgress &progress)
+TenantWorkbook ReadTenantWorkbook(const QString &path, const ImportProgress &progress)
 {
     return StageTenantRows(platform::readFirstWorksheet(path, platform::WorksheetLimits {kImportLastRow, 3}), progress);
 }
@@ -43,6 +66,9 @@ TenantImportResult SaveStagedTenants(
             result.rejected << QStringLiteral("第") + number + QStringLiteral("条数据，客户名称不能为空！");
         } else if (row.phone.trimmed().isEmpty()) {
             result.rejected << QStringLiteral("第") + number + QStringLiteral("条数据，联系电话不能为空！");
+        } else if (tenantOnFile(db, row.idNumber.trimmed())) {
+            result.rejected << QStringLiteral("第") + number + QStringLiteral("条数据，身份证号")
+                    + row.idNumber.trimmed() + QStringLiteral("已有客户资料，没有重复保存！");
         } else {
             const qint64 id = NextIdOn(db, QStringLiteral("baseinfo"));
             insert.prepare(sql);

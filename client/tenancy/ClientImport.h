@@ -7,9 +7,7 @@
 
 #include <functional>
 
-namespace platform {
-class WorksheetCells;
-}
+#include "platform/workbook/ImportCount.h"
 
 // The tenant import without its window: the workbook's rows and the tenant rows made from them.
 
@@ -28,18 +26,26 @@ using ImportProgress = std::function<void(int)>;
 constexpr int kImportFirstRow = 2;
 constexpr int kImportLastRow = 1000;
 
+// The rows taken from a workbook and how many rows it held.
+struct TenantWorkbook
+{
+    QList<StagedTenant> rows;
+    platform::WorkbookImportCount count;
+};
+
 // The rows 2 to 1000 of the first worksheet whose column A holds more than blanks, in sheet order. Throws
 // WorkbookError when the file cannot be read.
-QList<StagedTenant> ReadTenantWorkbook(const QString &path, const ImportProgress &progress = {});
-QList<StagedTenant> StageTenantRows(const platform::WorksheetCells &cells, const ImportProgress &progress = {});
+TenantWorkbook ReadTenantWorkbook(const QString &path, const ImportProgress &progress = {});
+TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const ImportProgress &progress = {});
 
 struct TenantImportResult
 {
     int saved = 0;
-    QStringList rejected; // one line per row without a name or a phone, numbered among the staged rows from 1
+    QStringList rejected; // one line per row not saved, numbered among the staged rows from 1
 };
 
-// Inserts a current tenant (kind 2) for every staged row with a name and a phone, all in one transaction: either
-// every such row is saved or, when the database fails (SqlError), none.
+// Inserts a current tenant (kind 2) for every staged row with a name and a phone whose identity number no tenant
+// on file holds yet, all in one transaction: either every such row is saved or, when the database fails
+// (SqlError), none.
 TenantImportResult SaveStagedTenants(
     const QList<StagedTenant> &rows, const QDate &today, const ImportProgress &progress = {});

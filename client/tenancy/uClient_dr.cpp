@@ -124,21 +124,26 @@ void TfrmClient_dr::Import()
         QStringLiteral("导入客户资料"), appState().AppPath, QStringLiteral("Excel (*.xlsx *.xls *.ods)"));
     if (file.isEmpty())
         return;
-    QList<StagedTenant> rows;
+    TenantWorkbook workbook;
     try {
-        rows = ReadTenantWorkbook(file, progressTo(kImportLastRow));
+        workbook = ReadTenantWorkbook(file, progressTo(kImportLastRow));
     } catch (const platform::WorkbookError &e) {
         ProgressBar1->setValue(0);
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！\n") + e.message());
         return;
     }
-    fillStagingTable(rows);
-    m_staged = rows;
+    if (workbook.rows.isEmpty()) {
+        ProgressBar1->setValue(0);
+        platform::messages().messageBox(platform::NothingToImportMessage(file, kImportFirstRow, kImportLastRow));
+        return;
+    }
+    fillStagingTable(workbook.rows);
+    m_staged = workbook.rows;
     m_imported = true;
     m_saved = false;
     Memo1->clear();
     showStagedRows();
-    platform::messages().messageBox(QStringLiteral("数据导入完毕！"));
+    platform::messages().messageBox(platform::ImportDoneMessage(workbook.count, kImportLastRow));
 }
 
 void TfrmClient_dr::showStagedRows()
@@ -162,7 +167,8 @@ void TfrmClient_dr::CheckAndSave()
     m_saved = true;
     for (const QString &line : result.rejected)
         Memo1->appendPlainText(line);
-    platform::messages().messageBox(QStringLiteral("处理完毕！"));
+    platform::messages().messageBox(
+        QStringLiteral("处理完毕！\n保存 %1 条，未保存 %2 条。").arg(result.saved).arg(result.rejected.size()));
 }
 
 void OpenClientImport()

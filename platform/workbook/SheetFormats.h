@@ -4,15 +4,23 @@
 // throws WorkbookError with a message naming the file.
 
 #include "platform/workbook/WorksheetCells.h"
+#include "platform/workbook/ZipDirectory.h"
 
+#include <QIODevice>
 #include <QString>
 
 namespace platform::workbook_formats {
 
-enum class ZipWorkbook { Xlsx, Ods };
+// Limits on what an archive may unpack to and on the text kept from it.
+constexpr quint64 kMaxUnpackedSize = 256ULL * 1024 * 1024;
+constexpr qint64 kMaxTextCharacters = 16LL * 1024 * 1024;
 
-void readZipWorkbook(const QString &path, ZipWorkbook format, WorksheetCells &cells);
+void readXlsxWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells);
+void readOdsWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells);
 void readXlsWorkbook(const QString &path, WorksheetCells &cells);
+// The program that reads .xls in its own process; empty (the default): kelvora-xls beside the running program or
+// where the build made it. Tests put a misbehaving one in its place.
+void setXlsHelperProgram(const QString &program);
 
 // Messages shared by the readers.
 QString damagedMessage(const QString &path);

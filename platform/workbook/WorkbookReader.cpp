@@ -14,7 +14,6 @@ using namespace workbook_formats;
 
 // Far above any workbook of rooms or tenants; keeps a hostile file from filling memory while it is unpacked.
 constexpr qint64 kMaxFileSize = 128LL * 1024 * 1024;
-constexpr quint64 kMaxUnpackedSize = 256ULL * 1024 * 1024;
 
 const QByteArray kOleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 const QByteArray kZipSignature("PK\x03\x04", 4);
@@ -25,18 +24,19 @@ const QByteArray kZipSignature("PK\x03\x04", 4);
         QStringLiteral("不是可以读取的Excel工作簿（支持 .xlsx、.xls、.ods 格式）：%1").arg(QFileInfo(path).fileName()));
 }
 
-ZipWorkbook zipFormat(QFile &file, const QString &path)
+void readZipWorkbook(QFile &file, const QString &path, WorksheetCells &cells)
 {
     const std::optional<ZipDirectory> directory = readZipDirectory(file);
     if (!directory)
         throw WorkbookError(damagedMessage(path));
     if (directory->hasLargeMembers || directory->unpackedSize > kMaxUnpackedSize)
         throw WorkbookError(tooLargeMessage(path));
-    if (directory->names.contains(QStringLiteral("xl/workbook.xml")))
-        return ZipWorkbook::Xlsx;
-    if (directory->names.contains(QStringLiteral("content.xml")))
-        return ZipWorkbook::Ods;
-    unsupported(path);
+    if (directory->find(QStringLiteral("xl/workbook.xml")))
+        readXlsxWorkbook(file, *directory, path, cells);
+    else if (directory->find(QStringLiteral("content.xml")))
+        readOdsWorkbook(file, *directory, path, cells);
+    else
+        unsupported(path);
 }
 
 } // namespace
@@ -58,9 +58,7 @@ WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &li
         file.close();
         readXlsWorkbook(path, cells);
     } else if (head.startsWith(kZipSignature)) {
-        const ZipWorkbook format = zipFormat(file, path);
-        file.close();
-        readZipWorkbook(path, format, cells);
+        readZipWorkbook(file, path, cells);
     } else {
         unsupported(path);
     }
@@ -71,7 +69,7 @@ namespace workbook_formats {
 
 QString damagedMessage(const QString &path)
 {
-    return QStringLiteral("工作簿文件已损坏或格式不正确，无法读取：%1").arg(QFileInfo(path).fileName());
+    return QStringLiteral("工作簿文件已损坏或无法读取：%1").arg(QFileInfo(path).fileName());
 }
 
 QString tooLargeMessage(const QString &path)

@@ -40,6 +40,8 @@ const WorkbookCell &WorksheetCells::cell(int row, int column) const
 
 bool WorksheetCells::set(int row, int column, WorkbookCell value)
 {
+    if (row > m_limits.rows && column >= 1 && column <= m_limits.columns && !value.isEmpty())
+        m_cutOff = true;
     if (row < 1 || column < 1 || row > m_limits.rows || column > m_limits.columns)
         return false;
     if (value.isEmpty() && cell(row, column).isEmpty())

@@ -40,13 +40,18 @@ public:
     int columnCount() const { return m_columns; }
     const WorksheetLimits &limits() const { return m_limits; }
 
-    // Stores a cell; one outside the limits is dropped (false).
+    // Stores a cell; one outside the limits is dropped (false), and one past the last row marks the sheet cut off.
     bool set(int row, int column, WorkbookCell value);
+
+    // The sheet holds data past the last row kept: reading stopped there.
+    bool cutOff() const { return m_cutOff; }
+    void markCutOff() { m_cutOff = true; }
 
 private:
     WorksheetLimits m_limits;
     std::vector<std::vector<WorkbookCell>> m_rows;
     int m_columns = 0;
+    bool m_cutOff = false;
 };
 
 } // namespace platform

@@ -1,87 +1,136 @@
-// Legacy .xls (BIFF) through freexl: cell values only; freexl gives texts in UTF-8 whatever the file's code page.
+// Legacy .xls (BIFF): read by kelvora-xls in a short-lived process of its own, so that a damaged file that makes
+// freexl crash, abort, hang or run out of memory costs only a message. The helper stands beside the program; a
+// build tree also finds it where it was built.
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/XlsHelperExit.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
-
-#include <freexl.h>
-
-#include <algorithm>
+#include <QProcess>
 
 namespace platform::workbook_formats {
 
 namespace {
 
-class XlsHandle
+constexpr int kTimeLimitMs = 30000;
+constexpr qint64 kMaxOutput = 64LL * 1024 * 1024;
+const QString kHelperName = QStringLiteral("kelvora-xls");
+
+QString &chosenHelper()
 {
-public:
-    XlsHandle() = default;
-    ~XlsHandle()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
+    static QString program;
+    return program;
+}
+
+QString helperProgram()
+{
+    if (!chosenHelper().isEmpty())
+        return chosenHelper();
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kHelperName;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef KELVORA_XLS_HELPER
+    const QString built = QStringLiteral(KELVORA_XLS_HELPER);
+    if (QFileInfo(built).isExecutable())
+        return built;
+#endif
+    return {};
+}
+
+QString unescaped(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        const char next = text.at(++i);
+        out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
     }
-    XlsHandle(const XlsHandle &) = delete;
-    XlsHandle &operator=(const XlsHandle &) = delete;
+    return QString::fromUtf8(out);
+}
 
-    const void **out() { return &m_handle; }
-    const void *get() const { return m_handle; }
-
-private:
-    const void *m_handle = nullptr;
-};
-
-WorkbookCell cellOf(const FreeXL_CellValue &value)
+void readCells(const QByteArray &output, WorksheetCells &cells, const QString &path)
 {
-    switch (value.type) {
-    case FREEXL_CELL_INT:
-        return WorkbookCell::ofNumber(value.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return WorkbookCell::ofNumber(value.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return WorkbookCell::ofText(value.value.text_value ? QString::fromUtf8(value.value.text_value) : QString());
-    default:
-        return WorkbookCell();
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line == "CUT") {
+            cells.markCutOff();
+            continue;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        bool rowOk = false;
+        bool columnOk = false;
+        const int row = fields.value(0).toInt(&rowOk);
+        const int column = fields.value(1).toInt(&columnOk);
+        if (fields.size() < 4 || !rowOk || !columnOk)
+            throw WorkbookError(damagedMessage(path));
+        const QByteArray value = line.sliced(fields[0].size() + fields[1].size() + fields[2].size() + 3);
+        if (fields[2] == "N") {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            cells.set(row, column, ok ? WorkbookCell::ofNumber(number) : WorkbookCell());
+        } else {
+            cells.set(row, column, WorkbookCell::ofText(unescaped(value)));
+        }
     }
 }
 
 } // namespace
 
+void setXlsHelperProgram(const QString &program)
+{
+    chosenHelper() = program;
+}
+
 void readXlsWorkbook(const QString &path, WorksheetCells &cells)
 {
-    XlsHandle xls;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), xls.out());
-    if (opened == FREEXL_INSUFFICIENT_MEMORY)
-        throw WorkbookError(tooLargeMessage(path));
-    if (opened != FREEXL_OK)
-        throw WorkbookError(damagedMessage(path));
+    const QString program = helperProgram();
+    if (program.isEmpty())
+        throw WorkbookError(
+            QStringLiteral("缺少读取 .xls 工作簿的程序 %1，无法读取：%2").arg(kHelperName, QFileInfo(path).fileName()));
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::SeparateChannels);
+    helper.setStandardErrorFile(QProcess::nullDevice());
+    helper.start(program,
+        {QString::number(cells.limits().rows), QString::number(cells.limits().columns),
+            QFileInfo(path).absoluteFilePath()});
+    if (!helper.waitForStarted())
+        throw WorkbookError(QStringLiteral("无法启动读取 .xls 工作簿的程序 %1").arg(program));
 
-    unsigned int info = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw WorkbookError(QStringLiteral("工作簿设有密码保护，无法读取：%1").arg(QFileInfo(path).fileName()));
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0
-        || freexl_select_active_worksheet(xls.get(), 0) != FREEXL_OK)
-        throw WorkbookError(noSheetMessage(path));
-
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
-        throw WorkbookError(damagedMessage(path));
-    rows = std::min(rows, unsigned(std::max(cells.limits().rows, 0)));
-    columns = std::min<unsigned>(columns, unsigned(std::max(cells.limits().columns, 0)));
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value {};
-            if (freexl_get_cell_value(xls.get(), r, c, &value) != FREEXL_OK)
-                throw WorkbookError(damagedMessage(path));
-            cells.set(int(r) + 1, int(c) + 1, cellOf(value));
+    QByteArray output;
+    const QDeadlineTimer deadline(kTimeLimitMs);
+    bool finished = false;
+    while (!finished) {
+        finished = helper.waitForFinished(50);
+        output += helper.readAllStandardOutput();
+        if (output.size() > kMaxOutput || (!finished && deadline.hasExpired())) {
+            helper.kill();
+            helper.waitForFinished();
+            throw WorkbookError(output.size() > kMaxOutput ? tooLargeMessage(path) : damagedMessage(path));
         }
+    }
+    if (helper.exitStatus() != QProcess::NormalExit)
+        throw WorkbookError(damagedMessage(path));
+    switch (helper.exitCode()) {
+    case xls_helper::kRead:
+        readCells(output, cells, path);
+        return;
+    case xls_helper::kTooLarge:
+        throw WorkbookError(tooLargeMessage(path));
+    case xls_helper::kProtected:
+        throw WorkbookError(QStringLiteral("工作簿设有密码保护，无法读取：%1").arg(QFileInfo(path).fileName()));
+    case xls_helper::kNoSheet:
+        throw WorkbookError(noSheetMessage(path));
+    default:
+        throw WorkbookError(damagedMessage(path));
     }
 }
 

@@ -77,10 +77,27 @@ std::optional<ZipDirectory> readZipDirectory(QIODevice &device)
             result.hasLargeMembers = true;
         else
             result.unpackedSize += unpacked;
-        result.names.append(QString::fromUtf8(entry + 46, nameLength));
+        ZipEntry member;
+        member.name = QString::fromUtf8(entry + 46, nameLength).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        member.flags = u16(entry + 8);
+        member.method = u16(entry + 10);
+        member.packedSize = packed;
+        member.unpackedSize = unpacked;
+        member.localHeaderOffset = u32(entry + 42);
+        result.names.append(member.name);
+        result.entries.append(member);
         at = next;
     }
     return result;
+}
+
+const ZipEntry *ZipDirectory::find(const QString &name) const
+{
+    for (const ZipEntry &entry : entries) {
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &entry;
+    }
+    return nullptr;
 }
 
 } // namespace platform

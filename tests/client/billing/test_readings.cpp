@@ -104,6 +104,15 @@ private:
         return w;
     }
 
+    // The batch window as an operator uses it: the chooser gives the workbook, the buttons import and review.
+    QString importAndReview(TfrmOperation2 &w, const QString &path)
+    {
+        messages().queueFile(path);
+        w.findChild<QPushButton *>("btnImport")->click();
+        w.findChild<QPushButton *>("btnReview")->click();
+        return w.findChild<QPlainTextEdit *>("Memo1")->toPlainText();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -183,7 +192,8 @@ private Q_SLOTS:
         TfrmOperation2 w;
         w.show();
         w.ImportStep(path);
-        QCOMPARE(messages().texts().last(), QStringLiteral("数据导入完毕！"));
+        QCOMPARE(messages().texts().last(),
+            QStringLiteral("数据导入完毕！\n读取 6 行，导入 5 行，跳过 1 行（第一列为空）。"));
         QCOMPARE(StagedReadings(1).size(), 5);
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
@@ -200,6 +210,76 @@ private Q_SLOTS:
         QFile saved(appState().AppPath + QStringLiteral("cb_error.txt"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join('\n'));
+    }
+
+    // Texts inline, absolute part names and a previous reading stored as text, as openpyxl saves them.
+    void batchReadsAWorkbookSavedByOpenpyxl()
+    {
+        TfrmOperation2 w;
+        w.show();
+        QCOMPARE(importAndReview(w, QStringLiteral(WORKBOOK_TEST_DATA "/readings_openpyxl.xlsx")), QString());
+        QCOMPARE(messages().texts(QStringLiteral("box")).first(),
+            QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
+        QCOMPARE(scalar("select upls || ',' || ls || ',' || zj from cb where thismonth = 201003").toString(),
+            QStringLiteral("100.0,112.0,1782.0"));
+    }
+
+    // A previous reading that is no number would bill the whole meter: the row is refused instead.
+    void batchRefusesAPreviousReadingThatIsText()
+    {
+        const QString path = m_fx->dataFolder() + QStringLiteral("text.xlsx");
+        QVERIFY(writeWorkbook(path, BatchColumnCaptions(appState().MeterNames),
+            {{"201003", "A#101", "张三", 0, 0, "abc", 112, 2000, 2150, 0, 0, "一处"},
+                {"201003", "A#101", "张三", "", 0, " 100 ", 112, 2000, 2150, 0, 0, "一处"}}));
+        TfrmOperation2 w;
+        w.show();
+        QCOMPARE(importAndReview(w, path),
+            QStringLiteral("第1条数据：A#101的") + appState().MeterNames[1]
+                + QStringLiteral("前刻度不是数字，处理失败"));
+        QCOMPARE(scalar("select lsyl || ',' || zj from cb where thismonth = 201003").toString(),
+            QStringLiteral("12.0,1782.0"));
+    }
+
+    // The system's own export read back as it left: every staged room billed with no usage.
+    void batchReadsBackItsOwnExport()
+    {
+        m_fx->env().clock().setNow(QDateTime(QDate(2010, 3, 20), QTime(9, 0)));
+        TfrmOperation2 w;
+        w.show();
+        w.findChild<QPushButton *>("btnQuery")->click();
+        const QString path = m_fx->dataFolder() + QStringLiteral("export.xlsx");
+        messages().queueFile(path);
+        w.findChild<QPushButton *>("btnExport")->click();
+        QVERIFY(QFile::exists(path));
+        messages().clear();
+        QCOMPARE(importAndReview(w, path), QString());
+        QCOMPARE(messages().texts(QStringLiteral("box")).first(),
+            QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
+        QCOMPARE(scalar("select fw_code || ',' || lsyl || ',' || ydl from cb where thismonth = 201003").toString(),
+            QStringLiteral("A#101,0.0,0.0"));
+    }
+
+    void batchSaysWhenNothingWasRead()
+    {
+        const QString empty = m_fx->dataFolder() + QStringLiteral("empty.xlsx");
+        QVERIFY(writeWorkbook(empty, BatchColumnCaptions(appState().MeterNames), {}));
+        const QString damaged = m_fx->dataFolder() + QStringLiteral("damaged.xlsx");
+        QFile::copy(empty, damaged);
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
+        f.close();
+
+        TfrmOperation2 w;
+        w.show();
+        for (const QString &path : {empty, damaged}) {
+            messages().queueFile(path);
+            w.findChild<QPushButton *>("btnImport")->click();
+        }
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            (QStringList {
+                QStringLiteral("工作簿中没有可导入的数据：empty.xlsx\n（第一张工作表第 2 到 3000 行的第一列都是空的）"),
+                QStringLiteral("请选择EXCEL数据表格！\n工作簿文件已损坏或无法读取：damaged.xlsx")}));
+        QCOMPARE(scalar("select count(*) from plcb").toInt(), 0);
     }
 
     void anomaliesStrictlyAboveThreshold()

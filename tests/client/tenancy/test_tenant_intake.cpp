@@ -125,6 +125,18 @@ private:
 
     std::unique_ptr<Tfrm_sfz> m_cardDialog;
 
+    // The window with a workbook chosen and read; what the message boxes said is left in messages().
+    TfrmClient_dr *importThroughWindow(const QString &file)
+    {
+        OpenClientImport();
+        auto *window = qobject_cast<TfrmClient_dr *>(LastShownForm().data());
+        if (!window)
+            return nullptr;
+        messages().queueFile(file);
+        click(window, "BitBtn1");
+        return window;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -437,7 +449,9 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("客户资料批量导入"));
         messages().queueFile(file);
         click(window, "BitBtn1");
-        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("数据导入完毕！")});
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据导入完毕！\n读取 5 行，导入 4 行，跳过 1 行（第一列为空）。\n"
+                                        "只读取到第 1000 行，其后的数据没有导入。")});
         const QList<StagedTenant> &staged = window->StagedRows();
         QCOMPARE(staged.size(), 4);
         QCOMPARE(staged.at(0).phone, QStringLiteral("13800138000")); // a number cell, as its digits
@@ -451,7 +465,8 @@ private Q_SLOTS:
 
         messages().clear();
         click(window, "BitBtn2");
-        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("处理完毕！")});
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("处理完毕！\n保存 3 条，未保存 1 条。")});
         QCOMPARE(
             child<QPlainTextEdit>(window, "Memo1")->toPlainText(), QStringLiteral("第2条数据，联系电话不能为空！"));
         QCOMPARE(tenantCount(), 3);
@@ -499,13 +514,121 @@ private Q_SLOTS:
 
     void legacyWorkbookIsRead()
     {
-        const QList<StagedTenant> rows = ReadTenantWorkbook(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls"));
+        const QList<StagedTenant> rows = ReadTenantWorkbook(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls")).rows;
         QCOMPARE(rows.size(), 2); // the blank rows between are skipped
         QCOMPARE(rows.at(0).name, QStringLiteral("张三"));
         QCOMPARE(rows.at(0).phone, QStringLiteral("13800138000"));
         QCOMPARE(rows.at(0).idNumber, QStringLiteral("110101199001011234"));
         QCOMPARE(rows.at(1).name, QStringLiteral("北京市海淀区 李四"));
         QCOMPARE(rows.at(1).idNumber, QStringLiteral("0.5"));
+    }
+
+    void importsWhatEveryWriterSaves_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("saved");
+        for (const char *name : {"tenants_openpyxl.xlsx", "tenants_xlsxwriter.xlsx", "hand_made.xlsx",
+                 "array_formulas.xlsx", "tenants.ods"})
+            QTest::newRow(name) << QStringLiteral(WORKBOOK_TEST_DATA "/") + QString::fromLatin1(name) << 2;
+        // freexl gives no saved result for the second row's phone formula
+        QTest::newRow("tenants.xls") << QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls") << 1;
+    }
+
+    void importsWhatEveryWriterSaves()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, saved);
+        TfrmClient_dr *window = importThroughWindow(file);
+        QVERIFY(window);
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 2 行，跳过 0 行（第一列为空）。")});
+        QCOMPARE(window->StagedRows().size(), 2);
+        QCOMPARE(window->StagedRows().at(0).name, QStringLiteral("张三"));
+        QCOMPARE(window->StagedRows().at(0).phone, QStringLiteral("13800138000"));
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), saved);
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand4 from baseinfo where flag = 2 and name = ?"),
+                     {QStringLiteral("张三")})
+                     .toString(),
+            QStringLiteral("13800138000"));
+    }
+
+    void saysWhenNothingWasRead_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("heading only") << QStringLiteral("heading.xlsx")
+                                      << QStringLiteral("工作簿中没有可导入的数据：heading.xlsx\n"
+                                                        "（第一张工作表第 2 到 1000 行的第一列都是空的）");
+        QTest::newRow("names missing") << QStringLiteral("phones.xlsx")
+                                       << QStringLiteral("工作簿中没有可导入的数据：phones.xlsx\n"
+                                                         "（第一张工作表第 2 到 1000 行的第一列都是空的）");
+        QTest::newRow("damaged") << QStringLiteral("damaged.xlsx")
+                                 << QStringLiteral("请选择EXCEL数据表格！\n工作簿文件已损坏或无法读取：damaged.xlsx");
+    }
+
+    void saysWhenNothingWasRead()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        const QString file = data() + fileName;
+        lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        worksheet_write_string(sheet, 0, 0, "客户名称", nullptr);
+        if (fileName.startsWith(QStringLiteral("phones")))
+            worksheet_write_string(sheet, 1, 1, "13800138000", nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        if (fileName.startsWith(QStringLiteral("damaged"))) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(f.resize(bytes.size() / 2));
+        }
+
+        TfrmClient_dr *window = importThroughWindow(file);
+        QVERIFY(window);
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {message});
+        QVERIFY(window->StagedRows().isEmpty());
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), 0);
+    }
+
+    // A second import of the same file, and an identity number already on file in another case, add nobody.
+    void identityNumbersOnFileAreNotSavedAgain()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, name, expand2) "
+                                             "values (900, 2, '王五', '11010119900307851x')")));
+        const QString file = data() + QStringLiteral("again.xlsx");
+        lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        worksheet_write_string(sheet, 0, 0, "客户名称", nullptr);
+        const char *rows[][3]
+            = {{"张三", "13800138000", "110101199001011234"}, {"王五", "13700000000", " 11010119900307851X"},
+                {"张三", "13800138000", "110101199001011234"}, {"赵六", "13600000000", ""}};
+        for (lxw_row_t r = 0; r < 4; ++r)
+            for (lxw_col_t c = 0; c < 3; ++c)
+                worksheet_write_string(sheet, r + 1, c, rows[r][c], nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        TfrmClient_dr *first = importThroughWindow(file);
+        QVERIFY(first);
+        messages().clear();
+        click(first, "BitBtn2");
+        QCOMPARE(child<QPlainTextEdit>(first, "Memo1")->toPlainText().split(QLatin1Char('\n')),
+            (QStringList {QStringLiteral("第2条数据，身份证号11010119900307851X已有客户资料，没有重复保存！"),
+                QStringLiteral("第3条数据，身份证号110101199001011234已有客户资料，没有重复保存！")}));
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("处理完毕！\n保存 2 条，未保存 2 条。")});
+        QCOMPARE(tenantCount(), 3);
+
+        TfrmClient_dr *second = importThroughWindow(file);
+        QVERIFY(second);
+        click(second, "BitBtn2");
+        QCOMPARE(tenantCount(), 4); // only the row without an identity number again
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 2 and name = ?"),
+                     {QStringLiteral("张三")})
+                     .toInt(),
+            1);
     }
 };
 

@@ -1,7 +1,9 @@
+#include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsxWriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +86,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("xlsx") << path(QStringLiteral("tenants.xlsx"));
+        QTest::newRow("xlsx by openpyxl") << kDataFolder + QStringLiteral("/tenants_openpyxl.xlsx");
+        QTest::newRow("xlsx by XlsxWriter") << kDataFolder + QStringLiteral("/tenants_xlsxwriter.xlsx");
         QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods");
         QTest::newRow("xls") << kDataFolder + QStringLiteral("/tenants.xls");
         // the content decides the format, not the name
@@ -113,6 +117,7 @@ private Q_SLOTS:
         QCOMPARE(cells.cell(5, 3).number, 0.5);
         QCOMPARE(cells.rowCount(), 5);
         QCOMPARE(cells.columnCount(), 4);
+        QVERIFY(!cells.cutOff());
         // outside the sheet, and Excel's counting from 1
         QVERIFY(cells.cell(0, 1).isEmpty());
         QVERIFY(cells.cell(1, 0).isEmpty());
@@ -126,6 +131,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("xlsx") << path(QStringLiteral("tenants.xlsx"));
+        QTest::newRow("xlsx by XlsxWriter") << kDataFolder + QStringLiteral("/tenants_xlsxwriter.xlsx");
         QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods");
     }
 
@@ -147,6 +153,7 @@ private Q_SLOTS:
         QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 
         const WorksheetCells cells = platform::readFirstWorksheet(file, {1000, 3});
+        QVERIFY(cells.cutOff());
         QCOMPARE(cells.rowCount(), 1000);
         QCOMPARE(cells.columnCount(), 3);
         QCOMPARE(cells.text(1000, 3), QStringLiteral("9992"));
@@ -156,6 +163,61 @@ private Q_SLOTS:
         const WorksheetCells xls = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {2, 2});
         QCOMPARE(xls.rowCount(), 2);
         QCOMPARE(xls.columnCount(), 2);
+        QVERIFY(xls.cutOff());
+        QVERIFY(!platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {5, 2}).cutOff());
+    }
+
+    // Part names absolute and through "../", the first sheet in workbook order stored as sheet2.xml, prefixed
+    // element names, rows and cells without numbers, rich and phonetic runs, saved formula results.
+    void readsAPackageAsTheFormatAllowsIt()
+    {
+        const WorksheetCells cells = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/hand_made.xlsx"));
+        QCOMPARE(cells.text(1, 1), QStringLiteral("客户名称"));
+        QCOMPARE(cells.text(1, 2), QStringLiteral("联系电话"));
+        QCOMPARE(cells.text(2, 1), QStringLiteral("张三"));
+        QCOMPARE(cells.cell(2, 2).number, 13800138000.0);
+        QCOMPARE(cells.cell(2, 3).kind, WorkbookCell::Kind::Text); // a number stored as text stays text
+        QCOMPARE(cells.text(2, 3), QStringLiteral("25"));
+        QCOMPARE(cells.text(5, 1), QStringLiteral("北京市海淀区 李四"));
+        QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
+        QCOMPARE(cells.text(5, 3), QStringLiteral("TRUE"));
+        QCOMPARE(cells.text(5, 4), QStringLiteral("#DIV/0!"));
+        QVERIFY(cells.cell(5, 5).isEmpty());
+        QCOMPARE(cells.rowCount(), 5);
+    }
+
+    void arrayAndSpillFormulasGiveTheirResults()
+    {
+        const WorksheetCells cells = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/array_formulas.xlsx"));
+        QCOMPARE(cells.text(1, 5), QStringLiteral("客户名称"));
+        QCOMPARE(cells.text(2, 6), QStringLiteral("2"));
+        QCOMPARE(cells.text(2, 1), QStringLiteral("张三"));
+        QCOMPARE(cells.text(3, 2), QStringLiteral("13900000000"));
+    }
+
+    void readsOdsTextAsTyped()
+    {
+        const WorksheetCells cells = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/text_runs.ods"));
+        QCOMPARE(cells.text(1, 1), QStringLiteral("客户  名称\n第二段\n末"));
+        QVERIFY(cells.cell(1, 2).isEmpty());
+        QCOMPARE(cells.text(1, 3), QStringLiteral("TRUE"));
+    }
+
+    // One cell repeated two billion times across and a row two billion times down: read as far as the limits
+    // reach, at once.
+    void repeatedCellsStopAtTheLimits()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const WorksheetCells cells
+            = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/repeated.ods"), {1000, 3});
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(cells.text(1, 3), QStringLiteral("满"));
+        QCOMPARE(cells.text(1000, 1), QStringLiteral("1"));
+        QVERIFY(cells.cell(1000, 2).isEmpty());
+        QCOMPARE(cells.rowCount(), 1000);
+        QCOMPARE(cells.columnCount(), 3);
+        QVERIFY(cells.cutOff());
     }
 
     // What the system exports it can import again: texts (written inline) as well as numbers.
@@ -171,6 +233,36 @@ private Q_SLOTS:
         QCOMPARE(cells.text(2, 1), QStringLiteral("A#101"));
         QCOMPARE(cells.text(2, 2), QStringLiteral("12.5"));
         QCOMPARE(cells.text(3, 1), QStringLiteral("张三 & \"李四\""));
+    }
+
+    // Whatever happens to the process that reads an .xls, the caller gets a message and goes on.
+    void aMisbehavingXlsReaderCostsOnlyAMessage_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("crash") << QStringLiteral("kill -SEGV $$")
+                               << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("abort") << QStringLiteral("kill -ABRT $$")
+                               << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("garbage") << QStringLiteral("echo 'x y'") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
+        QTest::newRow("endless output") << QStringLiteral("exec yes 1") << QStringLiteral("过大");
+    }
+
+    void aMisbehavingXlsReaderCostsOnlyAMessage()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        const QString program = path(QStringLiteral("reader.sh"));
+        QVERIFY(writeBytes(program, "#!/bin/sh\n" + script.toUtf8() + "\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        platform::workbook_formats::setXlsHelperProgram(program);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+        try {
+            platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"));
+            QFAIL("no error raised");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
     }
 
     void refusesWhatItCannotRead_data()
@@ -202,6 +294,12 @@ private Q_SLOTS:
                                      << QStringLiteral("已损坏");
         QTest::newRow("zip bomb") << make(QStringLiteral("bomb.xlsx"), withHugeFirstMember(xlsx))
                                   << QStringLiteral("过大");
+        QTest::newRow("character beyond Unicode in .xlsx") << kDataFolder
+                + QStringLiteral("/bad_reference.xlsx") << QStringLiteral("文件已损坏或无法读取：bad_reference.xlsx");
+        QTest::newRow("character beyond Unicode in .ods") << kDataFolder + QStringLiteral("/bad_reference.ods")
+                                                          << QStringLiteral("文件已损坏或无法读取：bad_reference.ods");
+        QTest::newRow("one huge string shared by many cells")
+            << kDataFolder + QStringLiteral("/huge_string.xlsx") << QStringLiteral("过大");
         QTest::newRow("zip of something else")
             << make(QStringLiteral("other.xlsx"), QByteArray(xlsx).replace("xl/workbook.xml", "xl/notebook.xml"))
             << QStringLiteral("不是可以读取");

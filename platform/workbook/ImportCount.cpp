@@ -1,0 +1,35 @@
+#include "platform/workbook/ImportCount.h"
+
+#include <QFileInfo>
+
+namespace platform {
+
+bool RowHoldsData(const WorksheetCells &cells, int row, int columns)
+{
+    for (int column = 1; column <= columns; ++column) {
+        if (!cells.text(row, column).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QString ImportDoneMessage(const WorkbookImportCount &count, int lastRow)
+{
+    QString text = QStringLiteral("数据导入完毕！\n读取 %1 行，导入 %2 行，跳过 %3 行（第一列为空）。")
+                       .arg(count.read)
+                       .arg(count.staged)
+                       .arg(count.skipped());
+    if (count.cutOff)
+        text += QStringLiteral("\n只读取到第 %1 行，其后的数据没有导入。").arg(lastRow);
+    return text;
+}
+
+QString NothingToImportMessage(const QString &path, int firstRow, int lastRow)
+{
+    return QStringLiteral("工作簿中没有可导入的数据：%1\n（第一张工作表第 %2 到 %3 行的第一列都是空的）")
+        .arg(QFileInfo(path).fileName())
+        .arg(firstRow)
+        .arg(lastRow);
+}
+
+} // namespace platform

@@ -1,0 +1,258 @@
+// .ods: the first table of content.xml. Repeated rows and cells are expanded only as far as the limits reach, so a
+// row repeated two billion times costs no more than the rows asked for.
+
+#include "platform/workbook/SheetFormats.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/XmlPart.h"
+
+#include <QDateTime>
+
+#include <utility>
+#include <vector>
+
+namespace platform::workbook_formats {
+
+namespace {
+
+const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+
+// A text:s element stands for this many spaces at most.
+constexpr qint64 kMaxSpaces = 1024;
+// Spans within spans deeper than this are not text a person typed.
+constexpr int kMaxSpanDepth = 64;
+
+qint64 repeatCount(const QXmlStreamReader &xml, QLatin1String name)
+{
+    bool ok = false;
+    const qint64 n = xml.attributes().value(kTableNs, name).toLongLong(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+class OdsReader
+{
+public:
+    OdsReader(QIODevice &archive, const ZipEntry &content, const QString &path, WorksheetCells &cells)
+        : m_xml(archive, content, path, kMaxUnpackedSize)
+        , m_path(path)
+        , m_cells(cells)
+        , m_budget(path, kMaxTextCharacters)
+    { }
+
+    void read()
+    {
+        while (m_xml.next() != QXmlStreamReader::EndDocument) {
+            const QXmlStreamReader &x = m_xml.xml();
+            if (x.isStartElement() && x.name() == QLatin1String("table") && x.namespaceUri() == kTableNs) {
+                readTable();
+                return;
+            }
+        }
+        throw WorkbookError(noSheetMessage(m_path));
+    }
+
+private:
+    bool isTableElement(QLatin1String name) const
+    {
+        const QXmlStreamReader &x = m_xml.xml();
+        return x.name() == name && x.namespaceUri() == kTableNs;
+    }
+
+    void readTable()
+    {
+        qint64 row = 0;
+        for (int depth = 1; depth > 0;) {
+            switch (m_xml.next()) {
+            case QXmlStreamReader::StartElement:
+                if (isTableElement(QLatin1String("table-row"))) {
+                    const qint64 repeated = repeatCount(m_xml.xml(), QLatin1String("number-rows-repeated"));
+                    if (!readRow(row, repeated))
+                        return;
+                    row += repeated;
+                } else if (isTableElement(QLatin1String("table-columns"))
+                    || isTableElement(QLatin1String("table-column")) || isTableElement(QLatin1String("shapes"))) {
+                    m_xml.skipElement();
+                } else {
+                    ++depth; // header rows, row groups
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // One row element standing for the rows after `before`; false when reading stops here.
+    bool readRow(qint64 before, qint64 repeated)
+    {
+        std::vector<std::pair<int, WorkbookCell>> cells;
+        const int lastColumn = m_cells.limits().columns;
+        qint64 column = 0;
+        for (int depth = 1; depth > 0;) {
+            switch (m_xml.next()) {
+            case QXmlStreamReader::StartElement:
+                if (isTableElement(QLatin1String("table-cell"))
+                    || isTableElement(QLatin1String("covered-table-cell"))) {
+                    const qint64 times = repeatCount(m_xml.xml(), QLatin1String("number-columns-repeated"));
+                    if (column >= lastColumn || before >= m_cells.limits().rows) {
+                        // beyond the columns asked, or a row past the last: only whether it holds anything counts
+                        const bool holds = column < lastColumn && !cellValue().isEmpty();
+                        if (column >= lastColumn)
+                            m_xml.skipElement();
+                        if (holds) {
+                            m_cells.markCutOff();
+                            return false;
+                        }
+                    } else {
+                        const WorkbookCell value = cellValue();
+                        if (!value.isEmpty())
+                            for (qint64 c = column + 1; c <= qMin<qint64>(column + times, lastColumn); ++c)
+                                cells.emplace_back(int(c), value);
+                    }
+                    column += times;
+                } else {
+                    m_xml.skipElement();
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+        if (cells.empty())
+            return true;
+        const qint64 lastRow = m_cells.limits().rows;
+        for (qint64 r = before + 1; r <= qMin(before + repeated, lastRow); ++r)
+            for (const auto &[c, value] : cells)
+                m_cells.set(int(r), c, value);
+        if (before + repeated > lastRow) {
+            m_cells.markCutOff();
+            return false;
+        }
+        return true;
+    }
+
+    // The value of the current cell element, whose end it reads.
+    WorkbookCell cellValue()
+    {
+        const QXmlStreamAttributes attributes = m_xml.xml().attributes();
+        const QStringView type = attributes.value(kOfficeNs, QLatin1String("value-type"));
+        QString text;
+        bool firstParagraph = true;
+        for (int depth = 1; depth > 0;) {
+            switch (m_xml.next()) {
+            case QXmlStreamReader::StartElement:
+                if (m_xml.xml().name() == QLatin1String("p") && m_xml.xml().namespaceUri() == kTextNs) {
+                    if (!firstParagraph)
+                        text += QLatin1Char('\n');
+                    firstParagraph = false;
+                    text += paragraphText(0);
+                } else {
+                    m_xml.skipElement(); // annotations, subtables, shapes
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+        if (type == QLatin1String("float") || type == QLatin1String("percentage")
+            || type == QLatin1String("currency")) {
+            bool ok = false;
+            const double number = attributes.value(kOfficeNs, QLatin1String("value")).toDouble(&ok);
+            return ok ? WorkbookCell::ofNumber(number) : WorkbookCell::ofText(text);
+        }
+        if (type == QLatin1String("boolean")) {
+            const QStringView value = attributes.value(kOfficeNs, QLatin1String("boolean-value"));
+            return WorkbookCell::ofText(
+                value == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        }
+        if (type == QLatin1String("date")) {
+            const QString value = attributes.value(kOfficeNs, QLatin1String("date-value")).toString();
+            const QDateTime at = QDateTime::fromString(value.left(19), Qt::ISODate);
+            if (at.isValid())
+                return WorkbookCell::ofText(at.time() == QTime(0, 0)
+                        ? at.date().toString(Qt::ISODate)
+                        : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            const QDate day = QDate::fromString(value.left(10), Qt::ISODate);
+            return WorkbookCell::ofText(day.isValid() ? day.toString(Qt::ISODate) : text);
+        }
+        if (type == QLatin1String("string") && attributes.hasAttribute(kOfficeNs, QLatin1String("string-value"))) {
+            const QString value = attributes.value(kOfficeNs, QLatin1String("string-value")).toString();
+            m_budget.spend(value.size());
+            return WorkbookCell::ofText(value);
+        }
+        return WorkbookCell::ofText(text);
+    }
+
+    // The text of a paragraph or span, whose end it reads: spaces, tabs and line breaks as the elements say.
+    QString paragraphText(int nesting)
+    {
+        if (nesting > kMaxSpanDepth)
+            throw WorkbookError(damagedMessage(m_path));
+        QString text;
+        for (int depth = 1; depth > 0;) {
+            switch (m_xml.next()) {
+            case QXmlStreamReader::StartElement: {
+                const QXmlStreamReader &x = m_xml.xml();
+                if (x.namespaceUri() != kTextNs) {
+                    m_xml.skipElement();
+                } else if (x.name() == QLatin1String("s")) {
+                    bool ok = false;
+                    const qint64 n = x.attributes().value(kTextNs, QLatin1String("c")).toLongLong(&ok);
+                    const qint64 spaces = ok ? qBound<qint64>(0, n, kMaxSpaces) : 1;
+                    m_budget.spend(spaces);
+                    text += QString(qsizetype(spaces), QLatin1Char(' '));
+                    m_xml.skipElement();
+                } else if (x.name() == QLatin1String("tab")) {
+                    text += QLatin1Char('\t');
+                    m_xml.skipElement();
+                } else if (x.name() == QLatin1String("line-break")) {
+                    text += QLatin1Char('\n');
+                    m_xml.skipElement();
+                } else if (x.name() == QLatin1String("note") || x.name() == QLatin1String("ruby-text")) {
+                    m_xml.skipElement();
+                } else {
+                    text += paragraphText(nesting + 1); // span, link and the like
+                }
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                m_budget.spend(m_xml.xml().text().size());
+                text += m_xml.xml().text();
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
+    XmlPart m_xml;
+    QString m_path;
+    WorksheetCells &m_cells;
+    TextBudget m_budget;
+};
+
+} // namespace
+
+void readOdsWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells)
+{
+    const ZipEntry *content = directory.find(QStringLiteral("content.xml"));
+    if (!content)
+        throw WorkbookError(damagedMessage(path));
+    OdsReader(archive, *content, path, cells).read();
+}
+
+} // namespace platform::workbook_formats

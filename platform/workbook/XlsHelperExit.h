@@ -1,0 +1,13 @@
+#pragma once
+
+// How kelvora-xls ends, as its caller reads it.
+namespace platform::xls_helper {
+
+constexpr int kRead = 0;
+constexpr int kUsage = 2;
+constexpr int kDamaged = 10;
+constexpr int kTooLarge = 11;
+constexpr int kProtected = 12;
+constexpr int kNoSheet = 13;
+
+} // namespace platform::xls_helper

@@ -1,0 +1,290 @@
+// .xlsx: the package relationships lead to the workbook, the workbook's first sheet in order to its part; shared
+// strings are decoded once and shared by every cell that uses them. Formulas give their saved results.
+
+#include "platform/workbook/SheetFormats.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/XmlPart.h"
+
+#include <QHash>
+#include <QList>
+
+namespace platform::workbook_formats {
+
+namespace {
+
+// What every shared string costs beyond its characters, so that a flood of empty ones is bounded too.
+constexpr qint64 kStringOverhead = 8;
+// Far more sheets or relationships than any workbook has.
+constexpr qsizetype kMaxListed = 10000;
+
+struct Relationship
+{
+    QString type;
+    QString target; // resolved to a member name
+};
+
+// The member name a relationship's target names: absolute ("/xl/x.xml") or relative to the source's folder.
+QString resolvePart(const QString &folder, const QString &target)
+{
+    const QString joined = target.startsWith(QLatin1Char('/')) ? target : folder + target;
+    QStringList parts;
+    for (const QString &segment : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String(".."))
+            parts.isEmpty() ? void() : parts.removeLast();
+        else if (segment != QLatin1String("."))
+            parts << segment;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString folderOf(const QString &part)
+{
+    return part.left(part.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isElement(QXmlStreamReader &xml, QLatin1String name)
+{
+    return xml.isStartElement() && xml.name() == name;
+}
+
+class XlsxReader
+{
+public:
+    XlsxReader(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells)
+        : m_archive(archive)
+        , m_directory(directory)
+        , m_path(path)
+        , m_cells(cells)
+        , m_budget(path, kMaxTextCharacters)
+    { }
+
+    void read()
+    {
+        QString workbook = QStringLiteral("xl/workbook.xml");
+        for (const Relationship &r : relationships(QString()))
+            if (r.type.endsWith(QLatin1String("/officeDocument"))) {
+                workbook = r.target;
+                break;
+            }
+        const QHash<QString, Relationship> links = relationshipsById(workbook);
+        QString sheet;
+        for (const QString &id : sheetIds(workbook)) {
+            const auto link = links.constFind(id);
+            if (link != links.constEnd() && link->type.endsWith(QLatin1String("/worksheet"))) {
+                sheet = link->target;
+                break;
+            }
+        }
+        if (sheet.isEmpty())
+            throw WorkbookError(noSheetMessage(m_path));
+        if (!m_directory.find(sheet))
+            throw WorkbookError(damagedMessage(m_path));
+        for (const Relationship &r : links)
+            if (r.type.endsWith(QLatin1String("/sharedStrings"))) {
+                readSharedStrings(r.target);
+                break;
+            }
+        readSheet(sheet);
+    }
+
+private:
+    XmlPart open(const QString &member) const
+    {
+        const ZipEntry *entry = m_directory.find(member);
+        if (!entry)
+            throw WorkbookError(damagedMessage(m_path));
+        return XmlPart(m_archive, *entry, m_path, kMaxUnpackedSize);
+    }
+
+    // The relationships of a part ("" for the package), by id; none when the part has no relationships.
+    QHash<QString, Relationship> relationshipsById(const QString &part) const
+    {
+        QHash<QString, Relationship> result;
+        const QString folder = folderOf(part);
+        const QString member = folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
+        if (!m_directory.find(member))
+            return result;
+        XmlPart xml = open(member);
+        while (xml.next() != QXmlStreamReader::EndDocument) {
+            if (isElement(xml.xml(), QLatin1String("Relationship"))
+                && xml.attribute(u"TargetMode") != QLatin1String("External"))
+                result.insert(
+                    xml.attribute(u"Id"), {xml.attribute(u"Type"), resolvePart(folder, xml.attribute(u"Target"))});
+            if (result.size() > kMaxListed)
+                throw WorkbookError(damagedMessage(m_path));
+        }
+        return result;
+    }
+
+    QList<Relationship> relationships(const QString &part) const { return relationshipsById(part).values(); }
+
+    // The relationship ids of the workbook's sheets, in workbook order.
+    QStringList sheetIds(const QString &workbook) const
+    {
+        QStringList ids;
+        XmlPart xml = open(workbook);
+        while (xml.next() != QXmlStreamReader::EndDocument) {
+            if (isElement(xml.xml(), QLatin1String("sheet")))
+                ids << xml.attribute(u"id");
+            if (ids.size() > kMaxListed)
+                throw WorkbookError(damagedMessage(m_path));
+        }
+        return ids;
+    }
+
+    void readSharedStrings(const QString &member)
+    {
+        if (!m_directory.find(member))
+            return;
+        XmlPart xml = open(member);
+        while (xml.next() != QXmlStreamReader::EndDocument) {
+            if (isElement(xml.xml(), QLatin1String("si"))) {
+                m_budget.spend(kStringOverhead);
+                m_strings << runText(xml);
+            }
+        }
+    }
+
+    // The text of a string item (<si>, <is>): its <t> and the <t> of its runs; phonetic guides left out.
+    QString runText(XmlPart &xml)
+    {
+        QString text;
+        for (int depth = 1; depth > 0;) {
+            switch (xml.next()) {
+            case QXmlStreamReader::StartElement:
+                if (xml.xml().name() == QLatin1String("t"))
+                    text += xml.elementText(m_budget);
+                else if (xml.xml().name() == QLatin1String("rPh") || xml.xml().name() == QLatin1String("phoneticPr"))
+                    xml.skipElement();
+                else
+                    ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
+    static int columnOf(QStringView reference)
+    {
+        int column = 0;
+        for (const QChar c : reference) {
+            if (!c.isLetter())
+                break;
+            const int letter = c.toUpper().unicode() - 'A' + 1;
+            if (letter < 1 || letter > 26 || column > 16384)
+                return -1;
+            column = column * 26 + letter;
+        }
+        return column;
+    }
+
+    static qint64 rowOf(QStringView reference)
+    {
+        qsizetype at = 0;
+        while (at < reference.size() && reference.at(at).isLetter())
+            ++at;
+        bool ok = false;
+        const qint64 row = reference.mid(at).toLongLong(&ok);
+        return ok ? row : -1;
+    }
+
+    WorkbookCell cellValue(XmlPart &xml)
+    {
+        const QString type = xml.attribute(u"t");
+        QString value;
+        bool hasValue = false;
+        for (int depth = 1; depth > 0;) {
+            switch (xml.next()) {
+            case QXmlStreamReader::StartElement:
+                if (xml.xml().name() == QLatin1String("v")) {
+                    value = xml.elementText(m_budget);
+                    hasValue = true;
+                } else if (xml.xml().name() == QLatin1String("is")) {
+                    value = runText(xml);
+                    hasValue = true;
+                } else {
+                    xml.skipElement(); // the formula and anything else
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!hasValue)
+            return {};
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const qsizetype index = value.trimmed().toLongLong(&ok);
+            return ok && index >= 0 && index < m_strings.size() ? WorkbookCell::ofText(m_strings.at(index))
+                                                                : WorkbookCell();
+        }
+        if (type == QLatin1String("b"))
+            return WorkbookCell::ofText(
+                value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e")
+            || type == QLatin1String("d"))
+            return WorkbookCell::ofText(value);
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        return ok ? WorkbookCell::ofNumber(number) : WorkbookCell::ofText(value);
+    }
+
+    void readSheet(const QString &member)
+    {
+        XmlPart xml = open(member);
+        const qint64 lastRow = m_cells.limits().rows;
+        const int lastColumn = m_cells.limits().columns;
+        qint64 row = 0;
+        int column = 0;
+        while (xml.next() != QXmlStreamReader::EndDocument) {
+            if (isElement(xml.xml(), QLatin1String("row"))) {
+                const qint64 numbered = rowOf(xml.attribute(u"r"));
+                row = numbered > 0 ? numbered : row + 1;
+                column = 0;
+            } else if (isElement(xml.xml(), QLatin1String("c"))) {
+                const QString reference = xml.attribute(u"r");
+                const int numbered = columnOf(reference);
+                column = numbered > 0 ? numbered : column + 1;
+                if (numbered > 0 && rowOf(reference) > 0)
+                    row = rowOf(reference);
+                if (row < 1 || column < 1 || column > lastColumn) {
+                    xml.skipElement();
+                    continue;
+                }
+                WorkbookCell value = cellValue(xml);
+                if (row > lastRow) {
+                    if (!value.isEmpty()) {
+                        m_cells.markCutOff();
+                        return;
+                    }
+                    continue;
+                }
+                m_cells.set(int(row), column, std::move(value));
+            }
+        }
+    }
+
+    QIODevice &m_archive;
+    const ZipDirectory &m_directory;
+    QString m_path;
+    WorksheetCells &m_cells;
+    TextBudget m_budget;
+    QList<QString> m_strings;
+};
+
+} // namespace
+
+void readXlsxWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells)
+{
+    XlsxReader(archive, directory, path, cells).read();
+}
+
+} // namespace platform::workbook_formats

@@ -1,0 +1,114 @@
+#include "platform/workbook/XmlPart.h"
+
+#include "platform/workbook/SheetFormats.h"
+#include "platform/workbook/WorkbookReader.h"
+
+namespace platform::workbook_formats {
+
+namespace {
+
+// No element or text of a real workbook comes near this; the parser holds a token whole until it ends.
+constexpr qint64 kMaxTokenBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+void TextBudget::spend(qint64 characters)
+{
+    m_left -= characters;
+    if (m_left < 0)
+        throw WorkbookError(tooLargeMessage(m_path));
+}
+
+XmlPart::XmlPart(QIODevice &archive, const ZipEntry &entry, const QString &path, quint64 maxUnpacked)
+    : m_stream(archive, entry, maxUnpacked)
+    , m_path(path)
+{ }
+
+void XmlPart::damaged() const
+{
+    qWarning("workbook %s: %s at line %lld", qPrintable(m_path), qPrintable(m_xml.errorString()),
+        static_cast<long long>(m_xml.lineNumber()));
+    throw WorkbookError(damagedMessage(m_path));
+}
+
+QXmlStreamReader::TokenType XmlPart::next()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token != QXmlStreamReader::Invalid) {
+            m_fedSinceToken = 0;
+            return token;
+        }
+        if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_allFed)
+            damaged();
+        QByteArray piece;
+        switch (m_stream.next(piece)) {
+        case ZipMemberStream::Status::Data:
+            m_fedSinceToken += piece.size();
+            if (m_fedSinceToken > kMaxTokenBytes)
+                throw WorkbookError(tooLargeMessage(m_path));
+            m_xml.addData(piece);
+            break;
+        case ZipMemberStream::Status::End:
+            m_allFed = true;
+            break;
+        case ZipMemberStream::Status::TooLarge:
+            throw WorkbookError(tooLargeMessage(m_path));
+        case ZipMemberStream::Status::Damaged:
+            throw WorkbookError(damagedMessage(m_path));
+        }
+    }
+}
+
+void XmlPart::skipElement()
+{
+    for (int depth = 1; depth > 0;) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::EndDocument:
+            damaged();
+        default:
+            break;
+        }
+    }
+}
+
+QString XmlPart::elementText(TextBudget &budget)
+{
+    QString text;
+    for (int depth = 1; depth > 0;) {
+        switch (next()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            budget.spend(m_xml.text().size());
+            text += m_xml.text();
+            break;
+        case QXmlStreamReader::EndDocument:
+            damaged();
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+QString XmlPart::attribute(QStringView localName) const
+{
+    for (const QXmlStreamAttribute &a : m_xml.attributes()) {
+        if (a.name() == localName)
+            return a.value().toString();
+    }
+    return {};
+}
+
+} // namespace platform::workbook_formats

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/workbook/ZipMemberStream.h"
+
+#include <QString>
+#include <QXmlStreamReader>
+
+namespace platform::workbook_formats {
+
+// The text a reader keeps, counted across the whole workbook: a hostile file cannot make it hold more than the
+// limit. Throws WorkbookError (too large) when the limit is passed.
+class TextBudget
+{
+public:
+    TextBudget(const QString &path, qint64 maxCharacters)
+        : m_path(path)
+        , m_left(maxCharacters)
+    { }
+    void spend(qint64 characters);
+
+private:
+    QString m_path;
+    qint64 m_left;
+};
+
+// One XML member of a zip workbook, parsed as it is unpacked. Throws WorkbookError (damaged, too large).
+class XmlPart
+{
+public:
+    XmlPart(QIODevice &archive, const ZipEntry &entry, const QString &path, quint64 maxUnpacked);
+
+    QXmlStreamReader::TokenType next();
+    QXmlStreamReader &xml() { return m_xml; }
+    const QXmlStreamReader &xml() const { return m_xml; }
+    // Moves past the end of the current element.
+    void skipElement();
+    // The characters up to the end of the current element, nested elements included; each counted in the budget.
+    QString elementText(TextBudget &budget);
+    // An attribute by its local name, whatever its prefix.
+    QString attribute(QStringView localName) const;
+
+private:
+    [[noreturn]] void damaged() const;
+
+    ZipMemberStream m_stream;
+    QXmlStreamReader m_xml;
+    QString m_path;
+    bool m_allFed = false;
+    qint64 m_fedSinceToken = 0; // bytes given to the parser since it last delivered a token
+};
+
+} // namespace platform::workbook_formats
