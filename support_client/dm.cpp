@@ -149,11 +149,11 @@ bool Tdm::succeeded(const CallResult &result, Origin origin)
     }
     if (result.status == CallStatus::Cancelled)
         return false;
+    if (result.status != CallStatus::NotConfigured)
+        setStatus(result.error);
     if (IsConnectionFailure(result.status)) {
         const bool wasConnected = m_connected;
         m_connected = false;
-        if (result.status != CallStatus::NotConfigured)
-            setStatus(result.error);
         if (origin == Origin::Start) {
             m_boxes.showOne([] {
                 platform::messages().messageBox(QStringLiteral("连接不上服务器！"));

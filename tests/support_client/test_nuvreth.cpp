@@ -391,6 +391,7 @@ private Q_SLOTS:
         const QStringList errors = n.env.messages().texts("error");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("应答超过 8 MB")), qPrintable(errors.first()));
+        QCOMPARE(n.status(), errors.first());
         QVERIFY(n.titles().isEmpty());
     }
 
