@@ -29,6 +29,8 @@ bool IsConnectionFailure(CallStatus status)
 
 } // namespace
 
+const QString NotConfiguredStatus = QStringLiteral("没有设置应用服务器（server.ini），不读取问题与公告");
+
 Tdm::Tdm(const NuvrethSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
@@ -37,12 +39,18 @@ Tdm::Tdm(const NuvrethSettings &settings, QObject *parent)
 
 void Tdm::Start()
 {
+    if (!configured()) {
+        setStatus(NotConfiguredStatus);
+        return;
+    }
+    setStatus(QStringLiteral("正在连接应用服务器…"));
     runCheck(Origin::Start);
 }
 
 void Tdm::CheckNews()
 {
-    runCheck(Origin::Check);
+    if (configured())
+        runCheck(Origin::Check);
 }
 
 void Tdm::TimerTick()
@@ -93,6 +101,8 @@ void Tdm::compareIds(qint64 maxQuestionId, qint64 maxAnnouncementId)
 
 void Tdm::ReloadQuestions()
 {
+    if (!configured())
+        return;
     beginCall();
     m_client.openData(QuestionListSql, {}, this, [this](const CallResult &list) {
         if (succeeded(list, Origin::User)) {
@@ -107,6 +117,8 @@ void Tdm::LoadAnnouncements()
 {
     m_announcements = {};
     Q_EMIT announcementsChanged();
+    if (!configured())
+        return;
     beginCall();
     m_client.openData(AnnouncementListSql, {}, this, [this](const CallResult &list) {
         if (succeeded(list, Origin::User)) {
@@ -132,10 +144,13 @@ bool Tdm::succeeded(const CallResult &result, Origin origin)
 {
     if (result.ok()) {
         m_connected = true;
+        setStatus(QStringLiteral("已连接应用服务器"));
         return true;
     }
     if (result.status == CallStatus::Cancelled)
         return false;
+    if (result.status != CallStatus::NotConfigured)
+        setStatus(result.error);
     if (IsConnectionFailure(result.status)) {
         const bool wasConnected = m_connected;
         m_connected = false;
@@ -152,6 +167,14 @@ bool Tdm::succeeded(const CallResult &result, Origin origin)
     }
     m_boxes.showError(result.error);
     return false;
+}
+
+void Tdm::setStatus(const QString &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(status);
 }
 
 void Tdm::beginCall()

@@ -13,6 +13,9 @@
 
 namespace nuvreth {
 
+// The status line when server.ini names no server.
+extern const QString NotConfiguredStatus;
+
 // Nuvreth's data module: the questions and announcements read from the vendor's application server, the reference
 // ids news is measured against, and the new question sent to it. Every call runs asynchronously; busy() is true
 // while one runs, so the window shows it and the timer starts no other check meanwhile.
@@ -24,7 +27,8 @@ public:
     explicit Tdm(const NuvrethSettings &settings, QObject *parent = nullptr);
 
     // Loads the question list and takes the largest question and announcement ids as the reference ids. A server
-    // that cannot be reached shows "连接不上服务器！" and "连接不上数据库！".
+    // that cannot be reached shows "连接不上服务器！" and "连接不上数据库！". Without a server address (most offices
+    // have no vendor server) nothing is asked and nothing is shown but the status line.
     void Start();
     // Reloads the question list and compares the largest ids with the reference ids. When the reference ids are
     // not known yet (no server at start), it takes them instead. A server that stays unreachable is retried on the
@@ -44,6 +48,9 @@ public:
     News news() const { return m_news; }
     bool busy() const { return m_running > 0; }
     bool connected() const { return m_connected; }
+    bool configured() const { return m_client.isConfigured(); }
+    // One line on the state of the connection, for the window's status line.
+    const QString &status() const { return m_status; }
     std::optional<qint64> MaxQuestionId() const { return m_maxQuestionId; }
     std::optional<qint64> MaxAnnouncementId() const { return m_maxAnnouncementId; }
     const QString &AccountName() const { return m_settings.accountName; }
@@ -54,6 +61,7 @@ Q_SIGNALS:
     void announcementsChanged();
     void newsChanged(nuvreth::News news);
     void busyChanged(bool busy);
+    void statusChanged(const QString &status);
 
 private:
     // Who asked for a call decides how loud its failure is.
@@ -63,6 +71,7 @@ private:
     void compareIds(qint64 maxQuestionId, qint64 maxAnnouncementId);
     // True when the call succeeded; else reports the failure as the origin wants it.
     bool succeeded(const platform::appserver::CallResult &result, Origin origin);
+    void setStatus(const QString &status);
     void beginCall();
     void endCall();
 
@@ -75,6 +84,7 @@ private:
     std::optional<qint64> m_maxAnnouncementId;
     News m_news = News::None;
     bool m_connected = false;
+    QString m_status;
     int m_running = 0;
 };
 

@@ -37,6 +37,7 @@ TfrmMain::TfrmMain(Tdm &dm, QWidget *parent)
     , m_footer(new QLabel)
     , m_ask(new QPushButton(QStringLiteral("提问")))
     , m_memo(new QPlainTextEdit)
+    , m_status(new QLabel)
     , m_timer(new QTimer(this))
     , m_frmWt(new TfrmWt(this))
     , m_frmWt1(new TfrmWt1(dm, this))
@@ -51,6 +52,7 @@ TfrmMain::TfrmMain(Tdm &dm, QWidget *parent)
     m_footer->setObjectName(QStringLiteral("lblRecordCount"));
     m_ask->setObjectName(QStringLiteral("btnOk"));
     m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_timer->setObjectName(QStringLiteral("Timer1"));
 
     m_banner->setAutoFillBackground(true);
@@ -93,6 +95,8 @@ TfrmMain::TfrmMain(Tdm &dm, QWidget *parent)
     m_pages->addTab(announcements, QStringLiteral("系统公告"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
+    m_status->setTextFormat(Qt::PlainText); // may carry a server's error text
+    layout->addWidget(m_status);
     showQuestions();
 
     connect(m_pages, &QTabWidget::currentChanged, this, &TfrmMain::PageControl1Change);
@@ -104,6 +108,8 @@ TfrmMain::TfrmMain(Tdm &dm, QWidget *parent)
     connect(&m_dm, &Tdm::announcementsChanged, this, &TfrmMain::showAnnouncements);
     connect(&m_dm, &Tdm::newsChanged, this, &TfrmMain::showNews);
     connect(&m_dm, &Tdm::busyChanged, this, &TfrmMain::showBusy);
+    connect(&m_dm, &Tdm::statusChanged, m_status, &QLabel::setText);
+    m_status->setText(m_dm.status());
 
     m_timer->start(CheckIntervalMs);
 }

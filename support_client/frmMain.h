@@ -50,6 +50,7 @@ private:
     QLabel *m_footer;
     QPushButton *m_ask;
     QPlainTextEdit *m_memo;
+    QLabel *m_status;
     QTimer *m_timer;
     TfrmWt *m_frmWt;
     TfrmWt1 *m_frmWt1;

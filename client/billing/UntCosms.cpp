@@ -1,5 +1,6 @@
 #include "client/billing/UntCosms.h"
 
+#include "platform/http/AnswerSizeLimit.h"
 #include "platform/text/Gb18030.h"
 
 #include <QNetworkAccessManager>
@@ -81,7 +82,7 @@ Gateway::Gateway(const QString &gatewayAddress, QObject *parent)
     , m_network(new QNetworkAccessManager(this))
     , m_timer(new QTimer(this))
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_reply) {
@@ -117,6 +118,7 @@ void Gateway::SendMt(const MtMessage &message, std::function<void(const MtResult
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     m_timedOut = false;
     QNetworkReply *reply = m_network->post(request, MtFormBody(message));
+    platform::http::LimitAnswerSize(reply);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
     m_timer->start(m_timeoutMs);
@@ -139,14 +141,22 @@ void Gateway::finish(QNetworkReply *reply)
     m_timer->stop();
     m_reply = nullptr;
     reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     MtResult result;
     if (m_timedOut) {
         result.Reply = QStringLiteral("短信网关无应答（超时）");
+    } else if (platform::http::AnswerTooLarge(reply)) {
+        result.Reply = QStringLiteral("短信网关") + platform::http::AnswerTooLargeText();
+    } else if (status >= 300 && status < 400) {
+        const QString target = reply->header(QNetworkRequest::LocationHeader).toUrl().toString();
+        result.Reply = QStringLiteral("短信网关要求转到另一地址（%1），为保护帐号和密码没有跟随，短信未发送")
+                           .arg(target.isEmpty() ? QStringLiteral("未说明") : target);
     } else if (reply->error() != QNetworkReply::NoError) {
         result.Reply = reply->errorString();
     } else {
         result.Reply = platform::text::decodeLegacyText(reply->readAll());
         result.Accepted = IsAccepted(result.Reply);
+        result.Answered = true;
     }
     auto done = std::move(m_done);
     m_done = nullptr;

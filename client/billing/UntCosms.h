@@ -49,9 +49,12 @@ struct MtResult
 {
     bool Accepted = false;
     QString Reply;
+    bool Answered = false; // the gateway answered itself (Reply is its text, not an error of the exchange)
 };
 
-// Sends notices one at a time without blocking; each request ends with its result or its time-out.
+// Sends notices one at a time without blocking; each request ends with its result or its time-out. A redirect is
+// never followed (the form carries the password) and an answer larger than the limit is cut off: both end the
+// request as not accepted, with the reason.
 class Gateway : public QObject
 {
     Q_OBJECT

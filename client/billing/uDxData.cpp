@@ -163,7 +163,9 @@ void NoticeRun::received(const NoticeBill &bill, const sms::MtResult &result)
     if (!m_running)
         return;
     if (!result.Accepted) {
-        Q_EMIT noted(QStringLiteral("房号：") + bill.Room + QStringLiteral("发送失败！"));
+        // a gateway's refusal is its own business; a failed exchange tells the operator why
+        Q_EMIT noted(QStringLiteral("房号：") + bill.Room + QStringLiteral("发送失败！")
+            + (result.Answered ? QString() : result.Reply));
     } else {
         ++m_accepted;
         try {

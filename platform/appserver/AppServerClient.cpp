@@ -1,5 +1,7 @@
 #include "AppServerClient.h"
 
+#include "platform/http/AnswerSizeLimit.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -94,6 +96,7 @@ void AppServerClient::start(const Call &call, QObject *context, Callback done)
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_manager->post(request, EncodeRequest(call, m_settings.serverName));
+    http::LimitAnswerSize(reply);
 
     Pending pending;
     pending.kind = call.kind;
@@ -151,6 +154,11 @@ CallResult AppServerClient::resultOf(QNetworkReply *reply, const Pending &pendin
     if (pending.abortedFor == CallStatus::CallTimeout) {
         return CallResult::Failure(CallStatus::CallTimeout,
             QStringLiteral("应用服务器（%1）在 %2 秒内没有应答").arg(where, Seconds(m_settings.callTimeoutMs)));
+    }
+
+    if (http::AnswerTooLarge(reply)) {
+        return CallResult::Failure(
+            CallStatus::BadAnswer, QStringLiteral("应用服务器（%1）").arg(where) + http::AnswerTooLargeText());
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -9,7 +9,8 @@
 namespace platform {
 
 // Every message box, question, file chooser and the opening of files and links goes through this service,
-// so that tests can put a recording fake in its place and assert the exact texts.
+// so that tests can put a recording fake in its place and assert the exact texts. Texts are shown as plain text,
+// since many come from outside (a server, a file, the database).
 class Messages
 {
 public:

@@ -9,32 +9,46 @@
 namespace platform {
 
 namespace {
+
 QWidget *owner()
 {
     return QApplication::activeWindow();
 }
+
+// Texts often come from outside (a server's error, a file, the database): they are shown as they stand, never
+// read as markup, so an image or link inside one is neither loaded nor followed.
+QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, owner());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
 } // namespace
 
 void WidgetMessages::showMessage(const QString &text)
 {
-    QMessageBox::information(owner(), applicationTitle(), text, QMessageBox::Ok);
+    showBox(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void WidgetMessages::messageBox(const QString &text, const QString &title)
 {
-    QMessageBox::information(owner(), title, text, QMessageBox::Ok);
+    showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool WidgetMessages::ask(const QString &text, const QString &title)
 {
-    return QMessageBox::question(owner(), title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return showBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 Messages::Answer WidgetMessages::askYesNoCancel(const QString &text, const QString &title)
 {
-    switch (QMessageBox::question(
-        owner(), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    switch (showBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -46,13 +60,13 @@ Messages::Answer WidgetMessages::askYesNoCancel(const QString &text, const QStri
 
 bool WidgetMessages::confirm(const QString &text, const QString &title)
 {
-    return QMessageBox::question(owner(), title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+    return showBox(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         == QMessageBox::Ok;
 }
 
 void WidgetMessages::showError(const QString &text)
 {
-    QMessageBox::critical(owner(), applicationTitle(), text, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 std::optional<QString> WidgetMessages::inputText(const QString &title, const QString &prompt, const QString &initial)

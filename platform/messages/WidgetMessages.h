@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The real dialogs, parented to the active window.
+// The real dialogs, parented to the active window. Message boxes show their texts as plain text.
 class WidgetMessages : public Messages
 {
 public:

@@ -1,4 +1,5 @@
 #include "FakeAppServer.h"
+#include "HostileHttpPeer.h"
 #include "TestEnvironment.h"
 
 #include "support_client/NuvrethSettings.h"
@@ -13,8 +14,11 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -90,6 +94,13 @@ struct Nuvreth
         return out;
     }
     QString memo() const { return window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(); }
+    QString status() const { return window->findChild<QLabel *>(QStringLiteral("StatusBar1"))->text(); }
+    // Points server.ini at another port (another peer).
+    void usePort(quint16 port)
+    {
+        platform::ini::writeString(env.machineFolder() + QStringLiteral("server.ini"), QStringLiteral("login1"),
+            QStringLiteral("dk"), QString::number(port));
+    }
     void chooseTab(int index)
     {
         window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(index);
@@ -301,6 +312,7 @@ private Q_SLOTS:
         QVERIFY(n.settled());
         QCOMPARE(n.env.messages().texts("box"), QStringList({"连接不上服务器！", "连接不上数据库！"}));
         QVERIFY(n.titles().isEmpty());
+        QVERIFY2(n.status().startsWith(QStringLiteral("连接不上应用服务器")), qPrintable(n.status()));
         QVERIFY(n.window->isVisible());
 
         n.env.messages().clear();
@@ -326,6 +338,87 @@ private Q_SLOTS:
         QVERIFY(n.tick());
         QVERIFY(n.dm->connected());
         QCOMPARE(n.env.messages().entries().size(), 1);
+    }
+
+    void noServerSetUpStartsQuietly_data()
+    {
+        QTest::addColumn<bool>("iniPresent");
+        QTest::newRow("no server.ini") << false;
+        QTest::newRow("empty address") << true;
+    }
+
+    void noServerSetUpStartsQuietly()
+    {
+        QFETCH(bool, iniPresent);
+        Nuvreth n;
+        const QString serverIni = n.env.machineFolder() + QStringLiteral("server.ini");
+        if (iniPresent)
+            platform::ini::writeString(serverIni, QStringLiteral("login1"), QStringLiteral("server1"), QString());
+        else
+            QVERIFY(QFile::remove(serverIni));
+        n.open();
+        QVERIFY(n.settled());
+        QVERIFY(n.window->isVisible());
+        QCOMPARE(n.status(), nuvreth::NotConfiguredStatus);
+        QVERIFY(n.tick());
+        n.chooseTab(1);
+        QVERIFY(n.settled());
+        n.chooseTab(0);
+        QVERIFY(n.settled());
+        QVERIFY(n.env.messages().entries().isEmpty());
+        QVERIFY(n.server.requests().isEmpty());
+        QCOMPARE(n.banner(), QStringLiteral("欢迎使用Tarnwell"));
+
+        // a question cannot go anywhere: the customer is told so
+        n.window->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        nuvreth::TfrmWt1 *ask = n.window->frmWt1();
+        QTest::keyClicks(ask->findChild<QLineEdit *>(QStringLiteral("edtTitle")), QStringLiteral("Water fee"));
+        QTest::keyClicks(ask->findChild<QPlainTextEdit *>(QStringLiteral("memWt")), QStringLiteral("Why so high?"));
+        QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QVERIFY(n.settled());
+        QCOMPARE(n.env.messages().texts(), QStringList({"没有设置应用服务器，未发出请求"}));
+        QCOMPARE(ask->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("Water fee"));
+    }
+
+    void anEndlessAnswerIsCutOff()
+    {
+        Nuvreth n;
+        HostileHttpPeer peer;
+        peer.streamEndlessly(R"({"ok":true,"columns":["id"],"rows":[)", false, 200 * 1024 * 1024);
+        n.usePort(peer.port());
+        n.open();
+        QVERIFY(QTest::qWaitFor([&n] { return !n.dm->busy(); }, 20000));
+        const QStringList errors = n.env.messages().texts("error");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("应答超过 8 MB")), qPrintable(errors.first()));
+        QCOMPARE(n.status(), errors.first());
+        QVERIFY(n.titles().isEmpty());
+    }
+
+    // A server's error text reaches the box as it stands, never read as markup.
+    void aServersErrorIsShownAsPlainText()
+    {
+        Nuvreth n;
+        const QString error = QStringLiteral("<img src=\"/dev/zero\"><b>拒绝</b>");
+        HostileHttpPeer peer;
+        peer.answer(200, {}, QJsonDocument(QJsonObject {{"ok", false}, {"error", error}}).toJson());
+        n.usePort(peer.port());
+        platform::setMessages(nullptr); // the real boxes, answered as soon as they are up
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                shown = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(10);
+        n.open();
+        QVERIFY(n.settled());
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, QStringLiteral("应用服务器拒绝了请求：") + error);
     }
 
     void errorsNeverStackBoxes()

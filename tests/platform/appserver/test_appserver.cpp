@@ -1,4 +1,6 @@
 #include "FakeAppServer.h"
+#include "HostileHttpPeer.h"
+#include "MemoryWatch.h"
 
 #include "platform/appserver/AppServerClient.h"
 #include "platform/appserver/CallWithLocalLoop.h"
@@ -293,6 +295,49 @@ private Q_SLOTS:
         const CallResult result = CallWithLocalLoop(client, FOnGetMax(MaxQuestion));
         QCOMPARE(result.status, CallStatus::InvalidSettings);
         QVERIFY2(result.error.contains(QStringLiteral("端口")), qPrintable(result.error));
+    }
+
+    void endlessAnswerIsCutOffAtTheLimit_data()
+    {
+        QTest::addColumn<bool>("announceLength");
+        QTest::newRow("streamed until the connection closes") << false;
+        QTest::newRow("announcing a huge length") << true;
+    }
+
+    void endlessAnswerIsCutOffAtTheLimit()
+    {
+        QFETCH(bool, announceLength);
+        constexpr qint64 MB = 1024 * 1024;
+        HostileHttpPeer peer;
+        peer.streamEndlessly(R"({"ok":true,"columns":["a"],"rows":[)", announceLength, 300 * MB);
+        ServerSettings settings = ServerSettings::FromTexts(
+            QStringLiteral("127.0.0.1"), QString::number(peer.port()), QStringLiteral("AppServer"));
+        settings.callTimeoutMs = 60000;
+        AppServerClient client(settings);
+
+        MemoryWatch memory;
+        const CallResult result = CallWithLocalLoop(client, FOnOpenData(QStringLiteral("select * from wt")));
+        QCOMPARE(result.status, CallStatus::BadAnswer);
+        QVERIFY2(result.error.contains(QStringLiteral("应答超过 8 MB")), qPrintable(result.error));
+        QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
+        QTRY_VERIFY(peer.streamEnded()); // the client hung up long before the peer ran dry
+        QVERIFY2(peer.bytesStreamed() < 48 * MB, qPrintable(QString::number(peer.bytesStreamed() / MB)));
+    }
+
+    void redirectsAreNotFollowed()
+    {
+        FakeAppServer elsewhere;
+        QVERIFY(Start(elsewhere));
+        HostileHttpPeer peer;
+        peer.redirectTo(307, QStringLiteral("http://127.0.0.1:%1/appserver").arg(elsewhere.port()));
+        AppServerClient client(ServerSettings::FromTexts(
+            QStringLiteral("127.0.0.1"), QString::number(peer.port()), QStringLiteral("AppServer")));
+
+        const CallResult result = CallWithLocalLoop(client, FOnGetMax(MaxQuestion));
+        QCOMPARE(result.status, CallStatus::BadAnswer);
+        QVERIFY2(result.error.contains(QStringLiteral("HTTP 307")), qPrintable(result.error));
+        QCOMPARE(peer.paths.size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
     }
 
     void answersAreChecked_data()

@@ -1,0 +1,133 @@
+#include "ClientFixture.h"
+#include "HostileHttpPeer.h"
+#include "MemoryWatch.h"
+#include "SqlTestHelpers.h"
+
+#include "client/billing/BillingWindows.h"
+#include "client/billing/UntCosms.h"
+#include "client/billing/uDx.h"
+#include "client/billing/uDxData.h"
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "client/core/FunctionWindows.h"
+#include "client/core/uMain.h"
+#include "lib/FormBase.h"
+#include "platform/ini/IniFile.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// The SMS gateway client against gateways that misbehave: one that sends the form elsewhere, one that never stops
+// answering.
+class TestSmsGateway : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
+        appState().OperatorName = QStringLiteral("system");
+        SetShowFormBlocking(false);
+    }
+    void cleanup()
+    {
+        if (QWidget *w = LastShownForm())
+            delete w;
+        SetShowFormBlocking(true);
+        SetShowFormMainWindow(nullptr);
+        ClearFunctionWindows();
+        m_fx.reset();
+        resetAppState();
+    }
+
+    // The form carries the password: a gateway that points elsewhere gets nothing re-sent, and the operator learns
+    // why the notice failed.
+    void aRedirectIsNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int status : {301, 302, 303, 307, 308})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
+
+    void aRedirectIsNotFollowed()
+    {
+        QFETCH(int, status);
+        HostileHttpPeer elsewhere;
+        elsewhere.answer(200, {}, "100 ok");
+        HostileHttpPeer gateway;
+        const QString target = elsewhere.address() + QStringLiteral("/sms/putMt/");
+        gateway.redirectTo(status, target);
+        platform::ini::writeString(
+            notices::DxIniPath(), QStringLiteral("TfrmDx"), notices::kGatewayKey, gateway.address());
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into cb (id, fw_id, fw_code, glc, lxr, lxdh, thismonth, istrue, isover, ysje) "
+                           "values (1, 9010, 'A#101', '一处', '张三', '13800000000', 202603, 1, 0, 350)")));
+
+        TfrmMain main;
+        m_fx->dm().SetMainWindow(&main);
+        SetShowFormMainWindow(&main);
+        RegisterBillingWindows();
+        main.RefreshActionStates();
+        main.FindAction(QStringLiteral("act_dx"))->trigger();
+        auto *w = qobject_cast<TfrmDx *>(LastShownForm().data());
+        QVERIFY(w);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnSelectAll")), Qt::LeftButton);
+        QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("edtCheck")), QStringLiteral("corp1"));
+        QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("Edit1")), QStringLiteral("acct"));
+        QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("Edit2")), QStringLiteral("secret"));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnSend")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->sending(), 5000);
+
+        QCOMPARE(gateway.bodies.size(), 1);
+        QVERIFY(elsewhere.paths.isEmpty());
+        QCOMPARE(w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+            QStringLiteral("房号：A#101发送失败！短信网关要求转到另一地址（%1），为保护帐号和密码没有跟随，短信未发送")
+                .arg(target));
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("短信群发发送完毕！")});
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from dx")).toInt(), 0);
+        QVERIFY(testsql::scalar(QStringLiteral("select otherfy_dq from cb where id=1")).isNull());
+        m_fx->dm().SetMainWindow(nullptr);
+    }
+
+    void anEndlessReplyIsCutOff_data()
+    {
+        QTest::addColumn<bool>("announceLength");
+        QTest::newRow("streamed until the connection closes") << false;
+        QTest::newRow("announcing a huge length") << true;
+    }
+
+    void anEndlessReplyIsCutOff()
+    {
+        QFETCH(bool, announceLength);
+        constexpr qint64 MB = 1024 * 1024;
+        HostileHttpPeer gateway;
+        gateway.streamEndlessly("100", announceLength, 300 * MB);
+        sms::Gateway client(gateway.address());
+        client.setTimeout(60000);
+        MemoryWatch memory;
+        bool done = false;
+        sms::MtResult result;
+        client.SendMt({}, [&](const sms::MtResult &r) {
+            result = r;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QVERIFY(!result.Accepted);
+        QCOMPARE(result.Reply, QStringLiteral("短信网关的应答超过 8 MB，已中止接收"));
+        QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
+        QTRY_VERIFY(gateway.streamEnded());
+        QVERIFY2(gateway.bytesStreamed() < 48 * MB, qPrintable(QString::number(gateway.bytesStreamed() / MB)));
+    }
+};
+
+QTEST_MAIN(TestSmsGateway)
+#include "test_sms_gateway.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+
+// Watches this process's resident memory while the event loop runs and keeps the highest rise above what it was
+// when the watch began.
+class MemoryWatch : public QObject
+{
+public:
+    MemoryWatch()
+        : m_start(residentBytes())
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { sample(); });
+        m_timer.start(5);
+    }
+
+    qint64 peakRise()
+    {
+        sample();
+        return m_peak - m_start;
+    }
+
+    // VmRSS of /proc/self/status; 0 where it cannot be read.
+    static qint64 residentBytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return 0;
+    }
+
+private:
+    void sample() { m_peak = qMax(m_peak, residentBytes()); }
+
+    QTimer m_timer;
+    qint64 m_start;
+    qint64 m_peak = m_start;
+};
