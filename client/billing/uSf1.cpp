@@ -1,4 +1,5 @@
 #include "client/billing/uSf1.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/billing/uSf2Data.h"
@@ -9,6 +10,7 @@
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/Form.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/base/Clock.h"
 #include "platform/bound/BoundComboBox.h"
 #include "platform/bound/BoundDateEdit.h"
@@ -261,6 +263,7 @@ TfrmSf1::~TfrmSf1()
     // a correction left unsaved when the window closes is dropped
     if (HasDM() && editing())
         platform::guarded([this] { bills()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSf1::bills() const
@@ -345,12 +348,8 @@ void TfrmSf1::btnSaveClick()
 {
     if (!editing())
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     corrections::SaveCorrection(*bills(), m_before);
     setEditing(false);
 }

@@ -1,4 +1,5 @@
 #include "client/billing/uSf2.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/billing/uSf2Data.h"
@@ -6,6 +7,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/PrintReport.h"
 #include "client/tenancy/RoomRecords.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/base/Clock.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
@@ -172,6 +174,7 @@ TfrmSf2::~TfrmSf2()
 {
     if (HasDM() && adding())
         platform::guarded([this] { instalments()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSf2::instalments() const
@@ -264,12 +267,8 @@ void TfrmSf2::btnSaveClick()
 {
     if (!adding())
         return;
-    for (platform::BoundNumberEdit *e : {m_collected, m_remaining}) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     if (m_collected->text().trimmed().isEmpty()) {
         platform::messages().messageBox(QStringLiteral("收取金额不能为空!"));
         m_collected->setFocus();

@@ -2,11 +2,13 @@
 
 #include "client/billing/Checkout.h"
 #include "client/billing/uTf_sub.h"
+#include "client/core/HomePage.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
 #include "client/core/SqlCatalogue.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/base/Error.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
@@ -134,6 +136,7 @@ TfrmSfTf::~TfrmSfTf()
         if (s == platform::Dataset::State::Insert || s == platform::Dataset::State::Edit)
             platform::guarded([tf] { tf->Cancel(); });
     }
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSfTf::query() const
@@ -211,12 +214,8 @@ void TfrmSfTf::BitBtn1Click()
     platform::Dataset &tf = *query();
     if (tf.state() != platform::Dataset::State::Insert)
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     if (!CheckNotEmpty(tf.FieldByName(QStringLiteral("tfdate")).AsString(), QStringLiteral("退房日期")))
         return;
 

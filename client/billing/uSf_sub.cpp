@@ -5,6 +5,7 @@
 #include "client/core/AppState.h"
 #include "client/core/PaymentType.h"
 #include "lib/FormBase.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/bound/BoundDateEdit.h"
@@ -140,10 +141,8 @@ void TfrmSf_sub::btnOkClick()
 {
     if (!m_bill || !m_bill->Active() || m_bill->IsEmpty())
         return;
-    if (!m_ssje->checkNumber()) {
-        m_ssje->setFocus();
+    if (!platform::CheckNumberEdits(this))
         return;
-    }
     if (m_bill->state() != platform::Dataset::State::Edit)
         m_bill->Edit();
     const double received = m_bill->FieldByName(QStringLiteral("ssje")).AsFloat();

@@ -9,6 +9,7 @@
 #include "client/tenancy/ctr_baseinfo.h"
 #include "client/tenancy/uSel_fw.h"
 #include "lib/AllClass.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/base/Clock.h"
 #include "platform/bound/BoundCheckBox.h"
 #include "platform/bound/BoundComboBox.h"
@@ -552,9 +553,12 @@ bool TfrmRecordEditor::checkBeforeSave()
     }
     if (!CheckAllNotEmpty(values, labels))
         return false;
+    QList<QLineEdit *> numbers;
     for (QWidget *w : std::as_const(m_ui.controls))
-        if (auto *number = qobject_cast<platform::BoundNumberEdit *>(w); number && !number->checkNumber())
-            return false;
+        if (auto *number = qobject_cast<platform::BoundNumberEdit *>(w))
+            numbers << number;
+    if (!platform::CheckNumberTexts(numbers))
+        return false;
     if (m_page->roomMustExist && !baseinfo::RoomExists(q.FieldByName(QStringLiteral("bm_id")).Value())) {
         platform::messages().messageBox(QStringLiteral("该房号还没出租，空房不可以退押金？"));
         return false;

@@ -1,4 +1,5 @@
 #include "client/tenancy/uFw.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/core/AppState.h"
@@ -9,6 +10,7 @@
 #include "client/tenancy/ctr_baseinfo.h"
 #include "client/tenancy/uPlfh.h"
 #include "lib/AllClass.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundLookupComboBox.h"
 #include "platform/bound/BoundNumberEdit.h"
@@ -136,6 +138,7 @@ TfrmFw::~TfrmFw()
     // a room left unsaved when the window closes is dropped, so the shared query is left browsing
     if (HasDM() && editing())
         platform::guarded([] { DM().cdsFw->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmFw::query() const
@@ -221,7 +224,6 @@ platform::BoundNumberEdit *TfrmFw::numberEdit(const char *field, QWidget *parent
     auto *e = new platform::BoundNumberEdit(parent);
     e->setObjectName(QStringLiteral("edt") + latin(field));
     e->bind(query(), latin(field));
-    m_numberEdits << e;
     return e;
 }
 
@@ -526,12 +528,8 @@ void TfrmFw::btnSaveClick()
 {
     if (!editing())
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numberEdits)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     platform::Dataset &room = *query();
     rooms::RoomShown shown;
     shown.RoomText = m_code->text();

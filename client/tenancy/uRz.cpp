@@ -1,5 +1,6 @@
 #include "client/tenancy/uRz.h"
 
+#include "client/core/HomePage.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
@@ -7,6 +8,7 @@
 #include "client/tenancy/TenancyControls.h"
 #include "client/tenancy/uSel_client.h"
 #include "lib/AllClass.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/base/Clock.h"
 #include "platform/bound/BoundComboBox.h"
 #include "platform/bound/BoundDateEdit.h"
@@ -98,6 +100,7 @@ TfrmRz::~TfrmRz()
     if (HasDM() && query()->state() == State::Insert)
         platform::guarded([this] { query()->Cancel(); });
     appState().FunctionNo = m_functionNo;
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmRz::query() const
@@ -320,7 +323,7 @@ void TfrmRz::hjExit()
 
 void TfrmRz::btnOkClick()
 {
-    if (query()->state() != State::Insert)
+    if (query()->state() != State::Insert || !platform::CheckNumberEdits(this))
         return;
     if (checkin::CommitCheckIn(*query()))
         accept();

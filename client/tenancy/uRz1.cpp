@@ -1,5 +1,6 @@
 #include "client/tenancy/uRz1.h"
 
+#include "client/core/HomePage.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
@@ -8,6 +9,7 @@
 #include "client/tenancy/TenancyControls.h"
 #include "client/tenancy/uSel_client.h"
 #include "lib/AllClass.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/bound/BoundCheckBox.h"
 #include "platform/bound/BoundComboBox.h"
 #include "platform/bound/BoundDateEdit.h"
@@ -85,6 +87,7 @@ TfrmRz1::~TfrmRz1()
 {
     if (HasDM() && editing())
         platform::guarded([this] { query()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmRz1::query() const
@@ -340,7 +343,7 @@ void TfrmRz1::btnEditClick()
 
 void TfrmRz1::btnSaveClick()
 {
-    if (!editing())
+    if (!editing() || !platform::CheckNumberEdits(this))
         return;
     if (correction::SaveCorrection(*query()))
         ToggleEditMode(this, true);

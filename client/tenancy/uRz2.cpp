@@ -7,6 +7,7 @@
 #include "client/tenancy/CheckInCorrection.h"
 #include "client/tenancy/CheckInPayments.h"
 #include "client/tenancy/TenancyControls.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
@@ -214,7 +215,7 @@ void TfrmRz2::btnAddClick()
 
 void TfrmRz2::btnSaveClick()
 {
-    if (!editing() || !m_amount->checkNumber())
+    if (!editing() || !platform::CheckNumberEdits(this))
         return;
     const QString id = payments::SaveInstalment(*DM().cdsRzysk);
     if (id.isEmpty())

@@ -1,8 +1,10 @@
 #include "client/tenancy/uYskbg.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/core/DataModule.h"
 #include "client/tenancy/RoomRecords.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
@@ -123,6 +125,7 @@ TfrmYskbg::~TfrmYskbg()
     // a change left unsaved when the window closes is dropped
     if (HasDM() && editing())
         platform::guarded([] { DM().cdsFw->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmYskbg::query() const
@@ -182,12 +185,8 @@ void TfrmYskbg::btnSaveClick()
     if (!editing())
         return;
     // nothing is written while a number is wrong
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     query()->Post();
     setEditing(false);
 }
