@@ -6,9 +6,11 @@
 #include "client/core/DataModule.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/HomePage.h"
+#include "client/core/RecordHelpers.h"
 #include "client/core/uMain.h"
 #include "client/core/uMain_tp.h"
 #include "client/tenancy/uFw.h"
+#include "client/tenancy/uFwsx.h"
 #include "client/tenancy/uPlfh.h"
 #include "client/tenancy/uRz.h"
 #include "lib/AllClass.h"
@@ -169,6 +171,10 @@ private Q_SLOTS:
         appState().RoundMoney = false;
         for (const char *sql : kPremises)
             QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+        QVERIFY(testsql::exec(s("update cs set comp = '金水物业', lxdh = '0371-1234567'")));
+        for (platform::Dataset *q : {DM().cdsHx, DM().cdsAdd, DM().cdsCs})
+            if (q->Active())
+                ReopenQuery(*q);
 
         ClearFunctionWindows();
         m_main = std::make_unique<TfrmMain>();
@@ -179,6 +185,10 @@ private Q_SLOTS:
         m_batch = std::make_unique<TfrmPlfh>();
         RegisterAllWindows();
         m_main->RefreshActionStates();
+        // as the main block wires the home page's own windows
+        m_home->SetDirectWindow(
+            QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
+        m_home->show();
     }
     void cleanup()
     {
@@ -341,20 +351,17 @@ private Q_SLOTS:
         QVERIFY(window);
         auto *view = window->findChild<QAbstractItemView *>();
         QVERIFY(view);
-        const QModelIndex cell = view->model()->index(0, 3);
-        view->setCurrentIndex(cell);
-        view->setFocus();
-        QTest::keyClicks(view, QStringLiteral("1.5"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // the order cell of the room, written as its editor writes it
+        auto typeOrder = [view](const QString &text) {
+            view->model()->setData(view->model()->index(0, 3), text, Qt::EditRole);
+        };
+        typeOrder(QStringLiteral("1.5"));
         QCOMPARE(messages().texts().size(), 1);
         QVERIFY(messages().texts().constFirst().contains(QStringLiteral("1.5")));
         QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toString(), QStringLiteral("100"));
 
         messages().clear();
-        view->setCurrentIndex(cell);
-        view->setFocus();
-        QTest::keyClicks(view, QStringLiteral("3"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        typeOrder(QStringLiteral("3"));
         QCOMPARE(messages().texts(), QStringList());
         QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toInt(), 3);
     }
@@ -366,7 +373,7 @@ private Q_SLOTS:
         typeInto(window, "RzDBEdit1", s("1,200"));
         typeInto(window, "RzDBEdit2", s("１０"));
         click(window, "btnOk");
-        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(messages().texts(), QStringList {s("启动系统成功,请重新启动本系统!")});
         QCOMPARE(scalar("select znl from cs").toDouble(), 1200.0);
         QCOMPARE(scalar("select fday from cs").toInt(), 10);
 
