@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,6 +385,38 @@ private Q_SLOTS:
         click(window, "btnOk");
         QCOMPARE(messages().texts(), QStringList {refused("每天房租滞纳率：")});
         QCOMPARE(scalar("select znl from cs").toDouble(), 1200.0);
+    }
+
+    // The shared record editor, on its page of other expenses.
+    void recordEditorStoresTheNumberShownOrNothing()
+    {
+        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (70, 22, '维修费', '维修费')")));
+        ReopenQuery(*DM().cdsWhtype);
+        QPointer<QWidget> window = runAction<QWidget>("act_other_wh");
+        QVERIFY(window);
+        QWidget *box = nullptr;
+        for (QGroupBox *b : window->findChildren<QGroupBox *>())
+            if (b->title() == s("其他支出输入框"))
+                box = b;
+        QVERIFY(box);
+        click(window, "btnAdd");
+        auto *type = control<QComboBox>(box, "main_tree");
+        QVERIFY(type);
+        type->setCurrentIndex(type->findText(s("维修费")));
+        typeInto(box, "name", s("水泵维修"));
+        typeInto(box, "expand12", s("1,200"));
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select expand12 from baseinfo where flag = 23").toDouble(), 1200.0);
+
+        click(window, "btnAdd");
+        type->setCurrentIndex(type->findText(s("维修费")));
+        typeInto(box, "name", s("换锁"));
+        typeInto(box, "expand12", QStringLiteral("12a"));
+        messages().clear();
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {refused("金额：")});
+        QCOMPARE(scalar("select count(*) from baseinfo where flag = 23").toInt(), 1);
     }
 
     // The home page's counters follow a check-in as soon as its window closes, without a change of tab.
