@@ -2,10 +2,10 @@
 
 #include "client/core/AppState.h"
 #include "lib/FormBase.h"
-#include "platform/bound/NumberEdits.h"
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 

@@ -7,12 +7,12 @@
 #include "client/tenancy/CheckInCorrection.h"
 #include "client/tenancy/CheckInPayments.h"
 #include "client/tenancy/TenancyControls.h"
-#include "platform/bound/NumberEdits.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 

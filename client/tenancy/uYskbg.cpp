@@ -4,11 +4,11 @@
 
 #include "client/core/DataModule.h"
 #include "client/tenancy/RoomRecords.h"
-#include "platform/bound/NumberEdits.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"

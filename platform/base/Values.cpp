@@ -45,13 +45,20 @@ QChar asciiOf(QChar c)
     if (u >= 0xFF10 && u <= 0xFF19)
         return QChar(char16_t(u'0' + (u - 0xFF10)));
     switch (u) {
-    case 0xFF0E: return QLatin1Char('.'); // ．
-    case 0xFF0D: return QLatin1Char('-'); // －
-    case 0xFF0B: return QLatin1Char('+'); // ＋
-    case 0xFF0C: return QLatin1Char(','); // ，
-    case 0xFF45: return QLatin1Char('e'); // ｅ
-    case 0xFF25: return QLatin1Char('E'); // Ｅ
-    default: return c;
+    case 0xFF0E:
+        return QLatin1Char('.'); // ．
+    case 0xFF0D:
+        return QLatin1Char('-'); // －
+    case 0xFF0B:
+        return QLatin1Char('+'); // ＋
+    case 0xFF0C:
+        return QLatin1Char(','); // ，
+    case 0xFF45:
+        return QLatin1Char('e'); // ｅ
+    case 0xFF25:
+        return QLatin1Char('E'); // Ｅ
+    default:
+        return c;
     }
 }
 

@@ -30,7 +30,7 @@ protected:
 
 private:
     bool m_typed = false; // text typed since the field's value was last shown
-    QVariant m_before;    // the field's value before the typing began
+    QVariant m_before; // the field's value before the typing began
 };
 
 } // namespace platform

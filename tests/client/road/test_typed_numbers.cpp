@@ -187,8 +187,7 @@ private Q_SLOTS:
         RegisterAllWindows();
         m_main->RefreshActionStates();
         // as the main block wires the home page's own windows
-        m_home->SetDirectWindow(
-            QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
+        m_home->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
         m_home->show();
     }
     void cleanup()
@@ -353,9 +352,8 @@ private Q_SLOTS:
         auto *view = window->findChild<QAbstractItemView *>();
         QVERIFY(view);
         // the order cell of the room, written as its editor writes it
-        auto typeOrder = [view](const QString &text) {
-            view->model()->setData(view->model()->index(0, 3), text, Qt::EditRole);
-        };
+        auto typeOrder
+            = [view](const QString &text) { view->model()->setData(view->model()->index(0, 3), text, Qt::EditRole); };
         typeOrder(QStringLiteral("1.5"));
         QCOMPARE(messages().texts().size(), 1);
         QVERIFY(messages().texts().constFirst().contains(QStringLiteral("1.5")));

@@ -237,7 +237,8 @@ private Q_SLOTS:
         const QString photo = data() + QStringLiteral("image/card") + id + QStringLiteral(".bmp");
         QCOMPARE(testsql::scalar(QStringLiteral("select tp from baseinfo where id = ?"), {id}).toString(), photo);
         QVERIFY(QFile::exists(photo));
-        QCOMPARE(QDir(data() + QStringLiteral("image")).entryList(QDir::Files), QStringList {QStringLiteral("card") + id + QStringLiteral(".bmp")});
+        QCOMPARE(QDir(data() + QStringLiteral("image")).entryList(QDir::Files),
+            QStringList {QStringLiteral("card") + id + QStringLiteral(".bmp")});
     }
 
     void numbersThatFailTheirCheckAreSaved_data()
