@@ -1,4 +1,5 @@
 #include "client/billing/uSf1.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/billing/uSf2Data.h"
@@ -15,6 +16,7 @@
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
@@ -263,6 +265,7 @@ TfrmSf1::~TfrmSf1()
     // a correction left unsaved when the window closes is dropped
     if (HasDM() && editing())
         platform::guarded([this] { bills()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSf1::bills() const
@@ -347,12 +350,8 @@ void TfrmSf1::btnSaveClick()
 {
     if (!editing())
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     corrections::SaveCorrection(*bills(), m_before);
     setEditing(false);
 }

@@ -1,4 +1,5 @@
 #include "client/billing/uSf2.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/billing/uSf2Data.h"
@@ -13,6 +14,7 @@
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
@@ -175,6 +177,7 @@ TfrmSf2::~TfrmSf2()
 {
     if (HasDM() && adding())
         platform::guarded([this] { instalments()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSf2::instalments() const
@@ -267,12 +270,8 @@ void TfrmSf2::btnSaveClick()
 {
     if (!adding())
         return;
-    for (platform::BoundNumberEdit *e : {m_collected, m_remaining}) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     if (m_collected->text().trimmed().isEmpty()) {
         platform::messages().messageBox(QStringLiteral("收取金额不能为空!"));
         m_collected->setFocus();

@@ -4,6 +4,7 @@
 #include "client/billing/uTf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/HomePage.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
 #include "client/core/SqlCatalogue.h"
@@ -12,6 +13,7 @@
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -134,6 +136,7 @@ TfrmSfTf::~TfrmSfTf()
         if (s == platform::Dataset::State::Insert || s == platform::Dataset::State::Edit)
             platform::guarded([tf] { tf->Cancel(); });
     }
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSfTf::query() const
@@ -213,12 +216,8 @@ void TfrmSfTf::BitBtn1Click()
     platform::Dataset &tf = *query();
     if (tf.state() != platform::Dataset::State::Insert)
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     if (!CheckNotEmpty(tf.FieldByName(QStringLiteral("tfdate")).AsString(), QStringLiteral("退房日期")))
         return;
 

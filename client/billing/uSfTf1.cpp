@@ -1,5 +1,7 @@
 #include "client/billing/uSfTf1.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/LikePattern.h"
 
 #include "client/billing/Checkout.h"
@@ -203,6 +205,7 @@ TfrmSfTf1::~TfrmSfTf1()
 {
     if (HasDM() && editing())
         platform::guarded([this] { query()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmSfTf1::query() const
@@ -289,12 +292,8 @@ void TfrmSfTf1::btnSaveClick()
 {
     if (!editing())
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     try {
         checkout::SaveCorrection(*query());
     } catch (...) {

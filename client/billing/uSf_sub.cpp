@@ -10,6 +10,7 @@
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -140,10 +141,8 @@ void TfrmSf_sub::btnOkClick()
 {
     if (!m_bill || !m_bill->Active() || m_bill->IsEmpty())
         return;
-    if (!m_ssje->checkNumber()) {
-        m_ssje->setFocus();
+    if (!platform::CheckNumberEdits(this))
         return;
-    }
     if (m_bill->state() != platform::Dataset::State::Edit)
         m_bill->Edit();
     const double received = m_bill->FieldByName(QStringLiteral("ssje")).AsFloat();

@@ -5,6 +5,7 @@
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
@@ -122,24 +123,22 @@ void TfrmTf_sub::FormShow()
 
 void TfrmTf_sub::BitBtn1Click()
 {
+    QList<QLineEdit *> edits;
+    for (std::size_t i = 0; i < 4; ++i)
+        edits << m_previous[i] << m_final[i];
+    if (!platform::CheckNumberTexts(edits, false))
+        return;
     checkout::Readings previous {};
     checkout::Readings final {};
     for (std::size_t i = 0; i < 4; ++i) {
-        const auto p = platform::NumberFromText(m_previous[i]->text());
-        const auto f = platform::NumberFromText(m_final[i]->text());
-        if (!p || !f) {
-            platform::messages().messageBox(checkout::kInvalidNumber);
-            (p ? m_final[i] : m_previous[i])->setFocus();
-            return;
-        }
-        previous[i] = *p;
-        final[i] = *f;
+        previous[i] = platform::NumberFromText(m_previous[i]->text()).value_or(0);
+        final[i] = platform::NumberFromText(m_final[i]->text()).value_or(0);
     }
     const checkout::FinalFees fees
         = checkout::ComputeFinalFees(m_tenancy, previous, final, checkout::LoadUnitPrices(appState().SelectedRoomId));
     checkout::Handover &h = checkout::handover();
     for (std::size_t i = 0; i < 4; ++i)
-        h.CheckoutFinalReadings[i] = m_final[i]->text().trimmed();
+        h.CheckoutFinalReadings[i] = platform::NumberTextFromInput(m_final[i]->text()).value_or(QString());
     h.CheckoutUsages = fees.Usages;
     h.CheckoutMeterFees = fees.Fees;
     accept();

@@ -1,6 +1,7 @@
 #include "client/core/HomePage.h"
 
 #include "client/core/AppState.h"
+#include "client/core/DataModule.h"
 #include "client/core/PaymentType.h"
 #include "client/core/RentInTransit.h"
 #include "client/core/SqlCatalogue.h"
@@ -8,6 +9,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
+#include "platform/messages/Guarded.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -144,6 +146,13 @@ void RefreshHomeCounters()
     const HomeCounters counters = ComputeHomeCounters();
     if (countersView())
         countersView()(counters);
+}
+
+void RefreshHomeCountersIfShown()
+{
+    if (!countersView() || !HasDM() || !DM().Connected())
+        return;
+    platform::guarded([] { RefreshHomeCounters(); });
 }
 
 void SetHomeCountersView(std::function<void(const HomeCounters &)> view)

@@ -49,6 +49,9 @@ HomeCounters ComputeHomeCounters();
 void RefreshHomeCounters();
 // The home page registers where the counters go; an empty function when it is gone.
 void SetHomeCountersView(std::function<void(const HomeCounters &)> view);
+// After a window that changes rooms, tenancies or bills closes: the counters again, when the home page shows them
+// and the database is connected. A failure is shown, never thrown.
+void RefreshHomeCountersIfShown();
 
 // Rebuilds wcb with the current tenancies that are paid up to a day of this month and have no bill row of this
 // month, and returns how many of them settle from today up to five days ahead.

@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -387,19 +388,13 @@ bool TfrmSystem2::numbersValid()
         if (b.Type != Kind::Real && b.Type != Kind::Integer)
             continue;
         const QString text = controlValue(b).trimmed();
-        bool ok = IsNumber(text);
-        if (ok && b.Type == Kind::Integer) {
-            // a whole-number column takes a whole number it can hold
-            const double value = platform::NumberFromText(text).value_or(0.0);
-            ok = std::floor(value) == value && std::fabs(value) <= std::numeric_limits<int>::max();
-            if (!ok)
-                platform::messages().messageBox(QStringLiteral("输入不正确,请输入数值型!"));
-        }
-        if (!ok) {
-            if (b.Widget->isVisible())
-                b.Widget->setFocus();
-            return false;
-        }
+        const std::optional<double> value = text.isEmpty() ? 0.0 : platform::NumberFromText(text);
+        bool ok = value.has_value();
+        // a whole-number column takes a whole number it can hold
+        if (ok && b.Type == Kind::Integer)
+            ok = std::floor(*value) == *value && std::fabs(*value) <= std::numeric_limits<int>::max();
+        if (!ok)
+            return platform::RefuseNumber(b.Widget);
     }
     return true;
 }

@@ -29,13 +29,22 @@ QString loginSetting(const QString &appPath, const char *key)
         .trimmed();
 }
 
-// Copies the card photo over any earlier one of the same number; the destination's path, empty when it failed.
-QString copyCardPhoto(const QString &source, const QString &appPath, const QString &idNumber)
+// The photo's file name: the identity number when it is a valid one, else a name made from the tenant's id, so
+// nothing read from a card ever reaches a path.
+QString photoFileName(const QString &idNumber, qint64 tenantId)
+{
+    if (IsValidIdNumberForFileName(idNumber))
+        return idNumber + QStringLiteral(".bmp");
+    return QStringLiteral("card") + QString::number(tenantId) + QStringLiteral(".bmp");
+}
+
+// Copies the card photo over any earlier one of the same name; the destination's path, empty when it failed.
+QString copyCardPhoto(const QString &source, const QString &appPath, const QString &fileName)
 {
     const QDir data(appPath);
     if (!data.mkpath(QStringLiteral("image")))
         return QString();
-    const QString target = data.filePath(QStringLiteral("image/") + idNumber + QStringLiteral(".bmp"));
+    const QString target = data.filePath(QStringLiteral("image/") + fileName);
     const QString staged = target + QStringLiteral(".new");
     QFile::remove(staged);
     if (!QFile::copy(source, staged))
@@ -78,19 +87,16 @@ SavedCardTenant SaveCardTenant(const CardTenantForm &form, const QString &appPat
     const QDate birth = QDate::fromString(form.birth, Qt::ISODate);
     if (form.contactName.trimmed().isEmpty() || form.idNumber.isEmpty() || !birth.isValid())
         throw CardTenantError(QStringLiteral("身份证信息不完整，请重新读卡！"));
-    if (!IsValidIdNumberForFileName(form.idNumber))
-        throw CardTenantError(QStringLiteral("身份证号码不正确，请重新读卡！"));
 
     SavedCardTenant saved;
-    const QString photo = QDir(appPath).filePath(QStringLiteral("photo.bmp"));
-    if (QFileInfo(photo).isFile()) {
-        saved.photoPath = copyCardPhoto(photo, appPath, form.idNumber);
-        saved.photoCopyFailed = saved.photoPath.isEmpty();
-    }
-
     const QSqlDatabase db = DM().cdsPublic->Database();
     platform::Transaction tx(db);
     saved.id = NextIdOn(db, QStringLiteral("baseinfo"));
+    const QString photo = QDir(appPath).filePath(QStringLiteral("photo.bmp"));
+    if (QFileInfo(photo).isFile()) {
+        saved.photoPath = copyCardPhoto(photo, appPath, photoFileName(form.idNumber, saved.id));
+        saved.photoCopyFailed = saved.photoPath.isEmpty();
+    }
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "insert into baseinfo (id, flag, code, expand7, expand8, expand15, expand3, expand2, expand1, expand9, "

@@ -50,9 +50,9 @@ struct SavedCardTenant
     bool photoCopyFailed = false; // the card's photo exists but could not be copied
 };
 
-// Creates the tenant row (kind 2) of a read card: the card photo (<appPath>photo.bmp) is copied to
-// <appPath>image/<identity number>.bmp first, then the new id and the row go in one transaction. Throws
-// CardTenantError, writing nothing, when the tenant name is blank, the card record is incomplete (no name, no
-// identity number, a birth date that is not a date) or the identity number is not one; SqlError when the database
-// fails.
+// Creates the tenant row (kind 2) of a read card with the number as read: the new id, the card photo
+// (<appPath>photo.bmp copied to <appPath>image/<identity number>.bmp, or image/card<id>.bmp when the number is not a
+// valid one) and the row, the id and the row in one transaction. Throws CardTenantError, writing nothing, when the
+// tenant name is blank or the card record is incomplete (no name, no identity number, a birth date that is not a
+// date); SqlError when the database fails.
 SavedCardTenant SaveCardTenant(const CardTenantForm &form, const QString &appPath);

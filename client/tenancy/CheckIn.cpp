@@ -150,6 +150,7 @@ void ApplyFirstCharge(platform::Dataset &t)
         Set(t, kCustomFees[i], charge.field[i]);
     Set(t, "hj", charge.hj);
     Set(t, "ysje", charge.ysje);
+    ApplyBalance(t); // the balance follows the new amounts, never left from the old ones
 }
 
 void ApplyRentDates(platform::Dataset &t)
@@ -190,6 +191,7 @@ void ApplyTotals(platform::Dataset &t)
         customFees(t), appState().RoundMoney);
     Set(t, "hj", total);
     Set(t, "ysje", total);
+    ApplyBalance(t);
 }
 
 void ApplyBalance(platform::Dataset &t)

@@ -30,7 +30,8 @@ struct RoomChoice
 void FillFromRoom(platform::Dataset &tenancy, const RoomChoice &room);
 
 // The first charge of the row (rent, days, fees, total, amount due) for its payment type jzlx. Raises
-// platform::AppError on a settlement day, date or room fee that cannot be used; the row is then unchanged.
+// platform::AppError on a settlement day, date or room fee that cannot be used; the row is then unchanged. The
+// balance yskye follows (ApplyBalance).
 void ApplyFirstCharge(platform::Dataset &tenancy);
 // zjyxq and zjyxq_zx: the contract end for daily payers, else the date the first charge pays the rent until.
 void ApplyRentDates(platform::Dataset &tenancy);
@@ -39,7 +40,7 @@ void ApplyRentDates(platform::Dataset &tenancy);
 bool ApplyPaymentType(platform::Dataset &tenancy);
 // sbyj := yj1 + yj2 + yj3 + yj4.
 void ApplyDepositTotal(platform::Dataset &tenancy);
-// hj := the deposits, the rent and the fees, rounded as money; ysje := hj.
+// hj := the deposits, the rent and the fees, rounded as money; ysje := hj; the balance yskye follows.
 void ApplyTotals(platform::Dataset &tenancy);
 // yskye := ysje - hj, while the row is being edited.
 void ApplyBalance(platform::Dataset &tenancy);

@@ -18,6 +18,7 @@
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
@@ -539,9 +540,12 @@ bool TfrmRecordEditor::checkBeforeSave()
     }
     if (!CheckAllNotEmpty(values, labels))
         return false;
+    QList<QLineEdit *> numbers;
     for (QWidget *w : std::as_const(m_ui.controls))
-        if (auto *number = qobject_cast<platform::BoundNumberEdit *>(w); number && !number->checkNumber())
-            return false;
+        if (auto *number = qobject_cast<platform::BoundNumberEdit *>(w))
+            numbers << number;
+    if (!platform::CheckNumberTexts(numbers))
+        return false;
     if (m_page->roomMustExist && !baseinfo::RoomExists(q.FieldByName(QStringLiteral("bm_id")).Value())) {
         platform::messages().messageBox(QStringLiteral("该房号还没出租，空房不可以退押金？"));
         return false;

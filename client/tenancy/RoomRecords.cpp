@@ -11,6 +11,7 @@
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace rooms {
@@ -251,7 +252,7 @@ QVariant numberValue(const BatchRoomInput &input, const QString &column)
     if (!n)
         throw platform::AppError(QStringLiteral("输入不正确,请输入数值型!"));
     if (isTextColumn(column))
-        return typed;
+        return platform::NumberTextFromInput(typed).value_or(typed);
     return *n;
 }
 
@@ -271,8 +272,11 @@ QStringList SplitRoomNumbers(const QString &text)
 {
     QStringList pieces;
     QString rest = text.trimmed();
-    while (rest.contains(QLatin1Char(','))) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    static const QRegularExpression commas(QStringLiteral("[,，]"));
+    for (;;) {
+        const qsizetype comma = rest.indexOf(commas);
+        if (comma < 0)
+            break;
         pieces << rest.left(comma).trimmed();
         rest = rest.mid(comma + 1).trimmed();
     }
@@ -300,7 +304,10 @@ bool CheckBatchInput(const BatchRoomInput &input, QString *invalidColumn)
         if (!typed.isEmpty() && !platform::NumberFromText(typed)) {
             if (invalidColumn)
                 *invalidColumn = column;
-            return refuse(QStringLiteral("输入不正确,请输入数值型!"));
+            QString label = input.NumberLabels.value(column);
+            if (!label.isEmpty() && !label.endsWith(QStringLiteral("：")))
+                label += QStringLiteral("：");
+            return refuse(label + QStringLiteral("输入不正确,请输入数值型!"));
         }
     }
     return true;
@@ -393,9 +400,9 @@ QString BatchResultMessage(const QList<BatchPiece> &pieces)
             break;
         }
     }
-    if (skipped.isEmpty())
-        return QStringLiteral("批量增加完毕!");
     const QString separator = QStringLiteral("、");
+    if (skipped.isEmpty())
+        return QStringLiteral("批量增加完毕!\n已增加%1间：").arg(created.size()) + created.join(separator);
     QString message = created.isEmpty()
         ? QStringLiteral("没有增加任何房间!")
         : QStringLiteral("批量增加完毕!\n已增加%1间：").arg(created.size()) + created.join(separator);

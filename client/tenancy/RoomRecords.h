@@ -3,6 +3,7 @@
 #include "client/core/SqlCatalogue.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -87,7 +88,7 @@ bool RoomMayCheckOut(platform::Dataset &rooms);
 struct BatchRoomInput
 {
     QString BuildingNo;
-    QString RoomNumbers; // separated by ","
+    QString RoomNumbers; // separated by "," or "，"
     QString RoomType; // the list item: type id, "$", type name
     QString Office = QStringLiteral("管理处");
     QString WaterMeter = QStringLiteral("总水表");
@@ -96,6 +97,8 @@ struct BatchRoomInput
     // the numbers by their column: expand1 (area), expand4 (deposit), expand5 (rent), ckzj, expand13, expand14,
     // field1 .. field6, z1 .. z4
     QList<QPair<QString, QString>> Numbers;
+    // the labels the window shows beside the number columns, named in the message for a bad number
+    QMap<QString, QString> NumberLabels;
 };
 
 // The number columns of a batch, in the order the window shows them.
@@ -112,8 +115,8 @@ struct BatchPiece
     Outcome Result = Outcome::Created;
 };
 
-// The room numbers of the text, in order: the pieces between the commas, trimmed, an empty piece included; a
-// comma at the end adds no piece.
+// The room numbers of the text, in order: the pieces between the commas ("," or the full-width "，"), trimmed, an
+// empty piece included; a comma at the end adds no piece.
 QStringList SplitRoomNumbers(const QString &text);
 
 // The required choices and every number, before anything is written: the message of the first fault and false.
@@ -124,7 +127,8 @@ bool CheckBatchInput(const BatchRoomInput &input, QString *invalidColumn = nullp
 // already have. Raises SqlError when a statement fails: then no room is created.
 QList<BatchPiece> CreateBatchRooms(const BatchRoomInput &input);
 
-// "批量增加完毕!" when every piece became a room; otherwise which rooms were created and which pieces skipped.
+// "批量增加完毕!" with the rooms created, and the pieces skipped when there are any; "没有增加任何房间!" with
+// the pieces skipped when nothing was created.
 QString BatchResultMessage(const QList<BatchPiece> &pieces);
 
 // --- Display order -----------------------------------------------------------------------------------------------

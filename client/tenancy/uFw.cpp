@@ -1,4 +1,5 @@
 #include "client/tenancy/uFw.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/core/AppState.h"
@@ -14,6 +15,7 @@
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
@@ -141,6 +143,7 @@ TfrmFw::~TfrmFw()
     // a room left unsaved when the window closes is dropped, so the shared query is left browsing
     if (HasDM() && editing())
         platform::guarded([] { DM().cdsFw->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmFw::query() const
@@ -226,7 +229,6 @@ platform::BoundNumberEdit *TfrmFw::numberEdit(const char *field, QWidget *parent
     auto *e = new platform::BoundNumberEdit(parent);
     e->setObjectName(QStringLiteral("edt") + latin(field));
     e->bind(query(), latin(field));
-    m_numberEdits << e;
     return e;
 }
 
@@ -531,12 +533,8 @@ void TfrmFw::btnSaveClick()
 {
     if (!editing())
         return;
-    for (platform::BoundNumberEdit *e : std::as_const(m_numberEdits)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     platform::Dataset &room = *query();
     rooms::RoomShown shown;
     shown.RoomText = m_code->text();

@@ -96,7 +96,6 @@ private:
     platform::BoundNumberEdit *m_rent = nullptr;
     platform::BoundNumberEdit *m_fee0 = nullptr;
     std::array<platform::BoundNumberEdit *, 4> m_deposits {};
-    QList<platform::BoundNumberEdit *> m_numberEdits; // every number, checked on save
     std::array<QLabel *, 8> m_feeLabels {};
     std::array<QLabel *, 4> m_meterLabels {};
     bool m_shown = false;

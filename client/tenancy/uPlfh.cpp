@@ -1,10 +1,12 @@
 #include "client/tenancy/uPlfh.h"
 
 #include "client/core/AppState.h"
+#include "client/core/HomePage.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -205,8 +207,10 @@ void TfrmPlfh::BitBtn4Click()
     input.WaterMeter = m_waterMeter->text();
     input.PowerMeter = m_powerMeter->text();
     input.Orientation = m_orientation->currentText();
-    for (const QString &column : rooms::BatchNumberColumns())
+    for (const QString &column : rooms::BatchNumberColumns()) {
         input.Numbers.append({column, m_numbers.value(column)->text()});
+        input.NumberLabels.insert(column, platform::FieldLabel(m_numbers.value(column)));
+    }
 
     QString invalid;
     if (!rooms::CheckBatchInput(input, &invalid)) {
@@ -219,6 +223,8 @@ void TfrmPlfh::BitBtn4Click()
     platform::messages().messageBox(rooms::BatchResultMessage(pieces));
     const bool anyCreated = std::any_of(pieces.begin(), pieces.end(),
         [](const rooms::BatchPiece &p) { return p.Result == rooms::BatchPiece::Outcome::Created; });
-    if (anyCreated)
+    if (anyCreated) {
+        RefreshHomeCountersIfShown();
         accept();
+    }
 }

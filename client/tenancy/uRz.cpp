@@ -2,6 +2,7 @@
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/HomePage.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckIn.h"
 #include "client/tenancy/TenancyControls.h"
@@ -14,6 +15,7 @@
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -96,6 +98,7 @@ TfrmRz::~TfrmRz()
     // a check-in not confirmed leaves nothing behind
     if (HasDM() && query()->state() == State::Insert)
         platform::guarded([this] { query()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmRz::query() const
@@ -317,7 +320,7 @@ void TfrmRz::hjExit()
 
 void TfrmRz::btnOkClick()
 {
-    if (query()->state() != State::Insert)
+    if (query()->state() != State::Insert || !platform::CheckNumberEdits(this))
         return;
     if (checkin::CommitCheckIn(*query()))
         accept();

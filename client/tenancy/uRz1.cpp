@@ -2,6 +2,7 @@
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/HomePage.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckIn.h"
 #include "client/tenancy/CheckInCorrection.h"
@@ -15,6 +16,7 @@
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
@@ -87,6 +89,7 @@ TfrmRz1::~TfrmRz1()
 {
     if (HasDM() && editing())
         platform::guarded([this] { query()->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmRz1::query() const
@@ -342,7 +345,7 @@ void TfrmRz1::btnEditClick()
 
 void TfrmRz1::btnSaveClick()
 {
-    if (!editing())
+    if (!editing() || !platform::CheckNumberEdits(this))
         return;
     if (correction::SaveCorrection(*query()))
         ToggleEditMode(this, true);

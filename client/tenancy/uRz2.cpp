@@ -12,6 +12,7 @@
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/BoundTextEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 
@@ -216,7 +217,7 @@ void TfrmRz2::btnAddClick()
 
 void TfrmRz2::btnSaveClick()
 {
-    if (!editing() || !m_amount->checkNumber())
+    if (!editing() || !platform::CheckNumberEdits(this))
         return;
     const QString id = payments::SaveInstalment(*DM().cdsRzysk);
     if (id.isEmpty())

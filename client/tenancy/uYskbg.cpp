@@ -1,4 +1,5 @@
 #include "client/tenancy/uYskbg.h"
+#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
 
 #include "client/core/DataModule.h"
@@ -8,6 +9,7 @@
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
@@ -126,6 +128,7 @@ TfrmYskbg::~TfrmYskbg()
     // a change left unsaved when the window closes is dropped
     if (HasDM() && editing())
         platform::guarded([] { DM().cdsFw->Cancel(); });
+    RefreshHomeCountersIfShown(); // rooms, tenancies or bills may have changed
 }
 
 platform::Dataset *TfrmYskbg::query() const
@@ -185,12 +188,8 @@ void TfrmYskbg::btnSaveClick()
     if (!editing())
         return;
     // nothing is written while a number is wrong
-    for (platform::BoundNumberEdit *e : std::as_const(m_numbers)) {
-        if (!e->checkNumber()) {
-            e->setFocus();
-            return;
-        }
-    }
+    if (!platform::CheckNumberEdits(this))
+        return;
     query()->Post();
     setEditing(false);
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -35,13 +36,65 @@ QString LookupKey(const QVariant &value)
     }
 }
 
-std::optional<double> NumberFromText(const QString &text)
+namespace {
+
+// Full-width digits and signs as Chinese input methods type them, in their ASCII form.
+QChar asciiOf(QChar c)
 {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19)
+        return QChar(char16_t(u'0' + (u - 0xFF10)));
+    switch (u) {
+    case 0xFF0E:
+        return QLatin1Char('.'); // ．
+    case 0xFF0D:
+        return QLatin1Char('-'); // －
+    case 0xFF0B:
+        return QLatin1Char('+'); // ＋
+    case 0xFF0C:
+        return QLatin1Char(','); // ，
+    case 0xFF45:
+        return QLatin1Char('e'); // ｅ
+    case 0xFF25:
+        return QLatin1Char('E'); // Ｅ
+    default:
+        return c;
+    }
+}
+
+// Grouping commas stand only between groups of three digits before the decimal point: 1,200 and 12,345.5, not
+// 1,5 or 12,00.
+bool groupingIsValid(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?$"));
+    return grouped.match(text).hasMatch();
+}
+
+} // namespace
+
+std::optional<QString> NumberTextFromInput(const QString &text)
+{
+    QString t = text.trimmed();
+    for (QChar &c : t)
+        c = asciiOf(c);
+    if (t.contains(QLatin1Char(','))) {
+        if (!groupingIsValid(t))
+            return std::nullopt;
+        t.remove(QLatin1Char(','));
+    }
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = t.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return t;
+}
+
+std::optional<double> NumberFromText(const QString &text)
+{
+    const std::optional<QString> t = NumberTextFromInput(text);
+    if (!t)
+        return std::nullopt;
+    return t->toDouble();
 }
 
 std::optional<double> NumberFromValue(const QVariant &value)

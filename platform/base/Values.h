@@ -32,8 +32,12 @@ inline bool IsNumericValue(const QVariant &value)
 QString LookupKey(const QVariant &value);
 
 // The number a text holds, blanks around it ignored. Nothing for an empty text, a text that is no number ("12a")
-// and a number that is not finite ("inf", "nan", "1e999"): the one check of typed and stored numbers.
+// and a number that is not finite ("inf", "nan", "1e999"): the one check of typed and stored numbers. Full-width
+// digits, "．", "－" and "＋" read as their ASCII forms, and grouping commas ("," or "，") are allowed between groups
+// of three digits before the decimal point: "1,200" and "１，２００" are 1200; "1,5" is no number.
 std::optional<double> NumberFromText(const QString &text);
+// The same text in plain ASCII without grouping commas ("１，２００．５" gives "1200.5"); nothing when it is no number.
+std::optional<QString> NumberTextFromInput(const QString &text);
 // The number a stored value holds: numbers as they are (yes/no as 1/0), texts through NumberFromText, nothing for
 // null and anything else.
 std::optional<double> NumberFromValue(const QVariant &value);

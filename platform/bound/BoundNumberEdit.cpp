@@ -28,6 +28,7 @@ bool BoundNumberEdit::checkNumber()
 void BoundNumberEdit::showValue(const QVariant &value)
 {
     m_typed = false;
+    m_before = value;
     BoundLineEdit::showValue(value);
 }
 
@@ -35,12 +36,27 @@ void BoundNumberEdit::writeText(const QString &text)
 {
     m_typed = true;
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty()) {
         writeInput(QVariant());
-    else if (NumberFromText(t).has_value())
-        writeInput(t);
+        return;
+    }
+    if (const std::optional<QString> number = NumberTextFromInput(t)) {
+        writeInput(*number);
+        return;
+    }
+    // no number: the field goes back to its value from before the typing, not to a part of the text
+    const QVariant current = fieldValue();
+    if (current.isNull() != m_before.isNull() || current != m_before)
+        writeInput(m_before);
     else
-        beginInput(); // the row goes into edit as with any typing; the field keeps its last number
+        beginInput(); // the row goes into edit as with any typing
+}
+
+void BoundNumberEdit::focusInEvent(QFocusEvent *event)
+{
+    BoundLineEdit::focusInEvent(event);
+    if (isValidNumber())
+        m_before = fieldValue();
 }
 
 void BoundNumberEdit::focusOutEvent(QFocusEvent *event)

@@ -4,8 +4,10 @@
 
 namespace platform {
 
-// A number typed as text. Only a text that reads as a finite number is written (an empty text as null); other
-// text stays in the control unwritten, and leaving the control with it shows "输入不正确,请输入数值型!".
+// A number typed as text. A text that reads as a finite number (NumberFromText: grouping commas and full-width
+// digits included) is written in plain ASCII, an empty text as null. While the text is no number the field keeps
+// the value it had before the typing began, never a part of what was typed, and leaving the control shows
+// "输入不正确,请输入数值型!". Saves refuse such a text through CheckNumberEdits.
 class BoundNumberEdit : public BoundLineEdit
 {
     Q_OBJECT
@@ -23,10 +25,12 @@ public:
 protected:
     void showValue(const QVariant &value) override;
     void writeText(const QString &text) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     bool m_typed = false; // text typed since the field's value was last shown
+    QVariant m_before; // the field's value before the typing began
 };
 
 } // namespace platform

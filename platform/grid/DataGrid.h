@@ -32,6 +32,7 @@ struct GridColumn
     int width = 0; // pixels; 0 = fit the contents
     bool visible = true;
     bool editable = false; // written through the dataset (Edit, SetValue, Post)
+    bool wholeNumber = false; // an edited number column takes whole numbers only
     // Lookup: shows lookupResult of the row of lookupDataset whose lookupKey equals this column's field value.
     Dataset *lookupDataset = nullptr;
     QString lookupKey;

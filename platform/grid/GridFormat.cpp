@@ -150,8 +150,8 @@ QString formatNumber(double value, const QString &format)
 
 std::optional<double> toNumber(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QString) // a shown amount may carry thousands separators
-        return NumberFromText(value.toString().remove(QLatin1Char(',')));
+    if (value.typeId() == QMetaType::QString) // a shown amount may carry thousands separators, in their places
+        return NumberFromText(value.toString());
     return NumberFromValue(value);
 }
 

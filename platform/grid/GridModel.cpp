@@ -8,6 +8,8 @@
 
 #include <QBrush>
 
+#include <cmath>
+
 namespace platform {
 
 using namespace gridformat;
@@ -569,7 +571,11 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         if (text.isEmpty()) {
             stored = QVariant();
         } else if (const std::optional<double> n = toNumber(text)) {
-            stored = *n;
+            if (col.wholeNumber && (std::floor(*n) != *n || std::fabs(*n) > 2147483647.0)) {
+                messages().showError(QStringLiteral("“%1”不是有效的整数").arg(value.toString()));
+                return false;
+            }
+            stored = col.wholeNumber ? QVariant(qint64(*n)) : QVariant(*n);
         } else {
             messages().showError(QStringLiteral("“%1”不是有效的数值").arg(value.toString()));
             return false;

@@ -371,7 +371,7 @@ private Q_SLOTS:
             messages().clear();
             control<QLineEdit>(m_readings.get(), "lskd")->setText(bad);
             click(m_readings.get(), "BitBtn1");
-            QCOMPARE(messages().texts(), QStringList {checkout::kInvalidNumber});
+            QCOMPARE(messages().texts(), QStringList {QStringLiteral("冷水现刻度：") + checkout::kInvalidNumber});
             QVERIFY(m_readings->isVisible());
         }
         control<QLineEdit>(m_readings.get(), "upls")->setText(QStringLiteral("95")); // edited: fee only
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(window, "edttfje")->text(), QStringLiteral("1400.5"));
         messages().clear();
         click(window, "BitBtn1");
-        QCOMPARE(messages().texts(), QStringList {checkout::kInvalidNumber});
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("卫生费：") + checkout::kInvalidNumber});
         QVERIFY(alive);
         QCOMPARE(scalar(QStringLiteral("select istrue from client_into where id = 30")).toInt(), 1);
         typeInto(window, "edtswf", QStringLiteral("20"));

@@ -282,32 +282,32 @@ private Q_SLOTS:
                                            << "1"
                                            << "RzDBEdit1"
                                            << "12a"
-                                           << "输入不正确,请输入数值型!";
+                                           << "每天房租滞纳率：输入不正确,请输入数值型!";
         for (const char *text : {"inf", "nan", "1e999", "-Infinity"})
             QTest::newRow(qPrintable(QStringLiteral("rate %1").arg(QString::fromLatin1(text))))
                 << "A"
                 << "1"
-                << "RzDBEdit1" << QString::fromLatin1(text) << "输入不正确,请输入数值型!";
+                << "RzDBEdit1" << QString::fromLatin1(text) << "每天房租滞纳率：输入不正确,请输入数值型!";
         QTest::newRow("non-rent rate infinite") << "A"
                                                 << "1"
                                                 << "RzDBEdit3"
                                                 << "+inf"
-                                                << "输入不正确,请输入数值型!";
+                                                << "每天非房租滞纳率：输入不正确,请输入数值型!";
         QTest::newRow("days beyond a whole number") << "A"
                                                     << "1"
                                                     << "RzDBEdit2"
                                                     << "1e300"
-                                                    << "输入不正确,请输入数值型!";
+                                                    << "免滞纳金天数：输入不正确,请输入数值型!";
         QTest::newRow("days not whole") << "A"
                                         << "1"
                                         << "RzDBEdit4"
                                         << "1.5"
-                                        << "输入不正确,请输入数值型!";
+                                        << "免滞纳金天数：输入不正确,请输入数值型!";
         QTest::newRow("hidden price") << "A"
                                       << "1"
                                       << "edtls2"
                                       << "x"
-                                      << "输入不正确,请输入数值型!";
+                                      << "单价：输入不正确,请输入数值型!";
     }
     void settingsChecksStopTheSave()
     {

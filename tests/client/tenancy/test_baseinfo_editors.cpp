@@ -301,7 +301,7 @@ private Q_SLOTS:
         typeInto(w->control(QStringLiteral("expand12")), QStringLiteral("12a"));
         messages().clear();
         click(w, "btnSave");
-        QCOMPARE(messages().texts(), QStringList {QStringLiteral("输入不正确,请输入数值型!")});
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("金额：输入不正确,请输入数值型!")});
         QVERIFY(editing(w));
 
         typeInto(w->control(QStringLiteral("expand12")), QStringLiteral("120.5"));

@@ -278,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(t.FieldByName(QStringLiteral("zjyxq_zx")).AsDate(), QDate(2024, 3, 17));
     }
 
-    void editingADepositUpdatesTheTotalsButNotTheBalance()
+    // The balance follows the new total and amount received, so the room is never saved owing a stale amount.
+    void editingADepositUpdatesTheTotalsAndTheBalance()
     {
         QPointer<TfrmRz> window = openCheckIn();
         platform::Dataset &t = tenancy();
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(t.FieldByName(QStringLiteral("sbyj")).AsFloat(), 550.0);
         QCOMPARE(t.FieldByName(QStringLiteral("hj")).AsFloat(), 760.97);
         QCOMPARE(t.FieldByName(QStringLiteral("ysje")).AsFloat(), 760.97);
-        QCOMPARE(t.FieldByName(QStringLiteral("yskye")).AsFloat(), 10.97);
+        QCOMPARE(t.FieldByName(QStringLiteral("yskye")).AsFloat(), 0.0);
     }
 
     // Saving an ended tenancy stores the row only; saving the current one gives the room its rent date, an empty
@@ -373,7 +374,7 @@ private Q_SLOTS:
         amount->clear();
         QTest::keyClicks(amount, QStringLiteral("4o"));
         window->btnSaveClick();
-        QCOMPARE(messages().texts(), QStringList {s("输入不正确,请输入数值型!")});
+        QCOMPARE(messages().texts(), QStringList {s("金额：输入不正确,请输入数值型!")});
         rows.FieldByName(QStringLiteral("expand12")).SetValue(QStringLiteral("abc"));
         QCOMPARE(payments::SaveInstalment(rows), QString());
         QCOMPARE(messages().texts("ask"), QStringList());

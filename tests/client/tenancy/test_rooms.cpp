@@ -450,7 +450,7 @@ private Q_SLOTS:
         // nor saved: the room stays in edit until the number is put right
         messages().clear();
         click(w, "btnSave");
-        QCOMPARE(messages().texts(), QStringList {text("输入不正确,请输入数值型!")});
+        QCOMPARE(messages().texts(), QStringList {text("面积：输入不正确,请输入数值型!")});
         QVERIFY(editing(w));
         QCOMPARE(roomCount().toInt(), 0);
 
@@ -647,7 +647,7 @@ private Q_SLOTS:
         choose(control<QComboBox>(&plfh, "ComboBox2"), text("2$单间"));
         control<QPlainTextEdit>(&plfh, "Memo1")->setPlainText(QStringLiteral("101,102"));
         click(&plfh, "BitBtn4");
-        QCOMPARE(messages().texts(), QStringList {text("批量增加完毕!")});
+        QCOMPARE(messages().texts(), QStringList {text("批量增加完毕!\n已增加2间：A#101、A#102")});
         QVERIFY(!plfh.isVisible());
         QCOMPARE(codes(*w->query()), (QStringList {"A#101", "A#102"}));
 
@@ -667,6 +667,8 @@ private Q_SLOTS:
         QTest::newRow("trailing comma") << " 101, 102 ,103, " << QStringList {"101", "102", "103"};
         QTest::newRow("one") << "101" << QStringList {"101"};
         QTest::newRow("empty piece") << "101,,102" << QStringList {"101", "", "102"};
+        QTest::newRow("full-width comma") << text("201,202，203") << QStringList {"201", "202", "203"};
+        QTest::newRow("full-width only") << text("201，202，") << QStringList {"201", "202"};
     }
     void roomNumbersAreSplitAtCommas()
     {
@@ -684,7 +686,7 @@ private Q_SLOTS:
         in.Numbers[12].second = QStringLiteral("3.5"); // hot water unit price
         QVERIFY(rooms::CheckBatchInput(in));
         const QList<rooms::BatchPiece> pieces = rooms::CreateBatchRooms(in);
-        QCOMPARE(rooms::BatchResultMessage(pieces), text("批量增加完毕!"));
+        QCOMPARE(rooms::BatchResultMessage(pieces), text("批量增加完毕!\n已增加3间：A#101、A#102、A#103"));
         platform::Dataset list;
         rooms::OpenStatement(list, {QStringLiteral("select * from baseinfo where flag=4 order by id"), {}});
         QCOMPARE(codes(list), (QStringList {"A#101", "A#102", "A#103"}));
@@ -773,7 +775,7 @@ private Q_SLOTS:
         control<QPlainTextEdit>(&plfh, "Memo1")->setPlainText(QStringLiteral("101,102"));
         replace(control<QLineEdit>(&plfh, "edtexpand5"), QStringLiteral("8OO"));
         click(&plfh, "BitBtn4");
-        QCOMPARE(messages().texts(), QStringList {text("输入不正确,请输入数值型!")});
+        QCOMPARE(messages().texts(), QStringList {text("房屋租金：输入不正确,请输入数值型!")});
         QVERIFY(plfh.isVisible());
         QCOMPARE(roomCount().toInt(), 0);
     }
@@ -822,7 +824,7 @@ private Q_SLOTS:
         click(w, "btnEdit");
         replace(control<QLineEdit>(w, "edtyskye"), QStringLiteral("1O0"));
         click(w, "btnSave");
-        QCOMPARE(messages().texts(), QStringList {text("输入不正确,请输入数值型!")});
+        QCOMPARE(messages().texts(), QStringList {text("预收款余额：输入不正确,请输入数值型!")});
         QCOMPARE(w->query()->state(), State::Edit);
         QCOMPARE(room(101, "yskye").toDouble(), 100.0);
         click(w, "btnCancel");

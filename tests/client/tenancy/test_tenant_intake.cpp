@@ -229,7 +229,9 @@ private Q_SLOTS:
         QVERIFY(child<QLineEdit>(dialog, "lab_esName")->text().isEmpty());
     }
 
-    void hostileIdNumberOnACardIsRefused()
+    // A number that fails its check is saved as read, as the tenant window saves it; the photo takes a name of
+    // its own, so the number never reaches a path.
+    void cardWithABadNumberIsSavedWithASafePhotoName()
     {
         Card card;
         card.idNumber = QStringLiteral("../../x");
@@ -238,15 +240,48 @@ private Q_SLOTS:
         click(dialog, "RzBitBtn5");
         child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("张三"));
         click(dialog, "RzBitBtn1");
-        QCOMPARE(
-            messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("身份证号码不正确，请重新读卡！")});
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(tenantCount(), 0);
-        QVERIFY(!QDir(data() + QStringLiteral("image")).exists()
-            || QDir(data() + QStringLiteral("image")).isEmpty(QDir::Files | QDir::NoDotAndDotDot));
+        QCOMPARE(messages().entries().size(), 0);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(tenantCount(), 1);
+        const QString id = appState().SelectedClientId;
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand2 from baseinfo where id = ?"), {id}).toString(),
+            QStringLiteral("../../x"));
+        const QString photo = data() + QStringLiteral("image/card") + id + QStringLiteral(".bmp");
+        QCOMPARE(testsql::scalar(QStringLiteral("select tp from baseinfo where id = ?"), {id}).toString(), photo);
+        QVERIFY(QFile::exists(photo));
+        QCOMPARE(QDir(data() + QStringLiteral("image")).entryList(QDir::Files),
+            QStringList {QStringLiteral("card") + id + QStringLiteral(".bmp")});
     }
 
-    void savesNothingFromAnIncompleteOrHostileRecord_data()
+    void numbersThatFailTheirCheckAreSaved_data()
+    {
+        QTest::addColumn<QString>("idNumber");
+        const QString id = QStringLiteral("110101199003078515");
+        QTest::newRow("path up") << QStringLiteral("../../x");
+        QTest::newRow("number then path") << id + QStringLiteral("/../a");
+        QTest::newRow("17 digits") << id.left(17);
+        QTest::newRow("X inside") << QStringLiteral("11010119900307X515");
+        QTest::newRow("full-width digits") << QStringLiteral("１１０１０１１９９００３０７８５");
+        QTest::newRow("wrong check character") << QStringLiteral("110101199003078516");
+    }
+    void numbersThatFailTheirCheckAreSaved()
+    {
+        QFETCH(QString, idNumber);
+        QVERIFY(testPicture(10, 10).save(data() + QStringLiteral("photo.bmp"), "BMP"));
+        CardTenantForm form;
+        form.contactName = QStringLiteral("张三");
+        form.birth = QStringLiteral("1990-03-07");
+        form.idNumber = idNumber;
+        form.tenantName = QStringLiteral("张三");
+        const SavedCardTenant saved = SaveCardTenant(form, data());
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand2 from baseinfo where id = ?"), {saved.id}).toString(),
+            idNumber);
+        QCOMPARE(saved.photoPath,
+            data() + QStringLiteral("image/card") + QString::number(saved.id) + QStringLiteral(".bmp"));
+        QVERIFY(QFile::exists(saved.photoPath));
+    }
+
+    void savesNothingFromAnIncompleteRecord_data()
     {
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("birth");
@@ -255,7 +290,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString id = QStringLiteral("110101199003078515");
         const QString incomplete = QStringLiteral("身份证信息不完整，请重新读卡！");
-        const QString badNumber = QStringLiteral("身份证号码不正确，请重新读卡！");
         QTest::newRow("no card read") << ""
                                       << ""
                                       << ""
@@ -273,25 +307,8 @@ private Q_SLOTS:
                                    << "1990-03-07"
                                    << ""
                                    << "张三" << incomplete;
-        QTest::newRow("path up") << "张三"
-                                 << "1990-03-07"
-                                 << "../../x"
-                                 << "张三" << badNumber;
-        QTest::newRow("number then path") << "张三"
-                                          << "1990-03-07" << id + "/../a"
-                                          << "张三" << badNumber;
-        QTest::newRow("17 digits") << "张三"
-                                   << "1990-03-07" << id.left(17) << "张三" << badNumber;
-        QTest::newRow("X inside") << "张三"
-                                  << "1990-03-07"
-                                  << "11010119900307X515"
-                                  << "张三" << badNumber;
-        QTest::newRow("full-width digits") << "张三"
-                                           << "1990-03-07"
-                                           << "１１０１０１１９９００３０７８５"
-                                           << "张三" << badNumber;
     }
-    void savesNothingFromAnIncompleteOrHostileRecord()
+    void savesNothingFromAnIncompleteRecord()
     {
         QFETCH(QString, contact);
         QFETCH(QString, birth);

@@ -86,12 +86,50 @@ private Q_SLOTS:
         m_env.reset();
     }
 
-    void numberTextIsFiniteNumbersOnly()
+    void numberTextReadsAsTyped_data()
     {
-        for (const char *text : {"12.5", " 7 ", "-3", "+0.25", "1e3", "0"})
-            QVERIFY2(platform::NumberFromText(QString::fromLatin1(text)).has_value(), text);
-        for (const char *text : {"", " ", "12a", "inf", "-Infinity", "nan", "1e999", "1,5", "0x10"})
-            QVERIFY2(!platform::NumberFromText(QString::fromLatin1(text)).has_value(), text);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        const auto row = [](const char *name, const char *text, bool valid, double value) {
+            QTest::newRow(name) << QString::fromUtf8(text) << valid << value;
+        };
+        row("decimal", "12.5", true, 12.5);
+        row("blanks around", " 7 ", true, 7);
+        row("signs", "-3", true, -3);
+        row("plus", "+0.25", true, 0.25);
+        row("exponent", "1e3", true, 1000);
+        row("grouped", "1,200", true, 1200);
+        row("grouped twice", "1,234,567.5", true, 1234567.5);
+        row("grouped negative", "-12,000", true, -12000);
+        row("full-width digits", "１２００", true, 1200);
+        row("full-width grouped", "１，２００．５", true, 1200.5);
+        row("full-width minus", "－３", true, -3);
+        row("mixed commas", "1，200,000", true, 1200000);
+        row("empty", "", false, 0);
+        row("blank", " ", false, 0);
+        row("trailing letter", "12a", false, 0);
+        row("infinity", "inf", false, 0);
+        row("named infinity", "-Infinity", false, 0);
+        row("nan", "nan", false, 0);
+        row("overflow", "1e999", false, 0);
+        row("decimal comma", "1,5", false, 0);
+        row("short group", "12,00", false, 0);
+        row("long group", "1,2000", false, 0);
+        row("comma first", ",200", false, 0);
+        row("comma last", "1,200,", false, 0);
+        row("comma after point", "1.200,5", false, 0);
+        row("hex", "0x10", false, 0);
+    }
+    void numberTextReadsAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const std::optional<double> n = platform::NumberFromText(text);
+        QCOMPARE(n.has_value(), valid);
+        if (valid)
+            QCOMPARE(*n, value);
     }
 
     void showsTheCurrentRowAndFollowsIt()
@@ -410,9 +448,8 @@ private Q_SLOTS:
             m_env->messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("输入不正确,请输入数值型!")});
         QCOMPARE(m_env->messages().entries().constFirst().title, QStringLiteral("提示信息"));
         QCOMPARE(amount.text(), typed);
-        // the field kept its last number: the first keystrokes of "1e999" were one
-        const double kept = typed == QStringLiteral("1e999") ? 1e99 : typed == QStringLiteral("12a") ? 12 : 12.5;
-        QCOMPARE(m_ds->FieldByName(QStringLiteral("amount")).AsFloat(), kept);
+        // the field holds its value from before the typing, never a part of the text ("12" of "12a")
+        QCOMPARE(m_ds->FieldByName(QStringLiteral("amount")).AsFloat(), 12.5);
         QVERIFY(!amount.checkNumber());
         QCOMPARE(m_env->messages().entries().size(), 2);
 

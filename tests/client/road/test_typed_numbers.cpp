@@ -1,0 +1,436 @@
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
+
+#include "client/AllWindows.h"
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "client/core/FunctionWindows.h"
+#include "client/core/HomePage.h"
+#include "client/core/RecordHelpers.h"
+#include "client/core/uMain.h"
+#include "client/core/uMain_tp.h"
+#include "client/tenancy/uFw.h"
+#include "client/tenancy/uFwsx.h"
+#include "client/tenancy/uPlfh.h"
+#include "client/tenancy/uRz.h"
+#include "lib/AllClass.h"
+#include "lib/FormBase.h"
+#include "platform/data/Dataset.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+// Numbers as operators type them into the tenancy and settings windows: grouped ("1,200") and full-width
+// ("１２００") numbers are stored as the number shown; a text that is no number ("12a") is refused on save with the
+// field's label, and nothing is written.
+namespace {
+
+constexpr int kRoom = 100;
+constexpr int kTenant = 110;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QVariant scalar(const char *sql, const QVariantList &params = {})
+{
+    return testsql::scalar(QString::fromUtf8(sql), params);
+}
+
+QString refused(const char *label)
+{
+    return s(label) + s("输入不正确,请输入数值型!");
+}
+
+// Building JQ with its vacant room JQ#101 (type 单间, rent 1500, deposits 1000 + 500, fee 0 at 30 switched on),
+// tenant 李明.
+const char *const kPremises[] = {
+    "insert into baseinfo (id, flag, code, expand4, expand18) values (90, 16, '金桥路88号', 'JQ', '房屋出租')",
+    "insert into baseinfo (id, flag, code, name) values (80, 13, '单间', '单间')",
+    "insert into baseinfo (id, flag, code, expand7, dxze, expand8, fwlx, expand30, expand18, expand6, zdb, expand5, "
+    "expand4, yj1, yj2, yj3, yj4, expand21, expand13, expand10, yskye, bm_id) values (100, 4, 'JQ#101', 'JQ', "
+    "'JQ101', 80, '单间', '一区管理处', '房屋出租', '总水表', '总电表', '1500', '1500', 1000, 500, 0, 0, 1, 30, 0, 0, "
+    "'100')",
+    "insert into baseinfo (id, flag, name, expand2, expand4, istrue) values (110, 2, '李明', '440101199001011234', "
+    "'13800001111', 1)",
+};
+
+template <class Control> Control *control(QWidget *window, const char *name)
+{
+    return window ? window->findChild<Control *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void click(QWidget *window, const char *name)
+{
+    auto *b = control<QPushButton>(window, name);
+    QVERIFY2(b, name);
+    QVERIFY2(b->isVisible() && b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types a text: ASCII by key presses, other characters (full-width digits and commas) as an input method commits
+// them.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(widget, &commit);
+        }
+    }
+}
+
+// Replaces an edit's text as typing would, then leaves the edit.
+void typeInto(QWidget *window, const char *name, const QString &text)
+{
+    auto *e = control<QLineEdit>(window, name);
+    QVERIFY2(e, name);
+    QVERIFY2(e->isEnabled() && !e->isReadOnly(), name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    typeText(e, text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(e, &out);
+}
+
+} // namespace
+
+class TypedNumbersTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TfrmMain_tp> m_home;
+    std::unique_ptr<TfrmPlfh> m_batch;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+
+    template <class Window> QPointer<Window> runAction(const char *action)
+    {
+        QAction *a = m_main->FindAction(QString::fromLatin1(action));
+        if (!a || !a->isEnabled())
+            return {};
+        a->trigger();
+        return qobject_cast<Window *>(LastShownForm().data());
+    }
+
+    // The check-in window of JQ#101, opened from the room window, with 李明 read from his card.
+    QPointer<TfrmRz> openCheckIn()
+    {
+        SetCheckInCardDialog([] {
+            AppState &app = appState();
+            app.SelectedClientId = QString::number(kTenant);
+            app.SelectedClientName = s("李明");
+            app.SelectedClientPhone = QStringLiteral("13800001111");
+            app.SelectedClientIdNumber = QStringLiteral("440101199001011234");
+        });
+        QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");
+        if (!rooms || !rooms->query()->Locate(QStringLiteral("id"), kRoom))
+            return {};
+        click(rooms, "BitBtn3");
+        QPointer<TfrmRz> window(qobject_cast<TfrmRz *>(LastShownForm().data()));
+        if (window)
+            click(window, "BitBtn2");
+        return window;
+    }
+
+    void seedTenancy()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand10=1 where id=100")));
+        QVERIFY(testsql::exec(s("insert into client_into (id, fw_id, fw_code, fwcode, kh_id, zkhname, jzlx, jzlx_old, "
+                                "fwzj, hj, ysje, yskye, startdate, enddate, kdrq, zjyxq_zx, jfdate, jznum, istrue) "
+                                "values (300, 100, 'JQ#101', 'JQ101', 110, '李明', '月交租', '月交租', 1500, 3030, "
+                                "3030, 0, '2026-03-10', '2027-03-10', '2026-03-10', '2026-04-10', 10, 1, 1)")));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>();
+        m_fx->createDm();
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        m_fx->env().clock().setNow(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        appState().OperatorName = s("张会计");
+        appState().DefaultSettlementDay = QStringLiteral("10");
+        appState().RoundMoney = false;
+        for (const char *sql : kPremises)
+            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+        QVERIFY(testsql::exec(s("update cs set comp = '金水物业', lxdh = '0371-1234567'")));
+        for (platform::Dataset *q : {DM().cdsHx, DM().cdsAdd, DM().cdsCs})
+            if (q->Active())
+                ReopenQuery(*q);
+
+        ClearFunctionWindows();
+        m_main = std::make_unique<TfrmMain>();
+        m_fx->dm().SetMainWindow(m_main.get());
+        SetShowFormMainWindow(m_main.get());
+        SetShowFormBlocking(false);
+        m_home = std::make_unique<TfrmMain_tp>();
+        m_batch = std::make_unique<TfrmPlfh>();
+        RegisterAllWindows();
+        m_main->RefreshActionStates();
+        // as the main block wires the home page's own windows
+        m_home->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
+        m_home->show();
+    }
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(w) && w != m_batch.get())
+                windows << w;
+        qDeleteAll(windows);
+        SetCheckInCardDialog({});
+        m_batch.reset();
+        m_home.reset();
+        SetShowFormBlocking(true);
+        SetShowFormMainWindow(nullptr);
+        ClearFunctionWindows();
+        m_fx->dm().SetMainWindow(nullptr);
+        m_main.reset();
+        m_fx.reset();
+        resetAppState();
+    }
+
+    void checkInStoresGroupedAndFullWidthNumbers_data()
+    {
+        QTest::addColumn<QString>("rent");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("grouping commas") << s("1,200") << s("1,590");
+        QTest::newRow("full-width") << s("１２００") << s("１，５９０");
+    }
+    void checkInStoresGroupedAndFullWidthNumbers()
+    {
+        QFETCH(QString, rent);
+        QFETCH(QString, received);
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        typeInto(window, "fwzj", rent);
+        typeInto(window, "hj", received);
+        QCOMPARE(messages().texts(), QStringList());
+        click(window, "BitBtn3");
+        QTRY_VERIFY(!window);
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select fwzj from client_into").toDouble(), 1200.0);
+        QCOMPARE(scalar("select hj from client_into").toDouble(), 1590.0);
+        QCOMPARE(scalar("select dxze from client_into").toString(),
+            GetAllClass().FormBase().MoneyToChinese(QStringLiteral("1590")));
+        QCOMPARE(scalar("select expand5 from baseinfo where id = 100").toDouble(), 1200.0);
+    }
+
+    void checkInRefusesATextThatIsNoNumber()
+    {
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        typeInto(window, "fwzj", QStringLiteral("12a"));
+        QCOMPARE(messages().texts(), QStringList {s("输入不正确,请输入数值型!")});
+        // the field never takes a part of the text
+        QCOMPARE(DM().cdsClient_into->FieldByName(QStringLiteral("fwzj")).AsFloat(), 1500.0);
+        messages().clear();
+        click(window, "BitBtn3");
+        QCOMPARE(messages().texts(), QStringList {refused("每月租金：")});
+        QVERIFY(window);
+        QCOMPARE(scalar("select count(*) from client_into").toInt(), 0);
+        QCOMPARE(scalar("select expand10 from baseinfo where id = 100").toInt(), 0);
+    }
+
+    // The amount received typed first, a fee edited after: the balance follows the new total and amount received.
+    void checkInBalanceFollowsAFeeEditedAfterTheAmountReceived()
+    {
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        typeInto(window, "hj", QStringLiteral("1500"));
+        typeInto(window, "rzds", QStringLiteral("130"));
+        platform::Dataset &t = *DM().cdsClient_into;
+        const double due = t.FieldByName(QStringLiteral("ysje")).AsFloat();
+        const double paid = t.FieldByName(QStringLiteral("hj")).AsFloat();
+        QCOMPARE(t.FieldByName(QStringLiteral("yskye")).AsFloat(), due - paid);
+        click(window, "BitBtn3");
+        QTRY_VERIFY(!window);
+        QCOMPARE(scalar("select yskye from client_into").toDouble(), due - paid);
+        QCOMPARE(scalar("select yskye from baseinfo where id = 100").toDouble(), due - paid);
+    }
+
+    void correctionStoresTheNumberShownOrNothing()
+    {
+        seedTenancy();
+        QPointer<QWidget> window = runAction<QWidget>("act_client_into");
+        QVERIFY(window);
+        click(window, "btnEdit");
+        typeInto(window, "fwzj", s("1,200"));
+        typeInto(window, "yj1", s("１０００"));
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select fwzj from client_into where id = 300").toDouble(), 1200.0);
+        QCOMPARE(scalar("select yj1 from client_into where id = 300").toDouble(), 1000.0);
+
+        click(window, "btnEdit");
+        typeInto(window, "hj", QStringLiteral("12a"));
+        messages().clear();
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {refused("实收金额：")});
+        QCOMPARE(scalar("select hj from client_into where id = 300").toDouble(), 3030.0);
+        QCOMPARE(DM().cdsClient_into->state(), platform::Dataset::State::Edit);
+    }
+
+    void roomWindowStoresTheNumberShownOrNothing()
+    {
+        QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");
+        QVERIFY(rooms);
+        QVERIFY(rooms->query()->Locate(QStringLiteral("id"), kRoom));
+        click(rooms, "btnEdit");
+        typeInto(rooms, "edtexpand5", s("１２００"));
+        typeInto(rooms, "edtyj1", s("1,000"));
+        click(rooms, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select expand5 from baseinfo where id = 100").toString(), QStringLiteral("1200"));
+        QCOMPARE(scalar("select yj1 from baseinfo where id = 100").toDouble(), 1000.0);
+
+        QVERIFY(rooms->query()->Locate(QStringLiteral("id"), kRoom));
+        click(rooms, "btnEdit");
+        typeInto(rooms, "edtexpand5", QStringLiteral("12a"));
+        messages().clear();
+        click(rooms, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {refused("房屋租金：")});
+        QCOMPARE(scalar("select expand5 from baseinfo where id = 100").toString(), QStringLiteral("1200"));
+    }
+
+    void batchRoomsSplitAtEitherCommaAndTakeGroupedNumbers()
+    {
+        QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");
+        QVERIFY(rooms);
+        click(rooms, "BitBtn4");
+        QVERIFY(m_batch->isVisible());
+        auto *building = control<QComboBox>(m_batch.get(), "ComboBox1");
+        building->setCurrentIndex(building->findText(QStringLiteral("JQ")));
+        auto *type = control<QComboBox>(m_batch.get(), "ComboBox2");
+        type->setCurrentIndex(type->findText(s("80$单间")));
+        auto *numbers = control<QPlainTextEdit>(m_batch.get(), "Memo1");
+        numbers->setFocus();
+        numbers->selectAll();
+        typeText(numbers, s("201,202，203"));
+        typeInto(m_batch.get(), "edtexpand1", s("12a"));
+        click(m_batch.get(), "BitBtn4");
+        QCOMPARE(messages().texts(), QStringList {refused("面积：")});
+        QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 1);
+
+        messages().clear();
+        typeInto(m_batch.get(), "edtexpand1", s("1,200"));
+        typeInto(m_batch.get(), "edtexpand5", s("３５００"));
+        click(m_batch.get(), "BitBtn4");
+        QCOMPARE(messages().texts(), QStringList {s("批量增加完毕!\n已增加3间：JQ#201、JQ#202、JQ#203")});
+        QCOMPARE(testsql::scalar(QStringLiteral("select group_concat(code, ' ') from (select code from baseinfo "
+                                                "where flag = 4 and id <> 100 order by id)"))
+                     .toString(),
+            QStringLiteral("JQ#201 JQ#202 JQ#203"));
+        QCOMPARE(scalar("select expand1 from baseinfo where code = 'JQ#202'").toString(), QStringLiteral("1200"));
+        QCOMPARE(scalar("select expand5 from baseinfo where code = 'JQ#202'").toString(), QStringLiteral("3500"));
+    }
+
+    void displayOrderTakesWholeNumbersOnly()
+    {
+        click(m_home.get(), "RzBitBtn32");
+        QPointer<QWidget> window = LastShownForm();
+        QVERIFY(window);
+        auto *view = window->findChild<QAbstractItemView *>();
+        QVERIFY(view);
+        // the order cell of the room, written as its editor writes it
+        auto typeOrder
+            = [view](const QString &text) { view->model()->setData(view->model()->index(0, 3), text, Qt::EditRole); };
+        typeOrder(QStringLiteral("1.5"));
+        QCOMPARE(messages().texts().size(), 1);
+        QVERIFY(messages().texts().constFirst().contains(QStringLiteral("1.5")));
+        QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toString(), QStringLiteral("100"));
+
+        messages().clear();
+        typeOrder(QStringLiteral("3"));
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toInt(), 3);
+    }
+
+    void settingsStoreTheNumberShownOrNothing()
+    {
+        QPointer<QWidget> window = runAction<QWidget>("act_start_system");
+        QVERIFY(window);
+        typeInto(window, "RzDBEdit1", s("1,200"));
+        typeInto(window, "RzDBEdit2", s("１０"));
+        click(window, "btnOk");
+        QCOMPARE(messages().texts(), QStringList {s("启动系统成功,请重新启动本系统!")});
+        QCOMPARE(scalar("select znl from cs").toDouble(), 1200.0);
+        QCOMPARE(scalar("select fday from cs").toInt(), 10);
+
+        window = runAction<QWidget>("act_start_system");
+        QVERIFY(window);
+        typeInto(window, "RzDBEdit1", QStringLiteral("12a"));
+        messages().clear();
+        click(window, "btnOk");
+        QCOMPARE(messages().texts(), QStringList {refused("每天房租滞纳率：")});
+        QCOMPARE(scalar("select znl from cs").toDouble(), 1200.0);
+    }
+
+    // The shared record editor, on its page of other expenses.
+    void recordEditorStoresTheNumberShownOrNothing()
+    {
+        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (70, 22, '维修费', '维修费')")));
+        ReopenQuery(*DM().cdsWhtype);
+        QPointer<QWidget> window = runAction<QWidget>("act_other_wh");
+        QVERIFY(window);
+        QWidget *box = nullptr;
+        for (QGroupBox *b : window->findChildren<QGroupBox *>())
+            if (b->title() == s("其他支出输入框"))
+                box = b;
+        QVERIFY(box);
+        click(window, "btnAdd");
+        auto *type = control<QComboBox>(box, "main_tree");
+        QVERIFY(type);
+        type->setCurrentIndex(type->findText(s("维修费")));
+        typeInto(box, "name", s("水泵维修"));
+        typeInto(box, "expand12", s("1,200"));
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select expand12 from baseinfo where flag = 23").toDouble(), 1200.0);
+
+        click(window, "btnAdd");
+        type->setCurrentIndex(type->findText(s("维修费")));
+        typeInto(box, "name", s("换锁"));
+        typeInto(box, "expand12", QStringLiteral("12a"));
+        messages().clear();
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {refused("金额：")});
+        QCOMPARE(scalar("select count(*) from baseinfo where flag = 23").toInt(), 1);
+    }
+
+    // The home page's counters follow a check-in as soon as its window closes, without a change of tab.
+    void homeCountersFollowACheckIn()
+    {
+        auto *vacant = control<QLabel>(m_home.get(), "Label12");
+        QVERIFY(vacant);
+        RefreshHomeCountersIfShown();
+        QCOMPARE(vacant->text(), s("空房数：1"));
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        click(window, "BitBtn3");
+        QTRY_VERIFY(!window);
+        QCOMPARE(vacant->text(), s("空房数：0"));
+    }
+};
+
+QTEST_MAIN(TypedNumbersTest)
+#include "test_typed_numbers.moc"
