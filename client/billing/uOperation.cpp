@@ -4,6 +4,7 @@
 #include "client/billing/ctr_Operation.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/HomePage.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/uSel_fw.h"
 #include "lib/AllClass.h"
@@ -13,6 +14,7 @@
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/bound/EnterMovesFocus.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
@@ -96,6 +98,7 @@ TfrmOperation::~TfrmOperation()
             // closing drops the pending row either way
         }
     }
+    RefreshHomeCountersIfShown(); // bills may have been made or paid
 }
 
 QPushButton *TfrmOperation::addButton(const char *objectName, const QString &text)
@@ -428,10 +431,8 @@ void TfrmOperation::monthChanged()
 
 void TfrmOperation::btnSaveClick()
 {
-    for (int i = 0; i < 4; ++i)
-        for (platform::BoundNumberEdit *e : {m_current[i], m_previous[i], m_usage[i]})
-            if (!e->checkNumber())
-                return;
+    if (!platform::CheckNumberEdits(this))
+        return;
     if (!SaveReading(*m_bills, m_engine, m_window, m_editKind))
         return;
     const qint64 id = m_bills->FieldByName(QStringLiteral("id")).AsLargeInt();

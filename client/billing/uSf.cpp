@@ -6,6 +6,7 @@
 #include "client/billing/uSf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/HomePage.h"
 #include "client/core/PaymentType.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
@@ -19,6 +20,7 @@
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
+#include "platform/bound/NumberEdits.h"
 #include "platform/bound/EnterMovesFocus.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
@@ -232,6 +234,7 @@ TfrmSf::~TfrmSf()
     // an edit left pending when the window closes is dropped
     if (HasDM() && bills()->state() == State::Edit)
         platform::guarded([this] { bills()->Cancel(); });
+    RefreshHomeCountersIfShown(); // bills may have been paid
 }
 
 platform::Dataset *TfrmSf::bills() const
@@ -340,6 +343,8 @@ void TfrmSf::CalcLateFee()
     platform::Dataset &cb = *bills();
     if (!cb.Active() || cb.IsEmpty())
         return;
+    if (!platform::CheckNumberEdits(this))
+        return;
     const latefee::LateFeeSettings settings = currentSettings(); // a bad setting stops here, nothing posted
     if (applyLateFee(settings, platform::clock().today()))
         platform::messages().messageBox(QStringLiteral("计算滞纳金处理完毕！"));
@@ -350,6 +355,8 @@ void TfrmSf::CalcLateFeesAll()
 {
     platform::Dataset &cb = *bills();
     if (!cb.Active() || cb.IsEmpty())
+        return;
+    if (!platform::CheckNumberEdits(this))
         return;
     const latefee::LateFeeSettings settings = currentSettings();
     const QDate today = platform::clock().today();
@@ -424,6 +431,8 @@ void TfrmSf::btnSaveClick()
         setEditButtons(false);
         return;
     }
+    if (!platform::CheckNumberEdits(this))
+        return;
     if (!PaymentTypeFromText(cb.FieldByName(QStringLiteral("jzlx")).AsString())) {
         platform::messages().messageBox(
             QStringLiteral("收费类型不正确,请选择月交租、双月交租、季度交租、半年交租、年交租或按天交租!"));
@@ -441,6 +450,8 @@ void TfrmSf::btnPayClick()
         return;
     }
     if (!CheckAllNotEmpty({cb.FieldByName(QStringLiteral("fw_code")).AsString()}, {QStringLiteral("房号")}))
+        return;
+    if (!platform::CheckNumberEdits(this))
         return;
     PaymentDialog().Execute(cb);
 }
