@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -111,6 +112,21 @@ void press(QWidget *window, const char *name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Keys for Latin text; Chinese comes as an input method commits it.
+void typeText(QWidget *w, const QString &text)
+{
+    bool latin = true;
+    for (QChar c : text)
+        latin = latin && c.unicode() < 0x80;
+    if (latin) {
+        QTest::keyClicks(w, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(w, &commit);
+}
+
 // Clicks into the edit, replaces its text by typing and leaves it with Tab, as an operator does.
 void type(QWidget *window, const char *name, const QString &text)
 {
@@ -126,7 +142,7 @@ void type(QWidget *window, const char *name, const QString &text)
     QVERIFY2(e->hasFocus(), name);
     QTest::keyClick(e, Qt::Key_End);
     QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
-    QTest::keyClicks(e, text);
+    typeText(e, text);
     QCOMPARE(e->text(), text);
     QTest::keyClick(e, Qt::Key_Tab);
     QVERIFY2(!e->hasFocus(), name);
@@ -162,6 +178,14 @@ void choose(QWidget *window, const char *name, const QString &text)
         QTest::keyClick(combo, Qt::Key_Down);
     QCOMPARE(combo->currentText(), text);
     QTest::keyClick(combo, Qt::Key_Tab);
+}
+
+// Closed as by its title bar; the window is gone afterwards.
+void shut(QPointer<QWidget> &window)
+{
+    QVERIFY(window);
+    window->close();
+    QTRY_VERIFY(!window);
 }
 
 // Clicks the first cell of the list's row whose field holds the value.
@@ -230,19 +254,29 @@ private:
             return {};
         return w;
     }
-    // The one message shown since the last look, which must name the field and say the number is wrong.
-    void expectBadNumber(const char *label)
+    // Leaving an edit with a text that is no number: the one message says so.
+    void expectBadNumberLeft()
     {
         const QStringList shown = messages().texts();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(kBadNumber), qPrintable(shown.first()));
-        QVERIFY2(shown.first().contains(s(label)), qPrintable(shown.first()));
+        messages().clear();
+    }
+    // A save refused over such a text: its message names the field.
+    void expectBadNumberRefused(const char *label)
+    {
+        const QStringList shown = messages().texts(QStringLiteral("box"));
+        bool named = false;
+        for (const QString &text : shown)
+            named = named || (text.contains(kBadNumber) && text.contains(s(label)));
+        QVERIFY2(named, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList());
         messages().clear();
     }
     QVariant room(const char *column) const
     {
-        return testsql::scalar(QStringLiteral("select %1 from baseinfo where id = ?").arg(QLatin1String(column)),
-            {m_room});
+        return testsql::scalar(
+            QStringLiteral("select %1 from baseinfo where id = ?").arg(QLatin1String(column)), {m_room});
     }
     QVariant bill(const char *column) const
     {
@@ -251,8 +285,9 @@ private:
     QString otherBill() const
     {
         return testsql::scalar(
-            QStringLiteral("select ysje || '/' || ssje || '/' || yskye || '/' || isover || '/' || ifnull(clientflag, '')"
-                           " || '/' || ifnull(cldate, '') from cb where id = ?"),
+            QStringLiteral(
+                "select ysje || '/' || ssje || '/' || yskye || '/' || isover || '/' || ifnull(clientflag, '')"
+                " || '/' || ifnull(cldate, '') from cb where id = ?"),
             {kOtherBill})
             .toString();
     }
@@ -288,7 +323,6 @@ private Q_SLOTS:
         SetShowFormBlocking(false);
         RegisterAllWindows();
         m_main->RefreshActionStates();
-        m_main->show();
         m_preview = std::make_unique<TFrmPreView>();
         m_payment = std::make_unique<TfrmSf_sub>();
         m_finalReadings = std::make_unique<TfrmTf_sub>();
@@ -335,7 +369,8 @@ private Q_SLOTS:
     }
 };
 
-// "新增房间": building, room number, type, area and prices typed; a letter in the area is refused, grouped digits taken.
+// "新增房间": building, room number, type, area and prices typed; a letter in the area is refused, grouped digits
+// taken.
 void OperatorRoadTest::addRoom()
 {
     QPointer<QWidget> rooms = runAction("act_client_fw");
@@ -346,9 +381,9 @@ void OperatorRoadTest::addRoom()
     type(rooms, "code4", QStringLiteral("101"));
     choose(rooms, "edtexpand8", s("两室一厅"));
     type(rooms, "edtexpand1", QStringLiteral("12a"));
-    expectBadNumber("面积");
+    expectBadNumberLeft();
     press(rooms, "btnSave");
-    expectBadNumber("面积");
+    expectBadNumberRefused("面积");
     QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 1);
 
     type(rooms, "edtexpand1", QStringLiteral("50"));
@@ -381,7 +416,7 @@ void OperatorRoadTest::addRoom()
     QCOMPARE(exact(room("z2").toDouble()), exact(3.5));
     QCOMPARE(exact(room("z3").toDouble()), exact(1.15));
     QCOMPARE(room("expand10").toInt(), 0);
-    rooms->close();
+    shut(rooms);
 }
 
 // The room window opens the tenants through the main window, the tenants the tenant types; both closed, the room
@@ -397,10 +432,8 @@ void OperatorRoadTest::nestedWindowsFromTheRoomWindow()
     QPointer<QWidget> types = LastShownForm();
     QVERIFY(types && types != tenants);
     QCOMPARE(messages().texts(), QStringList());
-    types->close();
-    QTRY_VERIFY(!types);
-    tenants->close();
-    QTRY_VERIFY(!tenants);
+    shut(types);
+    shut(tenants);
 
     press(rooms, "btnAdd");
     QVERIFY2(control<QGroupBox>(rooms, "GroupBox1")->isEnabled(), "the input box stays off");
@@ -410,7 +443,7 @@ void OperatorRoadTest::nestedWindowsFromTheRoomWindow()
     QVERIFY(!control<QGroupBox>(rooms, "GroupBox1")->isEnabled());
     usable(control<QPushButton>(rooms, "btnAdd"), "btnAdd");
     QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 2);
-    rooms->close();
+    shut(rooms);
 }
 
 // "客户资料": a new tenant typed and saved.
@@ -431,7 +464,7 @@ void OperatorRoadTest::addTenant()
                  {m_tenant})
                  .toString(),
         QStringLiteral("440101199001011234/13800001111/1/2026-03-10"));
-    tenants->close();
+    shut(tenants);
 }
 
 // "入住登记" of JQ#101 for 李明: the tenant chosen with "选", the tenants looked at and left, the meters, the rent
@@ -456,8 +489,7 @@ void OperatorRoadTest::checkIn()
     press(window, "BitBtn4"); // "客户资料" and back
     QPointer<QWidget> tenants = opened("frmClient");
     QVERIFY(tenants);
-    tenants->close();
-    QTRY_VERIFY(!tenants);
+    shut(tenants);
     QVERIFY(window);
     QCOMPARE(control<QLineEdit>(window, "zkhname")->text(), s("李明"));
 
@@ -493,15 +525,17 @@ void OperatorRoadTest::checkIn()
     QCOMPARE(money("select ysje from client_into where fw_id = ?", id), exact(2750));
     QCOMPARE(money("select hj from client_into where fw_id = ?", id), exact(2650));
     QCOMPARE(money("select yskye from client_into where fw_id = ?", id), exact(100));
-    QCOMPARE(scalar("select rs || '/' || ls || '/' || df || '/' || mq from client_into where fw_id = ?", id).toString(),
-        QStringLiteral("10/100/2000/5"));
+    QCOMPARE(money("select rs from client_into where fw_id = ?", id), exact(10));
+    QCOMPARE(money("select ls from client_into where fw_id = ?", id), exact(100));
+    QCOMPARE(money("select df from client_into where fw_id = ?", id), exact(2000));
+    QCOMPARE(money("select mq from client_into where fw_id = ?", id), exact(5));
     QCOMPARE(scalar("select startdate || ' ' || zjyxq_zx from client_into where fw_id = ?", id).toString(),
         QStringLiteral("2026-03-10 2026-04-10"));
     QCOMPARE(room("expand10").toInt(), 1);
     QCOMPARE(exact(room("expand5").toDouble()), exact(1200));
     QCOMPARE(exact(room("yskye").toDouble()), exact(100));
     QCOMPARE(scalar("select expand8 from baseinfo where id = ?", {m_tenant}).toLongLong(), m_room);
-    rooms->close();
+    shut(rooms);
 }
 
 // 5 April, "每月抄表" of March: the month typed into its spin box stays while the room is chosen with "选" and the
@@ -528,10 +562,9 @@ void OperatorRoadTest::readPreviousMonth()
     QCOMPARE(control<QLineEdit>(reading, "edtUpydl")->text(), QStringLiteral("2000"));
 
     type(reading, "edtRs", QStringLiteral("12a"));
-    expectBadNumber("现刻度");
+    expectBadNumberLeft();
     press(reading, "btnSave");
-    QVERIFY(!messages().texts().isEmpty());
-    messages().clear();
+    expectBadNumberRefused("热水现刻度");
     QCOMPARE(scalar("select count(*) from cb where fw_id = ?", {m_room}).toInt(), 0);
 
     type(reading, "edtRs", QStringLiteral("12"));
@@ -557,12 +590,12 @@ void OperatorRoadTest::readPreviousMonth()
     // the bill's total is its parts, and the amount due and received start from it
     const double parts = bill("fwzj").toDouble() + bill("rsfy").toDouble() + bill("lsfy").toDouble()
         + bill("ydfy").toDouble() + bill("mqfy").toDouble() + bill("dsf").toDouble() + bill("swf").toDouble()
-        + bill("field1").toDouble() + bill("field2").toDouble() + bill("field3").toDouble()
-        + bill("field4").toDouble() + bill("field5").toDouble() + bill("field6").toDouble();
+        + bill("field1").toDouble() + bill("field2").toDouble() + bill("field3").toDouble() + bill("field4").toDouble()
+        + bill("field5").toDouble() + bill("field6").toDouble();
     QCOMPARE(QString::number(bill("zj").toDouble(), 'f', 2), QString::number(parts, 'f', 2));
     QCOMPARE(exact(bill("ysje").toDouble()), exact(bill("zj").toDouble()));
     QCOMPARE(exact(bill("ssje").toDouble()), exact(bill("zj").toDouble()));
-    reading->close();
+    shut(reading);
 }
 
 // "编辑" and "保存" of the March bill: the cold-water reading corrected, the month kept as "03".
@@ -584,7 +617,7 @@ void OperatorRoadTest::correctMarchBill()
     QCOMPARE(exact(bill("lsyl").toDouble()), exact(13));
     QCOMPARE(exact(bill("lsfy").toDouble()), exact(45.5));
     QCOMPARE(QString::number(bill("ysje").toDouble(), 'f', 2), QString::number(before + 3.5, 'f', 2));
-    reading->close();
+    shut(reading);
 }
 
 // 8 April, "租户交钱": "编辑", "收费" in the payment dialog with 200 less than due; the list is read again and rests on
@@ -601,10 +634,10 @@ void OperatorRoadTest::collectPayment()
     QVERIFY(m_payment->isVisible());
     QCOMPARE(exact(control<QLineEdit>(m_payment.get(), "edtssje")->text().toDouble()), exact(due));
     type(m_payment.get(), "edtssje", QStringLiteral("12a"));
-    expectBadNumber("财务实收金额");
+    expectBadNumberLeft();
     press(m_payment.get(), "btnOk");
+    expectBadNumberRefused("财务实收金额");
     QVERIFY(m_payment->isVisible());
-    messages().clear();
     QCOMPARE(bill("isover").toInt(), 0);
 
     const double paid = due - 200;
@@ -628,7 +661,7 @@ void OperatorRoadTest::collectPayment()
         QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(otherBill(), neighbour);
     QCOMPARE(bill("isover").toInt(), 1);
-    payments->close();
+    shut(payments);
 }
 
 // 15 April, "补收租费用": 120 of the 200 outstanding collected.
@@ -641,10 +674,9 @@ void OperatorRoadTest::collectArrears()
     WALK(clickRow(arrears, "cxGrid3", "id", m_bill));
     press(arrears, "btnAdd");
     type(arrears, "edtexpand12", QStringLiteral("12a"));
-    expectBadNumber("收取金额");
+    expectBadNumberLeft();
     press(arrears, "btnSave");
-    QVERIFY(!messages().texts().isEmpty());
-    messages().clear();
+    expectBadNumberRefused("收取金额");
     QCOMPARE(scalar("select count(*) from baseinfo where flag = 117").toInt(), 0);
 
     type(arrears, "edtexpand12", QStringLiteral("120"));
@@ -658,10 +690,11 @@ void OperatorRoadTest::collectArrears()
     QCOMPARE(money("select expand12 from baseinfo where flag = 117 and bm_id = ?", {m_bill}), exact(120));
     QCOMPARE(money("select expand13 from baseinfo where flag = 117 and bm_id = ?", {m_bill}), exact(80));
     QCOMPARE(scalar("select expand8 from baseinfo where flag = 117 and bm_id = ?", {m_bill}).toLongLong(), m_room);
-    QCOMPARE(scalar("select dxze from baseinfo where flag = 117 and bm_id = ?", {m_bill}).toString(), s("壹佰贰拾元整"));
+    QCOMPARE(
+        scalar("select dxze from baseinfo where flag = 117 and bm_id = ?", {m_bill}).toString(), s("壹佰贰拾元整"));
     QCOMPARE(exact(bill("yskye").toDouble()), exact(80));
     QCOMPARE(exact(room("yskye").toDouble()), exact(80));
-    arrears->close();
+    shut(arrears);
 }
 
 // 20 April, "退房处理": the final readings, 100 of rent owed typed after a refused letter, the settlement confirmed.
@@ -688,7 +721,11 @@ void OperatorRoadTest::checkOut()
     // deposits 1500 less cold water 4 × 3.5, electricity 47 × 1.15 and the room's fee 0 of 30
     QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1401.95));
     type(window, "edtthfz", QStringLiteral("12a"));
-    expectBadNumber("应收房租");
+    expectBadNumberLeft();
+    press(window, "BitBtn1");
+    expectBadNumberRefused("应收房租");
+    QVERIFY(window);
+    QCOMPARE(scalar("select count(*) from tf").toInt(), 0);
     type(window, "edtthfz", QStringLiteral("100"));
     QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1301.95));
     press(window, "BitBtn1");
@@ -707,10 +744,9 @@ void OperatorRoadTest::checkOut()
     QCOMPARE(scalar("select expand8 from baseinfo where id = ?", {m_tenant}).toInt(), 0);
     // the neighbour keeps its tenancy and its bill
     QCOMPARE(scalar("select istrue from client_into where fw_id = ?", {kOtherRoom}).toInt(), 1);
-    QCOMPARE(scalar("select istrue || '/' || isover from cb where id = ?", {kOtherBill}).toString(),
-        QStringLiteral("1/0"));
-    QVERIFY(rooms);
-    rooms->close();
+    QCOMPARE(
+        scalar("select istrue || '/' || isover from cb where id = ?", {kOtherBill}).toString(), QStringLiteral("1/0"));
+    shut(rooms);
 }
 
 QTEST_MAIN(OperatorRoadTest)
