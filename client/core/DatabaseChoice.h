@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/data/Connection.h"
+
+#include <QString>
+
+// Which database the client works on, from the [database] section of login.ini: the SQLite file fw.db in the data
+// folder (engine=sqlite, the default), or a PostgreSQL server shared by several workstations (engine=postgres, with
+// host, port, dbname, user, or a libpq service, and sslrootcert for the office's root certificate). A password is
+// never read from login.ini: libpq takes it from ~/.pgpass or a service file.
+struct DatabaseChoice
+{
+    bool server = false;
+    platform::data::ServerSettings settings;
+};
+
+DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath);

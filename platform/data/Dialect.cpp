@@ -1,0 +1,145 @@
+#include "platform/data/Dialect.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace platform::data {
+
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::SQLite;
+}
+
+Engine currentEngine()
+{
+    return engineOf(QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false));
+}
+
+QString beginTransactionSql(Engine engine, bool write)
+{
+    if (engine == Engine::SQLite)
+        return write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    return write ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
+                 : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+QString lockRowsSql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString lockKeySql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))")
+                                      : QString();
+}
+
+QString noCaseSql(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral(" collate nocase") : QString();
+}
+
+namespace {
+
+// The first ten characters of a date text as a date value; NULL for a text that is no date, as SQLite's date
+// functions give.
+QString pgDate(const QString &date)
+{
+    return QStringLiteral("(CASE WHEN CAST(%1 AS text) ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' "
+                          "THEN to_date(substr(CAST(%1 AS text), 1, 10), 'YYYY-MM-DD') END)")
+        .arg(date);
+}
+
+} // namespace
+
+QString dayKeySql(Engine engine, const QString &date)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("strftime('%Y%m%d', %1)").arg(date);
+    return QStringLiteral("to_char(%1, 'YYYYMMDD')").arg(pgDate(date));
+}
+
+QString monthKeySql(Engine engine, const QString &date)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("strftime('%Y%m', %1)").arg(date);
+    return QStringLiteral("to_char(%1, 'YYYYMM')").arg(pgDate(date));
+}
+
+QString monthNumberSql(Engine engine, const QString &date)
+{
+    return QStringLiteral("CAST(%1 AS INTEGER)").arg(monthKeySql(engine, date));
+}
+
+QString monthsBetweenSql(Engine engine, const QString &d1, const QString &d2)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
+                              " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))")
+            .arg(d1, d2);
+    return QStringLiteral("((CAST(extract(year from %2) AS INTEGER) - CAST(extract(year from %1) AS INTEGER)) * 12"
+                          " + CAST(extract(month from %2) AS INTEGER) - CAST(extract(month from %1) AS INTEGER))")
+        .arg(pgDate(d1), pgDate(d2));
+}
+
+QString daysBetweenSql(Engine engine, const QString &d1, const QString &d2)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)").arg(d1, d2);
+    return QStringLiteral("(%2 - %1)").arg(pgDate(d1), pgDate(d2));
+}
+
+QString isoDateSql(Engine engine, const QString &year, const QString &month, const QString &day)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("date(printf('%04d-%02d-%02d', CAST(%1 AS INTEGER), CAST(%2 AS INTEGER), "
+                              "CAST(%3 AS INTEGER)))")
+            .arg(year, month, day);
+    // an impossible date is no date, as SQLite's date() gives NULL
+    return QStringLiteral("(CASE WHEN CAST(%3 AS INTEGER) BETWEEN 1 AND 31 AND CAST(%2 AS INTEGER) BETWEEN 1 AND 12"
+                          " AND CAST(%3 AS INTEGER) <= extract(day from (make_date(CAST(%1 AS INTEGER), "
+                          "CAST(%2 AS INTEGER), 1) + interval '1 month' - interval '1 day'))"
+                          " THEN to_char(make_date(CAST(%1 AS INTEGER), CAST(%2 AS INTEGER), CAST(%3 AS INTEGER)), "
+                          "'YYYY-MM-DD') END)")
+        .arg(year, month, day);
+}
+
+QString addDaysSql(Engine engine, const QString &date, const QString &days)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("date(%1, (%2) || ' days')").arg(date, days);
+    return QStringLiteral("to_char(%1 + CAST(%2 AS INTEGER), 'YYYY-MM-DD')").arg(pgDate(date), days);
+}
+
+QString containsAtSql(Engine engine, const QString &haystack, const QString &needle)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("instr(lower(%1), lower(%2))").arg(haystack, needle);
+    return QStringLiteral("strpos(lower(%1), lower(%2))").arg(haystack, needle);
+}
+
+bool tableExists(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(engineOf(db) == Engine::SQLite
+            ? QStringLiteral("select count(*) from main.sqlite_master where type = 'table' and lower(name) = lower(?)")
+            : QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema() "
+                             "and lower(table_name) = lower(?)"));
+    q.addBindValue(table);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
+QString createTempTableSql(Engine engine, const QString &name, const QString &columns)
+{
+    Q_UNUSED(engine);
+    return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
+}
+
+QString createTempIndexSql(Engine engine, const QString &index, const QString &table, const QString &columns)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1 ON %2 (%3)").arg(index, table, columns);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(index, table, columns);
+}
+
+} // namespace platform::data

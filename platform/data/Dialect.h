@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// What differs between the two database engines, in one place. The SQLite file serves one workstation; a PostgreSQL
+// server serves several. Every other statement of the system is written so that both engines read it the same way;
+// the pieces below are the ones that cannot be.
+namespace platform::data {
+
+enum class Engine { SQLite, Postgres };
+
+Engine engineOf(const QSqlDatabase &db);
+// The engine of the default connection (SQLite when none is open).
+Engine currentEngine();
+
+// How a transaction begins. A write transaction holds other workstations' conflicting writes back until it ends
+// (SQLite: the write lock at once; PostgreSQL: row and advisory locks taken by the operation). A read transaction
+// sees one consistent snapshot and never blocks a writer.
+QString beginTransactionSql(Engine engine, bool write);
+
+// " FOR UPDATE" after a SELECT whose rows the transaction is about to change: another workstation's transaction
+// waits until this one ends. Nothing on SQLite, whose write transaction already excludes the others.
+QString lockRowsSql(Engine engine);
+
+// Serialises, within the current write transaction, every workstation's work on one key (a table's codes, a room, a
+// bill): the statement to run, with the key bound twice ("?" placeholders: a group number and a key number). Empty
+// on SQLite.
+QString lockKeySql(Engine engine);
+
+// " collate nocase" after a comparison of a column with a bound text, so codes compare without regard to case as
+// the columns do; nothing on PostgreSQL, whose text columns compare so by their type.
+QString noCaseSql(Engine engine);
+
+// Date texts (ISO "yyyy-MM-dd", some with " HH:mm:ss") as expressions: the day as the text yyyymmdd, the month as
+// the text yyyymm, the month as a number yyyymm, calendar months between two dates (days ignored), whole days
+// between two dates (times ignored), and an ISO date text built from year, month and day expressions (numbers or
+// number texts). Each takes column names or expressions.
+QString dayKeySql(Engine engine, const QString &date);
+QString monthKeySql(Engine engine, const QString &date);
+QString monthNumberSql(Engine engine, const QString &date);
+QString monthsBetweenSql(Engine engine, const QString &d1, const QString &d2);
+QString daysBetweenSql(Engine engine, const QString &d1, const QString &d2);
+QString isoDateSql(Engine engine, const QString &year, const QString &month, const QString &day);
+// A date text moved by a number of days (an expression), as an ISO date text.
+QString addDaysSql(Engine engine, const QString &date, const QString &days);
+// Position of a text in another (1-based, 0 when absent), without regard to case.
+QString containsAtSql(Engine engine, const QString &haystack, const QString &needle);
+
+// The table exists in the connection's own schema (a server's current schema, the SQLite file's main database).
+bool tableExists(const QSqlDatabase &db, const QString &table);
+
+// "CREATE TEMP TABLE IF NOT EXISTS name (...)" and its index: per connection, gone when it closes.
+QString createTempTableSql(Engine engine, const QString &name, const QString &columns);
+QString createTempIndexSql(Engine engine, const QString &index, const QString &table, const QString &columns);
+
+} // namespace platform::data

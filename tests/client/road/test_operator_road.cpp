@@ -1,0 +1,753 @@
+#include "ClientFixture.h"
+#include "SqlTestHelpers.h"
+
+#include "client/AllWindows.h"
+#include "client/billing/uSf_sub.h"
+#include "client/billing/uTf_sub.h"
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "client/core/FunctionWindows.h"
+#include "client/core/uMain.h"
+#include "client/core/uPreView.h"
+#include "client/tenancy/uFw.h"
+#include "client/tenancy/uRz.h"
+#include "lib/FormBase.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+// Runs a step of the road and stops the walk at its first failure, so that one fault is reported once.
+#define WALK(step)                                                                                                     \
+    do {                                                                                                               \
+        step;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
+namespace {
+
+constexpr int kOtherRoom = 200;
+constexpr int kOtherBill = 900;
+const QString kBadNumber = QStringLiteral("输入不正确,请输入数值型!");
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QVariant scalar(const char *sql, const QVariantList &params = {})
+{
+    return testsql::scalar(QString::fromUtf8(sql), params);
+}
+
+// Money compared to the last bit: 175.95 must be the double nearest to 175.95, not a neighbour of it.
+QString exact(double amount)
+{
+    return QString::number(amount, 'g', 17);
+}
+QString money(const char *sql, const QVariantList &params = {})
+{
+    return exact(scalar(sql, params).toDouble());
+}
+
+// What the office has before the operator starts: building JQ "金桥路88号" let as flats, the room type 两室一厅,
+// and a neighbour, room JQ#102, let to 王芳 with an unpaid bill of its own.
+const char *const kOffice[] = {
+    "insert into baseinfo (id, flag, code, expand4, expand18, tp1) values (90, 16, '金桥路88号', 'JQ', '房屋出租', "
+    "'住宅')",
+    "insert into baseinfo (id, flag, code, name) values (91, 13, '两室一厅', '两室一厅')",
+    "insert into baseinfo (id, flag, code, expand7, dxze, expand30, expand18, expand5, expand4, expand10, yskye, "
+    "bm_id) values (200, 4, 'JQ#102', 'JQ', 'JQ102', '管理处', '房屋出租', '900', '0', 1, 0, '200')",
+    "insert into baseinfo (id, flag, code, name, expand2, expand4, expand8, istrue) values (210, 2, '210', '王芳', "
+    "'440101198505051234', '13900002222', 200, 1)",
+    "insert into client_into (id, fw_id, fw_code, fwcode, kh_id, zkhname, startdate, enddate, jfdate, jzlx, "
+    "jzlx_old, fwzj, istrue) values (220, 200, 'JQ#102', 'JQ102', 210, '王芳', '2026-01-10', '2027-01-10', 10, "
+    "'月交租', '月交租', 900, 1)",
+    "insert into cb (id, fw_id, fw_code, fwcode, kh_id, lxr, thismonth, cb_year, cb_month, cbdatetime, jzlx, zjyxq, "
+    "fwzj, zj, ysje, ssje, yskye, isover, istrue, iscb) values (900, 200, 'JQ#102', 'JQ102', 210, '王芳', '202603', "
+    "'2026', '03', '2026-03-10', '月交租', '2026-04-10', 900, 900, 900, 900, 0, 0, 1, 1)",
+};
+
+template <class Control> Control *control(QWidget *window, const char *name)
+{
+    return window ? window->findChild<Control *>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The operator's own window takes the keys: the one a control sits in is brought to the front.
+void activate(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    if (QApplication::activeWindow() == top)
+        return;
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QApplication::setActiveWindow(top);
+    QTRY_COMPARE(QApplication::activeWindow(), top);
+}
+
+void usable(QWidget *w, const char *name)
+{
+    QVERIFY2(w, name);
+    QVERIFY2(w->isVisible(), qPrintable(QStringLiteral("%1 is not visible").arg(QLatin1String(name))));
+    QVERIFY2(w->isEnabled(), qPrintable(QStringLiteral("%1 is disabled").arg(QLatin1String(name))));
+}
+
+void press(QWidget *window, const char *name)
+{
+    auto *b = control<QPushButton>(window, name);
+    usable(b, name);
+    if (QTest::currentTestFailed())
+        return;
+    activate(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Keys for Latin text; Chinese comes as an input method commits it.
+void typeText(QWidget *w, const QString &text)
+{
+    bool latin = true;
+    for (QChar c : text)
+        latin = latin && c.unicode() < 0x80;
+    if (latin) {
+        QTest::keyClicks(w, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(w, &commit);
+}
+
+// Clicks into the edit, replaces its text by typing and leaves it with Tab, as an operator does.
+void type(QWidget *window, const char *name, const QString &text)
+{
+    auto *e = control<QLineEdit>(window, name);
+    usable(e, name);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!e->isReadOnly(), name);
+    activate(e);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(e, Qt::LeftButton);
+    QVERIFY2(e->hasFocus(), name);
+    QTest::keyClick(e, Qt::Key_End);
+    QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
+    typeText(e, text);
+    QCOMPARE(e->text(), text);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QVERIFY2(!e->hasFocus(), name);
+}
+
+// A spin box set by typing its value over the shown one.
+void typeSpin(QWidget *window, const char *name, int value)
+{
+    auto *spin = control<QSpinBox>(window, name);
+    usable(spin, name);
+    if (QTest::currentTestFailed())
+        return;
+    activate(spin);
+    spin->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(spin, Qt::Key_End);
+    QTest::keyClick(spin, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(spin, QString::number(value));
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QCOMPARE(spin->value(), value);
+}
+
+// Chooses the entry by the keyboard, from the top of the list down.
+void choose(QWidget *window, const char *name, const QString &text)
+{
+    auto *combo = control<QComboBox>(window, name);
+    usable(combo, name);
+    if (QTest::currentTestFailed())
+        return;
+    activate(combo);
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), text);
+    QTest::keyClick(combo, Qt::Key_Tab);
+}
+
+// Closed as by its title bar; the window is gone afterwards.
+void shut(QPointer<QWidget> &window)
+{
+    QVERIFY(window);
+    window->close();
+    QTRY_VERIFY(!window);
+}
+
+// Clicks the first cell of the list's row whose field holds the value.
+void clickRow(QWidget *window, const char *gridName, const char *field, const QVariant &value)
+{
+    auto *grid = control<platform::DataGrid>(window, gridName);
+    usable(grid, gridName);
+    if (QTest::currentTestFailed())
+        return;
+    platform::Dataset *data = grid->dataset();
+    QVERIFY(data && data->Active());
+    const int column = data->FieldIndex(QString::fromLatin1(field));
+    QVERIFY2(column >= 0, field);
+    int row = -1;
+    for (int r = 0; r < data->RecordCount() && row < 0; ++r)
+        if (data->Value(r, column).toString() == value.toString())
+            row = r;
+    QVERIFY2(row >= 0, qPrintable(QStringLiteral("no row with %1 = %2").arg(QLatin1String(field), value.toString())));
+    QTableView *view = grid->view();
+    activate(view);
+    const QModelIndex cell = view->model()->index(row, 0);
+    view->scrollTo(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QCOMPARE(data->FieldByName(QString::fromLatin1(field)).Value().toString(), value.toString());
+}
+
+} // namespace
+
+// One operator walks the whole road by keys and clicks: a room and a tenant, the check-in, the previous month's
+// reading and its correction, the payment, an arrears instalment and the check-out; the database checked at each step.
+class OperatorRoadTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<TFrmPreView> m_preview;
+    std::unique_ptr<TfrmSf_sub> m_payment;
+    std::unique_ptr<TfrmTf_sub> m_finalReadings;
+    qint64 m_room = 0;
+    qint64 m_tenant = 0;
+    qint64 m_bill = 0;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+    void setToday(int year, int month, int day)
+    {
+        m_fx->env().clock().setNow(QDateTime(QDate(year, month, day), QTime(9, 0)));
+    }
+
+    // Runs a main window action as its toolbar button would and returns the window it opened.
+    QPointer<QWidget> runAction(const char *action)
+    {
+        QAction *a = m_main->FindAction(QString::fromLatin1(action));
+        if (!a || !a->isEnabled())
+            return {};
+        const QPointer<QWidget> before = LastShownForm();
+        a->trigger();
+        return LastShownForm() != before ? LastShownForm() : QPointer<QWidget>();
+    }
+    // The window the last click opened.
+    static QPointer<QWidget> opened(const char *objectName)
+    {
+        QPointer<QWidget> w = LastShownForm();
+        if (!w || w->objectName() != QLatin1String(objectName))
+            return {};
+        return w;
+    }
+    // Leaving an edit with a text that is no number: the one message says so.
+    void expectBadNumberLeft()
+    {
+        const QStringList shown = messages().texts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(kBadNumber), qPrintable(shown.first()));
+        messages().clear();
+    }
+    // A save refused over such a text: its message names the field.
+    void expectBadNumberRefused(const char *label)
+    {
+        const QStringList shown = messages().texts(QStringLiteral("box"));
+        bool named = false;
+        for (const QString &text : shown)
+            named = named || (text.contains(kBadNumber) && text.contains(s(label)));
+        QVERIFY2(named, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList());
+        messages().clear();
+    }
+    QVariant room(const char *column) const
+    {
+        return testsql::scalar(
+            QStringLiteral("select %1 from baseinfo where id = ?").arg(QLatin1String(column)), {m_room});
+    }
+    QVariant bill(const char *column) const
+    {
+        return testsql::scalar(QStringLiteral("select %1 from cb where id = ?").arg(QLatin1String(column)), {m_bill});
+    }
+    QString otherBill() const
+    {
+        return testsql::scalar(
+            QStringLiteral(
+                "select ysje || '/' || ssje || '/' || yskye || '/' || isover || '/' || ifnull(clientflag, '')"
+                " || '/' || ifnull(cldate, '') from cb where id = ?"),
+            {kOtherBill})
+            .toString();
+    }
+
+    void addRoom();
+    void nestedWindowsFromTheRoomWindow();
+    void addTenant();
+    void checkIn();
+    void readPreviousMonth();
+    void correctMarchBill();
+    void collectPayment();
+    void collectArrears();
+    void checkOut();
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        appState().OperatorName = s("张会计");
+        appState().DefaultSettlementDay = QStringLiteral("10");
+        appState().RoundMoney = false;
+        for (const char *sql : kOffice)
+            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+        for (platform::Dataset *list : {DM().cdsAdd, DM().cdsHx})
+            if (list->Active())
+                list->Requery();
+
+        ClearFunctionWindows();
+        m_main = std::make_unique<TfrmMain>();
+        m_fx->dm().SetMainWindow(m_main.get());
+        SetShowFormMainWindow(m_main.get());
+        SetShowFormBlocking(false);
+        RegisterAllWindows();
+        m_main->RefreshActionStates();
+        m_preview = std::make_unique<TFrmPreView>();
+        m_payment = std::make_unique<TfrmSf_sub>();
+        m_finalReadings = std::make_unique<TfrmTf_sub>();
+    }
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(w) && w != m_preview.get() && w != m_payment.get()
+                && w != m_finalReadings.get())
+                windows << w;
+        qDeleteAll(windows);
+        SetCheckInCardDialog({});
+        SetCheckInOpener({});
+        SetCheckOutOpener({});
+        m_finalReadings.reset();
+        m_payment.reset();
+        m_preview.reset();
+        SetShowFormBlocking(true);
+        SetShowFormMainWindow(nullptr);
+        ClearFunctionWindows();
+        m_fx->dm().SetMainWindow(nullptr);
+        m_main.reset();
+        m_fx.reset();
+        resetAppState();
+    }
+
+    void theOperatorsRoad()
+    {
+        setToday(2026, 3, 10);
+        WALK(addRoom());
+        WALK(nestedWindowsFromTheRoomWindow());
+        WALK(addTenant());
+        WALK(checkIn());
+        setToday(2026, 4, 5);
+        WALK(readPreviousMonth());
+        WALK(correctMarchBill());
+        setToday(2026, 4, 8);
+        WALK(collectPayment());
+        setToday(2026, 4, 15);
+        WALK(collectArrears());
+        setToday(2026, 4, 20);
+        WALK(checkOut());
+    }
+};
+
+// "新增房间": building, room number, type, area and prices typed; a letter in the area is refused, grouped digits
+// taken.
+void OperatorRoadTest::addRoom()
+{
+    QPointer<QWidget> rooms = runAction("act_client_fw");
+    QVERIFY(rooms);
+    press(rooms, "btnAdd");
+    QVERIFY(control<QGroupBox>(rooms, "GroupBox1")->isEnabled());
+    choose(rooms, "RzDBEdit12", QStringLiteral("JQ"));
+    type(rooms, "code4", QStringLiteral("101"));
+    choose(rooms, "edtexpand8", s("两室一厅"));
+    type(rooms, "edtexpand1", QStringLiteral("12a"));
+    expectBadNumberLeft();
+    press(rooms, "btnSave");
+    expectBadNumberRefused("面积");
+    QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 1);
+
+    type(rooms, "edtexpand1", QStringLiteral("50"));
+    type(rooms, "edtexpand2", QStringLiteral("24"));
+    type(rooms, "edtckzj", QStringLiteral("0.6"));
+    type(rooms, "edtyj1", QStringLiteral("1,200"));
+    type(rooms, "edtyj2", QStringLiteral("300"));
+    type(rooms, "edtz2", QStringLiteral("3.5"));
+    type(rooms, "edtz3", QStringLiteral("1.15"));
+    QCOMPARE(messages().texts(), QStringList());
+    // worked out as the fields were left
+    QCOMPARE(control<QLineEdit>(rooms, "edtexpand5")->text(), QStringLiteral("1200"));
+    QCOMPARE(control<QLineEdit>(rooms, "edtexpand4")->text(), QStringLiteral("1500"));
+    press(rooms, "btnSave");
+    QCOMPARE(messages().texts(), QStringList());
+    QVERIFY(!control<QGroupBox>(rooms, "GroupBox1")->isEnabled());
+
+    m_room = scalar("select id from baseinfo where flag = 4 and code = 'JQ#101'").toLongLong();
+    QVERIFY(m_room > 0);
+    QCOMPARE(room("dxze").toString(), QStringLiteral("JQ101"));
+    QCOMPARE(room("expand23").toString(), QStringLiteral("101"));
+    QCOMPARE(room("expand8").toInt(), 91);
+    QCOMPARE(room("fwlx").toString(), s("两室一厅"));
+    QCOMPARE(room("expand18").toString(), s("房屋出租"));
+    QCOMPARE(exact(room("expand1").toDouble()), exact(50));
+    QCOMPARE(exact(room("expand5").toDouble()), exact(1200));
+    QCOMPARE(exact(room("expand13").toDouble()), exact(30));
+    QCOMPARE(exact(room("yj1").toDouble()), exact(1200));
+    QCOMPARE(exact(room("expand4").toDouble()), exact(1500));
+    QCOMPARE(exact(room("z2").toDouble()), exact(3.5));
+    QCOMPARE(exact(room("z3").toDouble()), exact(1.15));
+    QCOMPARE(room("expand10").toInt(), 0);
+    shut(rooms);
+}
+
+// The room window opens the tenants through the main window, the tenants the tenant types; both closed, the room
+// window still switches its own controls.
+void OperatorRoadTest::nestedWindowsFromTheRoomWindow()
+{
+    QPointer<QWidget> rooms = runAction("act_client_fw");
+    QVERIFY(rooms);
+    QPointer<QWidget> tenants = runAction("act_client_lr");
+    QVERIFY(tenants);
+    QCOMPARE(tenants->objectName(), QStringLiteral("frmClient"));
+    press(tenants, "BitBtn3");
+    QPointer<QWidget> types = LastShownForm();
+    QVERIFY(types && types != tenants);
+    QCOMPARE(messages().texts(), QStringList());
+    shut(types);
+    shut(tenants);
+
+    press(rooms, "btnAdd");
+    QVERIFY2(control<QGroupBox>(rooms, "GroupBox1")->isEnabled(), "the input box stays off");
+    usable(control<QPushButton>(rooms, "btnSave"), "btnSave");
+    usable(control<QPushButton>(rooms, "btnCancel"), "btnCancel");
+    press(rooms, "btnCancel");
+    QVERIFY(!control<QGroupBox>(rooms, "GroupBox1")->isEnabled());
+    usable(control<QPushButton>(rooms, "btnAdd"), "btnAdd");
+    QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 2);
+    shut(rooms);
+}
+
+// "客户资料": a new tenant typed and saved.
+void OperatorRoadTest::addTenant()
+{
+    QPointer<QWidget> tenants = runAction("act_client_lr");
+    QVERIFY(tenants);
+    press(tenants, "btnAdd");
+    type(tenants, "name2", s("李明"));
+    type(tenants, "RzDBEdit3", QStringLiteral("440101199001011234"));
+    type(tenants, "RzDBEdit4", QStringLiteral("13800001111"));
+    press(tenants, "btnSave");
+    QCOMPARE(messages().texts(), QStringList());
+    m_tenant = scalar("select id from baseinfo where flag = 2 and name = ?", {s("李明")}).toLongLong();
+    QVERIFY(m_tenant > 0);
+    QCOMPARE(scalar("select code from baseinfo where id = ?", {m_tenant}).toString(), QString::number(m_tenant));
+    QCOMPARE(scalar("select expand2 || '/' || expand4 || '/' || istrue || '/' || expand15 from baseinfo where id = ?",
+                 {m_tenant})
+                 .toString(),
+        QStringLiteral("440101199001011234/13800001111/1/2026-03-10"));
+    shut(tenants);
+}
+
+// "入住登记" of JQ#101 for 李明: the tenant chosen with "选", the tenants looked at and left, the meters, the rent
+// typed "1,200", 100 less received than due, then a fee added: the balance follows the total and what was received.
+void OperatorRoadTest::checkIn()
+{
+    QPointer<QWidget> rooms = runAction("act_client_fw");
+    QVERIFY(rooms);
+    WALK(clickRow(rooms, "cxGrid2", "id", m_room));
+    press(rooms, "BitBtn3");
+    QPointer<QWidget> window = opened("frmRz");
+    QVERIFY(window);
+
+    press(window, "BitBtn1");
+    QPointer<QWidget> picker = opened("frmSel_client");
+    QVERIFY(picker);
+    WALK(clickRow(picker, "cxGrid3", "id", m_tenant));
+    press(picker, "btnOk");
+    QTRY_VERIFY(!picker);
+    QCOMPARE(control<QLineEdit>(window, "zkhname")->text(), s("李明"));
+
+    press(window, "BitBtn4"); // "客户资料" and back
+    QPointer<QWidget> tenants = opened("frmClient");
+    QVERIFY(tenants);
+    shut(tenants);
+    QVERIFY(window);
+    QCOMPARE(control<QLineEdit>(window, "zkhname")->text(), s("李明"));
+
+    // 10 March, settled on the 10th: a whole month's rent and the deposits
+    QCOMPARE(control<QLineEdit>(window, "yjfy")->text(), QStringLiteral("1200"));
+    QCOMPARE(control<QLineEdit>(window, "sbyj")->text(), QStringLiteral("1500"));
+    QCOMPARE(control<QLineEdit>(window, "ysje")->text(), QStringLiteral("2700"));
+    type(window, "rs", QStringLiteral("10"));
+    type(window, "ls", QStringLiteral("100"));
+    type(window, "df", QStringLiteral("2000"));
+    type(window, "mq", QStringLiteral("5"));
+    type(window, "fwzj", QStringLiteral("1,200"));
+    type(window, "hj", QStringLiteral("2600"));
+    QCOMPARE(control<QLineEdit>(window, "yskye")->text(), QStringLiteral("100"));
+    type(window, "rzqt", QStringLiteral("50"));
+    QCOMPARE(control<QLineEdit>(window, "ysje")->text(), QStringLiteral("2750"));
+    const double due = control<QLineEdit>(window, "ysje")->text().toDouble();
+    const double received = control<QLineEdit>(window, "hj")->text().toDouble();
+    QCOMPARE(exact(control<QLineEdit>(window, "yskye")->text().toDouble()), exact(due - received));
+    type(window, "hj", QStringLiteral("2650"));
+    QCOMPARE(control<QLineEdit>(window, "yskye")->text(), QStringLiteral("100"));
+    QCOMPARE(messages().texts(), QStringList());
+
+    press(window, "BitBtn3");
+    QTRY_VERIFY(!window);
+    QCOMPARE(messages().texts(), QStringList());
+
+    const QVariantList id {m_room};
+    QCOMPARE(scalar("select count(*) from client_into where istrue = 1 and fw_id = ?", id).toInt(), 1);
+    QCOMPARE(scalar("select kh_id from client_into where fw_id = ?", id).toLongLong(), m_tenant);
+    QCOMPARE(money("select fwzj from client_into where fw_id = ?", id), exact(1200));
+    QCOMPARE(money("select rzqt from client_into where fw_id = ?", id), exact(50));
+    QCOMPARE(money("select ysje from client_into where fw_id = ?", id), exact(2750));
+    QCOMPARE(money("select hj from client_into where fw_id = ?", id), exact(2650));
+    QCOMPARE(money("select yskye from client_into where fw_id = ?", id), exact(100));
+    QCOMPARE(money("select rs from client_into where fw_id = ?", id), exact(10));
+    QCOMPARE(money("select ls from client_into where fw_id = ?", id), exact(100));
+    QCOMPARE(money("select df from client_into where fw_id = ?", id), exact(2000));
+    QCOMPARE(money("select mq from client_into where fw_id = ?", id), exact(5));
+    QCOMPARE(scalar("select startdate || ' ' || zjyxq_zx from client_into where fw_id = ?", id).toString(),
+        QStringLiteral("2026-03-10 2026-04-10"));
+    QCOMPARE(room("expand10").toInt(), 1);
+    QCOMPARE(exact(room("expand5").toDouble()), exact(1200));
+    QCOMPARE(exact(room("yskye").toDouble()), exact(100));
+    QCOMPARE(scalar("select expand8 from baseinfo where id = ?", {m_tenant}).toLongLong(), m_room);
+    shut(rooms);
+}
+
+// 5 April, "每月抄表" of March: the month typed into its spin box stays while the room is chosen with "选" and the
+// readings are typed; a letter in a reading is refused and nothing is written.
+void OperatorRoadTest::readPreviousMonth()
+{
+    QPointer<QWidget> reading = runAction("act_sf_cb");
+    QVERIFY(reading);
+    press(reading, "btnAdd");
+    QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 4);
+    typeSpin(reading, "seMonth", 3);
+    press(reading, "btnSel");
+    QPointer<QWidget> picker = opened("frmSel_fw");
+    QVERIFY(picker);
+    WALK(clickRow(picker, "cxGrid2", "id", m_room));
+    press(picker, "btnOk");
+    QTRY_VERIFY(!picker);
+    QCOMPARE(messages().texts(), QStringList());
+    QCOMPARE(control<QLineEdit>(reading, "DBEdtRoom")->text(), QStringLiteral("JQ#101"));
+    QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 3);
+    QCOMPARE(control<QSpinBox>(reading, "seYear")->value(), 2026);
+    // the check-in's readings are the previous ones
+    QCOMPARE(control<QLineEdit>(reading, "edtUpls")->text(), QStringLiteral("100"));
+    QCOMPARE(control<QLineEdit>(reading, "edtUpydl")->text(), QStringLiteral("2000"));
+
+    type(reading, "edtRs", QStringLiteral("12a"));
+    expectBadNumberLeft();
+    press(reading, "btnSave");
+    expectBadNumberRefused("热水现刻度");
+    QCOMPARE(scalar("select count(*) from cb where fw_id = ?", {m_room}).toInt(), 0);
+
+    type(reading, "edtRs", QStringLiteral("12"));
+    type(reading, "edtLs", QStringLiteral("112"));
+    type(reading, "edtDf", QStringLiteral("2153"));
+    type(reading, "edtMq", QStringLiteral("6"));
+    QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 3);
+    press(reading, "btnSave");
+    QCOMPARE(messages().texts(), QStringList());
+    QVERIFY(!control<QGroupBox>(reading, "GroupBox1")->isEnabled());
+
+    m_bill = scalar("select id from cb where fw_id = ?", {m_room}).toLongLong();
+    QVERIFY(m_bill > 0);
+    QCOMPARE(bill("thismonth").toString(), QStringLiteral("202603"));
+    QCOMPARE(bill("cb_month").toString(), QStringLiteral("03"));
+    QCOMPARE(bill("cb_year").toString(), QStringLiteral("2026"));
+    QCOMPARE(bill("lxr").toString(), s("李明"));
+    QCOMPARE(exact(bill("lsyl").toDouble()), exact(12));
+    QCOMPARE(exact(bill("ydl").toDouble()), exact(153));
+    QCOMPARE(exact(bill("lsfy").toDouble()), exact(42)); // 12 × 3.5
+    QCOMPARE(exact(bill("ydfy").toDouble()), exact(175.95)); // 153 × 1.15, to the cent
+    QCOMPARE(bill("isover").toInt(), 0);
+    // the bill's total is its parts, and the amount due and received start from it
+    const double parts = bill("fwzj").toDouble() + bill("rsfy").toDouble() + bill("lsfy").toDouble()
+        + bill("ydfy").toDouble() + bill("mqfy").toDouble() + bill("dsf").toDouble() + bill("swf").toDouble()
+        + bill("field1").toDouble() + bill("field2").toDouble() + bill("field3").toDouble() + bill("field4").toDouble()
+        + bill("field5").toDouble() + bill("field6").toDouble();
+    QCOMPARE(QString::number(bill("zj").toDouble(), 'f', 2), QString::number(parts, 'f', 2));
+    QCOMPARE(exact(bill("ysje").toDouble()), exact(bill("zj").toDouble()));
+    QCOMPARE(exact(bill("ssje").toDouble()), exact(bill("zj").toDouble()));
+    shut(reading);
+}
+
+// "编辑" and "保存" of the March bill: the cold-water reading corrected, the month kept as "03".
+void OperatorRoadTest::correctMarchBill()
+{
+    QPointer<QWidget> reading = runAction("act_sf_cb");
+    QVERIFY(reading);
+    WALK(clickRow(reading, "cxGrid1", "id", m_bill));
+    const double before = bill("ysje").toDouble();
+    press(reading, "btnEdit");
+    QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 3);
+    type(reading, "edtLs", QStringLiteral("113"));
+    press(reading, "btnSave");
+    QCOMPARE(messages().texts(), QStringList());
+    QVERIFY(!control<QGroupBox>(reading, "GroupBox1")->isEnabled());
+    QCOMPARE(scalar("select count(*) from cb where fw_id = ?", {m_room}).toInt(), 1);
+    QCOMPARE(bill("cb_month").toString(), QStringLiteral("03"));
+    QCOMPARE(bill("thismonth").toString(), QStringLiteral("202603"));
+    QCOMPARE(exact(bill("lsyl").toDouble()), exact(13));
+    QCOMPARE(exact(bill("lsfy").toDouble()), exact(45.5));
+    QCOMPARE(QString::number(bill("ysje").toDouble(), 'f', 2), QString::number(before + 3.5, 'f', 2));
+    shut(reading);
+}
+
+// 8 April, "租户交钱": "编辑", "收费" in the payment dialog with 200 less than due; the list is read again and rests on
+// the neighbour's bill, which "保存" leaves as it was.
+void OperatorRoadTest::collectPayment()
+{
+    const QString neighbour = otherBill();
+    QPointer<QWidget> payments = runAction("act_sf");
+    QVERIFY(payments);
+    WALK(clickRow(payments, "cxGrid3", "id", m_bill));
+    const double due = bill("ysje").toDouble();
+    press(payments, "btnEdit");
+    press(payments, "btnPay");
+    QVERIFY(m_payment->isVisible());
+    QCOMPARE(exact(control<QLineEdit>(m_payment.get(), "edtssje")->text().toDouble()), exact(due));
+    type(m_payment.get(), "edtssje", QStringLiteral("12a"));
+    expectBadNumberLeft();
+    press(m_payment.get(), "btnOk");
+    expectBadNumberRefused("财务实收金额");
+    QVERIFY(m_payment->isVisible());
+    QCOMPARE(bill("isover").toInt(), 0);
+
+    const double paid = due - 200;
+    type(m_payment.get(), "edtssje", QString::number(paid, 'f', 2));
+    QCOMPARE(exact(control<QLineEdit>(m_payment.get(), "edtyskye")->text().toDouble()), exact(200));
+    press(m_payment.get(), "btnOk");
+    QTRY_VERIFY(!m_payment->isVisible());
+    QCOMPARE(messages().texts(), QStringList());
+
+    QCOMPARE(bill("isover").toInt(), 1);
+    QCOMPARE(exact(bill("ssje").toDouble()), exact(paid));
+    QCOMPARE(exact(bill("yskye").toDouble()), exact(200));
+    QCOMPARE(bill("cldate").toString(), QStringLiteral("2026-04-08"));
+    QCOMPARE(bill("oprman_sf").toString(), s("张会计"));
+    QCOMPARE(exact(room("yskye").toDouble()), exact(200));
+
+    // the list now rests on the neighbour's bill
+    auto *save = control<QPushButton>(payments, "btnSave");
+    QVERIFY(save);
+    if (save->isVisible() && save->isEnabled())
+        QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(otherBill(), neighbour);
+    QCOMPARE(bill("isover").toInt(), 1);
+    shut(payments);
+}
+
+// 15 April, "补收租费用": 120 of the 200 outstanding collected.
+void OperatorRoadTest::collectArrears()
+{
+    QAction *action = m_main->FindAction(QStringLiteral("act_szyskjs"));
+    QVERIFY(action && action->isEnabled());
+    QPointer<QWidget> arrears = runAction("act_szyskjs");
+    QVERIFY(arrears);
+    WALK(clickRow(arrears, "cxGrid3", "id", m_bill));
+    press(arrears, "btnAdd");
+    type(arrears, "edtexpand12", QStringLiteral("12a"));
+    expectBadNumberLeft();
+    press(arrears, "btnSave");
+    expectBadNumberRefused("收取金额");
+    QCOMPARE(scalar("select count(*) from baseinfo where flag = 117").toInt(), 0);
+
+    type(arrears, "edtexpand12", QStringLiteral("120"));
+    QCOMPARE(control<QLineEdit>(arrears, "edtexpand13")->text(), QStringLiteral("80"));
+    messages().queueAnswer(true);
+    press(arrears, "btnSave");
+    QCOMPARE(messages().texts("ask"), QStringList {s("此功能将关联很多数据的变化，是否确认输入正确？")});
+    QCOMPARE(messages().texts("box"), QStringList());
+    messages().clear();
+
+    QCOMPARE(money("select expand12 from baseinfo where flag = 117 and bm_id = ?", {m_bill}), exact(120));
+    QCOMPARE(money("select expand13 from baseinfo where flag = 117 and bm_id = ?", {m_bill}), exact(80));
+    QCOMPARE(scalar("select expand8 from baseinfo where flag = 117 and bm_id = ?", {m_bill}).toLongLong(), m_room);
+    QCOMPARE(
+        scalar("select dxze from baseinfo where flag = 117 and bm_id = ?", {m_bill}).toString(), s("壹佰贰拾元整"));
+    QCOMPARE(exact(bill("yskye").toDouble()), exact(80));
+    QCOMPARE(exact(room("yskye").toDouble()), exact(80));
+    shut(arrears);
+}
+
+// 20 April, "退房处理": the final readings, 100 of rent owed typed after a refused letter, the settlement confirmed.
+void OperatorRoadTest::checkOut()
+{
+    QPointer<QWidget> rooms = runAction("act_client_fw");
+    QVERIFY(rooms);
+    WALK(clickRow(rooms, "cxGrid2", "id", m_room));
+    press(rooms, "BitBtn6");
+    QPointer<QWidget> window = opened("frmSfTf");
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(m_finalReadings->isVisible(), 2000);
+    // the March bill's readings, as corrected
+    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upls")->text(), QStringLiteral("113"));
+    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upydl")->text(), QStringLiteral("2153"));
+    type(m_finalReadings.get(), "rskd", QStringLiteral("12"));
+    type(m_finalReadings.get(), "lskd", QStringLiteral("117"));
+    type(m_finalReadings.get(), "dbkd", QStringLiteral("2200"));
+    type(m_finalReadings.get(), "mqkd", QStringLiteral("6"));
+    press(m_finalReadings.get(), "BitBtn1");
+    QTRY_VERIFY(!m_finalReadings->isVisible());
+    QCOMPARE(messages().texts(), QStringList());
+
+    // deposits 1500 less cold water 4 × 3.5, electricity 47 × 1.15 and the room's fee 0 of 30
+    QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1401.95));
+    type(window, "edtthfz", QStringLiteral("12a"));
+    expectBadNumberLeft();
+    press(window, "BitBtn1");
+    expectBadNumberRefused("应收房租");
+    QVERIFY(window);
+    QCOMPARE(scalar("select count(*) from tf").toInt(), 0);
+    type(window, "edtthfz", QStringLiteral("100"));
+    QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1301.95));
+    press(window, "BitBtn1");
+    QTRY_VERIFY(!window);
+    QCOMPARE(messages().texts("box"), QStringList());
+
+    const QVariantList id {m_room};
+    QCOMPARE(money("select tfje from tf where fw_id = ?", id), exact(1301.95));
+    QCOMPARE(money("select thfz from tf where fw_id = ?", id), exact(100));
+    QCOMPARE(money("select lsfy from tf where fw_id = ?", id), exact(14));
+    QCOMPARE(money("select ydfy from tf where fw_id = ?", id), exact(54.05));
+    QCOMPARE(scalar("select lxr || '/' || tfdate from tf where fw_id = ?", id).toString(), s("李明/2026-04-20"));
+    QCOMPARE(scalar("select istrue from client_into where fw_id = ?", id).toInt(), 0);
+    QCOMPARE(room("expand10").toInt(), 0);
+    QCOMPARE(room("expand9").toString(), QStringLiteral("2026-04-20"));
+    QCOMPARE(scalar("select expand8 from baseinfo where id = ?", {m_tenant}).toInt(), 0);
+    // the neighbour keeps its tenancy and its bill
+    QCOMPARE(scalar("select istrue from client_into where fw_id = ?", {kOtherRoom}).toInt(), 1);
+    QCOMPARE(
+        scalar("select istrue || '/' || isover from cb where id = ?", {kOtherBill}).toString(), QStringLiteral("1/0"));
+    shut(rooms);
+}
+
+QTEST_MAIN(OperatorRoadTest)
+#include "test_operator_road.moc"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The throwaway PostgreSQL server of a test run (started by scripts/test; libpq finds it through the PG* environment).
+// A test program registered for the server runs with KELVORA_TEST_ENGINE=postgres: each fixture then works in a fresh
+// schema of its own, which later connections of the process see first (search_path), and which is dropped at the end.
+namespace testserver {
+
+// This run's database tests go to the server.
+bool wanted();
+// A fresh schema for one fixture; raises when the server cannot be reached.
+QString createSchema();
+void dropSchema(const QString &schema);
+
+} // namespace testserver
