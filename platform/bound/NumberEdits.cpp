@@ -66,9 +66,11 @@ QString FieldLabel(const QWidget *control)
             if (label->buddy() == control)
                 return labelText(label);
     }
-    for (const QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
+    // the control, or the box that holds it with its unit, in each layout up to the window
+    const QWidget *item = control;
+    for (const QWidget *w = control->parentWidget(); w; item = w, w = w->parentWidget()) {
         QString text;
-        if (labelInLayout(w->layout(), control, text) && !text.isEmpty())
+        if (labelInLayout(w->layout(), item, text) && !text.isEmpty())
             return text;
         if (w->isWindow())
             break;

@@ -269,7 +269,7 @@ private:
         bool named = false;
         for (const QString &text : shown)
             named = named || (text.contains(kBadNumber) && text.contains(s(label)));
-        QVERIFY2(named, qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(named, qPrintable(s(label) + QStringLiteral(": ") + shown.join(QLatin1Char('|'))));
         QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList());
         messages().clear();
     }
