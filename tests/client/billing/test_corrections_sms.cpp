@@ -301,7 +301,7 @@ private Q_SLOTS:
         w->collectedEdit()->selectAll();
         QTest::keyClicks(w->collectedEdit(), QStringLiteral("4O"));
         click(w, "btnSave");
-        QCOMPARE(messages().texts(), QStringList {QStringLiteral("输入不正确,请输入数值型!")});
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("收取金额：输入不正确,请输入数值型!")});
         QCOMPARE(value(QStringLiteral("select count(*) from baseinfo where flag=117")).toInt(), 0);
         QCOMPARE(value(QStringLiteral("select yskye from cb where id=1")).toDouble(), 100.0);
         QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 200.0);

@@ -273,7 +273,7 @@ private Q_SLOTS:
         openPayment(40);
         control<platform::BoundNumberEdit>(m_dialog.get(), "edtyskye")->setText(QStringLiteral("0 where 1=1"));
         click(m_dialog.get(), "btnOk");
-        QCOMPARE(messages(), QStringList {QStringLiteral("输入不正确,请输入数值型!")});
+        QCOMPARE(messages(), QStringList {QStringLiteral("欠费余额：输入不正确,请输入数值型!")});
         QCOMPARE(value("cb", 40, "isover").toInt(), 0);
         QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
 
