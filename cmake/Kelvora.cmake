@@ -17,8 +17,9 @@ function(kelvora_library name)
 endfunction()
 
 # kelvora_test(name SOURCES ... DEPS ...): one Qt Test executable run by CTest offscreen.
+# A test program; with BOTH_ENGINES it runs a second time against the run's PostgreSQL server (label "postgres").
 function(kelvora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BOTH_ENGINES" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test test_support ${ARG_DEPS})
   kelvora_warnings(${name})
@@ -26,4 +27,11 @@ function(kelvora_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVORA_RESOURCES=${KELVORA_RESOURCES_DIR}"
     TIMEOUT 300)
+  if(ARG_BOTH_ENGINES)
+    add_test(NAME ${name}_postgres COMMAND ${name})
+    set_tests_properties(${name}_postgres PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVORA_RESOURCES=${KELVORA_RESOURCES_DIR};KELVORA_TEST_ENGINE=postgres"
+      LABELS postgres
+      TIMEOUT 300)
+  endif()
 endfunction()

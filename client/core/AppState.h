@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/DatabaseChoice.h"
+
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -11,6 +13,7 @@ struct AppState
 {
     // From the data folder's files, read when the data module is created.
     QString AppPath; // data folder, ends with '/'
+    DatabaseChoice Database; // the file in the data folder, or a server
     QString ServerAddress;
     QString AppServerAddress;
     QString AppServerPort;

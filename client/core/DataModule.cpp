@@ -7,6 +7,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 #include "platform/messages/Messages.h"
 
 #include <QMainWindow>
@@ -94,6 +95,7 @@ TDM::TDM(QObject *parent)
     const QString section = QStringLiteral("login1");
     auto read = [&](const char *key) { return files.ReadIniString(login, section, QString::fromLatin1(key)); };
     app.ServerAddress = read("ip");
+    app.Database = ReadDatabaseChoice(login);
     app.AppServerAddress = read("server1");
     app.AppServerPort = read("dk");
     app.AppServerName = read("zjc");
@@ -140,7 +142,12 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
         ds->Close();
     platform::data::closeDatabase();
     try {
-        const QSqlDatabase db = platform::data::openDatabase(DatabasePath());
+        const DatabaseChoice &choice = appState().Database;
+        const QSqlDatabase db = choice.server ? platform::data::openServerDatabase(choice.settings)
+                                              : platform::data::openDatabase(DatabasePath());
+        // an empty server database gets its tables on the first connection
+        if (choice.server && !platform::data::tableExists(db, QStringLiteral("maxvalue")))
+            core::CreateSchema(db);
         core::CreateWorkTables(db);
         GetAllClass().FileBase().WriteIniString(appState().AppPath + QStringLiteral("login.ini"),
             QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);

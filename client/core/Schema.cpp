@@ -2,10 +2,12 @@
 
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -760,9 +762,34 @@ VALUES ('', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0, '', '6666666666');
 )SQL";
 
+// The one definition above is written with SQLite's types. A server takes the same tables with its own: texts that
+// compare without regard to case (citext), ids and whole numbers as bigint, money and amounts as numeric(19,4) as
+// the original's currency type, the late-fee rates as double precision, dates as the same ISO texts.
+QString serverScript(const QString &script)
+{
+    QString out = script;
+    const std::pair<const char *, const char *> rules[] = {
+        {R"(\bTEXT COLLATE NOCASE\b)", "citext"},
+        {R"(\bINTEGER PRIMARY KEY\b)", "bigint PRIMARY KEY"},
+        {R"(\bINTEGER\b)", "bigint"},
+        {R"(\b(znl|khbh) REAL\b)", "\\1 double precision"},
+        {R"(\bREAL\b)", "numeric(19,4)"},
+        {R"(\bDATETIME\b)", "text"},
+        {R"(\bDATE\b)", "text"},
+        {R"(\bTEXT\b)", "text"},
+        {R"(CREATE INDEX IF NOT EXISTS temp\.)", "CREATE INDEX IF NOT EXISTS "},
+    };
+    for (const auto &[pattern, replacement] : rules)
+        out.replace(QRegularExpression(QString::fromLatin1(pattern)), QString::fromLatin1(replacement));
+    return out;
+}
+
 void execScript(const QSqlDatabase &db, const char *script)
 {
-    const QStringList statements = QString::fromUtf8(script).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QString text = QString::fromUtf8(script);
+    if (platform::data::engineOf(db) == platform::data::Engine::Postgres)
+        text = serverScript(text);
+    const QStringList statements = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &statement : statements) {
         const QString sql = statement.trimmed();
         if (sql.isEmpty())
@@ -778,6 +805,8 @@ void execScript(const QSqlDatabase &db, const char *script)
 void CreateSchema(const QSqlDatabase &db)
 {
     platform::Transaction transaction(db);
+    if (platform::data::engineOf(db) == platform::data::Engine::Postgres)
+        execScript(db, "CREATE EXTENSION IF NOT EXISTS citext");
     execScript(db, kFileScript);
     execScript(db, kSeedScript);
     transaction.commit();

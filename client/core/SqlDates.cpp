@@ -1,5 +1,9 @@
 #include "client/core/SqlDates.h"
 
+#include "platform/data/Dialect.h"
+
+using namespace platform::data;
+
 namespace {
 
 QString isoDay(const QDate &date)
@@ -17,29 +21,27 @@ QDate monthStart(int month)
 
 QString DayKeySql(const QString &date)
 {
-    return QStringLiteral("strftime('%Y%m%d', %1)").arg(date);
+    return dayKeySql(currentEngine(), date);
 }
 
 QString MonthKeySql(const QString &date)
 {
-    return QStringLiteral("strftime('%Y%m', %1)").arg(date);
+    return monthKeySql(currentEngine(), date);
 }
 
 QString MonthNumberSql(const QString &date)
 {
-    return QStringLiteral("CAST(strftime('%Y%m', %1) AS INTEGER)").arg(date);
+    return monthNumberSql(currentEngine(), date);
 }
 
 QString MonthsBetweenSql(const QString &d1, const QString &d2)
 {
-    return QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
-                          " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))")
-        .arg(d1, d2);
+    return monthsBetweenSql(currentEngine(), d1, d2);
 }
 
 QString DaysBetweenSql(const QString &d1, const QString &d2)
 {
-    return QStringLiteral("CAST(julianday(date(%2)) - julianday(date(%1)) AS INTEGER)").arg(d1, d2);
+    return daysBetweenSql(currentEngine(), d1, d2);
 }
 
 QString DateInRangeSql(const QString &date)

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantList>
 
-// SQLite expressions over the stored date texts (ISO "yyyy-MM-dd", some with " HH:mm:ss"), shared by the SQL
+// Expressions of the connected engine over the stored date texts (ISO "yyyy-MM-dd", some with " HH:mm:ss"), shared by the SQL
 // catalogue and the reports. Each takes a column name or an expression and returns an expression.
 
 // The day of a date as the text yyyymmdd.

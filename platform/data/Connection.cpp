@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -58,6 +59,56 @@ QSqlDatabase open(const QString &path, const QString &connectionName, bool creat
 }
 
 } // namespace
+
+bool isLocalHost(const QString &host)
+{
+    const QString h = host.trimmed().toLower();
+    return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("localhost")
+        || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1");
+}
+
+QString serverConnectOptions(const ServerSettings &settings)
+{
+    QStringList options;
+    if (!settings.service.isEmpty())
+        options << QStringLiteral("service=") + settings.service;
+    if (!settings.rootCertificate.isEmpty()) {
+        options << QStringLiteral("sslmode=verify-full");
+        options << QStringLiteral("sslrootcert=") + settings.rootCertificate;
+    } else if (!isLocalHost(settings.host)) {
+        options << QStringLiteral("sslmode=require");
+    }
+    options << QStringLiteral("connect_timeout=10") << QStringLiteral("application_name=kelvora");
+    return options.join(QLatin1Char(';'));
+}
+
+QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &connectionName)
+{
+    const QString name = nameOrDefault(connectionName);
+    if (QSqlDatabase::contains(name))
+        closeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(name);
+        throw SqlError(QStringLiteral("没有 PostgreSQL 数据库驱动 (QPSQL)"));
+    }
+    if (!settings.host.isEmpty())
+        db.setHostName(settings.host);
+    if (settings.port > 0)
+        db.setPort(settings.port);
+    if (!settings.database.isEmpty())
+        db.setDatabaseName(settings.database);
+    if (!settings.user.isEmpty())
+        db.setUserName(settings.user);
+    db.setConnectOptions(serverConnectOptions(settings));
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw SqlError(message);
+    }
+    return db;
+}
 
 QSqlDatabase openDatabase(const QString &path, const QString &connectionName)
 {

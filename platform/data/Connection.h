@@ -16,6 +16,27 @@ QSqlDatabase openDatabase(const QString &path, const QString &connectionName = Q
 // Creates a new, empty database file and opens it (fails when the file exists).
 QSqlDatabase createDatabase(const QString &path, const QString &connectionName = QString());
 
+// A PostgreSQL server shared by several workstations. The password is never kept here: libpq finds it in its own
+// files (~/.pgpass, mode 0600, or a service file) or its environment.
+struct ServerSettings
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString service; // a libpq service name, in place of the fields above where it gives them
+    QString rootCertificate; // the office's root certificate: the server's certificate and name are then verified
+};
+
+// True for a host name that means this machine (empty, a Unix socket folder, localhost, a loopback address).
+bool isLocalHost(const QString &host);
+// The libpq connection options for the settings: TLS whenever the host is not this machine, the server verified
+// against the root certificate when one is given.
+QString serverConnectOptions(const ServerSettings &settings);
+// Opens the server's database as a Qt SQL connection (QPSQL) under the given name. Raises SqlError with the
+// driver's text when it cannot connect.
+QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &connectionName = QString());
+
 // Closes and removes the connection.
 void closeDatabase(const QString &connectionName = QString());
 

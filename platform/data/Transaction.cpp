@@ -2,7 +2,9 @@
 
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,6 +14,13 @@ namespace platform {
 
 namespace {
 int g_counter = 0;
+
+// Open guards per server connection: the driver does not say whether a transaction is open.
+QHash<QString, int> &serverDepth()
+{
+    static QHash<QString, int> depth;
+    return depth;
+}
 
 void run(const QSqlDatabase &db, const QString &sql)
 {
@@ -26,15 +35,23 @@ Transaction::Transaction(const QSqlDatabase &db, Lock lock)
 {
     // The outermost guard takes the write lock at once, so two workstations never interleave their operations;
     // inner guards are savepoints.
-    sqlite3 *handle = data::sqliteHandle(m_db);
-    m_outermost = !handle || sqlite3_get_autocommit(handle);
+    const data::Engine engine = data::engineOf(m_db);
+    if (engine == data::Engine::SQLite) {
+        sqlite3 *handle = data::sqliteHandle(m_db);
+        m_outermost = !handle || sqlite3_get_autocommit(handle);
+    } else {
+        m_server = true;
+        m_outermost = serverDepth().value(m_db.connectionName()) == 0;
+    }
     if (m_outermost) {
-        run(m_db, lock == Lock::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        run(m_db, data::beginTransactionSql(engine, lock == Lock::Write));
     } else {
         m_name = QStringLiteral("op%1").arg(++g_counter);
         run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
     }
     m_open = true;
+    if (m_server)
+        ++serverDepth()[m_db.connectionName()];
 }
 
 Transaction::~Transaction()
@@ -55,6 +72,7 @@ void Transaction::commit()
     try {
         run(m_db, m_outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
         m_open = false;
+        leave();
     } catch (...) {
         rollback();
         throw;
@@ -66,12 +84,22 @@ void Transaction::rollback()
     if (!m_open)
         return;
     m_open = false;
+    leave();
     if (m_outermost) {
         run(m_db, QStringLiteral("ROLLBACK"));
         return;
     }
     run(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
     run(m_db, QStringLiteral("RELEASE ") + m_name);
+}
+
+void Transaction::leave()
+{
+    if (!m_server)
+        return;
+    int &depth = serverDepth()[m_db.connectionName()];
+    if (depth > 0)
+        --depth;
 }
 
 } // namespace platform

@@ -6,7 +6,8 @@
 namespace platform {
 
 // One business operation's transaction: commits only when told to, rolls back in the destructor otherwise.
-// The outermost guard begins an immediate (write-locked) transaction; inner guards are savepoints, so an
+// The outermost guard begins a write transaction (on SQLite the write lock at once; on a server the operation takes
+// the row and key locks it needs); inner guards are savepoints, so an
 // operation can call another that has its own guard. A reading operation (a report filling its own TEMP tables)
 // asks for Lock::Read and holds no other workstation's writes back.
 class Transaction
@@ -24,10 +25,13 @@ public:
     void rollback();
 
 private:
+    void leave();
+
     QSqlDatabase m_db;
     QString m_name;
     bool m_open = false;
     bool m_outermost = false;
+    bool m_server = false;
 };
 
 } // namespace platform

@@ -4,7 +4,10 @@
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
 #include "client/core/Schema.h"
+#include "lib/AllClass.h"
+#include "lib/FileBase.h"
 #include "platform/base/Paths.h"
+#include "TestServer.h"
 
 #include <QtTest>
 
@@ -24,6 +27,12 @@ ClientFixture::ClientFixture(const Options &options)
         core::PrepareDataFolder(m_dataFolder);
         platform::paths::setDataFolder(m_dataFolder);
     }
+    if (testserver::wanted()) {
+        // the same tests on a server: this fixture's own schema, which the client fills on its first connection
+        m_serverSchema = testserver::createSchema();
+        GetAllClass().FileBase().WriteIniString(m_dataFolder + QStringLiteral("login.ini"), QStringLiteral("database"),
+            QStringLiteral("engine"), QStringLiteral("postgres"));
+    }
     createDm();
     if (options.connect)
         QTest::qVerify(m_dm->ConnectDatabase(options.serverAddress), "dm().ConnectDatabase(serverAddress)",
@@ -33,6 +42,7 @@ ClientFixture::ClientFixture(const Options &options)
 ClientFixture::~ClientFixture()
 {
     m_dm.reset();
+    testserver::dropSchema(m_serverSchema);
     m_env.reset();
 }
 

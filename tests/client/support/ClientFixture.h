@@ -57,4 +57,5 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_dataFolder;
     std::unique_ptr<TDM> m_dm;
+    QString m_serverSchema; // on the test server: this fixture's schema
 };
