@@ -1,5 +1,6 @@
 #include "client/tenancy/TenancyRows.h"
 
+#include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
@@ -156,6 +157,18 @@ bool Commit(const QString &failureText, const std::function<void()> &statements)
         showFailure(failureText, error);
         return false;
     }
+}
+
+void TakeChosenClient(platform::Dataset &row)
+{
+    const AppState &app = appState();
+    if (app.SelectedClientId.isEmpty() || row.state() == platform::Dataset::State::Browse
+        || row.state() == platform::Dataset::State::Inactive)
+        return;
+    Set(row, "kh_id", app.SelectedClientId);
+    Set(row, "zkhname", app.SelectedClientName);
+    Set(row, "lxdh", app.SelectedClientPhone);
+    Set(row, "sfzh", app.SelectedClientIdNumber);
 }
 
 } // namespace tenancy

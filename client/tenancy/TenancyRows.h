@@ -23,6 +23,9 @@ QVariant DateOrNull(const QDate &date);
 // A stored text as a number; 0 when it is empty or no number.
 double NumberOrZero(const QString &text);
 
+// The tenant the tenant picker chose, into a tenancy row being inserted or edited (nothing when none was chosen).
+void TakeChosenClient(platform::Dataset &row);
+
 // The code of the room's building (kind 16, its number expand4 matched by the room's expand7); empty when none.
 QString BuildingCodeOfRoom(const QVariant &roomId);
 // The tenant lives in the room: expand8, zdb and expand6 of the tenant row.

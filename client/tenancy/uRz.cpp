@@ -6,6 +6,7 @@
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckIn.h"
 #include "client/tenancy/TenancyControls.h"
+#include "client/tenancy/TenancyRows.h"
 #include "client/tenancy/uSel_client.h"
 #include "lib/AllClass.h"
 #include "platform/base/Clock.h"
@@ -250,14 +251,7 @@ void TfrmRz::FormShow()
 
 void TfrmRz::takeChosenClient()
 {
-    const AppState &app = appState();
-    if (app.SelectedClientId.isEmpty() || query()->state() == State::Browse)
-        return;
-    platform::Dataset &t = *query();
-    t.FieldByName(QStringLiteral("kh_id")).SetValue(app.SelectedClientId);
-    t.FieldByName(QStringLiteral("zkhname")).SetValue(app.SelectedClientName);
-    t.FieldByName(QStringLiteral("lxdh")).SetValue(app.SelectedClientPhone);
-    t.FieldByName(QStringLiteral("sfzh")).SetValue(app.SelectedClientIdNumber);
+    tenancy::TakeChosenClient(*query());
 }
 
 void TfrmRz::BitBtn1Click()

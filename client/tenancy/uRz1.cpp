@@ -7,6 +7,7 @@
 #include "client/tenancy/CheckIn.h"
 #include "client/tenancy/CheckInCorrection.h"
 #include "client/tenancy/TenancyControls.h"
+#include "client/tenancy/TenancyRows.h"
 #include "client/tenancy/uSel_client.h"
 #include "lib/AllClass.h"
 #include "platform/bound/BoundCheckBox.h"
@@ -369,16 +370,7 @@ void TfrmRz1::btnExportClick()
 
 void TfrmRz1::BitBtn1Click()
 {
-    OpenPicker(new TfrmSel_client, this, [this] {
-        const AppState &app = appState();
-        if (app.SelectedClientId.isEmpty() || !editing())
-            return;
-        platform::Dataset &t = *query();
-        t.FieldByName(QStringLiteral("kh_id")).SetValue(app.SelectedClientId);
-        t.FieldByName(QStringLiteral("zkhname")).SetValue(app.SelectedClientName);
-        t.FieldByName(QStringLiteral("lxdh")).SetValue(app.SelectedClientPhone);
-        t.FieldByName(QStringLiteral("sfzh")).SetValue(app.SelectedClientIdNumber);
-    });
+    OpenPicker(new TfrmSel_client, this, [this] { tenancy::TakeChosenClient(*query()); });
 }
 
 void TfrmRz1::depositExit()
