@@ -30,5 +30,5 @@ bool InEditMode(const QWidget *window, bool byTag);
 // After any operation that ends the dataset's pending insert or edit (a post, a cancel, a re-read, a move to another
 // row), once that operation has finished and the window still shows edit mode, leave() puts it back to browsing. With
 // no callbacks: the window's edit mode of ToggleEditMode (by tag).
-void LeaveEditModeWhenRowEnds(QWidget *window, platform::Dataset *dataset, std::function<bool()> editing = {},
-    std::function<void()> leave = {});
+void LeaveEditModeWhenRowEnds(
+    QWidget *window, platform::Dataset *dataset, std::function<bool()> editing = {}, std::function<void()> leave = {});

@@ -38,8 +38,8 @@ void ClearFunctionWindows()
     registry().clear();
 }
 
-void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption,
-    int foundFunctionNo, int foundLastFunctionNo)
+void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption, int foundFunctionNo,
+    int foundLastFunctionNo)
 {
     GetAllClass().FormBase().ShowForm(
         [&]() -> QWidget * {

@@ -17,7 +17,7 @@ bool HasFunctionWindow(int functionNo);
 // Shows a function's window through ShowForm. The window keeps the number as its own (unless it set one itself), and
 // a modal window gives FunctionNo and LastFunctionNo back as they were found before the function began when it
 // closes, so nested windows come back right at any depth.
-void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption,
-    int foundFunctionNo, int foundLastFunctionNo);
+void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption, int foundFunctionNo,
+    int foundLastFunctionNo);
 // Forgets every registration (tests).
 void ClearFunctionWindows();

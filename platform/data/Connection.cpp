@@ -25,9 +25,8 @@ void applyPragmas(QSqlDatabase &db)
 {
     QSqlQuery q(db);
     // the busy wait first: switching the journal mode may have to wait for another connection
-    for (const char *pragma :
-        {"PRAGMA busy_timeout = 5000", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
-            "PRAGMA temp_store = MEMORY"}) {
+    for (const char *pragma : {"PRAGMA busy_timeout = 5000", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
+             "PRAGMA temp_store = MEMORY"}) {
         if (!q.exec(QString::fromLatin1(pragma)))
             throw SqlError(QString::fromLatin1(pragma) + QStringLiteral(": ") + q.lastError().text());
         // a file system without shared memory keeps the rollback journal: it works, a backup then holds writers

@@ -30,8 +30,9 @@ QString lockRowsSql(Engine engine)
 
 QString lockKeySql(Engine engine)
 {
-    return engine == Engine::Postgres ? QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))")
-                                      : QString();
+    return engine == Engine::Postgres
+        ? QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))")
+        : QString();
 }
 
 QString noCaseSql(Engine engine)

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "OperatorDesk.h"
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
@@ -35,27 +36,14 @@
             return;                                                                                                    \
     } while (false)
 
+using namespace desk;
+
 namespace {
 
 constexpr int kOtherRoom = 200;
 constexpr int kOtherBill = 900;
 const QString kBadNumber = QStringLiteral("输入不正确,请输入数值型!");
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QVariant scalar(const char *sql, const QVariantList &params = {})
-{
-    return testsql::scalar(QString::fromUtf8(sql), params);
-}
-
-// Money compared to the last bit: 175.95 must be the double nearest to 175.95, not a neighbour of it.
-QString exact(double amount)
-{
-    return QString::number(amount, 'g', 17);
-}
 QString money(const char *sql, const QVariantList &params = {})
 {
     return exact(scalar(sql, params).toDouble());
@@ -79,139 +67,6 @@ const char *const kOffice[] = {
     "'2026', '03', '2026-03-10', '月交租', '2026-04-10', 900, 900, 900, 900, 0, 0, 1, 1)",
 };
 
-template <class Control> Control *control(QWidget *window, const char *name)
-{
-    return window ? window->findChild<Control *>(QString::fromLatin1(name)) : nullptr;
-}
-
-// The operator's own window takes the keys: the one a control sits in is brought to the front.
-void activate(QWidget *widget)
-{
-    QWidget *top = widget->window();
-    if (QApplication::activeWindow() == top)
-        return;
-    QVERIFY(QTest::qWaitForWindowExposed(top));
-    QApplication::setActiveWindow(top);
-    QTRY_COMPARE(QApplication::activeWindow(), top);
-}
-
-void usable(QWidget *w, const char *name)
-{
-    QVERIFY2(w, name);
-    QVERIFY2(w->isVisible(), qPrintable(QStringLiteral("%1 is not visible").arg(QLatin1String(name))));
-    QVERIFY2(w->isEnabled(), qPrintable(QStringLiteral("%1 is disabled").arg(QLatin1String(name))));
-}
-
-void press(QWidget *window, const char *name)
-{
-    auto *b = control<QPushButton>(window, name);
-    usable(b, name);
-    if (QTest::currentTestFailed())
-        return;
-    activate(b);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Keys for Latin text; Chinese comes as an input method commits it.
-void typeText(QWidget *w, const QString &text)
-{
-    bool latin = true;
-    for (QChar c : text)
-        latin = latin && c.unicode() < 0x80;
-    if (latin) {
-        QTest::keyClicks(w, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(w, &commit);
-}
-
-// Clicks into the edit, replaces its text by typing and leaves it with Tab, as an operator does.
-void type(QWidget *window, const char *name, const QString &text)
-{
-    auto *e = control<QLineEdit>(window, name);
-    usable(e, name);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(!e->isReadOnly(), name);
-    activate(e);
-    if (QTest::currentTestFailed())
-        return;
-    QTest::mouseClick(e, Qt::LeftButton);
-    QVERIFY2(e->hasFocus(), name);
-    QTest::keyClick(e, Qt::Key_End);
-    QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
-    typeText(e, text);
-    QCOMPARE(e->text(), text);
-    QTest::keyClick(e, Qt::Key_Tab);
-    QVERIFY2(!e->hasFocus(), name);
-}
-
-// A spin box set by typing its value over the shown one.
-void typeSpin(QWidget *window, const char *name, int value)
-{
-    auto *spin = control<QSpinBox>(window, name);
-    usable(spin, name);
-    if (QTest::currentTestFailed())
-        return;
-    activate(spin);
-    spin->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(spin, Qt::Key_End);
-    QTest::keyClick(spin, Qt::Key_Home, Qt::ShiftModifier);
-    QTest::keyClicks(spin, QString::number(value));
-    QTest::keyClick(spin, Qt::Key_Tab);
-    QCOMPARE(spin->value(), value);
-}
-
-// Chooses the entry by the keyboard, from the top of the list down.
-void choose(QWidget *window, const char *name, const QString &text)
-{
-    auto *combo = control<QComboBox>(window, name);
-    usable(combo, name);
-    if (QTest::currentTestFailed())
-        return;
-    activate(combo);
-    combo->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
-        QTest::keyClick(combo, Qt::Key_Down);
-    QCOMPARE(combo->currentText(), text);
-    QTest::keyClick(combo, Qt::Key_Tab);
-}
-
-// Closed as by its title bar; the window is gone afterwards.
-void shut(QPointer<QWidget> &window)
-{
-    QVERIFY(window);
-    window->close();
-    QTRY_VERIFY(!window);
-}
-
-// Clicks the first cell of the list's row whose field holds the value.
-void clickRow(QWidget *window, const char *gridName, const char *field, const QVariant &value)
-{
-    auto *grid = control<platform::DataGrid>(window, gridName);
-    usable(grid, gridName);
-    if (QTest::currentTestFailed())
-        return;
-    platform::Dataset *data = grid->dataset();
-    QVERIFY(data && data->Active());
-    const int column = data->FieldIndex(QString::fromLatin1(field));
-    QVERIFY2(column >= 0, field);
-    int row = -1;
-    for (int r = 0; r < data->RecordCount() && row < 0; ++r)
-        if (data->Value(r, column).toString() == value.toString())
-            row = r;
-    QVERIFY2(row >= 0, qPrintable(QStringLiteral("no row with %1 = %2").arg(QLatin1String(field), value.toString())));
-    QTableView *view = grid->view();
-    activate(view);
-    const QModelIndex cell = view->model()->index(row, 0);
-    view->scrollTo(cell);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-    QCOMPARE(data->FieldByName(QString::fromLatin1(field)).Value().toString(), value.toString());
-}
-
 } // namespace
 
 // One operator walks the whole road by keys and clicks: a room and a tenant, the check-in, the previous month's
@@ -222,10 +77,9 @@ class OperatorRoadTest : public QObject
 
 private:
     std::unique_ptr<ClientFixture> m_fx;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TFrmPreView> m_preview;
-    std::unique_ptr<TfrmSf_sub> m_payment;
-    std::unique_ptr<TfrmTf_sub> m_finalReadings;
+    std::unique_ptr<OperatorDesk> m_desk;
+    TfrmSf_sub *m_payment = nullptr;
+    TfrmTf_sub *m_finalReadings = nullptr;
     qint64 m_room = 0;
     qint64 m_tenant = 0;
     qint64 m_bill = 0;
@@ -236,24 +90,7 @@ private:
         m_fx->env().clock().setNow(QDateTime(QDate(year, month, day), QTime(9, 0)));
     }
 
-    // Runs a main window action as its toolbar button would and returns the window it opened.
-    QPointer<QWidget> runAction(const char *action)
-    {
-        QAction *a = m_main->FindAction(QString::fromLatin1(action));
-        if (!a || !a->isEnabled())
-            return {};
-        const QPointer<QWidget> before = LastShownForm();
-        a->trigger();
-        return LastShownForm() != before ? LastShownForm() : QPointer<QWidget>();
-    }
-    // The window the last click opened.
-    static QPointer<QWidget> opened(const char *objectName)
-    {
-        QPointer<QWidget> w = LastShownForm();
-        if (!w || w->objectName() != QLatin1String(objectName))
-            return {};
-        return w;
-    }
+    QPointer<QWidget> runAction(const char *action) { return m_desk->runAction(action); }
     // Leaving an edit with a text that is no number: the one message says so.
     void expectBadNumberLeft()
     {
@@ -316,36 +153,13 @@ private Q_SLOTS:
             if (list->Active())
                 list->Requery();
 
-        ClearFunctionWindows();
-        m_main = std::make_unique<TfrmMain>();
-        m_fx->dm().SetMainWindow(m_main.get());
-        SetShowFormMainWindow(m_main.get());
-        SetShowFormBlocking(false);
-        RegisterAllWindows();
-        m_main->RefreshActionStates();
-        m_preview = std::make_unique<TFrmPreView>();
-        m_payment = std::make_unique<TfrmSf_sub>();
-        m_finalReadings = std::make_unique<TfrmTf_sub>();
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
+        m_payment = &m_desk->payment();
+        m_finalReadings = &m_desk->finalReadings();
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w) && w != m_preview.get() && w != m_payment.get()
-                && w != m_finalReadings.get())
-                windows << w;
-        qDeleteAll(windows);
-        SetCheckInCardDialog({});
-        SetCheckInOpener({});
-        SetCheckOutOpener({});
-        m_finalReadings.reset();
-        m_payment.reset();
-        m_preview.reset();
-        SetShowFormBlocking(true);
-        SetShowFormMainWindow(nullptr);
-        ClearFunctionWindows();
-        m_fx->dm().SetMainWindow(nullptr);
-        m_main.reset();
+        m_desk.reset();
         m_fx.reset();
         resetAppState();
     }
@@ -632,18 +446,18 @@ void OperatorRoadTest::collectPayment()
     press(payments, "btnEdit");
     press(payments, "btnPay");
     QVERIFY(m_payment->isVisible());
-    QCOMPARE(exact(control<QLineEdit>(m_payment.get(), "edtssje")->text().toDouble()), exact(due));
-    type(m_payment.get(), "edtssje", QStringLiteral("12a"));
+    QCOMPARE(exact(control<QLineEdit>(m_payment, "edtssje")->text().toDouble()), exact(due));
+    type(m_payment, "edtssje", QStringLiteral("12a"));
     expectBadNumberLeft();
-    press(m_payment.get(), "btnOk");
+    press(m_payment, "btnOk");
     expectBadNumberRefused("财务实收金额");
     QVERIFY(m_payment->isVisible());
     QCOMPARE(bill("isover").toInt(), 0);
 
     const double paid = due - 200;
-    type(m_payment.get(), "edtssje", QString::number(paid, 'f', 2));
-    QCOMPARE(exact(control<QLineEdit>(m_payment.get(), "edtyskye")->text().toDouble()), exact(200));
-    press(m_payment.get(), "btnOk");
+    type(m_payment, "edtssje", QString::number(paid, 'f', 2));
+    QCOMPARE(exact(control<QLineEdit>(m_payment, "edtyskye")->text().toDouble()), exact(200));
+    press(m_payment, "btnOk");
     QTRY_VERIFY(!m_payment->isVisible());
     QCOMPARE(messages().texts(), QStringList());
 
@@ -667,7 +481,7 @@ void OperatorRoadTest::collectPayment()
 // 15 April, "补收租费用": 120 of the 200 outstanding collected.
 void OperatorRoadTest::collectArrears()
 {
-    QAction *action = m_main->FindAction(QStringLiteral("act_szyskjs"));
+    QAction *action = m_desk->main().FindAction(QStringLiteral("act_szyskjs"));
     QVERIFY(action && action->isEnabled());
     QPointer<QWidget> arrears = runAction("act_szyskjs");
     QVERIFY(arrears);
@@ -708,13 +522,13 @@ void OperatorRoadTest::checkOut()
     QVERIFY(window);
     QTRY_VERIFY_WITH_TIMEOUT(m_finalReadings->isVisible(), 2000);
     // the March bill's readings, as corrected
-    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upls")->text(), QStringLiteral("113"));
-    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upydl")->text(), QStringLiteral("2153"));
-    type(m_finalReadings.get(), "rskd", QStringLiteral("12"));
-    type(m_finalReadings.get(), "lskd", QStringLiteral("117"));
-    type(m_finalReadings.get(), "dbkd", QStringLiteral("2200"));
-    type(m_finalReadings.get(), "mqkd", QStringLiteral("6"));
-    press(m_finalReadings.get(), "BitBtn1");
+    QCOMPARE(control<QLineEdit>(m_finalReadings, "upls")->text(), QStringLiteral("113"));
+    QCOMPARE(control<QLineEdit>(m_finalReadings, "upydl")->text(), QStringLiteral("2153"));
+    type(m_finalReadings, "rskd", QStringLiteral("12"));
+    type(m_finalReadings, "lskd", QStringLiteral("117"));
+    type(m_finalReadings, "dbkd", QStringLiteral("2200"));
+    type(m_finalReadings, "mqkd", QStringLiteral("6"));
+    press(m_finalReadings, "BitBtn1");
     QTRY_VERIFY(!m_finalReadings->isVisible());
     QCOMPARE(messages().texts(), QStringList());
 

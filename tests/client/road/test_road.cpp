@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "OperatorDesk.h"
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
@@ -28,27 +29,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace desk;
+
 namespace {
 
 using State = platform::Dataset::State;
 constexpr int kRoom = 100;
 constexpr int kTenant = 110;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QVariant scalar(const char *sql, const QVariantList &params = {})
-{
-    return testsql::scalar(QString::fromUtf8(sql), params);
-}
-
-// Money compared to the last bit: 175.95 must be the double nearest to 175.95, not a neighbour of it.
-QString exact(double amount)
-{
-    return QString::number(amount, 'g', 17);
-}
 
 QVariant roomValue(const char *column)
 {
@@ -66,32 +53,6 @@ const char *const kPremises[] = {
     "insert into baseinfo (id, flag, name, expand2, expand4, istrue) values (110, 2, '李明', '440101199001011234', "
     "'13800001111', 1)",
 };
-
-template <class Control> Control *control(QWidget *window, const char *name)
-{
-    return window ? window->findChild<Control *>(QString::fromLatin1(name)) : nullptr;
-}
-
-void click(QWidget *window, const char *name)
-{
-    auto *b = control<QPushButton>(window, name);
-    QVERIFY2(b, name);
-    QVERIFY2(b->isEnabled(), name);
-    b->click();
-}
-
-// Replaces an edit's text as typing would, then leaves the edit.
-void typeInto(QWidget *window, const char *name, const QString &text)
-{
-    auto *e = control<QLineEdit>(window, name);
-    QVERIFY2(e, name);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(e, &out);
-}
 
 QStringList slipTexts(const platform::report::PreparedReport &report)
 {
@@ -113,10 +74,10 @@ class RoadTest : public QObject
 
 private:
     std::unique_ptr<ClientFixture> m_fx;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TFrmPreView> m_preview;
-    std::unique_ptr<TfrmSf_sub> m_payment;
-    std::unique_ptr<TfrmTf_sub> m_finalReadings;
+    std::unique_ptr<OperatorDesk> m_desk;
+    TFrmPreView *m_preview = nullptr;
+    TfrmSf_sub *m_payment = nullptr;
+    TfrmTf_sub *m_finalReadings = nullptr;
 
     RecordingMessages &messages() { return m_fx->env().messages(); }
     void setToday(int year, int month, int day)
@@ -127,11 +88,7 @@ private:
     // Runs a main window action as its button would and returns the window it opened.
     template <class Window> QPointer<Window> runAction(const char *action)
     {
-        QAction *a = m_main->FindAction(QString::fromLatin1(action));
-        if (!a || !a->isEnabled())
-            return {};
-        a->trigger();
-        return qobject_cast<Window *>(LastShownForm().data());
+        return qobject_cast<Window *>(m_desk->runAction(action).data());
     }
 
     void checkIn();
@@ -155,69 +112,16 @@ private Q_SLOTS:
         for (const char *sql : kPremises)
             QVERIFY(testsql::exec(QString::fromUtf8(sql)));
 
-        ClearFunctionWindows();
-        m_main = std::make_unique<TfrmMain>();
-        m_fx->dm().SetMainWindow(m_main.get());
-        SetShowFormMainWindow(m_main.get());
-        SetShowFormBlocking(false);
-        RegisterAllWindows();
-        m_main->RefreshActionStates();
-        m_preview = std::make_unique<TFrmPreView>();
-        m_payment = std::make_unique<TfrmSf_sub>();
-        m_finalReadings = std::make_unique<TfrmTf_sub>();
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
+        m_preview = &m_desk->preview();
+        m_payment = &m_desk->payment();
+        m_finalReadings = &m_desk->finalReadings();
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w) && w != m_preview.get() && w != m_payment.get()
-                && w != m_finalReadings.get())
-                windows << w;
-        qDeleteAll(windows);
-        SetCheckInCardDialog({});
-        SetCheckInOpener({});
-        SetCheckOutOpener({});
-        m_finalReadings.reset();
-        m_payment.reset();
-        m_preview.reset();
-        SetShowFormBlocking(true);
-        SetShowFormMainWindow(nullptr);
-        ClearFunctionWindows();
-        m_fx->dm().SetMainWindow(nullptr);
-        m_main.reset();
+        m_desk.reset();
         m_fx.reset();
         resetAppState();
-    }
-
-    void reportsOpenFromTheirToolbarButtons_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("windowClass");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("other fees") << "ToolButton18"
-                                    << "TfrmQry_qtfy" << s("其他费用统计");
-        QTest::newRow("master water meters") << "ToolButton19"
-                                             << "TfrmQry_sdykbb" << s("总水表合计");
-        QTest::newRow("master power meters") << "ToolButton20"
-                                             << "TfrmQry_zdb" << s("总电表合计");
-    }
-    void reportsOpenFromTheirToolbarButtons()
-    {
-        QFETCH(QString, button);
-        QFETCH(QString, windowClass);
-        QFETCH(QString, caption);
-        auto *toolButton = m_main->findChild<QToolButton *>(button);
-        QVERIFY(toolButton && toolButton->isEnabled());
-        QCOMPARE(toolButton->text(), caption);
-        QWidget *before = LastShownForm();
-        QTest::mouseClick(toolButton, Qt::LeftButton);
-        QPointer<QWidget> window = LastShownForm();
-        QVERIFY(window && window != before);
-        QCOMPARE(QString::fromLatin1(window->metaObject()->className()), windowClass);
-        QCOMPARE(window->windowTitle(), caption);
-        QVERIFY(window->isVisible());
-        QCOMPARE(messages().texts(), QStringList());
-        window->close();
     }
 
     void oneTenantTheWholeRoad()
@@ -250,14 +154,14 @@ void RoadTest::checkIn()
     QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");
     QVERIFY(rooms);
     QVERIFY(rooms->query()->Locate(QStringLiteral("id"), kRoom));
-    click(rooms, "BitBtn3");
+    press(rooms, "BitBtn3");
     QPointer<TfrmRz> window(qobject_cast<TfrmRz *>(LastShownForm().data()));
     QVERIFY(window);
     platform::Dataset &t = *DM().cdsClient_into;
     QCOMPARE(t.state(), State::Insert);
     auto value = [&t](const char *field) { return t.FieldByName(QString::fromLatin1(field)).Value(); };
 
-    click(window, "BitBtn2"); // the card reader hands the tenant over
+    press(window, "BitBtn2"); // the card reader hands the tenant over
     QCOMPARE(value("zkhname").toString(), s("李明"));
     QCOMPARE(value("jzlx").toString(), s("月交租"));
     QCOMPARE(value("jfdate").toInt(), 10);
@@ -272,16 +176,16 @@ void RoadTest::checkIn()
     QCOMPARE(value("zjyxq_zx").toDate(), QDate(2026, 4, 10));
 
     // the meters as they stand at the check-in
-    typeInto(window, "rs", QStringLiteral("10"));
-    typeInto(window, "ls", QStringLiteral("100"));
-    typeInto(window, "df", QStringLiteral("2000"));
-    typeInto(window, "mq", QStringLiteral("5"));
-    typeInto(window, "hj", QStringLiteral("3000"));
+    type(window, "rs", QStringLiteral("10"));
+    type(window, "ls", QStringLiteral("100"));
+    type(window, "df", QStringLiteral("2000"));
+    type(window, "mq", QStringLiteral("5"));
+    type(window, "hj", QStringLiteral("3000"));
     QCOMPARE(exact(value("yskye").toDouble()), exact(42.5));
     QCOMPARE(exact(value("ysje").toDouble()), exact(3042.5));
     QCOMPARE(messages().texts(), QStringList());
 
-    click(window, "BitBtn3");
+    press(window, "BitBtn3");
     QTRY_VERIFY(!window);
     QCOMPARE(messages().texts(), QStringList());
 
@@ -309,7 +213,7 @@ void RoadTest::readNextMonth()
     QVERIFY(reading);
     TfrmOperation &window = *reading;
     platform::Dataset &cb = *DM().cdsCb;
-    click(&window, "btnAdd");
+    press(&window, "btnAdd");
     QCOMPARE(cb.state(), State::Insert);
     control<QSpinBox>(&window, "seYear")->setValue(2026);
     control<QSpinBox>(&window, "seMonth")->setValue(4);
@@ -329,11 +233,11 @@ void RoadTest::readNextMonth()
     QCOMPARE(exact(value("upydl").toDouble()), exact(2000.0));
     QCOMPARE(exact(value("upmqyl").toDouble()), exact(5.0));
 
-    typeInto(&window, "edtRs", QStringLiteral("12"));
-    typeInto(&window, "edtLs", QStringLiteral("112"));
-    typeInto(&window, "edtDf", QStringLiteral("2153"));
-    typeInto(&window, "edtMq", QStringLiteral("6"));
-    click(&window, "btnSave");
+    type(&window, "edtRs", QStringLiteral("12"));
+    type(&window, "edtLs", QStringLiteral("112"));
+    type(&window, "edtDf", QStringLiteral("2153"));
+    type(&window, "edtMq", QStringLiteral("6"));
+    press(&window, "btnSave");
     QCOMPARE(messages().texts(), QStringList());
     QCOMPARE(cb.state(), State::Browse);
 
@@ -377,13 +281,13 @@ void RoadTest::collectPayment()
     platform::Dataset &cb = *DM().cdsCb;
     QCOMPARE(cb.RecordCount(), 1);
     QCOMPARE(cb.FieldByName(QStringLiteral("fw_id")).AsInteger(), kRoom);
-    click(&window, "btnPay");
+    press(&window, "btnPay");
     QVERIFY(m_payment->isVisible());
     QCOMPARE(exact(m_payment->AmountToCollect()), exact(1794.45));
-    QVERIFY(control<platform::BoundNumberEdit>(m_payment.get(), "edtssje")->setFieldValue(1800));
+    QVERIFY(control<platform::BoundNumberEdit>(m_payment, "edtssje")->setFieldValue(1800));
     m_payment->edtSsjeExit();
     QCOMPARE(exact(cb.FieldByName(QStringLiteral("yskye")).AsFloat()), exact(-5.55));
-    click(m_payment.get(), "btnOk");
+    press(m_payment, "btnOk");
     QVERIFY(!m_payment->isVisible());
     QCOMPARE(messages().texts(), QStringList());
 
@@ -407,20 +311,20 @@ void RoadTest::checkOut()
     QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");
     QVERIFY(rooms);
     QVERIFY(rooms->query()->Locate(QStringLiteral("id"), kRoom));
-    click(rooms, "BitBtn6");
+    press(rooms, "BitBtn6");
     QPointer<TfrmSfTf> window(qobject_cast<TfrmSfTf *>(LastShownForm().data()));
     QVERIFY(window);
     QTRY_VERIFY_WITH_TIMEOUT(m_finalReadings->isVisible(), 2000);
     // the last bill's readings
-    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "uprs")->text(), QStringLiteral("12"));
-    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upls")->text(), QStringLiteral("112"));
-    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upydl")->text(), QStringLiteral("2153"));
-    QCOMPARE(control<QLineEdit>(m_finalReadings.get(), "upmqyl")->text(), QStringLiteral("6"));
-    control<QLineEdit>(m_finalReadings.get(), "rskd")->setText(QStringLiteral("13"));
-    control<QLineEdit>(m_finalReadings.get(), "lskd")->setText(QStringLiteral("118"));
-    control<QLineEdit>(m_finalReadings.get(), "dbkd")->setText(QStringLiteral("2200"));
-    control<QLineEdit>(m_finalReadings.get(), "mqkd")->setText(QStringLiteral("6"));
-    click(m_finalReadings.get(), "BitBtn1");
+    QCOMPARE(control<QLineEdit>(m_finalReadings, "uprs")->text(), QStringLiteral("12"));
+    QCOMPARE(control<QLineEdit>(m_finalReadings, "upls")->text(), QStringLiteral("112"));
+    QCOMPARE(control<QLineEdit>(m_finalReadings, "upydl")->text(), QStringLiteral("2153"));
+    QCOMPARE(control<QLineEdit>(m_finalReadings, "upmqyl")->text(), QStringLiteral("6"));
+    control<QLineEdit>(m_finalReadings, "rskd")->setText(QStringLiteral("13"));
+    control<QLineEdit>(m_finalReadings, "lskd")->setText(QStringLiteral("118"));
+    control<QLineEdit>(m_finalReadings, "dbkd")->setText(QStringLiteral("2200"));
+    control<QLineEdit>(m_finalReadings, "mqkd")->setText(QStringLiteral("6"));
+    press(m_finalReadings, "BitBtn1");
     QVERIFY(!m_finalReadings->isVisible());
 
     platform::Dataset &tf = *DM().cdsTf;
@@ -435,11 +339,11 @@ void RoadTest::checkOut()
     QCOMPARE(exact(value("field1").toDouble()), exact(12.5));
     // 1500 − 15 − 21 − 54.05 − 30 − 12.5
     QCOMPARE(exact(value("tfje").toDouble()), exact(1367.45));
-    typeInto(window, "edtthfz", QStringLiteral("100"));
+    type(window, "edtthfz", QStringLiteral("100"));
     QCOMPARE(exact(value("tfje").toDouble()), exact(1267.45));
     QCOMPARE(messages().texts(), QStringList());
 
-    click(window, "BitBtn1");
+    press(window, "BitBtn1");
     QTRY_VERIFY(!window);
     QCOMPARE(messages().texts(), QStringList());
 

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "OperatorDesk.h"
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
@@ -33,20 +34,12 @@
 // Numbers as operators type them into the tenancy and settings windows: grouped ("1,200") and full-width
 // ("１２００") numbers are stored as the number shown; a text that is no number ("12a") is refused on save with the
 // field's label, and nothing is written.
+using namespace desk;
+
 namespace {
 
 constexpr int kRoom = 100;
 constexpr int kTenant = 110;
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QVariant scalar(const char *sql, const QVariantList &params = {})
-{
-    return testsql::scalar(QString::fromUtf8(sql), params);
-}
 
 QString refused(const char *label)
 {
@@ -66,32 +59,13 @@ const char *const kPremises[] = {
     "'13800001111', 1)",
 };
 
-template <class Control> Control *control(QWidget *window, const char *name)
-{
-    return window ? window->findChild<Control *>(QString::fromLatin1(name)) : nullptr;
-}
-
+// A click on a button, without bringing its window to the front: the edit left before keeps its own focus events.
 void click(QWidget *window, const char *name)
 {
     auto *b = control<QPushButton>(window, name);
-    QVERIFY2(b, name);
-    QVERIFY2(b->isVisible() && b->isEnabled(), name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Types a text: ASCII by key presses, other characters (full-width digits and commas) as an input method commits
-// them.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(widget, &commit);
-        }
-    }
+    usable(b, name);
+    if (!QTest::currentTestFailed())
+        QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // Replaces an edit's text as typing would, then leaves the edit.
@@ -116,7 +90,7 @@ class TypedNumbersTest : public QObject
 
 private:
     std::unique_ptr<ClientFixture> m_fx;
-    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<OperatorDesk> m_desk;
     std::unique_ptr<TfrmMain_tp> m_home;
     std::unique_ptr<TfrmPlfh> m_batch;
 
@@ -124,11 +98,7 @@ private:
 
     template <class Window> QPointer<Window> runAction(const char *action)
     {
-        QAction *a = m_main->FindAction(QString::fromLatin1(action));
-        if (!a || !a->isEnabled())
-            return {};
-        a->trigger();
-        return qobject_cast<Window *>(LastShownForm().data());
+        return qobject_cast<Window *>(m_desk->runAction(action).data());
     }
 
     // The check-in window of JQ#101, opened from the room window, with 李明 read from his card.
@@ -177,34 +147,18 @@ private Q_SLOTS:
             if (q->Active())
                 ReopenQuery(*q);
 
-        ClearFunctionWindows();
-        m_main = std::make_unique<TfrmMain>();
-        m_fx->dm().SetMainWindow(m_main.get());
-        SetShowFormMainWindow(m_main.get());
-        SetShowFormBlocking(false);
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
         m_home = std::make_unique<TfrmMain_tp>();
         m_batch = std::make_unique<TfrmPlfh>();
-        RegisterAllWindows();
-        m_main->RefreshActionStates();
         // as the main block wires the home page's own windows
         m_home->SetDirectWindow(QStringLiteral("TfrmFwsx"), [] { GetAllClass().FormBase().ShowForm<TfrmFwsx>(); });
         m_home->show();
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w) && w != m_batch.get())
-                windows << w;
-        qDeleteAll(windows);
-        SetCheckInCardDialog({});
         m_batch.reset();
         m_home.reset();
-        SetShowFormBlocking(true);
-        SetShowFormMainWindow(nullptr);
-        ClearFunctionWindows();
-        m_fx->dm().SetMainWindow(nullptr);
-        m_main.reset();
+        m_desk.reset();
         m_fx.reset();
         resetAppState();
     }

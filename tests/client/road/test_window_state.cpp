@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "OperatorDesk.h"
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
@@ -23,6 +24,8 @@
 
 // Windows that keep their own state: driven by keys and clicks through the main window's actions, then the database
 // read back.
+
+using namespace desk;
 
 namespace {
 
@@ -54,62 +57,6 @@ bool seed()
         && exec("insert into maxvalue (tablename, id) values ('cb', 600)");
 }
 
-template <class Control> Control *control(QWidget *window, const char *name)
-{
-    return window ? window->findChild<Control *>(QString::fromLatin1(name)) : nullptr;
-}
-
-// A click as the operator's: only on a button that can be seen and pressed.
-bool clickButton(QWidget *window, const char *name)
-{
-    auto *b = control<QPushButton>(window, name);
-    if (!b || !b->isVisible() || !b->isEnabled())
-        return false;
-    QTest::mouseClick(b, Qt::LeftButton);
-    return true;
-}
-
-// Replaces an edit's text by typing, then moves on with Tab.
-void typeInto(QWidget *window, const char *name, const QString &text)
-{
-    auto *e = control<QLineEdit>(window, name);
-    QVERIFY2(e && e->isVisible() && e->isEnabled() && !e->isReadOnly(), name);
-    e->setFocus();
-    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
-}
-
-void typeIntoSpin(QWidget *window, const char *name, const QString &text)
-{
-    auto *spin = control<QSpinBox>(window, name);
-    QVERIFY2(spin && spin->isVisible() && spin->isEnabled(), name);
-    spin->setFocus();
-    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(spin, text);
-    QTest::keyClick(spin, Qt::Key_Tab);
-}
-
-// Clicks the list's row whose column holds the text.
-bool clickRow(platform::DataGrid *grid, const QString &column, const QString &text)
-{
-    if (!grid || !grid->dataset())
-        return false;
-    platform::Dataset &rows = *grid->dataset();
-    for (int r = 0; r < rows.RecordCount(); ++r) {
-        if (rows.Value(r, rows.FieldIndex(column)).toString() != text)
-            continue;
-        QTableView *view = grid->view();
-        const QRect cell = view->visualRect(view->model()->index(r, 0));
-        if (!cell.isValid())
-            return false;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        return rows.Row() == r;
-    }
-    return false;
-}
-
 } // namespace
 
 class WindowStateTest : public QObject
@@ -118,39 +65,17 @@ class WindowStateTest : public QObject
 
 private:
     std::unique_ptr<ClientFixture> m_fx;
-    std::unique_ptr<TfrmMain> m_main;
-    std::unique_ptr<TFrmPreView> m_preview;
-    std::unique_ptr<TfrmSf_sub> m_payment;
+    std::unique_ptr<OperatorDesk> m_desk;
 
     RecordingMessages &messages() { return m_fx->env().messages(); }
-
-    template <class Window = QWidget> QPointer<Window> runAction(const char *action)
+    QPointer<QWidget> runAction(const char *action) { return m_desk->runAction(action); }
+    // Chooses a room in the room picker that the last "选" opened.
+    static void pickRoom(const QString &code)
     {
-        QAction *a = m_main->FindAction(QString::fromLatin1(action));
-        if (!a || !a->isEnabled())
-            return {};
-        const QPointer<QWidget> before = LastShownForm();
-        a->trigger();
-        if (LastShownForm() == before)
-            return {};
-        return qobject_cast<Window *>(LastShownForm().data());
-    }
-    static void closeAndWait(QPointer<QWidget> window)
-    {
-        if (!window)
-            return;
-        window->close();
-        QTRY_VERIFY(window.isNull());
-    }
-    // A picked row of the room picker that the last "选" opened.
-    static bool pickRoom(const QString &code)
-    {
-        QPointer<QWidget> picker = LastShownForm();
-        if (!picker || picker->objectName() != QStringLiteral("frmSel_fw"))
-            return false;
-        if (!clickRow(control<platform::DataGrid>(picker, "cxGrid2"), QStringLiteral("code"), code))
-            return false;
-        return clickButton(picker, "btnOk");
+        QPointer<QWidget> picker = opened("frmSel_fw");
+        QVERIFY(picker);
+        clickRow(picker, "cxGrid2", "code", code);
+        press(picker, "btnOk");
     }
 
 private Q_SLOTS:
@@ -162,30 +87,11 @@ private Q_SLOTS:
             = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
         QVERIFY(seed());
         m_fx->env().clock().setNow(QDateTime(QDate(2010, 4, 2), QTime(9, 0)));
-        ClearFunctionWindows();
-        m_main = std::make_unique<TfrmMain>();
-        m_fx->dm().SetMainWindow(m_main.get());
-        SetShowFormMainWindow(m_main.get());
-        SetShowFormBlocking(false);
-        RegisterAllWindows();
-        m_main->RefreshActionStates();
-        m_preview = std::make_unique<TFrmPreView>();
-        m_payment = std::make_unique<TfrmSf_sub>();
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w) && w != m_preview.get() && w != m_payment.get())
-                windows << w;
-        qDeleteAll(windows);
-        m_payment.reset();
-        m_preview.reset();
-        SetShowFormBlocking(true);
-        SetShowFormMainWindow(nullptr);
-        ClearFunctionWindows();
-        m_fx->dm().SetMainWindow(nullptr);
-        m_main.reset();
+        m_desk.reset();
         m_fx.reset();
         resetAppState();
     }
@@ -201,16 +107,16 @@ private Q_SLOTS:
         QPointer<QWidget> tenants = runAction("act_client_lr");
         QVERIFY(tenants);
         QCOMPARE(appState().FunctionNo, 13);
-        QVERIFY(clickButton(tenants, "BitBtn3")); // 企业类型
+        press(tenants, "BitBtn3"); // 企业类型
         QPointer<QWidget> tenantTypes = LastShownForm();
         QVERIFY(tenantTypes && tenantTypes != tenants);
         QCOMPARE(appState().FunctionNo, 11);
-        closeAndWait(tenantTypes);
+        shut(tenantTypes);
         QCOMPARE(appState().FunctionNo, 13);
-        closeAndWait(tenants);
+        shut(tenants);
         QCOMPARE(appState().FunctionNo, 14);
 
-        QVERIFY(clickButton(rooms, "btnAdd")); // 新增房间
+        press(rooms, "btnAdd"); // 新增房间
         QVERIFY(control<QGroupBox>(rooms, "GroupBox1")->isEnabled());
         QVERIFY(control<QPushButton>(rooms, "btnSave")->isEnabled());
         QVERIFY(control<QPushButton>(rooms, "btnCancel")->isEnabled());
@@ -218,9 +124,9 @@ private Q_SLOTS:
         // the list is off while the new room is typed: no click can post it half made
         auto *grid = control<platform::DataGrid>(rooms, "cxGrid2");
         QVERIFY(grid && !grid->isEnabled());
-        QVERIFY(clickButton(rooms, "btnCancel"));
-        QVERIFY(clickButton(rooms, "btnAdd"));
-        closeAndWait(rooms);
+        press(rooms, "btnCancel");
+        press(rooms, "btnAdd");
+        shut(rooms);
         QCOMPARE(appState().FunctionNo, 0);
         QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 3);
         QCOMPARE(scalar("select count(*) from baseinfo where flag = 4 and coalesce(code, '') = ''").toInt(), 0);
@@ -231,20 +137,20 @@ private Q_SLOTS:
     {
         QPointer<QWidget> reading = runAction("act_sf_cb");
         QVERIFY(reading);
-        QVERIFY(clickButton(reading, "btnAdd")); // 单个抄表
+        press(reading, "btnAdd"); // 单个抄表
         QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 4);
-        QVERIFY(clickButton(reading, "btnSel")); // 选
-        QVERIFY(pickRoom(QStringLiteral("A#101")));
+        press(reading, "btnSel"); // 选
+        pickRoom(QStringLiteral("A#101"));
         QCOMPARE(messages().texts(), QStringList());
         QCOMPARE(control<QLineEdit>(reading, "DBEdtRoom")->text(), QStringLiteral("A#101"));
-        typeIntoSpin(reading, "seMonth", QStringLiteral("3"));
+        typeSpin(reading, "seMonth", 3);
         QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 3);
         QCOMPARE(control<QSpinBox>(reading, "seYear")->value(), 2010);
         // the previous readings are those of February's bill
         QCOMPARE(control<QLineEdit>(reading, "edtUpls")->text(), QStringLiteral("100"));
-        typeInto(reading, "edtLs", QStringLiteral("112"));
-        typeInto(reading, "edtDf", QStringLiteral("2150"));
-        QVERIFY(clickButton(reading, "btnSave"));
+        type(reading, "edtLs", QStringLiteral("112"));
+        type(reading, "edtDf", QStringLiteral("2150"));
+        press(reading, "btnSave");
         QCOMPARE(messages().texts(), QStringList());
         QCOMPARE(scalar("select cb_year || '-' || cb_month || ' ' || lsyl || ' ' || ydl from cb "
                         "where fw_id = 101 and thismonth = 201003")
@@ -261,12 +167,11 @@ private Q_SLOTS:
     {
         QPointer<QWidget> reading = runAction("act_sf_cb");
         QVERIFY(reading);
-        QVERIFY(clickRow(control<platform::DataGrid>(reading, "cxGrid1"), QStringLiteral("fw_code"),
-            QStringLiteral("A#101")));
-        QVERIFY(clickButton(reading, "btnEdit"));
+        clickRow(reading, "cxGrid1", "fw_code", QStringLiteral("A#101"));
+        press(reading, "btnEdit");
         QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 2);
-        typeInto(reading, "edtDf", QStringLiteral("2010"));
-        QVERIFY(clickButton(reading, "btnSave"));
+        type(reading, "edtDf", QStringLiteral("2010"));
+        press(reading, "btnSave");
         QCOMPARE(messages().texts(), QStringList());
         QCOMPARE(scalar("select df || ' ' || ydl || ' ' || cb_month from cb where id = 501").toString(),
             QStringLiteral("2010.0 160.0 02"));
@@ -278,20 +183,19 @@ private Q_SLOTS:
     {
         QPointer<QWidget> payments = runAction("act_sf");
         QVERIFY(payments);
-        QVERIFY(clickRow(control<platform::DataGrid>(payments, "cxGrid3"), QStringLiteral("fw_code"),
-            QStringLiteral("A#101")));
-        QVERIFY(clickButton(payments, "btnEdit"));
+        clickRow(payments, "cxGrid3", "fw_code", QStringLiteral("A#101"));
+        press(payments, "btnEdit");
         QVERIFY(control<QPushButton>(payments, "btnSave")->isEnabled());
-        QVERIFY(clickButton(payments, "btnPay")); // 收费
-        QVERIFY(m_payment->isVisible());
-        QVERIFY(clickButton(m_payment.get(), "btnOk"));
+        press(payments, "btnPay"); // 收费
+        QVERIFY(m_desk->payment().isVisible());
+        press(&m_desk->payment(), "btnOk");
         QTRY_VERIFY(!control<QPushButton>(payments, "btnSave")->isEnabled());
         QVERIFY(control<QPushButton>(payments, "btnEdit")->isEnabled());
         QCOMPARE(scalar("select isover from cb where id = 501").toInt(), 1);
         QCOMPARE(DM().cdsCb->FieldByName(QStringLiteral("id")).AsInteger(), 502);
-        QVERIFY(!clickButton(payments, "btnSave"));
-        QCOMPARE(scalar("select ssje || ' ' || isover || ' ' || coalesce(clientflag, '') from cb where id = 502")
-                     .toString(),
+        QVERIFY(!control<QPushButton>(payments, "btnSave")->isEnabled());
+        QCOMPARE(
+            scalar("select ssje || ' ' || isover || ' ' || coalesce(clientflag, '') from cb where id = 502").toString(),
             QStringLiteral("900.0 0 "));
     }
 };
