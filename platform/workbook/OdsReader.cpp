@@ -32,6 +32,8 @@ qint64 repeatCount(const QXmlStreamReader &xml, QLatin1String name)
 
 class OdsReader
 {
+    using Child = XmlPart::Child;
+
 public:
     OdsReader(QIODevice &archive, const ZipEntry &content, const QString &path, WorksheetCells &cells)
         : m_xml(archive, content, path, kMaxUnpackedSize)
@@ -62,28 +64,21 @@ private:
     void readTable()
     {
         qint64 row = 0;
-        for (int depth = 1; depth > 0;) {
-            switch (m_xml.next()) {
-            case QXmlStreamReader::StartElement:
-                if (isTableElement(QLatin1String("table-row"))) {
-                    const qint64 repeated = repeatCount(m_xml.xml(), QLatin1String("number-rows-repeated"));
-                    if (!readRow(row, repeated))
-                        return;
-                    row += repeated;
-                } else if (isTableElement(QLatin1String("table-columns"))
-                    || isTableElement(QLatin1String("table-column")) || isTableElement(QLatin1String("shapes"))) {
-                    m_xml.skipElement();
-                } else {
-                    ++depth; // header rows, row groups
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            default:
-                break;
+        m_xml.walkChildren([&] {
+            if (isTableElement(QLatin1String("table-row"))) {
+                const qint64 repeated = repeatCount(m_xml.xml(), QLatin1String("number-rows-repeated"));
+                if (!readRow(row, repeated))
+                    return Child::Stop;
+                row += repeated;
+                return Child::Read;
             }
-        }
+            if (isTableElement(QLatin1String("table-columns")) || isTableElement(QLatin1String("table-column"))
+                || isTableElement(QLatin1String("shapes"))) {
+                m_xml.skipElement();
+                return Child::Read;
+            }
+            return Child::Enter; // header rows, row groups
+        });
     }
 
     // One row element standing for the rows after `before`; false when reading stops here.
@@ -92,39 +87,32 @@ private:
         std::vector<std::pair<int, WorkbookCell>> cells;
         const int lastColumn = m_cells.limits().columns;
         qint64 column = 0;
-        for (int depth = 1; depth > 0;) {
-            switch (m_xml.next()) {
-            case QXmlStreamReader::StartElement:
-                if (isTableElement(QLatin1String("table-cell"))
-                    || isTableElement(QLatin1String("covered-table-cell"))) {
-                    const qint64 times = repeatCount(m_xml.xml(), QLatin1String("number-columns-repeated"));
-                    if (column >= lastColumn || before >= m_cells.limits().rows) {
-                        // beyond the columns asked, or a row past the last: only whether it holds anything counts
-                        const bool holds = column < lastColumn && !cellValue().isEmpty();
-                        if (column >= lastColumn)
-                            m_xml.skipElement();
-                        if (holds) {
-                            m_cells.markCutOff();
-                            return false;
-                        }
-                    } else {
-                        const WorkbookCell value = cellValue();
-                        if (!value.isEmpty())
-                            for (qint64 c = column + 1; c <= qMin<qint64>(column + times, lastColumn); ++c)
-                                cells.emplace_back(int(c), value);
-                    }
-                    column += times;
-                } else {
-                    m_xml.skipElement();
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            default:
-                break;
+        const bool whole = m_xml.walkChildren([&] {
+            if (!isTableElement(QLatin1String("table-cell")) && !isTableElement(QLatin1String("covered-table-cell"))) {
+                m_xml.skipElement();
+                return Child::Read;
             }
-        }
+            const qint64 times = repeatCount(m_xml.xml(), QLatin1String("number-columns-repeated"));
+            if (column >= lastColumn || before >= m_cells.limits().rows) {
+                // beyond the columns asked, or a row past the last: only whether it holds anything counts
+                const bool holds = column < lastColumn && !cellValue().isEmpty();
+                if (column >= lastColumn)
+                    m_xml.skipElement();
+                if (holds) {
+                    m_cells.markCutOff();
+                    return Child::Stop;
+                }
+            } else {
+                const WorkbookCell value = cellValue();
+                if (!value.isEmpty())
+                    for (qint64 c = column + 1; c <= qMin<qint64>(column + times, lastColumn); ++c)
+                        cells.emplace_back(int(c), value);
+            }
+            column += times;
+            return Child::Read;
+        });
+        if (!whole)
+            return false;
         if (cells.empty())
             return true;
         const qint64 lastRow = m_cells.limits().rows;
@@ -145,25 +133,17 @@ private:
         const QStringView type = attributes.value(kOfficeNs, QLatin1String("value-type"));
         QString text;
         bool firstParagraph = true;
-        for (int depth = 1; depth > 0;) {
-            switch (m_xml.next()) {
-            case QXmlStreamReader::StartElement:
-                if (m_xml.xml().name() == QLatin1String("p") && m_xml.xml().namespaceUri() == kTextNs) {
-                    if (!firstParagraph)
-                        text += QLatin1Char('\n');
-                    firstParagraph = false;
-                    text += paragraphText(0);
-                } else {
-                    m_xml.skipElement(); // annotations, subtables, shapes
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            default:
-                break;
+        m_xml.walkChildren([&] {
+            if (m_xml.xml().name() == QLatin1String("p") && m_xml.xml().namespaceUri() == kTextNs) {
+                if (!firstParagraph)
+                    text += QLatin1Char('\n');
+                firstParagraph = false;
+                text += paragraphText(0);
+            } else {
+                m_xml.skipElement(); // annotations, subtables, shapes
             }
-        }
+            return Child::Read;
+        });
         if (type == QLatin1String("float") || type == QLatin1String("percentage")
             || type == QLatin1String("currency")) {
             bool ok = false;
@@ -199,9 +179,8 @@ private:
         if (nesting > kMaxSpanDepth)
             throw WorkbookError(damagedMessage(m_path));
         QString text;
-        for (int depth = 1; depth > 0;) {
-            switch (m_xml.next()) {
-            case QXmlStreamReader::StartElement: {
+        m_xml.walkChildren(
+            [&] {
                 const QXmlStreamReader &x = m_xml.xml();
                 if (x.namespaceUri() != kTextNs) {
                     m_xml.skipElement();
@@ -223,19 +202,12 @@ private:
                 } else {
                     text += paragraphText(nesting + 1); // span, link and the like
                 }
-                break;
-            }
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            case QXmlStreamReader::Characters:
+                return Child::Read;
+            },
+            [&] {
                 m_budget.spend(m_xml.xml().text().size());
                 text += m_xml.xml().text();
-                break;
-            default:
-                break;
-            }
-        }
+            });
         return text;
     }
 

@@ -149,23 +149,17 @@ private:
     QString runText(XmlPart &xml)
     {
         QString text;
-        for (int depth = 1; depth > 0;) {
-            switch (xml.next()) {
-            case QXmlStreamReader::StartElement:
-                if (xml.xml().name() == QLatin1String("t"))
-                    text += xml.elementText(m_budget);
-                else if (xml.xml().name() == QLatin1String("rPh") || xml.xml().name() == QLatin1String("phoneticPr"))
-                    xml.skipElement();
-                else
-                    ++depth;
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            default:
-                break;
+        xml.walkChildren([&] {
+            if (xml.xml().name() == QLatin1String("t")) {
+                text += xml.elementText(m_budget);
+                return XmlPart::Child::Read;
             }
-        }
+            if (xml.xml().name() == QLatin1String("rPh") || xml.xml().name() == QLatin1String("phoneticPr")) {
+                xml.skipElement();
+                return XmlPart::Child::Read;
+            }
+            return XmlPart::Child::Enter;
+        });
         return text;
     }
 
@@ -198,26 +192,18 @@ private:
         const QString type = xml.attribute(u"t");
         QString value;
         bool hasValue = false;
-        for (int depth = 1; depth > 0;) {
-            switch (xml.next()) {
-            case QXmlStreamReader::StartElement:
-                if (xml.xml().name() == QLatin1String("v")) {
-                    value = xml.elementText(m_budget);
-                    hasValue = true;
-                } else if (xml.xml().name() == QLatin1String("is")) {
-                    value = runText(xml);
-                    hasValue = true;
-                } else {
-                    xml.skipElement(); // the formula and anything else
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                --depth;
-                break;
-            default:
-                break;
+        xml.walkChildren([&] {
+            if (xml.xml().name() == QLatin1String("v")) {
+                value = xml.elementText(m_budget);
+                hasValue = true;
+            } else if (xml.xml().name() == QLatin1String("is")) {
+                value = runText(xml);
+                hasValue = true;
+            } else {
+                xml.skipElement(); // the formula and anything else
             }
-        }
+            return XmlPart::Child::Read;
+        });
         if (!hasValue)
             return {};
         if (type == QLatin1String("s")) {

@@ -60,38 +60,27 @@ QXmlStreamReader::TokenType XmlPart::next()
     }
 }
 
-void XmlPart::skipElement()
+bool XmlPart::walkChildren(const std::function<Child()> &atChild, const std::function<void()> &atText)
 {
     for (int depth = 1; depth > 0;) {
         switch (next()) {
         case QXmlStreamReader::StartElement:
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::EndDocument:
-            damaged();
-        default:
-            break;
-        }
-    }
-}
-
-QString XmlPart::elementText(TextBudget &budget)
-{
-    QString text;
-    for (int depth = 1; depth > 0;) {
-        switch (next()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
+            switch (atChild()) {
+            case Child::Read:
+                break;
+            case Child::Enter:
+                ++depth;
+                break;
+            case Child::Stop:
+                return false;
+            }
             break;
         case QXmlStreamReader::EndElement:
             --depth;
             break;
         case QXmlStreamReader::Characters:
-            budget.spend(m_xml.text().size());
-            text += m_xml.text();
+            if (atText)
+                atText();
             break;
         case QXmlStreamReader::EndDocument:
             damaged();
@@ -99,6 +88,22 @@ QString XmlPart::elementText(TextBudget &budget)
             break;
         }
     }
+    return true;
+}
+
+void XmlPart::skipElement()
+{
+    walkChildren([] { return Child::Enter; });
+}
+
+QString XmlPart::elementText(TextBudget &budget)
+{
+    QString text;
+    walkChildren([] { return Child::Enter; },
+        [&] {
+            budget.spend(m_xml.text().size());
+            text += m_xml.text();
+        });
     return text;
 }
 

@@ -3,7 +3,9 @@
 #include "platform/workbook/ZipMemberStream.h"
 
 #include <QString>
+
 #include <QXmlStreamReader>
+#include <functional>
 
 namespace platform::workbook_formats {
 
@@ -32,6 +34,12 @@ public:
     QXmlStreamReader::TokenType next();
     QXmlStreamReader &xml() { return m_xml; }
     const QXmlStreamReader &xml() const { return m_xml; }
+    // What a walk does with a child element at its start: the callback read it to its end (or skipped it), the walk
+    // goes into it (its own children come next), or the walk ends here and leaves the rest unread.
+    enum class Child { Read, Enter, Stop };
+    // Walks the current element's content to its end: atChild at the start of each child element met (at any depth
+    // entered), atText at each piece of characters. False when atChild stopped the walk.
+    bool walkChildren(const std::function<Child()> &atChild, const std::function<void()> &atText = {});
     // Moves past the end of the current element.
     void skipElement();
     // The characters up to the end of the current element, nested elements included; each counted in the budget.
