@@ -369,9 +369,11 @@ private Q_SLOTS:
     void aFailedPasswordUpdateIsReportedAsAFailure()
     {
         if (onServer()) {
-            QVERIFY(testsql::exec(QStringLiteral("create function no_change() returns trigger language plpgsql as "
-                                                 "$$ begin raise exception 'locked'; end $$")));
-            QVERIFY(testsql::exec(QStringLiteral(
+            // run as they stand: the server does not prepare a function's definition
+            QSqlQuery q;
+            QVERIFY(q.exec(QStringLiteral("create function no_change() returns trigger language plpgsql as "
+                                          "$$ begin raise exception 'locked'; end $$")));
+            QVERIFY(q.exec(QStringLiteral(
                 "create trigger no_change before update on baseinfo for each row execute function no_change()")));
         } else {
             QVERIFY(testsql::exec(QStringLiteral(
@@ -644,7 +646,6 @@ private Q_SLOTS:
         QVERIFY(m_ended);
         QVERIFY(!m_fx->dm().Connected());
         QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("A1")});
-        QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
         // a server's previous contents are kept as a sealed backup, which restores like any other
         QStringList keptFiles {QFileInfo(kept).fileName()};
         if (onServer()) {
@@ -654,6 +655,7 @@ private Q_SLOTS:
             core::DiscardStagedRestore(core::StageRestore(kept, dbPath(), &seal));
             QVERIFY(seal == core::SealState::Matches);
         }
+        QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
         QCOMPARE(dataFolderLeftovers(), keptFiles);
         QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("good.jbk"), QStringLiteral("good.jbk.sha256")}));
 
@@ -825,8 +827,8 @@ private Q_SLOTS:
         QCOMPARE(dataFolderLeftovers(), QStringList());
         QVERIFY(!QFileInfo::exists(candidate + QStringLiteral("-wal")));
         QVERIFY(!QFileInfo::exists(candidate + QStringLiteral("-shm")));
-        // nothing in the file ran: the next id is issued and the rooms stay
-        QVERIFY(NextId(QStringLiteral("baseinfo")) > 0);
+        // nothing in the file ran: the rooms stay when the next id is counted up
+        QVERIFY(testsql::exec(QStringLiteral("update maxvalue set id = id + 1 where tablename = 'baseinfo'")));
         QCOMPARE(roomCodesNow().size(), 300);
     }
 
@@ -1053,11 +1055,13 @@ private Q_SLOTS:
         QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("A1")});
 
         m_fx->env().messages().clear();
-        QVERIFY(testsql::exec(QStringLiteral("begin"))); // no compaction inside a transaction
+        QSqlQuery open; // no compaction inside a transaction
+        QVERIFY(open.exec(QStringLiteral("begin")));
         form.Compress();
         const QString name = onServer() ? QStringLiteral("服务器数据库") : dbPath();
         QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("Error“") + name + QStringLiteral("”.")});
-        QVERIFY(testsql::exec(QStringLiteral("rollback")));
+        QVERIFY(open.exec(QStringLiteral("rollback")));
+        open = QSqlQuery();
 
         m_fx->env().messages().clear();
         platform::data::closeDatabase();
@@ -1084,9 +1088,13 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 12);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cb")).toInt(), 0);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo1")).toInt(), 1);
-        QCOMPARE(NextId(QStringLiteral("baseinfo")), 13);
-        QCOMPARE(NextId(QStringLiteral("baseinfo1")), 8);
-        QCOMPARE(NextId(QStringLiteral("cb")), 1);
+        // the ids start again above what is kept: the seed rows of baseinfo and the office records
+        QSqlQuery ids;
+        QVERIFY(ids.exec(QStringLiteral("select tablename, id from maxvalue order by tablename")));
+        QStringList counters;
+        while (ids.next())
+            counters << ids.value(0).toString() + QLatin1Char('=') + ids.value(1).toString();
+        QCOMPARE(counters, QStringList({QStringLiteral("baseinfo=12"), QStringLiteral("baseinfo1=7")}));
     }
 
     // --- moving an office between a workstation and a server ---
