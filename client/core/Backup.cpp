@@ -762,6 +762,11 @@ void RemoveRestoreLeftovers(const QString &databasePath)
     const QRegularExpression pattern(QStringLiteral("^(") + QRegularExpression::escape(database.fileName())
         + QStringLiteral("\\.restore-") + kTemporaryTail + QLatin1Char(')') + kSideFilePattern + QLatin1Char('$'));
     removeMatching(database.absolutePath(), pattern, false);
+    // the hidden temporaries of a server's contents being kept before a restore (one still written stays)
+    const QRegularExpression keeping(QStringLiteral("^(\\.") + QRegularExpression::escape(database.fileName())
+        + QStringLiteral("\\.before-restore-[0-9-]+\\.") + kTemporaryTail + QLatin1Char(')') + kSideFilePattern
+        + QLatin1Char('$'));
+    removeMatching(database.absolutePath(), keeping, true);
 }
 
 QString StageRestore(const QString &candidate, const QString &databasePath, SealState *seal)

@@ -58,7 +58,8 @@ QString StageRestore(const QString &candidate, const QString &databasePath, Seal
 void DiscardStagedRestore(const QString &staged);
 
 // Removes the staged copies that interrupted restores left beside the database, with their journal, log and
-// shared-memory files. Run at start, before the database is opened.
+// shared-memory files, and the hidden temporaries of a server's contents being kept before a restore. Run at start,
+// before the database is opened.
 void RemoveRestoreLeftovers(const QString &databasePath);
 
 // Restore, second step, once every connection to the database is closed: folds the database's write-ahead log into

@@ -703,11 +703,13 @@ private Q_SLOTS:
         const QString folder = m_fx->env().dataFolder();
         const QStringList leftovers {QStringLiteral("fw.db.restore-Ab12Cd"),
             QStringLiteral("fw.db.restore-Ab12Cd-journal"), QStringLiteral("fw.db.restore-Ab12Cd-wal"),
-            QStringLiteral("fw.db.restore-Ab12Cd-shm"), QStringLiteral("fw.db.restore-x9Y8z7")};
+            QStringLiteral("fw.db.restore-Ab12Cd-shm"), QStringLiteral("fw.db.restore-x9Y8z7"),
+            QStringLiteral(".fw.db.before-restore-20260315-100000.Ab12Cd"),
+            QStringLiteral(".fw.db.before-restore-20260315-100000-1.Ab12Cd-journal")};
         const QStringList others {QStringLiteral("fw.db.before-restore-20260315-100000"),
             QStringLiteral("fw.db.restore-notes"), QStringLiteral("fw.db.restore-Ab12C"),
             QStringLiteral("fw.db.restore-Ab12Cd.txt"), QStringLiteral("other.db.restore-Ab12Cd"),
-            QStringLiteral("fw.dbxrestore-Ab12Cd")};
+            QStringLiteral("fw.dbxrestore-Ab12Cd"), QStringLiteral(".fw.db.before-restore-notes.Ab12Cd")};
         for (const QString &name : leftovers + others)
             writeFile(folder + name, "x");
         m_fx->destroyDm();
