@@ -22,11 +22,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -492,28 +492,28 @@ void copyServerIntoFile(const QSqlDatabase &server, const QString &filePath)
         QSqlQuery read(server);
         read.setForwardOnly(true);
         if (!read.exec(QStringLiteral("select %1 from %2").arg(columns, table.name)))
-            throw platform::SqlError(QStringLiteral("select from ") + table.name + QStringLiteral("\r\n")
-                + read.lastError().text());
+            throw platform::SqlError(
+                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
         QStringList marks;
         for (int i = 0; i < table.columns.size(); ++i)
             marks << QStringLiteral("?");
         QSqlQuery insert(file.db());
         if (!insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(table.name, columns, marks.join(QStringLiteral(", ")))))
-            throw platform::SqlError(QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n")
-                + insert.lastError().text());
+                                .arg(table.name, columns, marks.join(QStringLiteral(", ")))))
+            throw platform::SqlError(
+                QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + insert.lastError().text());
         while (read.next()) {
             for (int i = 0; i < table.columns.size(); ++i) {
                 const QVariant value = read.value(i);
                 insert.bindValue(i, value.isNull() ? QVariant() : value);
             }
             if (!insert.exec())
-                throw platform::SqlError(QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n")
-                    + insert.lastError().text());
+                throw platform::SqlError(
+                    QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + insert.lastError().text());
         }
         if (read.lastError().isValid())
-            throw platform::SqlError(QStringLiteral("select from ") + table.name + QStringLiteral("\r\n")
-                + read.lastError().text());
+            throw platform::SqlError(
+                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
     }
     snapshot.commit();
     write.commit();
@@ -542,7 +542,8 @@ void loadTable(const QSqlDatabase &file, const QSqlDatabase &server, const Table
         QStringList values;
         for (int i = 0; i < rows; ++i)
             values << row;
-        return QStringLiteral("insert into %1 (%2) values %3").arg(table.name, columns, values.join(QStringLiteral(", ")));
+        return QStringLiteral("insert into %1 (%2) values %3")
+            .arg(table.name, columns, values.join(QStringLiteral(", ")));
     };
     auto fail = [&](const QSqlQuery &q) {
         throw platform::SqlError(
@@ -656,7 +657,6 @@ void writeBackupFile(
     }
     syncPath(folder.path(), true);
 }
-
 
 } // namespace
 

@@ -114,9 +114,9 @@ QMap<QString, QStringList> contentsOf(const QString &path)
             while (q.next()) {
                 QStringList values;
                 for (int i = 0; i < q.record().count(); ++i)
-                    values << (q.isNull(i) ? QStringLiteral("NULL")
-                                           : QString::fromLatin1(q.value(i).typeName()) + QLatin1Char(':')
-                                    + q.value(i).toString());
+                    values << (q.isNull(i)
+                            ? QStringLiteral("NULL")
+                            : QString::fromLatin1(q.value(i).typeName()) + QLatin1Char(':') + q.value(i).toString());
                 rows << values.join(QLatin1Char('|'));
             }
             rows.sort();
@@ -1077,7 +1077,8 @@ private Q_SLOTS:
     void resetEmptiesTheBusinessTablesAndRestartsTheIds()
     {
         addRooms({QStringLiteral("A1"), QStringLiteral("A2")}, 13);
-        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, thismonth, zj) values (5, 13, 202603, 12.5)")));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into cb (id, fw_id, thismonth, zj) values (5, 13, 202603, 12.5)")));
         QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo1 (id, flag, code) values (7, 1, 'w1')")));
         QVERIFY(testsql::exec(QStringLiteral("insert into maxvalue (tablename, id) values ('cb', 5), ('tf', 3)")));
         SetShowFormBlocking(false);
@@ -1152,8 +1153,9 @@ private Q_SLOTS:
         addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("bad.jbk"));
         backupTo(backup, false);
-        QVERIFY(execOn(backup, {QStringLiteral("insert into cb (id, fw_id, thismonth, zj) values (1, 1000, 202603, "
-                                               "'twelve')")}));
+        QVERIFY(execOn(backup,
+            {QStringLiteral("insert into cb (id, fw_id, thismonth, zj) values (1, 1000, 202603, "
+                            "'twelve')")}));
         addRooms({QStringLiteral("B1")}, 1001);
         const QByteArray before = databaseState();
 
