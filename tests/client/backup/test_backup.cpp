@@ -517,6 +517,43 @@ private Q_SLOTS:
             QStringLiteral("edited"));
     }
 
+    // On a server the backup reads one snapshot: a backup held up half way holds no writer back, and what is
+    // written meanwhile is in none of its tables, whether read before the hold or after it.
+    void aServerBackupReadsOneSnapshotAndHoldsNoWriterBack()
+    {
+        if (!onServer())
+            QSKIP("the server's own snapshot (the file's backup is tested above)");
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString locker = QStringLiteral("test_locker");
+        {
+            QSqlQuery lock(openOwn(locker, dbPath()));
+            // the backup reads the tables by name: it waits at mon, after baseinfo and before tf
+            QVERIFY(lock.exec(QStringLiteral("begin")));
+            QVERIFY(lock.exec(QStringLiteral("lock table mon in access exclusive mode")));
+            const QString target = file(QStringLiteral("b.jbk"));
+            WaitPas worker(WaitPas::Backup, appState().Database.settings, dbPath(), target);
+            QSqlQuery waiting;
+            QTRY_VERIFY_WITH_TIMEOUT(waiting.exec(QStringLiteral("select count(*) from pg_locks where not granted"))
+                    && waiting.next() && waiting.value(0).toInt() > 0,
+                10000);
+
+            QElapsedTimer timer;
+            timer.start();
+            addRooms({QStringLiteral("W1")}, 5000);
+            QVERIFY(testsql::exec(QStringLiteral("insert into tf (id, fw_id) values (1, 1000)")));
+            QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY(!worker.isFinished());
+
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+            worker.wait();
+            QVERIFY2(worker.Result(), qPrintable(worker.ErrorText()));
+            QCOMPARE(roomCodes(target), QStringList {QStringLiteral("A1")});
+            QCOMPARE(contentsOf(target).value(QStringLiteral("tf")), QStringList());
+        }
+        platform::data::closeDatabase(locker);
+        QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("W1")}));
+    }
+
     void leftoversOfInterruptedBackupsAreRemovedAtTheNextBackup()
     {
         const QStringList leftovers {QStringLiteral(".old.jbk.Ab12Cd"), QStringLiteral(".old.jbk.Ab12Cd-journal"),
