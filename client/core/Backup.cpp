@@ -1,8 +1,11 @@
 #include "client/core/Backup.h"
 
 #include "client/core/Schema.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
+#include "platform/data/Transaction.h"
 #include "platform/report/RegularFile.h"
 
 #include <QCryptographicHash>
@@ -17,11 +20,13 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -408,6 +413,251 @@ void removeMatching(const QString &folder, const QRegularExpression &pattern, bo
 const QString kSideFilePattern = QStringLiteral("(?:-journal|-wal|-shm)?");
 const QString kTemporaryTail = QStringLiteral("[A-Za-z0-9]{6}");
 
+// A connection of its own on the server, for this thread; closed and removed on destruction.
+class ServerConnection
+{
+public:
+    explicit ServerConnection(const platform::data::ServerSettings &settings)
+        : m_name(uniqueConnectionName("server"))
+    {
+        m_db = platform::data::openServerDatabase(settings, m_name);
+    }
+    ~ServerConnection()
+    {
+        m_db = QSqlDatabase();
+        platform::data::closeDatabase(m_name);
+    }
+    ServerConnection(const ServerConnection &) = delete;
+    ServerConnection &operator=(const ServerConnection &) = delete;
+    const QSqlDatabase &db() const { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+void runOn(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw platform::SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+}
+
+// A table of this system's schema as a SQLite file holds it.
+struct TableColumns
+{
+    QString name;
+    QStringList columns;
+    QList<bool> numeric; // declared INTEGER or REAL
+    QList<bool> notNull;
+};
+
+// The tables of a database file of this system with their columns, in the file's order. The names come from the
+// file's schema, which is this system's own (checked before a restore, made by the schema script for a backup).
+QList<TableColumns> fileTables(const QSqlDatabase &file)
+{
+    QSqlQuery q(file);
+    if (!q.exec(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%' "
+                               "order by name")))
+        throw platform::SqlError(QStringLiteral("sqlite_master: ") + q.lastError().text());
+    QList<TableColumns> tables;
+    while (q.next())
+        tables.append(TableColumns {q.value(0).toString(), {}, {}, {}});
+    for (TableColumns &table : tables) {
+        QSqlQuery info(file);
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name)))
+            throw platform::SqlError(QStringLiteral("PRAGMA table_info: ") + info.lastError().text());
+        while (info.next()) {
+            const QString type = info.value(2).toString().toUpper();
+            table.columns << info.value(1).toString();
+            table.numeric << (type == QLatin1String("INTEGER") || type == QLatin1String("REAL"));
+            table.notNull << info.value(3).toBool();
+        }
+    }
+    return tables;
+}
+
+// Fills a new database file with the server's rows: the schema script makes its tables (its seed rows are taken
+// away again), and every table's rows are read in one snapshot of the server.
+void copyServerIntoFile(const QSqlDatabase &server, const QString &filePath)
+{
+    OwnConnection file(filePath);
+    CreateSchema(file.db());
+    const QList<TableColumns> tables = fileTables(file.db());
+    platform::Transaction write(file.db());
+    platform::Transaction snapshot(server, platform::Transaction::Lock::Read);
+    for (const TableColumns &table : tables) {
+        runOn(file.db(), QStringLiteral("delete from ") + table.name);
+        const QString columns = table.columns.join(QStringLiteral(", "));
+        QSqlQuery read(server);
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("select %1 from %2").arg(columns, table.name)))
+            throw platform::SqlError(
+                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
+        QStringList marks;
+        for (int i = 0; i < table.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery insert(file.db());
+        if (!insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(table.name, columns, marks.join(QStringLiteral(", ")))))
+            throw platform::SqlError(
+                QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + insert.lastError().text());
+        while (read.next()) {
+            for (int i = 0; i < table.columns.size(); ++i) {
+                const QVariant value = read.value(i);
+                insert.bindValue(i, value.isNull() ? QVariant() : value);
+            }
+            if (!insert.exec())
+                throw platform::SqlError(
+                    QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + insert.lastError().text());
+        }
+        if (read.lastError().isValid())
+            throw platform::SqlError(
+                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
+    }
+    snapshot.commit();
+    write.commit();
+}
+
+// A value of a database file as the server's column takes it: SQLite keeps an empty text in a number column, which
+// reads as nothing (0 where the column may not be empty).
+QVariant serverValue(const QVariant &value, bool numeric, bool notNull)
+{
+    if (numeric && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return notNull ? QVariant(0) : QVariant();
+    return value.isNull() ? QVariant() : value;
+}
+
+// Inserts a table's rows of the file into the server, many rows per prepared statement.
+void loadTable(const QSqlDatabase &file, const QSqlDatabase &server, const TableColumns &table)
+{
+    const qsizetype width = table.columns.size();
+    const int batchRows = int(std::clamp<qsizetype>(20000 / std::max<qsizetype>(width, 1), 1, 500));
+    const QString columns = table.columns.join(QStringLiteral(", "));
+    QStringList marks;
+    for (qsizetype i = 0; i < width; ++i)
+        marks << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    auto statementFor = [&](int rows) {
+        QStringList values;
+        for (int i = 0; i < rows; ++i)
+            values << row;
+        return QStringLiteral("insert into %1 (%2) values %3")
+            .arg(table.name, columns, values.join(QStringLiteral(", ")));
+    };
+    auto fail = [&](const QSqlQuery &q) {
+        throw platform::SqlError(
+            QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + q.lastError().text());
+    };
+
+    QSqlQuery full(server);
+    if (!full.prepare(statementFor(batchRows)))
+        fail(full);
+    QSqlQuery read(file);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("select %1 from %2").arg(columns, table.name)))
+        throw platform::SqlError(
+            QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
+    QVariantList pending;
+    auto flush = [&](QSqlQuery &q) {
+        for (qsizetype i = 0; i < pending.size(); ++i)
+            q.bindValue(int(i), pending.at(i));
+        if (!q.exec())
+            fail(q);
+        pending.clear();
+    };
+    while (read.next()) {
+        for (qsizetype i = 0; i < width; ++i)
+            pending << serverValue(read.value(int(i)), table.numeric.at(i), table.notNull.at(i));
+        if (pending.size() == batchRows * width)
+            flush(full);
+    }
+    if (read.lastError().isValid())
+        throw platform::SqlError(
+            QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
+    if (!pending.isEmpty()) {
+        QSqlQuery rest(server);
+        if (!rest.prepare(statementFor(int(pending.size() / width))))
+            fail(rest);
+        flush(rest);
+    }
+}
+
+// Where a restore keeps what it replaces: "<database>.before-restore-<stamp>", numbered when that exists.
+QString keptFileName(const QString &databasePath, const QDateTime &now)
+{
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = databasePath + QStringLiteral(".before-restore-") + stamp;
+    for (int n = 1; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = databasePath + QStringLiteral(".before-restore-") + stamp + QLatin1Char('-') + QString::number(n);
+    return kept;
+}
+
+// Writes a backup file: a new temporary beside the target, filled by fill (a database file of this system), put in
+// rollback-journal mode, synced, checked, and renamed to the target's name; then sealed. Nothing is left behind on
+// failure.
+void writeBackupFile(
+    const QString &target, bool replaceExisting, const std::function<void(const QString &tempPath)> &fill)
+{
+    const QFileInfo targetInfo(target);
+    const QString targetPath = targetInfo.absoluteFilePath();
+    const bool exists = targetInfo.exists() || targetInfo.isSymLink();
+    if (exists) {
+        if (!replaceExisting)
+            throw platform::AppError(QStringLiteral("该文件已经存在: ") + target);
+        const QString problem = CheckSystemDatabase(targetPath);
+        if (!problem.isEmpty())
+            throw platform::AppError(QStringLiteral("已有的文件不是本系统的数据库备份(") + problem
+                + QStringLiteral("),不能替换: ") + target);
+    }
+    const QDir folder = targetInfo.absoluteDir();
+    if (!folder.exists())
+        throw platform::FileError(QStringLiteral("文件夹不存在: ") + folder.path());
+    RemoveBackupLeftovers(folder.path());
+
+    // the copy is written under a new name beside the target and takes the target's name only once checked; the
+    // temporary stays locked while the backup runs, so the next backup knows it from a leftover
+    QTemporaryFile temp(folder.filePath(QLatin1Char('.') + targetInfo.fileName() + QStringLiteral(".XXXXXX")));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        throw platform::FileError(QStringLiteral("无法在该文件夹中建立文件: ") + folder.path());
+    const QString tempPath = temp.fileName();
+    RemoveUnlessKept cleanup(tempPath);
+    if (::flock(temp.handle(), LOCK_EX | LOCK_NB) != 0)
+        qWarning().noquote() << "backup temporary not locked:" << tempPath;
+
+    fill(tempPath);
+    // the backup is one file: nothing of it may wait in a log beside it
+    if (inWalMode(tempPath))
+        leaveWalMode(tempPath);
+    syncPath(tempPath, false);
+    // a copy of what is there, whatever schema it has: a backup is never refused for it
+    const QString problem = CheckSystemDatabase(tempPath, false);
+    if (!problem.isEmpty())
+        throw platform::AppError(QStringLiteral("备份文件检查未通过: ") + problem);
+    const QString digest = sha256Of(tempPath);
+
+    const QByteArray from = QFile::encodeName(tempPath);
+    const bool renamed = exists ? ::rename(from.constData(), QFile::encodeName(targetPath).constData()) == 0
+                                : renameNoReplace(tempPath, targetPath);
+    const int renameError = errno;
+    if (!renamed)
+        throw platform::FileError(QStringLiteral("无法写入备份文件: ") + target + QStringLiteral(" (")
+            + systemError(renameError) + QLatin1Char(')'));
+    cleanup.keep();
+    temp.close();
+    // a backup without its seal asks at restore, so a seal that cannot be written fails the backup (a new file is
+    // taken away again; a replaced one stays, unsealed)
+    try {
+        writeSeal(targetPath, digest);
+    } catch (const platform::AppError &) {
+        if (!exists)
+            QFile::remove(targetPath);
+        throw;
+    }
+    syncPath(folder.path(), true);
+}
+
 } // namespace
 
 QString BackupSealFileName(const QString &backup)
@@ -440,35 +690,9 @@ QString CheckSystemDatabase(const QString &path, bool exactSchema)
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting)
 {
     const QFileInfo targetInfo(target);
-    const QString targetPath = targetInfo.absoluteFilePath();
     if (QFileInfo(databasePath).canonicalFilePath() == targetInfo.canonicalFilePath() && targetInfo.exists())
         throw platform::AppError(QStringLiteral("备份文件不能是数据库文件本身: ") + target);
-    const bool exists = targetInfo.exists() || targetInfo.isSymLink();
-    if (exists) {
-        if (!replaceExisting)
-            throw platform::AppError(QStringLiteral("该文件已经存在: ") + target);
-        const QString problem = CheckSystemDatabase(targetPath);
-        if (!problem.isEmpty())
-            throw platform::AppError(QStringLiteral("已有的文件不是本系统的数据库备份(") + problem
-                + QStringLiteral("),不能替换: ") + target);
-    }
-    const QDir folder = targetInfo.absoluteDir();
-    if (!folder.exists())
-        throw platform::FileError(QStringLiteral("文件夹不存在: ") + folder.path());
-    RemoveBackupLeftovers(folder.path());
-
-    // the copy is written under a new name beside the target and takes the target's name only once checked; the
-    // temporary stays locked while the backup runs, so the next backup knows it from a leftover
-    QTemporaryFile temp(folder.filePath(QLatin1Char('.') + targetInfo.fileName() + QStringLiteral(".XXXXXX")));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        throw platform::FileError(QStringLiteral("无法在该文件夹中建立文件: ") + folder.path());
-    const QString tempPath = temp.fileName();
-    RemoveUnlessKept cleanup(tempPath);
-    if (::flock(temp.handle(), LOCK_EX | LOCK_NB) != 0)
-        qWarning().noquote() << "backup temporary not locked:" << tempPath;
-
-    {
+    writeBackupFile(target, replaceExisting, [&](const QString &tempPath) {
         // in write-ahead-log mode this reader holds no writer back
         OwnConnection source(databasePath);
         QSqlQuery q(source.db());
@@ -476,36 +700,53 @@ void WriteBackup(const QString &databasePath, const QString &target, bool replac
         q.addBindValue(tempPath);
         if (!q.exec())
             throw platform::SqlError(QStringLiteral("VACUUM INTO ?: ") + q.lastError().text());
-    }
-    // the backup is one file: nothing of it may wait in a log beside it
-    if (inWalMode(tempPath))
-        leaveWalMode(tempPath);
-    syncPath(tempPath, false);
-    // a copy of what is there, whatever schema it has: a backup is never refused for it
-    const QString problem = CheckSystemDatabase(tempPath, false);
-    if (!problem.isEmpty())
-        throw platform::AppError(QStringLiteral("备份文件检查未通过: ") + problem);
-    const QString digest = sha256Of(tempPath);
+    });
+}
 
-    const QByteArray from = QFile::encodeName(tempPath);
-    const bool renamed = exists ? ::rename(from.constData(), QFile::encodeName(targetPath).constData()) == 0
-                                : renameNoReplace(tempPath, targetPath);
-    const int renameError = errno;
-    if (!renamed)
-        throw platform::FileError(QStringLiteral("无法写入备份文件: ") + target + QStringLiteral(" (")
-            + systemError(renameError) + QLatin1Char(')'));
-    cleanup.keep();
-    temp.close();
-    // a backup without its seal asks at restore, so a seal that cannot be written fails the backup (a new file is
-    // taken away again; a replaced one stays, unsealed)
+void WriteServerBackup(const platform::data::ServerSettings &server, const QString &target, bool replaceExisting)
+{
+    writeBackupFile(target, replaceExisting, [&](const QString &tempPath) {
+        ServerConnection source(server);
+        copyServerIntoFile(source.db(), tempPath);
+    });
+}
+
+QString RestoreIntoServer(const QString &staged, const platform::data::ServerSettings &server,
+    const QString &databasePath, const QDateTime &now)
+{
+    RemoveUnlessKept cleanupStaged(staged);
+    if (!QFileInfo(staged).isFile())
+        throw platform::FileError(QStringLiteral("恢复用的文件已不存在: ") + staged);
+    const QString kept = keptFileName(databasePath, now);
+    ServerConnection target(server);
+    ReadOnlyFile source(staged);
+    if (!source.db().open())
+        throw platform::SqlError(QStringLiteral("无法打开数据库: ") + source.db().lastError().text());
+    const QList<TableColumns> tables = fileTables(source.db());
+
+    platform::Transaction transaction(target.db());
+    // from here on no other workstation changes these tables until the restore ends, so the kept copy below is
+    // exactly what the restore replaces
+    QStringList names;
+    for (const TableColumns &table : tables)
+        names << table.name;
+    const QString lock = platform::data::lockTablesSql(platform::data::engineOf(target.db()), names);
+    if (!lock.isEmpty())
+        runOn(target.db(), lock);
+    WriteServerBackup(server, kept, false);
     try {
-        writeSeal(targetPath, digest);
+        for (const TableColumns &table : tables)
+            runOn(target.db(), QStringLiteral("delete from ") + table.name);
+        for (const TableColumns &table : tables)
+            loadTable(source.db(), target.db(), table);
+        transaction.commit();
     } catch (const platform::AppError &) {
-        if (!exists)
-            QFile::remove(targetPath);
+        // the server keeps its contents, so the copy of them is not needed
+        QFile::remove(kept);
+        QFile::remove(BackupSealFileName(kept));
         throw;
     }
-    syncPath(folder.path(), true);
+    return kept;
 }
 
 void RemoveBackupLeftovers(const QString &folder)
@@ -521,6 +762,11 @@ void RemoveRestoreLeftovers(const QString &databasePath)
     const QRegularExpression pattern(QStringLiteral("^(") + QRegularExpression::escape(database.fileName())
         + QStringLiteral("\\.restore-") + kTemporaryTail + QLatin1Char(')') + kSideFilePattern + QLatin1Char('$'));
     removeMatching(database.absolutePath(), pattern, false);
+    // the hidden temporaries of a server's contents being kept before a restore (one still written stays)
+    const QRegularExpression keeping(QStringLiteral("^(\\.") + QRegularExpression::escape(database.fileName())
+        + QStringLiteral("\\.before-restore-[0-9-]+\\.") + kTemporaryTail + QLatin1Char(')') + kSideFilePattern
+        + QLatin1Char('$'));
+    removeMatching(database.absolutePath(), keeping, true);
 }
 
 QString StageRestore(const QString &candidate, const QString &databasePath, SealState *seal)
@@ -594,11 +840,7 @@ QString SwapInRestore(const QString &staged, const QString &databasePath, const 
         if (QFileInfo::exists(databasePath + suffix) && !QFile::remove(databasePath + suffix))
             throw platform::FileError(QStringLiteral("无法删除文件: ") + databasePath + suffix);
 
-    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString kept = databasePath + QStringLiteral(".before-restore-") + stamp;
-    for (int n = 1; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
-        kept = databasePath + QStringLiteral(".before-restore-") + stamp + QLatin1Char('-') + QString::number(n);
-
+    const QString kept = keptFileName(databasePath, now);
     const QByteArray current = QFile::encodeName(databasePath);
     if (hadDatabase && ::link(current.constData(), QFile::encodeName(kept).constData()) != 0
         && !QFile::copy(databasePath, kept))
@@ -622,11 +864,9 @@ QString SwapInRestore(const QString &staged, const QString &databasePath, const 
 void CompactDatabase(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("VACUUM")))
-        throw platform::SqlError(QStringLiteral("VACUUM: ") + q.lastError().text());
-    // the compacted pages are in the log until they are written back into the file, which then shrinks
-    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-        throw platform::SqlError(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE): ") + q.lastError().text());
+    for (const QString &sql : platform::data::compactSql(platform::data::engineOf(db)))
+        if (!q.exec(sql))
+            throw platform::SqlError(sql + QStringLiteral(": ") + q.lastError().text());
 }
 
 } // namespace core
@@ -638,6 +878,20 @@ WaitPas::WaitPas(
     , m_databasePath(databasePath)
     , m_fileName(fileName)
     , m_replaceExisting(replaceExisting)
+    , m_now(platform::clock().now())
+{
+    start();
+}
+
+WaitPas::WaitPas(Operation operation, const platform::data::ServerSettings &server, const QString &databasePath,
+    const QString &fileName, bool replaceExisting, QObject *parent)
+    : QThread(parent)
+    , m_operation(operation)
+    , m_databasePath(databasePath)
+    , m_fileName(fileName)
+    , m_replaceExisting(replaceExisting)
+    , m_server(server)
+    , m_now(platform::clock().now())
 {
     start();
 }
@@ -650,10 +904,22 @@ WaitPas::~WaitPas()
 void WaitPas::run()
 {
     try {
-        if (m_operation == Backup)
-            core::WriteBackup(m_databasePath, m_fileName, m_replaceExisting);
-        else
+        switch (m_operation) {
+        case Backup:
+            if (m_server)
+                core::WriteServerBackup(*m_server, m_fileName, m_replaceExisting);
+            else
+                core::WriteBackup(m_databasePath, m_fileName, m_replaceExisting);
+            break;
+        case Restore:
             m_stagedFile = core::StageRestore(m_fileName, m_databasePath, &m_seal);
+            break;
+        case ServerLoad:
+            if (!m_server)
+                throw platform::AppError(QStringLiteral("没有连接数据库服务器"));
+            m_keptFile = core::RestoreIntoServer(m_fileName, *m_server, m_databasePath, m_now);
+            break;
+        }
         m_result = true;
     } catch (const platform::AppError &e) {
         m_errorText = e.message();

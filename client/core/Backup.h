@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/data/Connection.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+
+#include <optional>
 
 // Backup, restore and compaction of the database file. The functions work on files and open their own connections
 // on the calling thread, so they run on a worker as well as in tests.
@@ -30,6 +34,11 @@ QString BackupSealFileName(const QString &backup);
 // AppError with the reason; nothing is left behind then.
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting);
 
+// The same backup of a server: a new file made with this system's schema script and filled with every table's rows,
+// read on a connection of its own in one snapshot, then sealed. Replaces an existing target as WriteBackup does.
+// Raises AppError with the reason; nothing is left behind then.
+void WriteServerBackup(const platform::data::ServerSettings &server, const QString &target, bool replaceExisting);
+
 // Removes what interrupted backups left in the folder: the hidden ".<name>.jbk.XXXXXX" copies and their journal,
 // log and shared-memory files, unless a running backup still holds one.
 void RemoveBackupLeftovers(const QString &folder);
@@ -49,7 +58,8 @@ QString StageRestore(const QString &candidate, const QString &databasePath, Seal
 void DiscardStagedRestore(const QString &staged);
 
 // Removes the staged copies that interrupted restores left beside the database, with their journal, log and
-// shared-memory files. Run at start, before the database is opened.
+// shared-memory files, and the hidden temporaries of a server's contents being kept before a restore. Run at start,
+// before the database is opened.
 void RemoveRestoreLeftovers(const QString &databasePath);
 
 // Restore, second step, once every connection to the database is closed: folds the database's write-ahead log into
@@ -59,23 +69,36 @@ void RemoveRestoreLeftovers(const QString &databasePath);
 // database is then as it was and the staged copy removed.
 QString SwapInRestore(const QString &staged, const QString &databasePath, const QDateTime &now);
 
-// Compacts the open database in place (VACUUM, then the log written back into the file). Raises SqlError.
+// Restore on a server, second step, with the copy StageRestore made: in one transaction that holds the other
+// workstations' writes back, keeps the server's current contents as a sealed backup beside the database file
+// ("<file>.before-restore-<yyyyMMdd-HHmmss>"), empties the tables and loads the copy's rows into them. Returns the
+// kept file. The staged copy is removed either way. Raises AppError; the server is then as it was and no kept file
+// remains.
+QString RestoreIntoServer(const QString &staged, const platform::data::ServerSettings &server,
+    const QString &databasePath, const QDateTime &now);
+
+// Compacts the open database in place (the file: VACUUM, then the log written back into it; a server: VACUUM
+// ANALYZE). Not inside a transaction. Raises SqlError.
 void CompactDatabase(const QSqlDatabase &db);
 
 } // namespace core
 
-// The worker of the administration dialog: a backup of the database to a file, or the first step of a restore
-// from one (the dialog closes the connection and swaps the staged copy in afterwards, on its own thread). The
-// constructor starts it; every error of its steps ends up in Result() and ErrorText().
+// The worker of the administration dialog: a backup of the database (the file, or a server) to a file, the first
+// step of a restore from one (the dialog then closes the connection and swaps the staged copy in on its own thread),
+// or on a server the second step (the staged copy loaded into the server). The constructor starts it; every error of
+// its steps ends up in Result() and ErrorText().
 class WaitPas final : public QThread
 {
     Q_OBJECT
 
 public:
-    enum Operation { Backup = 1, Restore = 2 };
+    enum Operation { Backup = 1, Restore = 2, ServerLoad = 3 };
 
     WaitPas(Operation operation, const QString &databasePath, const QString &fileName, bool replaceExisting = false,
         QObject *parent = nullptr);
+    // On a server; databasePath is the data folder's database file, beside which a restore keeps what it replaces.
+    WaitPas(Operation operation, const platform::data::ServerSettings &server, const QString &databasePath,
+        const QString &fileName, bool replaceExisting = false, QObject *parent = nullptr);
     ~WaitPas() override;
 
     Operation operation() const { return m_operation; }
@@ -86,6 +109,8 @@ public:
     // A restore's staged copy of the chosen file, and what its seal says.
     QString StagedFile() const { return m_stagedFile; }
     core::SealState Seal() const { return m_seal; }
+    // Where a load into the server kept the server's previous contents.
+    QString KeptFile() const { return m_keptFile; }
 
 protected:
     void run() override;
@@ -95,8 +120,11 @@ private:
     const QString m_databasePath;
     const QString m_fileName;
     const bool m_replaceExisting;
+    const std::optional<platform::data::ServerSettings> m_server;
+    const QDateTime m_now; // when the worker was asked, by the program's clock
     bool m_result = false;
     QString m_errorText;
     QString m_stagedFile;
     core::SealState m_seal = core::SealState::Missing;
+    QString m_keptFile;
 };

@@ -3,6 +3,7 @@
 #include "client/core/Backup.h"
 #include "client/core/DataModule.h"
 #include "platform/base/Error.h"
+#include "platform/data/Dialect.h"
 #include "platform/messages/Messages.h"
 
 #include <QFileInfo>
@@ -46,8 +47,12 @@ void TCompressDataForm::Compress()
 {
     platform::Messages &msg = platform::messages();
     const QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false);
-    const QString file = TDM::DatabasePath();
-    if (!db.isOpen() || !QFileInfo(file).isFile()) {
+    const bool server = platform::data::engineOf(db) == platform::data::Engine::Postgres;
+    // the file, or the server's database by its name
+    QString file = server ? db.databaseName() : TDM::DatabasePath();
+    if (file.isEmpty())
+        file = QStringLiteral("服务器数据库");
+    if (!db.isOpen() || (!server && !QFileInfo(file).isFile())) {
         msg.messageBox(QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败"));
         return;
     }

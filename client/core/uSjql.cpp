@@ -52,16 +52,14 @@ void ResetData()
             ExecSqlOrRaise(QString::fromLatin1(statement));
         // the counters start again above what is left: baseinfo above its seed rows, the others above the rows
         // the reset keeps (baseinfo1 is not emptied)
-        ExecSqlOrRaise(
-            QStringLiteral("insert into maxvalue(tablename, id) select 'baseinfo', max(12, coalesce(max(id), 0)) "
-                           "from baseinfo"));
+        ExecSqlOrRaise(QStringLiteral("insert into maxvalue(tablename, id) select 'baseinfo', "
+                                      "case when coalesce(max(id), 0) > 12 then max(id) else 12 end from baseinfo"));
         for (const char *table : kIdTables) {
             const QString name = QString::fromLatin1(table);
             // table names come from the list above, never from input
-            ExecSqlOrRaise(
-                QStringLiteral("insert into maxvalue(tablename, id) select ?, id from (select max(id) as id from %1) "
-                               "where id is not null")
-                    .arg(name),
+            ExecSqlOrRaise(QStringLiteral("insert into maxvalue(tablename, id) select cast(? as text), id "
+                                          "from (select max(id) as id from %1) as m where id is not null")
+                               .arg(name),
                 {name});
         }
         tx.commit();

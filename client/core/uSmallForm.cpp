@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 enum Page { PasswordPage = 0, BackupPage = 1, RestorePage = 2 };
@@ -282,12 +284,16 @@ void TfrmSmallForm::backup()
         replace = true;
     }
 
-    WaitPas worker(WaitPas::Backup, TDM::DatabasePath(), target, replace);
-    waitFor(worker);
-    if (worker.Result()) {
+    const DatabaseChoice &database = appState().Database;
+    // a server's backup is the same file as the workstation's, read in one snapshot of the server
+    const std::unique_ptr<WaitPas> worker = database.server
+        ? std::make_unique<WaitPas>(WaitPas::Backup, database.settings, TDM::DatabasePath(), target, replace)
+        : std::make_unique<WaitPas>(WaitPas::Backup, TDM::DatabasePath(), target, replace);
+    waitFor(*worker);
+    if (worker->Result()) {
         msg.messageBox(QStringLiteral("数据备份成功!"));
     } else {
-        qWarning().noquote() << "backup failed:" << worker.ErrorText();
+        qWarning().noquote() << "backup failed:" << worker->ErrorText();
         msg.messageBox(QStringLiteral("备份数据失败!"));
     }
     accept();
@@ -315,8 +321,23 @@ void TfrmSmallForm::restore()
         return;
     }
 
-    closeDataModuleConnection();
     QString kept;
+    const DatabaseChoice &choice = appState().Database;
+    if (choice.server) {
+        // the server's contents are kept beside the data folder's database and replaced in one transaction
+        WaitPas load(WaitPas::ServerLoad, choice.settings, database, worker.StagedFile());
+        waitFor(load);
+        if (!load.Result()) {
+            refuseRestore(load.ErrorText());
+            return;
+        }
+        kept = load.KeptFile();
+        closeDataModuleConnection();
+        restored(kept);
+        return;
+    }
+
+    closeDataModuleConnection();
     try {
         kept = core::SwapInRestore(worker.StagedFile(), database, platform::clock().now());
     } catch (const platform::AppError &e) {
@@ -326,9 +347,14 @@ void TfrmSmallForm::restore()
         refuseRestore(e.message());
         return;
     }
+    restored(kept);
+}
+
+void TfrmSmallForm::restored(const QString &kept)
+{
     // where the replaced data are, so a wrong restore can be undone by hand
-    msg.messageBox(kept.isEmpty() ? QStringLiteral("数据恢复完毕!")
-                                  : QStringLiteral("数据恢复完毕!\n原来的数据库已保存为: ") + kept);
+    platform::messages().messageBox(kept.isEmpty() ? QStringLiteral("数据恢复完毕!")
+                                                   : QStringLiteral("数据恢复完毕!\n原来的数据库已保存为: ") + kept);
     accept();
     // the restored data are used from the next start on
     endApplication();
@@ -366,8 +392,17 @@ void TfrmSmallForm::waitFor(WaitPas &worker)
         QProgressDialog progress(this);
         progress.setObjectName(QStringLiteral("Animate1"));
         progress.setWindowTitle(windowTitle());
-        progress.setLabelText(worker.operation() == WaitPas::Backup ? QStringLiteral("正在备份数据,请稍候...")
-                                                                    : QStringLiteral("正在检查备份文件,请稍候..."));
+        switch (worker.operation()) {
+        case WaitPas::Backup:
+            progress.setLabelText(QStringLiteral("正在备份数据,请稍候..."));
+            break;
+        case WaitPas::Restore:
+            progress.setLabelText(QStringLiteral("正在检查备份文件,请稍候..."));
+            break;
+        case WaitPas::ServerLoad:
+            progress.setLabelText(QStringLiteral("正在恢复数据,请稍候..."));
+            break;
+        }
         progress.setCancelButton(nullptr);
         progress.setRange(0, 0);
         progress.setMinimumDuration(0);

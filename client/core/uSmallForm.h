@@ -38,6 +38,8 @@ private:
     // Waits for the worker with a busy progress window; the user interface keeps running meanwhile.
     void waitFor(WaitPas &worker);
     void refuseRestore(const QString &reason);
+    // Says where the replaced data are kept and ends the program.
+    void restored(const QString &kept);
     // True when the backup's seal matches, or the operator chooses to restore it all the same.
     bool sealAccepted(core::SealState seal, const QString &file);
 

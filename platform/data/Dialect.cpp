@@ -143,4 +143,21 @@ QString createTempIndexSql(Engine engine, const QString &index, const QString &t
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(index, table, columns);
 }
 
+// Restore on a server
+QString lockTablesSql(Engine engine, const QStringList &tables)
+{
+    if (engine == Engine::SQLite || tables.isEmpty())
+        return {};
+    return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", ")));
+}
+
+// Compaction
+QStringList compactSql(Engine engine)
+{
+    if (engine == Engine::SQLite)
+        // the compacted pages are in the log until they are written back into the file, which then shrinks
+        return {QStringLiteral("VACUUM"), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")};
+    return {QStringLiteral("VACUUM ANALYZE")};
+}
+
 } // namespace platform::data

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // What differs between the two database engines, in one place. The SQLite file serves one workstation; a PostgreSQL
 // server serves several. Every other statement of the system is written so that both engines read it the same way;
@@ -53,5 +54,12 @@ bool tableExists(const QSqlDatabase &db, const QString &table);
 // "CREATE TEMP TABLE IF NOT EXISTS name (...)" and its index: per connection, gone when it closes.
 QString createTempTableSql(Engine engine, const QString &name, const QString &columns);
 QString createTempIndexSql(Engine engine, const QString &index, const QString &table, const QString &columns);
+
+// Restore on a server: holds every other workstation's writes to these tables back until the transaction ends
+// (readers go on). Empty on SQLite, whose write transaction already excludes the others.
+QString lockTablesSql(Engine engine, const QStringList &tables);
+
+// Compaction of the connected database, statement by statement; none may run inside a transaction.
+QStringList compactSql(Engine engine);
 
 } // namespace platform::data

@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/Backup.h"
@@ -9,12 +10,14 @@
 #include "client/core/Schema.h"
 #include "client/core/uCompressData.h"
 #include "client/core/uMain.h"
+#include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
 #include "lib/FormBase.h"
 #include "platform/base/Error.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -89,6 +93,38 @@ bool execOn(const QString &path, const QStringList &statements)
     }
     platform::data::closeDatabase(name);
     return ok;
+}
+
+// Every table of a database file, each row rendered with its values' types, rows sorted: two files with the same
+// contents give the same map.
+QMap<QString, QStringList> contentsOf(const QString &path)
+{
+    static int n = 0;
+    const QString name = QStringLiteral("test_dump_%1").arg(++n);
+    QMap<QString, QStringList> contents;
+    {
+        QSqlDatabase db = platform::data::openDatabase(path, name);
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+        while (tables.next()) {
+            const QString table = tables.value(0).toString();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select * from %1").arg(table));
+            QStringList rows;
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << (q.isNull(i)
+                            ? QStringLiteral("NULL")
+                            : QString::fromLatin1(q.value(i).typeName()) + QLatin1Char(':') + q.value(i).toString());
+                rows << values.join(QLatin1Char('|'));
+            }
+            rows.sort();
+            contents.insert(table, rows);
+        }
+    }
+    platform::data::closeDatabase(name);
+    return contents;
 }
 
 // Holds a backup in the middle of its copy, its read of the database open, until released. Installed on every
@@ -157,6 +193,53 @@ private:
     bool m_ended = false;
 
     QString dbPath() const { return m_fx->dbPath(); }
+    static bool onServer() { return testserver::wanted(); }
+    // A backup of the database the client works on, as the dialog's worker makes it.
+    void backupTo(const QString &target, bool replace) const
+    {
+        if (onServer())
+            core::WriteServerBackup(appState().Database.settings, target, replace);
+        else
+            core::WriteBackup(dbPath(), target, replace);
+    }
+    // A connection of its own on the database the client works on (the file or the server).
+    static QSqlDatabase openOwn(const QString &name, const QString &file)
+    {
+        return onServer() ? platform::data::openServerDatabase(appState().Database.settings, name)
+                          : platform::data::openDatabase(file, name);
+    }
+    QStringList roomCodesNow() const
+    {
+        if (!onServer())
+            return roomCodes(dbPath());
+        const QString name = QStringLiteral("test_now");
+        QStringList codes;
+        {
+            QSqlQuery q(openOwn(name, dbPath()));
+            q.exec(QStringLiteral("select code from baseinfo where flag = 4 order by code"));
+            while (q.next())
+                codes << q.value(0).toString();
+        }
+        platform::data::closeDatabase(name);
+        return codes;
+    }
+    // What the database holds, to tell that nothing changed: the file's bytes, or the server's rows that matter.
+    QByteArray databaseState() const
+    {
+        if (!onServer())
+            return databaseFile();
+        QByteArray state;
+        for (const char *sql : {"select id, flag, code, name, expand1 from baseinfo order by id",
+                 "select tablename, id from maxvalue order by tablename", "select id, fw_id, zj from cb order by id"}) {
+            QSqlQuery q;
+            if (!q.exec(QString::fromLatin1(sql)))
+                return "<error: " + q.lastError().text().toUtf8() + '>';
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    state += q.value(i).toString().toUtf8() + (i + 1 < q.record().count() ? '|' : '\n');
+        }
+        return state;
+    }
     QString file(const QString &name) const { return m_files->filePath(name); }
     QStringList filesIn(const QString &folder) const
     {
@@ -285,9 +368,17 @@ private Q_SLOTS:
 
     void aFailedPasswordUpdateIsReportedAsAFailure()
     {
-        QVERIFY(testsql::exec(
-            QStringLiteral("create trigger no_change before update on baseinfo begin select raise(abort, 'locked'); "
-                           "end")));
+        if (onServer()) {
+            // run as they stand: the server does not prepare a function's definition
+            QSqlQuery q;
+            QVERIFY(q.exec(QStringLiteral("create function no_change() returns trigger language plpgsql as "
+                                          "$$ begin raise exception 'locked'; end $$")));
+            QVERIFY(q.exec(QStringLiteral(
+                "create trigger no_change before update on baseinfo for each row execute function no_change()")));
+        } else {
+            QVERIFY(testsql::exec(QStringLiteral(
+                "create trigger no_change before update on baseinfo begin select raise(abort, 'locked'); end")));
+        }
         auto form = openAdmin(40);
         auto *opr = form->findChild<QComboBox *>(QStringLiteral("opr"));
         opr->setCurrentIndex(opr->findText(QStringLiteral("li")));
@@ -378,6 +469,8 @@ private Q_SLOTS:
 
     void aBackupReopensWithTheSameRows()
     {
+        if (onServer())
+            QSKIP("the workstation's database file itself");
         addRooms(manyRooms(), 1000);
         const QString target = file(QStringLiteral("b.jbk"));
         QVERIFY(headerSaysWal(dbPath()));
@@ -394,6 +487,8 @@ private Q_SLOTS:
     // The backup reads while the operator writes: no write waits for it or fails because of it.
     void writesSucceedWhileABackupRuns()
     {
+        if (onServer())
+            QSKIP("the workstation's database file itself");
         addRooms(manyRooms(), 1000);
         const QString target = file(QStringLiteral("b.jbk"));
         heldbackup::arm();
@@ -422,6 +517,43 @@ private Q_SLOTS:
             QStringLiteral("edited"));
     }
 
+    // On a server the backup reads one snapshot: a backup held up half way holds no writer back, and what is
+    // written meanwhile is in none of its tables, whether read before the hold or after it.
+    void aServerBackupReadsOneSnapshotAndHoldsNoWriterBack()
+    {
+        if (!onServer())
+            QSKIP("the server's own snapshot (the file's backup is tested above)");
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString locker = QStringLiteral("test_locker");
+        {
+            QSqlQuery lock(openOwn(locker, dbPath()));
+            // the backup reads the tables by name: it waits at mon, after baseinfo and before tf
+            QVERIFY(lock.exec(QStringLiteral("begin")));
+            QVERIFY(lock.exec(QStringLiteral("lock table mon in access exclusive mode")));
+            const QString target = file(QStringLiteral("b.jbk"));
+            WaitPas worker(WaitPas::Backup, appState().Database.settings, dbPath(), target);
+            QSqlQuery waiting;
+            QTRY_VERIFY_WITH_TIMEOUT(waiting.exec(QStringLiteral("select count(*) from pg_locks where not granted"))
+                    && waiting.next() && waiting.value(0).toInt() > 0,
+                10000);
+
+            QElapsedTimer timer;
+            timer.start();
+            addRooms({QStringLiteral("W1")}, 5000);
+            QVERIFY(testsql::exec(QStringLiteral("insert into tf (id, fw_id) values (1, 1000)")));
+            QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY(!worker.isFinished());
+
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+            worker.wait();
+            QVERIFY2(worker.Result(), qPrintable(worker.ErrorText()));
+            QCOMPARE(roomCodes(target), QStringList {QStringLiteral("A1")});
+            QCOMPARE(contentsOf(target).value(QStringLiteral("tf")), QStringList());
+        }
+        platform::data::closeDatabase(locker);
+        QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("W1")}));
+    }
+
     void leftoversOfInterruptedBackupsAreRemovedAtTheNextBackup()
     {
         const QStringList leftovers {QStringLiteral(".old.jbk.Ab12Cd"), QStringLiteral(".old.jbk.Ab12Cd-journal"),
@@ -436,7 +568,7 @@ private Q_SLOTS:
         QVERIFY(running.open(QIODevice::ReadWrite));
         QCOMPARE(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
 
-        core::WriteBackup(dbPath(), file(QStringLiteral("b.jbk")), false);
+        backupTo(file(QStringLiteral("b.jbk")), false);
         QStringList expected = others;
         expected << QStringLiteral("b.jbk") << QStringLiteral("b.jbk.sha256");
         expected.sort();
@@ -488,8 +620,8 @@ private Q_SLOTS:
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList());
 
         // nor by the file work itself, whatever it is asked
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, core::WriteBackup(dbPath(), target, true));
-        QVERIFY_THROWS_EXCEPTION(platform::AppError, core::WriteBackup(dbPath(), target, false));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, backupTo(target, true));
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, backupTo(target, false));
         QCOMPARE(readAll(target), QByteArray("my notes, not a backup"));
         QCOMPARE(filesIn(m_files->path()), QStringList {QStringLiteral("m1.jbk")});
     }
@@ -505,7 +637,7 @@ private Q_SLOTS:
         QFETCH(bool, replace);
         addRooms({QStringLiteral("A1")}, 1000);
         const QString target = file(QStringLiteral("m1.jbk"));
-        core::WriteBackup(dbPath(), target, false);
+        backupTo(target, false);
         addRooms({QStringLiteral("B1")}, 1001);
 
         auto form = openAdmin(42);
@@ -535,7 +667,7 @@ private Q_SLOTS:
     {
         addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("good.jbk"));
-        core::WriteBackup(dbPath(), backup, false);
+        backupTo(backup, false);
         addRooms({QStringLiteral("B1")}, 1001);
 
         auto form = openAdmin(43);
@@ -550,22 +682,38 @@ private Q_SLOTS:
             QStringList {QStringLiteral("数据恢复完毕!\n原来的数据库已保存为: ") + kept});
         QVERIFY(m_ended);
         QVERIFY(!m_fx->dm().Connected());
-        QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
+        QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("A1")});
+        // a server's previous contents are kept as a sealed backup, which restores like any other
+        QStringList keptFiles {QFileInfo(kept).fileName()};
+        if (onServer()) {
+            keptFiles << QFileInfo(core::BackupSealFileName(kept)).fileName();
+            QCOMPARE(core::CheckSystemDatabase(kept), QString());
+            core::SealState seal = core::SealState::Missing;
+            core::DiscardStagedRestore(core::StageRestore(kept, dbPath(), &seal));
+            QVERIFY(seal == core::SealState::Matches);
+        }
         QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
-        QCOMPARE(dataFolderLeftovers(), QStringList {QFileInfo(kept).fileName()});
+        QCOMPARE(dataFolderLeftovers(), keptFiles);
         QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("good.jbk"), QStringLiteral("good.jbk.sha256")}));
 
         // a second restore in the same second keeps both earlier files
         m_fx->createDm();
         const QString second = core::StageRestore(backup, dbPath());
-        QCOMPARE(core::SwapInRestore(second, dbPath(), platform::clock().now()), kept + QStringLiteral("-1"));
+        const QDateTime now = platform::clock().now();
+        QCOMPARE(onServer() ? core::RestoreIntoServer(second, appState().Database.settings, dbPath(), now)
+                            : core::SwapInRestore(second, dbPath(), now),
+            kept + QStringLiteral("-1"));
         QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
+        QCOMPARE(roomCodes(kept + QStringLiteral("-1")), QStringList {QStringLiteral("A1")});
+        QVERIFY(!QFileInfo::exists(second));
     }
 
     // A database left with its log after a crash: the log belongs to the replaced file, which keeps what it held,
     // and never to the restored one.
     void theRestoredFileIsNotCombinedWithTheOldLog()
     {
+        if (onServer())
+            QSKIP("the workstation's database file itself");
         addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("good.jbk"));
         core::WriteBackup(dbPath(), backup, false);
@@ -592,11 +740,13 @@ private Q_SLOTS:
         const QString folder = m_fx->env().dataFolder();
         const QStringList leftovers {QStringLiteral("fw.db.restore-Ab12Cd"),
             QStringLiteral("fw.db.restore-Ab12Cd-journal"), QStringLiteral("fw.db.restore-Ab12Cd-wal"),
-            QStringLiteral("fw.db.restore-Ab12Cd-shm"), QStringLiteral("fw.db.restore-x9Y8z7")};
+            QStringLiteral("fw.db.restore-Ab12Cd-shm"), QStringLiteral("fw.db.restore-x9Y8z7"),
+            QStringLiteral(".fw.db.before-restore-20260315-100000.Ab12Cd"),
+            QStringLiteral(".fw.db.before-restore-20260315-100000-1.Ab12Cd-journal")};
         const QStringList others {QStringLiteral("fw.db.before-restore-20260315-100000"),
             QStringLiteral("fw.db.restore-notes"), QStringLiteral("fw.db.restore-Ab12C"),
             QStringLiteral("fw.db.restore-Ab12Cd.txt"), QStringLiteral("other.db.restore-Ab12Cd"),
-            QStringLiteral("fw.dbxrestore-Ab12Cd")};
+            QStringLiteral("fw.dbxrestore-Ab12Cd"), QStringLiteral(".fw.db.before-restore-notes.Ab12Cd")};
         for (const QString &name : leftovers + others)
             writeFile(folder + name, "x");
         m_fx->destroyDm();
@@ -612,7 +762,7 @@ private Q_SLOTS:
     {
         addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("good.jbk"));
-        core::WriteBackup(dbPath(), backup, false);
+        backupTo(backup, false);
         addRooms({QStringLiteral("B1")}, 1001);
         auto form = openAdmin(43);
         m_fx->env().messages().queueFile(backup);
@@ -621,7 +771,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("确定要恢复吗?")});
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList());
         QVERIFY(!m_ended);
-        QCOMPARE(roomCodes(dbPath()).size(), 2);
+        QCOMPARE(roomCodesNow().size(), 2);
     }
 
     void restoreRefusesWhatIsNotABackupOfThisSystem_data()
@@ -659,7 +809,7 @@ private Q_SLOTS:
         const QString candidate = file(QStringLiteral("candidate.jbk"));
         if (kind != QLatin1String("text") && kind != QLatin1String("empty") && kind != QLatin1String("missing")
             && kind != QLatin1String("other") && kind != QLatin1String("same names"))
-            core::WriteBackup(dbPath(), candidate, false);
+            backupTo(candidate, false);
         if (kind == QLatin1String("text")) {
             writeFile(candidate, QByteArray("SQLite? no.\n").repeated(200));
         } else if (kind == QLatin1String("empty")) {
@@ -698,7 +848,7 @@ private Q_SLOTS:
             writeFile(candidate, readAll(candidate) + QByteArray(1, '\0'));
         }
         const QByteArray candidateBefore = readAll(candidate);
-        const QByteArray databaseBefore = databaseFile();
+        const QByteArray databaseBefore = databaseState();
 
         auto form = openAdmin(43);
         m_fx->env().messages().queueFile(candidate);
@@ -710,15 +860,15 @@ private Q_SLOTS:
         QVERIFY2(boxes.first().contains(reason), qPrintable(boxes.first()));
         QVERIFY(!m_ended);
         QVERIFY(m_fx->dm().Connected());
-        QCOMPARE(readAll(dbPath()), databaseBefore);
-        QCOMPARE(roomCodes(dbPath()).size(), 300);
+        QCOMPARE(databaseState(), databaseBefore);
+        QCOMPARE(roomCodesNow().size(), 300);
         QCOMPARE(readAll(candidate), candidateBefore);
         QCOMPARE(dataFolderLeftovers(), QStringList());
         QVERIFY(!QFileInfo::exists(candidate + QStringLiteral("-wal")));
         QVERIFY(!QFileInfo::exists(candidate + QStringLiteral("-shm")));
-        // nothing in the file ran: the next id is issued and the rooms stay
-        QVERIFY(NextId(QStringLiteral("baseinfo")) > 0);
-        QCOMPARE(roomCodes(dbPath()).size(), 300);
+        // nothing in the file ran: the rooms stay when the next id is counted up
+        QVERIFY(testsql::exec(QStringLiteral("update maxvalue set id = id + 1 where tablename = 'baseinfo'")));
+        QCOMPARE(roomCodesNow().size(), 300);
     }
 
     // Files the integrity check lets through: commits in a log beside the backup, a header that leaves the restored
@@ -749,7 +899,7 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(
             QStringLiteral("insert into baseinfo (id, flag, code, name) values (1000, 4, 'A1', 'ROOM-NAME-A')")));
         const QString backup = file(QStringLiteral("good.jbk"));
-        core::WriteBackup(dbPath(), backup, false);
+        backupTo(backup, false);
         QVERIFY(testsql::exec(QStringLiteral("update baseinfo set name = 'LATER' where id = 1000")));
 
         if (kind == QLatin1String("wal")) {
@@ -783,7 +933,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("unsealed")) {
             QVERIFY(QFile::remove(core::BackupSealFileName(backup)));
         }
-        const QByteArray databaseBefore = databaseFile();
+        const QByteArray databaseBefore = databaseState();
 
         auto form = openAdmin(43);
         m_fx->env().messages().queueFile(backup);
@@ -808,12 +958,12 @@ private Q_SLOTS:
         QCOMPARE(m_ended, !restoredName.isEmpty());
         if (restoredName.isEmpty()) {
             QVERIFY(m_fx->dm().Connected());
-            QCOMPARE(readAll(dbPath()), databaseBefore);
+            QCOMPARE(databaseState(), databaseBefore);
             QCOMPARE(dataFolderLeftovers(), QStringList());
         } else {
             const QString name = QStringLiteral("test_restored");
             {
-                platform::data::openDatabase(dbPath(), name);
+                openOwn(name, dbPath());
                 QCOMPARE(testsql::scalar(QStringLiteral("select name from baseinfo where id = 1000"), {}, name)
                              .toString(),
                     restoredName);
@@ -831,6 +981,8 @@ private Q_SLOTS:
     }
     void aSwapThatCannotBeDoneLeavesTheDatabase()
     {
+        if (onServer())
+            QSKIP("the workstation's database file itself");
         QFETCH(QString, obstacle);
         if (obstacle == QLatin1String("readonly") && ::geteuid() == 0)
             QSKIP("root writes anyway");
@@ -868,6 +1020,8 @@ private Q_SLOTS:
     // backup and the restore, and neither is reported as failed once its file is in place.
     void folderThatCannotBeListed()
     {
+        if (onServer())
+            QSKIP("the workstation's database file itself");
         if (::geteuid() == 0)
             QSKIP("root reads anyway");
         addRooms({QStringLiteral("A1")}, 1000);
@@ -923,7 +1077,7 @@ private Q_SLOTS:
 
     // --- compaction ---
 
-    void compactionShrinksTheFileAndKeepsTheConnection()
+    void compactionRunsAndKeepsTheConnection()
     {
         TCompressDataForm form;
         QCOMPARE(form.windowTitle(), QStringLiteral("压缩数据库"));
@@ -933,23 +1087,131 @@ private Q_SLOTS:
         const qint64 before = QFileInfo(dbPath()).size();
         form.findChild<QPushButton *>(QStringLiteral("btnCompress"))->click();
         QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("OK!")});
-        QVERIFY(QFileInfo(dbPath()).size() < before);
+        if (!onServer())
+            QVERIFY(QFileInfo(dbPath()).size() < before);
         QVERIFY(m_fx->dm().Connected());
         addRooms({QStringLiteral("A1")}, 1000);
-        QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
+        QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("A1")});
 
         m_fx->env().messages().clear();
-        QVERIFY(testsql::exec(QStringLiteral("begin"))); // no compaction inside a transaction
+        QSqlQuery open; // no compaction inside a transaction
+        QVERIFY(open.exec(QStringLiteral("begin")));
         form.Compress();
-        QCOMPARE(
-            m_fx->env().messages().texts(), QStringList {QStringLiteral("Error“") + dbPath() + QStringLiteral("”.")});
-        QVERIFY(testsql::exec(QStringLiteral("rollback")));
+        const QString name = onServer() ? QStringLiteral("服务器数据库") : dbPath();
+        QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("Error“") + name + QStringLiteral("”.")});
+        QVERIFY(open.exec(QStringLiteral("rollback")));
+        open = QSqlQuery();
 
         m_fx->env().messages().clear();
         platform::data::closeDatabase();
         form.Compress();
         QCOMPARE(m_fx->env().messages().texts(),
             QStringList {QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败")});
+    }
+
+    // --- data reset ---
+
+    void resetEmptiesTheBusinessTablesAndRestartsTheIds()
+    {
+        addRooms({QStringLiteral("A1"), QStringLiteral("A2")}, 13);
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into cb (id, fw_id, thismonth, zj) values (5, 13, 202603, 12.5)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo1 (id, flag, code) values (7, 1, 'w1')")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into maxvalue (tablename, id) values ('cb', 5), ('tf', 3)")));
+        SetShowFormBlocking(false);
+        TfrmSjql window;
+        window.Execute();
+        window.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        QCOMPARE(m_fx->env().messages().texts(),
+            (QStringList {QStringLiteral("确定要清零吗?"), QStringLiteral("数据清零完毕!")}));
+        QCOMPARE(roomCodesNow(), QStringList());
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo")).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cb")).toInt(), 0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo1")).toInt(), 1);
+        // the ids start again above what is kept: the seed rows of baseinfo and the office records
+        QSqlQuery ids;
+        QVERIFY(ids.exec(QStringLiteral("select tablename, id from maxvalue order by tablename")));
+        QStringList counters;
+        while (ids.next())
+            counters << ids.value(0).toString() + QLatin1Char('=') + ids.value(1).toString();
+        QCOMPARE(counters, QStringList({QStringLiteral("baseinfo=12"), QStringLiteral("baseinfo1=7")}));
+    }
+
+    // --- moving an office between a workstation and a server ---
+
+    // Back up on the workstation, restore on the server; back up the server, restore into a workstation's data folder:
+    // every row arrives as it was.
+    void anOfficeMovesBetweenAWorkstationAndTheServer()
+    {
+        if (!onServer())
+            QSKIP("needs the run's server");
+        // the workstation's file (the fixture's own, which the client does not use here), filled on its own
+        QVERIFY(execOn(dbPath(),
+            {QStringLiteral("insert into baseinfo (id, flag, code, name, expand5, zjyxq, yskye) values "
+                            "(13, 4, '007', '一号房', '1500', '2026-03-31', -12.34), "
+                            "(14, 2, 'Zhang', '张三', NULL, NULL, 0)"),
+                QStringLiteral("insert into cb (id, fw_id, thismonth, zj, ysje, ssje, znj, isover, cldate, lxr) "
+                               "values (1, 13, 202603, 1234.56, 1234.56, 1000.1, '', 1, '2026-03-15 10:20:30', "
+                               "'张三')"),
+                QStringLiteral("update cs set comp = '示例物业', znl = 0.0005"),
+                QStringLiteral("update maxvalue set id = 14 where tablename = 'baseinfo'"),
+                QStringLiteral("insert into maxvalue (tablename, id) values ('cb', 1)")}));
+        const QString fromWorkstation = file(QStringLiteral("office.jbk"));
+        core::WriteBackup(dbPath(), fromWorkstation, false);
+        addRooms({QStringLiteral("SERVER-ONLY")}, 900);
+
+        auto form = openAdmin(43);
+        m_fx->env().messages().queueFile(fromWorkstation);
+        clickOk(form.get());
+        QVERIFY2(m_ended, qPrintable(m_fx->env().messages().texts().join(QLatin1Char('\n'))));
+        QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("007")});
+
+        // the server's backup holds what the workstation had; an empty number is empty on the server as well
+        const QString fromServer = file(QStringLiteral("server.jbk"));
+        core::WriteServerBackup(appState().Database.settings, fromServer, false);
+        QCOMPARE(core::CheckSystemDatabase(fromServer), QString());
+        QVERIFY(execOn(dbPath(), {QStringLiteral("update cb set znj = NULL where znj = ''")}));
+        const QMap<QString, QStringList> workstation = contentsOf(dbPath());
+        QCOMPARE(contentsOf(fromServer), workstation);
+
+        // and restores into another workstation's data folder
+        QTemporaryDir other;
+        const QString otherDatabase = other.filePath(QStringLiteral("fw.db"));
+        core::CreateDatabaseFile(otherDatabase);
+        core::SwapInRestore(core::StageRestore(fromServer, otherDatabase), otherDatabase, platform::clock().now());
+        QCOMPARE(contentsOf(otherDatabase), workstation);
+    }
+
+    // The server refuses a value the file holds: nothing of the restore stays, and the server keeps its rows.
+    void aLoadTheServerRefusesLeavesItAsItWas()
+    {
+        if (!onServer())
+            QSKIP("only a server refuses a text in a number column");
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString backup = file(QStringLiteral("bad.jbk"));
+        backupTo(backup, false);
+        QVERIFY(execOn(backup,
+            {QStringLiteral("insert into cb (id, fw_id, thismonth, zj) values (1, 1000, 202603, "
+                            "'twelve')")}));
+        addRooms({QStringLiteral("B1")}, 1001);
+        const QByteArray before = databaseState();
+
+        auto form = openAdmin(43);
+        m_fx->env().messages().queueFile(backup);
+        m_fx->env().messages().queueAnswer(true); // restore
+        m_fx->env().messages().queueAnswer(true); // despite the seal
+        clickOk(form.get());
+
+        const QStringList boxes = m_fx->env().messages().texts(QStringLiteral("box"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("数据恢复失败!\n"))
+                && boxes.first().endsWith(QStringLiteral("当前数据没有改动。")),
+            qPrintable(boxes.first()));
+        QVERIFY(!m_ended);
+        QVERIFY(m_fx->dm().Connected());
+        QCOMPARE(databaseState(), before);
+        QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
+        QCOMPARE(dataFolderLeftovers(), QStringList());
     }
 };
 
