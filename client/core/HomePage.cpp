@@ -114,7 +114,8 @@ void fillPreviousReadings(int month)
                             "coalesce(c.ls, 0), coalesce(c.df, 0), coalesce(c.mq, 0), coalesce(c.rsyl, 0), "
                             "coalesce(c.lsyl, 0), coalesce(c.ydl, 0), coalesce(c.mqyl, 0) from cb c "
                             "where c.istrue = 1 and c.thismonth = ? and c.fw_id = wcb.fw_id order by c.id desc "
-                            "limit 1) where coalesce(jzlx, '') = coalesce(?, '') and exists (select 1 from cb c where c.istrue = 1 and "
+                            "limit 1) where coalesce(jzlx, '') = coalesce(?, '') and exists (select 1 from cb c where "
+                            "c.istrue = 1 and "
                             "c.thismonth = ? and c.fw_id = wcb.fw_id)"),
             {prevMonth, payType, prevMonth});
     }

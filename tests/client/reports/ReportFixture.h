@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TestServer.h"
+
 #include "platform/base/Values.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 
 #include <QStringList>
@@ -75,4 +78,18 @@ inline double totalOf(platform::Dataset &rows, const QString &field)
     for (int r = 0; r < rows.RecordCount(); ++r)
         total += rows.Value(r, rows.FieldIndex(field)).toDouble();
     return total;
+}
+
+// How the engine names a missing table in its error text.
+inline QString missingTableText(const QString &table)
+{
+    return testserver::wanted() ? QStringLiteral("relation \"%1\" does not exist").arg(table)
+                                : QStringLiteral("no such table: ") + table;
+}
+
+// A second workstation's connection to the test's database (the server's schema, or the SQLite file).
+inline QSqlDatabase openSecondWorkstation(const QString &dbPath, const QString &name)
+{
+    return testserver::wanted() ? platform::data::openServerDatabase({}, name)
+                                : platform::data::openDatabase(dbPath, name);
 }

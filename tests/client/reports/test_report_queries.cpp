@@ -240,7 +240,7 @@ private Q_SLOTS:
             OpenMonthlyFees(again, {202603, 202603}, MonthlyView::All);
             QFAIL("no error");
         } catch (const platform::SqlError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("no such table: tf")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(missingTableText(QStringLiteral("tf"))), qPrintable(e.message()));
         }
         // the emptying and the first statement were rolled back with the failing one
         QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct thismonth) from stat_yb1")).toInt(), 2);
@@ -249,7 +249,7 @@ private Q_SLOTS:
     void twoConnectionsSeeOnlyTheirOwnRows()
     {
         const QString second = QStringLiteral("second workstation");
-        core::CreateWorkTables(platform::data::openDatabase(m_fx->dbPath(), second));
+        core::CreateWorkTables(openSecondWorkstation(m_fx->dbPath(), second));
         {
             platform::Dataset mine;
             platform::Dataset theirs;
