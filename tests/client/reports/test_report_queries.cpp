@@ -6,10 +6,13 @@
 #include "client/reports/BrowserQueries.h"
 #include "client/reports/LedgerQueries.h"
 #include "client/reports/MonthlyFeeQueries.h"
+#include "client/reports/StatisticsQueries.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace reports;
@@ -244,6 +247,42 @@ private Q_SLOTS:
         }
         // the emptying and the first statement were rolled back with the failing one
         QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct thismonth) from stat_yb1")).toInt(), 2);
+    }
+
+    // Another workstation saves a payment and holds its transaction open: each report still runs at once, reads
+    // only what was committed, and leaves the writer free to commit.
+    void reportsReadTheirSnapshotWhileAnotherWorkstationWrites()
+    {
+        const QString second = QStringLiteral("paying workstation");
+        const auto refreshAll = [] {
+            QStringList out;
+            platform::Dataset rows;
+            OpenMonthlyFees(rows, kFebToMarch, MonthlyView::All);
+            out << sorted(rowsOf(rows, {"fw_code", "thismonth", "ss_hj"}));
+            OpenLedger(rows, kMarch1, kMarch15, QString());
+            out << sorted(rowsOf(rows, {"thismonth", "czy", "ssje"}));
+            OpenFeeStatistics(rows, 202603);
+            out << rowsOf(rows, {"fw_code", "ssje"});
+            return out;
+        };
+        const QStringList before = refreshAll();
+        if (testserver::wanted()) // a report that waited on the writer's locks fails here in place of hanging
+            QVERIFY(testsql::exec(QStringLiteral("set lock_timeout = 3000")));
+        {
+            QSqlDatabase payer = openSecondWorkstation(m_fx->dbPath(), second);
+            platform::Transaction payment(payer);
+            QSqlQuery pay(payer);
+            QVERIFY(pay.exec(QStringLiteral("update cb set isover = 1, ssje = 1375, cldate = '2026-03-11' "
+                                            "where id = 51")));
+            try {
+                QCOMPARE(refreshAll(), before);
+            } catch (const platform::AppError &e) {
+                QFAIL(qPrintable(e.message()));
+            }
+            payment.commit();
+        }
+        platform::data::closeDatabase(second);
+        QVERIFY(refreshAll() != before);
     }
 
     void twoConnectionsSeeOnlyTheirOwnRows()
