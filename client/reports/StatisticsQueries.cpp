@@ -101,7 +101,7 @@ void OpenOtherFees(platform::Dataset &rows, const MonthRange &range)
     const QVariantList months = MonthRangeParams(range.first, range.last);
     CheckAdvanceAmounts(rows.Database(), months);
     // an empty advance amount stays empty, as an empty expense does
-    const QString advance = QStringLiteral("CAST(nullif(trim(expand1), '') AS REAL)");
+    const QString advance = QStringLiteral("CAST(nullif(trim(expand1), '') AS NUMERIC)");
     struct Kind
     {
         int flag;
@@ -116,21 +116,25 @@ void OpenOtherFees(platform::Dataset &rows, const MonthRange &range)
         {28, "zj", QStringLiteral("expand12"), -1},
         {110, "df", QStringLiteral("expand12"), -1},
     };
-    ReportRun run(rows);
-    run.exec(QStringLiteral("delete from stat_qt"));
-    // the lines keep the kinds' order and, within a kind, the ids' order (px)
+    // one statement for every kind: the lines keep the kinds' order and, within a kind, the ids' order (px)
+    QStringList selects;
+    QVariantList params;
     qint64 kindIndex = 0;
     for (const Kind &kind : kinds) {
         QStringList values;
         for (const char *column : {"qtsr", "zjys", "qtzc", "zj", "df"})
             values << (qstrcmp(column, kind.column) == 0 ? kind.amount : QStringLiteral("0"));
-        run.exec(QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj, px) select name, %1, %2, "
-                                "%5 + id from baseinfo where flag = %3 and %4")
-                     .arg(values.join(QStringLiteral(", ")),
-                         kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount, QString::number(kind.flag),
-                         DateInRangeSql(QStringLiteral("expand9")), QString::number(kindIndex++ * 1000000000000LL)),
-            months);
+        selects << QStringLiteral("select name, %1, %2, %5 + id from baseinfo where flag = %3 and %4")
+                       .arg(values.join(QStringLiteral(", ")),
+                           kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount, QString::number(kind.flag),
+                           DateInRangeSql(QStringLiteral("expand9")), QString::number(kindIndex++ * 1000000000000LL));
+        params += months;
     }
+    ReportRun run(rows);
+    run.exec(QStringLiteral("delete from stat_qt"));
+    run.exec(QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj, px) ")
+            + selects.join(QStringLiteral(" union all ")),
+        params);
     run.open(QStringLiteral("select title, qtsr, zjys, qtzc, zj, df, hj from stat_qt order by px"));
     run.commit();
 }

@@ -233,6 +233,21 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from dzday")).toInt(), 11);
     }
 
+    // an advance amount is kept as text: read as a number it keeps every cent, on either engine
+    void advanceRentKeepsEveryCent()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, expand9, expand30) "
+                                             "values (78, 6, 'A#102', '年租预收', '123456.78', '2026-03-20', '一区')")));
+        const QDate day(2026, 3, 20);
+        platform::Dataset rows;
+        OpenLedger(rows, day, day, QString());
+        QCOMPARE(rowsOf(rows, {"czy", "ssje", "wx"}), QStringList {"A#102租金预收|123456.78|123456.78"});
+        OpenDailyStatistics(rows, day, day);
+        QCOMPARE(rowsOf(rows, {"thismonth", "hj"}), QStringList {"20260320|-123456.78"});
+        OpenOtherFees(rows, {202603, 202603});
+        QVERIFY(rowsOf(rows, {"title", "zjys"}).contains(QStringLiteral("年租预收|123456.78")));
+    }
+
     void failedStatementRollsTheRefreshBack()
     {
         platform::Dataset rows;
