@@ -114,33 +114,27 @@ void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &of
     QStringList dayColumns;
     for (int d = 1; d <= 31; ++d)
         dayColumns << QStringLiteral("day%1").arg(d);
-    // a hundred rooms to a statement: a server then answers a few statements, not one per room
-    constexpr int kChunk = 100;
-    const QString rowMarks = QStringLiteral("(?, ?, ?, %1?)").arg(QStringLiteral("?, ").repeated(31));
-    const QString insertHead = QStringLiteral("insert into tmp_xzt (fw_id, glc, fw_code, %1, hjts) values ")
-                                   .arg(dayColumns.join(QStringLiteral(", ")));
+    QSqlQuery insert = prepared(db,
+        QStringLiteral("insert into tmp_xzt (fw_id, glc, fw_code, %1, hjts) values (?, ?, ?, %2?)")
+            .arg(dayColumns.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(31)));
     const QVariant none(QMetaType::fromType<int>());
     const int total = int(rooms.size());
-    for (int from = 0; from < total; from += kChunk) {
-        const int count = qMin(kChunk, total - from);
-        QSqlQuery insert = prepared(db, insertHead + QStringList(count, rowMarks).join(QStringLiteral(", ")));
-        for (int r = from; r < from + count; ++r) {
-            const Room &room = rooms[r];
-            const QList<bool> vacant = VacantDays(events.value(room.id), start);
-            insert.addBindValue(room.id);
-            insert.addBindValue(room.office);
-            insert.addBindValue(room.code);
-            int days = 0;
-            for (int d = 0; d < 31; ++d) {
-                const bool marked = d < vacant.size() && vacant[d];
-                insert.addBindValue(marked ? QVariant(1) : none);
-                days += marked ? 1 : 0;
-            }
-            insert.addBindValue(days);
+    for (int r = 0; r < total; ++r) {
+        const Room &room = rooms[r];
+        const QList<bool> vacant = VacantDays(events.value(room.id), start);
+        insert.bindValue(0, room.id);
+        insert.bindValue(1, room.office);
+        insert.bindValue(2, room.code);
+        int days = 0;
+        for (int d = 0; d < 31; ++d) {
+            const bool marked = d < vacant.size() && vacant[d];
+            insert.bindValue(3 + d, marked ? QVariant(1) : none);
+            days += marked ? 1 : 0;
         }
+        insert.bindValue(34, days);
         execOrRaise(insert);
-        if (progress)
-            progress(from + count, total);
+        if (progress && ((r + 1) % 250 == 0 || r + 1 == total))
+            progress(r + 1, total);
     }
 
     run.open(QStringLiteral("select * from tmp_xzt where %1 order by fw_id")
