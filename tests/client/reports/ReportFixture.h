@@ -90,6 +90,9 @@ inline QString missingTableText(const QString &table)
 // A second workstation's connection to the test's database (the server's schema, or the SQLite file).
 inline QSqlDatabase openSecondWorkstation(const QString &dbPath, const QString &name)
 {
-    return testserver::wanted() ? platform::data::openServerDatabase({}, name)
-                                : platform::data::openDatabase(dbPath, name);
+    if (!testserver::wanted())
+        return platform::data::openDatabase(dbPath, name);
+    platform::data::ServerSettings server;
+    server.port = 0; // the run's server, as libpq finds it (PGPORT)
+    return platform::data::openServerDatabase(server, name);
 }
