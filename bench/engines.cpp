@@ -4,6 +4,7 @@
 // and drops it. Without PG* variables only SQLite is timed.
 //
 //   bench_engines [rooms]        (default 2000 rooms, ten years of bills)
+//   pg_virtualenv -t -v 15 -- env QT_QPA_PLATFORM=offscreen bench/bench_engines      (from the build folder)
 
 #include "ReadingData.h"
 #include "ReportData.h"
