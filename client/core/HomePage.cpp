@@ -50,7 +50,7 @@ int count(const QString &sql, const QVariantList &params)
 
 int rowsOf(const SqlStatement &st)
 {
-    return count(QStringLiteral("select count(*) from (") + st.Sql + QLatin1Char(')'), st.Params);
+    return count(QStringLiteral("select count(*) from (") + st.Sql + QStringLiteral(") as counted"), st.Params);
 }
 
 void open(platform::Dataset &query, const QString &sql, const QVariantList &params = {})
@@ -63,31 +63,28 @@ void open(platform::Dataset &query, const SqlStatement &st)
     open(query, st.Sql, st.Params);
 }
 
-// Clamps each settlement day of wcb to the month's last day and sets ts to the days from today to it. Row by
-// row, so that one unusable day leaves only its own row without days.
+// Clamps each settlement day of wcb to the month's last day and sets ts to the days from today to it. Value by
+// value, so that one unusable day leaves only its own rows without days; a clamped day clamps to itself, so rows
+// already moved onto another value come out the same when that value's turn comes.
 void updateSettlementDays(const QDate &today)
 {
     QSqlQuery read;
-    if (!read.exec(QStringLiteral("select rowid, jfdate from wcb")))
+    if (!read.exec(QStringLiteral("select distinct jfdate from wcb where jfdate is not null")))
         return;
-    struct Row
-    {
-        qint64 rowid;
-        QVariant day;
-    };
-    QList<Row> rows;
+    QVariantList days;
     while (read.next())
-        rows.append({read.value(0).toLongLong(), read.value(1)});
+        days.append(read.value(0));
     read.finish();
 
+    exec(QStringLiteral("update wcb set ts = NULL where jfdate is null"));
     QSqlQuery update;
-    if (!update.prepare(QStringLiteral("update wcb set jfdate = ?, ts = ? where rowid = ?")))
+    if (!update.prepare(QStringLiteral("update wcb set jfdate = ?, ts = ? where jfdate = ?")))
         return;
-    for (const Row &row : std::as_const(rows)) {
-        const std::optional<SettlementDay> due = DaysToSettlement(today, row.day);
-        update.bindValue(0, due ? QVariant(due->Day) : row.day);
+    for (const QVariant &day : std::as_const(days)) {
+        const std::optional<SettlementDay> due = DaysToSettlement(today, day);
+        update.bindValue(0, due ? QVariant(due->Day) : day);
         update.bindValue(1, due ? QVariant(due->Days) : QVariant(QMetaType::fromType<int>()));
-        update.bindValue(2, row.rowid);
+        update.bindValue(2, day);
         update.exec();
     }
 }
@@ -117,7 +114,8 @@ void fillPreviousReadings(int month)
                             "coalesce(c.ls, 0), coalesce(c.df, 0), coalesce(c.mq, 0), coalesce(c.rsyl, 0), "
                             "coalesce(c.lsyl, 0), coalesce(c.ydl, 0), coalesce(c.mqyl, 0) from cb c "
                             "where c.istrue = 1 and c.thismonth = ? and c.fw_id = wcb.fw_id order by c.id desc "
-                            "limit 1) where jzlx is ? and exists (select 1 from cb c where c.istrue = 1 and "
+                            "limit 1) where coalesce(jzlx, '') = coalesce(?, '') and exists (select 1 from cb c where "
+                            "c.istrue = 1 and "
                             "c.thismonth = ? and c.fw_id = wcb.fw_id)"),
             {prevMonth, payType, prevMonth});
     }

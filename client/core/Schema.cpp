@@ -617,7 +617,8 @@ CREATE TEMP TABLE IF NOT EXISTS stat_qt (
     qtzc REAL,
     zj REAL,
     df REAL,
-    hj REAL
+    hj REAL,
+    px INTEGER
 );
 
 CREATE TEMP TABLE IF NOT EXISTS tmp_xzt (

@@ -16,11 +16,13 @@ void openDaily(platform::Dataset &chart, platform::Dataset &rows, const QString 
     const QString where
         = condition.isEmpty() ? DateInRangeSql(day) : condition + QStringLiteral(" and ") + DateInRangeSql(day);
     const QString key = DayKeySql(day);
+    platform::Transaction snapshot(chart.Database(), platform::Transaction::Lock::Read); // chart and rows agree
     OpenRows(chart,
         QStringLiteral("select %1 as hj, %2 as rq from %3 where %4 group by %2 order by %2")
             .arg(value, key, source, where),
         range);
     OpenRows(rows, QStringLiteral("select * from %1 where %2 order by %3, id").arg(source, where, day), range);
+    snapshot.commit();
 }
 
 } // namespace
@@ -120,11 +122,13 @@ void OpenMoneyTypes(platform::Dataset &pie, platform::Dataset &rows, int flag, c
 {
     const QVariantList range = QVariantList {flag} + DateRangeParams(first, last);
     const QString where = QStringLiteral("flag = ? and ") + DateInRangeSql(QStringLiteral("expand9"));
+    platform::Transaction snapshot(pie.Database(), platform::Transaction::Lock::Read);
     OpenRows(pie,
         QStringLiteral("select %1 as hj, expand2 as rq from baseinfo where %2 group by expand2 order by expand2")
             .arg(SumOf(QStringLiteral("expand12")), where),
         range);
     OpenRows(rows, QStringLiteral("select * from baseinfo where %1 order by expand9, id").arg(where), range);
+    snapshot.commit();
 }
 
 void OpenTenantTypes(platform::Dataset &pie, platform::Dataset &rows, TenantSelection selection)
@@ -136,11 +140,13 @@ void OpenTenantTypes(platform::Dataset &pie, platform::Dataset &rows, TenantSele
         where += QStringLiteral(" and ") + current;
     else if (selection == TenantSelection::Former)
         where += QStringLiteral(" and not ") + current;
+    platform::Transaction snapshot(pie.Database(), platform::Transaction::Lock::Read);
     OpenRows(pie,
         QStringLiteral("select count(*) as hj, coalesce(dxze, '') as xx from baseinfo where %1 "
                        "group by coalesce(dxze, '') order by xx")
             .arg(where));
     OpenRows(rows, QStringLiteral("select * from baseinfo where %1 order by id").arg(where));
+    snapshot.commit();
 }
 
 } // namespace reports

@@ -58,7 +58,7 @@ void OpenRows(platform::Dataset &rows, const QString &sql, const QVariantList &p
 
 QString AdvanceAmountSql()
 {
-    return QStringLiteral("coalesce(CAST(nullif(trim(expand1), '') AS REAL), 0)");
+    return QStringLiteral("coalesce(CAST(nullif(trim(expand1), '') AS NUMERIC), 0)");
 }
 
 void CheckAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range)

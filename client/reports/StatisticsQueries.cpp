@@ -24,8 +24,8 @@ void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progr
         "order by t.id desc limit 1) ");
     const QVariantList twice = days + days;
     // the lines' order goes into px (read back through its index, so the wide lines are never sorted): a block of
-    // ids per kind of line
-    const qint64 kBlock = 1000000000000LL;
+    // ids per kind of line, written into the statements as a whole number that needs 64 bits
+    const QString kBlock = QStringLiteral("1000000000000");
 
     ReportRun run(rows);
     run.exec(QStringLiteral("delete from cb1"));
@@ -36,36 +36,39 @@ void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progr
     run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, ysje, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, "
                             "field1, field2, field3, field4, field5, field6, znj, ssje, rs1, rs2, rsyl, ls1, ls2, "
                             "lsyl, db1, db2, dbyl, mq1, mq2, mqyl, xzrq, xzje, tfrq, tfje, px) ")
-            + QStringLiteral("select b.lxr, b.thismonth, b.fw_code, b.ysje, b.fwzj, b.rsfy, b.lsfy, b.ydfy, b.mqfy, "
-                             "b.dsf, b.swf, b.field1, b.field2, b.field3, b.field4, b.field5, b.field6, b.znj, "
-                             "CASE WHEN b.isover = 1 THEN b.ssje ELSE 0 END, b.uprs, b.rs, b.rsyl, b.upls, b.ls, "
-                             "b.lsyl, b.upydl, b.df, b.ydl, b.upmqyl, b.mq, b.mqyl, date(ci.kdrq), ci.hj, "
-                             "date(co.cldate), co.tfje, CASE WHEN b.isover = 1 THEN 0 ELSE 1 END * ? + b.id from cb b ")
+            + QStringLiteral(
+                "select b.lxr, b.thismonth, b.fw_code, b.ysje, b.fwzj, b.rsfy, b.lsfy, b.ydfy, b.mqfy, "
+                "b.dsf, b.swf, b.field1, b.field2, b.field3, b.field4, b.field5, b.field6, b.znj, "
+                "CASE WHEN b.isover = 1 THEN b.ssje ELSE 0 END, b.uprs, b.rs, b.rsyl, b.upls, b.ls, "
+                "b.lsyl, b.upydl, b.df, b.ydl, b.upmqyl, b.mq, b.mqyl, substr(ci.kdrq, 1, 10), ci.hj, "
+                "substr(co.cldate, 1, 10), co.tfje, CASE WHEN b.isover = 1 THEN 0 ELSE 1 END * %1 + b.id from cb b ")
+                  .arg(kBlock)
             + checkIn.arg(QStringLiteral("b.fw_code")) + checkOut.arg(QStringLiteral("b.fw_code"))
             + QStringLiteral("where b.thismonth = ?"),
-        QVariantList {kBlock} + twice + QVariantList {month});
+        twice + QVariantList {month});
     step();
 
     // check-ins of the month, current or not, of rooms without a bill of the month, with the room's check-out
-    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje, tfrq, tfje, px) select c.zkhname, "
-                            "%1, c.fw_code, date(c.kdrq), c.hj, date(co.cldate), co.tfje, 2 * ? + c.id from "
-                            "client_into c ")
-                 .arg(MonthNumberSql(QStringLiteral("c.kdrq")))
+    run.exec(QStringLiteral(
+                 "insert into cb1 (lxr, thismonth, fw_code, xzrq, xzje, tfrq, tfje, px) select c.zkhname, "
+                 "%1, c.fw_code, substr(c.kdrq, 1, 10), c.hj, substr(co.cldate, 1, 10), co.tfje, 2 * %2 + c.id from "
+                 "client_into c ")
+                 .arg(MonthNumberSql(QStringLiteral("c.kdrq")), kBlock)
             + checkOut.arg(QStringLiteral("c.fw_code"))
             + QStringLiteral("where c.kdrq >= ? and c.kdrq < ? and not exists (select 1 from cb b where b.fw_code = "
                              "c.fw_code and b.thismonth = ?)"),
-        QVariantList {kBlock} + days + days + QVariantList {month});
+        days + days + QVariantList {month});
     step();
 
     // check-outs settled in the month of rooms without a bill or a check-in of the month, each on its own line
-    run.exec(QStringLiteral(
-                 "insert into cb1 (lxr, thismonth, fw_code, tfrq, tfje, px) select t.lxr, %1, t.fw_code, "
-                 "date(t.cldate), t.tfje, 3 * ? + t.id from tf t where t.cldate >= ? and t.cldate < ? and not exists "
-                 "(select 1 from cb b where b.fw_code = t.fw_code and b.thismonth = ?) and not exists "
-                 "(select 1 from client_into c where c.fw_code = t.fw_code and c.kdrq >= ? and "
-                 "c.kdrq < ?)")
-                 .arg(MonthNumberSql(QStringLiteral("t.cldate"))),
-        QVariantList {kBlock} + days + QVariantList {month} + days);
+    run.exec(QStringLiteral("insert into cb1 (lxr, thismonth, fw_code, tfrq, tfje, px) select t.lxr, %1, t.fw_code, "
+                            "substr(t.cldate, 1, 10), t.tfje, 3 * %2 + t.id from tf t where t.cldate >= ? and t.cldate "
+                            "< ? and not exists "
+                            "(select 1 from cb b where b.fw_code = t.fw_code and b.thismonth = ?) and not exists "
+                            "(select 1 from client_into c where c.fw_code = t.fw_code and c.kdrq >= ? and "
+                            "c.kdrq < ?)")
+                 .arg(MonthNumberSql(QStringLiteral("t.cldate")), kBlock),
+        days + QVariantList {month} + days);
     step();
 
     run.open(QStringLiteral("select a.*, b.expand30 as glc from cb1 a, baseinfo b where b.code = a.fw_code and "
@@ -98,7 +101,7 @@ void OpenOtherFees(platform::Dataset &rows, const MonthRange &range)
     const QVariantList months = MonthRangeParams(range.first, range.last);
     CheckAdvanceAmounts(rows.Database(), months);
     // an empty advance amount stays empty, as an empty expense does
-    const QString advance = QStringLiteral("CAST(nullif(trim(expand1), '') AS REAL)");
+    const QString advance = QStringLiteral("CAST(nullif(trim(expand1), '') AS NUMERIC)");
     struct Kind
     {
         int flag;
@@ -113,20 +116,26 @@ void OpenOtherFees(platform::Dataset &rows, const MonthRange &range)
         {28, "zj", QStringLiteral("expand12"), -1},
         {110, "df", QStringLiteral("expand12"), -1},
     };
-    ReportRun run(rows);
-    run.exec(QStringLiteral("delete from stat_qt"));
+    // one statement for every kind: the lines keep the kinds' order and, within a kind, the ids' order (px)
+    QStringList selects;
+    QVariantList params;
+    qint64 kindIndex = 0;
     for (const Kind &kind : kinds) {
         QStringList values;
         for (const char *column : {"qtsr", "zjys", "qtzc", "zj", "df"})
             values << (qstrcmp(column, kind.column) == 0 ? kind.amount : QStringLiteral("0"));
-        run.exec(
-            QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj) select name, %1, %2 "
-                           "from baseinfo where flag = %3 and %4 order by id")
-                .arg(values.join(QStringLiteral(", ")), kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount,
-                    QString::number(kind.flag), DateInRangeSql(QStringLiteral("expand9"))),
-            months);
+        selects << QStringLiteral("select name, %1, %2, %5 + id from baseinfo where flag = %3 and %4")
+                       .arg(values.join(QStringLiteral(", ")),
+                           kind.sign < 0 ? QStringLiteral("-") + kind.amount : kind.amount, QString::number(kind.flag),
+                           DateInRangeSql(QStringLiteral("expand9")), QString::number(kindIndex++ * 1000000000000LL));
+        params += months;
     }
-    run.open(QStringLiteral("select * from stat_qt order by rowid"));
+    ReportRun run(rows);
+    run.exec(QStringLiteral("delete from stat_qt"));
+    run.exec(QStringLiteral("insert into stat_qt (title, qtsr, zjys, qtzc, zj, df, hj, px) ")
+            + selects.join(QStringLiteral(" union all ")),
+        params);
+    run.open(QStringLiteral("select title, qtsr, zjys, qtzc, zj, df, hj from stat_qt order by px"));
     run.commit();
 }
 

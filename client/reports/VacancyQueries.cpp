@@ -79,10 +79,11 @@ void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &of
     // every let and check-out before the month's end, per room in day order; an ended tenancy's own check-out date
     // counts as well, the same day twice changes nothing
     QSqlQuery read = prepared(db,
-        QStringLiteral("select fw_id, date(startdate) as day, 1 from client_into where fw_id is not null and "
-                       "startdate < ? union all select fw_id, date(tfdate), 0 from client_into where istrue = 0 and "
-                       "fw_id is not null and tfdate < ? union all select fw_id, date(tfdate), 0 from tf where "
-                       "fw_id is not null and tfdate < ? order by 1, 2"));
+        QStringLiteral(
+            "select fw_id, substr(startdate, 1, 10) as day, 1 from client_into where fw_id is not null and "
+            "startdate < ? union all select fw_id, substr(tfdate, 1, 10), 0 from client_into where istrue = 0 and "
+            "fw_id is not null and tfdate < ? union all select fw_id, substr(tfdate, 1, 10), 0 from tf where "
+            "fw_id is not null and tfdate < ? order by 1, 2"));
     read.setForwardOnly(true);
     for (int i = 0; i < 3; ++i)
         read.addBindValue(end);
@@ -136,7 +137,7 @@ void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &of
             progress(r + 1, total);
     }
 
-    run.open(QStringLiteral("select * from tmp_xzt where %1 order by rowid")
+    run.open(QStringLiteral("select * from tmp_xzt where %1 order by fw_id")
                  .arg(platform::LikeContainsSql(QStringLiteral("glc"))),
         {platform::LikeContains(officeFilter)});
     run.commit();

@@ -17,6 +17,8 @@ QSqlDatabase database(const QString &connection)
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {
+    if (params.isEmpty())
+        return q.exec(sql); // a server prepares no DDL
     if (!q.prepare(sql))
         return false;
     for (const QVariant &p : params)

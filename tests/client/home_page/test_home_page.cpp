@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -180,7 +181,8 @@ private Q_SLOTS:
         setToday(2026, 2, 17);
         for (int id = 301; id <= 304; ++id)
             room(id, QStringLiteral("2026-02-01"));
-        tenancy(1, 301, {{"jfdate", QStringLiteral("x")}});
+        // a server's whole-number column holds no text
+        tenancy(1, 301, {{"jfdate", testserver::wanted() ? QVariant(-5) : QVariant(QStringLiteral("x"))}});
         tenancy(2, 302, {{"jfdate", -2}});
         tenancy(3, 303, {{"jfdate", 19}});
         tenancy(4, 304, {{"jfdate", QVariant()}});

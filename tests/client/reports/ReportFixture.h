@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TestServer.h"
+
 #include "platform/base/Values.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 
 #include <QStringList>
@@ -75,4 +78,21 @@ inline double totalOf(platform::Dataset &rows, const QString &field)
     for (int r = 0; r < rows.RecordCount(); ++r)
         total += rows.Value(r, rows.FieldIndex(field)).toDouble();
     return total;
+}
+
+// How the engine names a missing table in its error text.
+inline QString missingTableText(const QString &table)
+{
+    return testserver::wanted() ? QStringLiteral("relation \"%1\" does not exist").arg(table)
+                                : QStringLiteral("no such table: ") + table;
+}
+
+// A second workstation's connection to the test's database (the server's schema, or the SQLite file).
+inline QSqlDatabase openSecondWorkstation(const QString &dbPath, const QString &name)
+{
+    if (!testserver::wanted())
+        return platform::data::openDatabase(dbPath, name);
+    platform::data::ServerSettings server;
+    server.port = 0; // the run's server, as libpq finds it (PGPORT)
+    return platform::data::openServerDatabase(server, name);
 }

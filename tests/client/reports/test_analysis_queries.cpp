@@ -199,13 +199,16 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(
             QStringLiteral("insert into baseinfo (id, flag, code, expand30) values (90, 4, 'V#1', '三区')")));
         for (int i = 0; i < lets.size(); ++i)
-            QVERIFY(testsql::exec(QStringLiteral("insert into client_into (fw_id, fw_code, glc, startdate, istrue) "
-                                                 "values (90, 'V#1', '三区', '%1', %2)")
+            QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, fw_code, glc, startdate, istrue) "
+                                                 "values (%3, 90, 'V#1', '三区', '%1', %2)")
                                       .arg(lets[i])
-                                      .arg(lastCurrent && i == lets.size() - 1 ? 1 : 0)));
-        for (const QString &day : checkOuts)
-            QVERIFY(testsql::exec(
-                QStringLiteral("insert into tf (fw_id, fw_code, tfdate) values (90, 'V#1', '%1')").arg(day)));
+                                      .arg(lastCurrent && i == lets.size() - 1 ? 1 : 0)
+                                      .arg(91 + i)));
+        for (int i = 0; i < checkOuts.size(); ++i)
+            QVERIFY(
+                testsql::exec(QStringLiteral("insert into tf (id, fw_id, fw_code, tfdate) values (%2, 90, 'V#1', '%1')")
+                                  .arg(checkOuts[i])
+                                  .arg(95 + i)));
 
         platform::Dataset rows;
         OpenVacancy(rows, month / 100, month % 100, QStringLiteral("三区"));

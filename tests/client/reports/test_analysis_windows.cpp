@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(QStringLiteral("drop table tf")));
         window.pages()->setCurrentIndex(6);
         QCOMPARE(messages().entries().size(), 1);
-        QVERIFY(messages().entries().first().text.contains(QStringLiteral("no such table: tf")));
+        QVERIFY(messages().entries().first().text.contains(missingTableText(QStringLiteral("tf"))));
         // the vacancy inputs are back after a failure
         window.pages()->setCurrentIndex(1);
         QVERIFY(window.pages()->isEnabled());

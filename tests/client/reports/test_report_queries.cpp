@@ -6,10 +6,13 @@
 #include "client/reports/BrowserQueries.h"
 #include "client/reports/LedgerQueries.h"
 #include "client/reports/MonthlyFeeQueries.h"
+#include "client/reports/StatisticsQueries.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace reports;
@@ -230,6 +233,21 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from dzday")).toInt(), 11);
     }
 
+    // an advance amount is kept as text: read as a number it keeps every cent, on either engine
+    void advanceRentKeepsEveryCent()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, expand9, expand30) "
+                                             "values (78, 6, 'A#102', '年租预收', '123456.78', '2026-03-20', '一区')")));
+        const QDate day(2026, 3, 20);
+        platform::Dataset rows;
+        OpenLedger(rows, day, day, QString());
+        QCOMPARE(rowsOf(rows, {"czy", "ssje", "wx"}), QStringList {"A#102租金预收|123456.78|123456.78"});
+        OpenDailyStatistics(rows, day, day);
+        QCOMPARE(rowsOf(rows, {"thismonth", "hj"}), QStringList {"20260320|-123456.78"});
+        OpenOtherFees(rows, {202603, 202603});
+        QVERIFY(rowsOf(rows, {"title", "zjys"}).contains(QStringLiteral("年租预收|123456.78")));
+    }
+
     void failedStatementRollsTheRefreshBack()
     {
         platform::Dataset rows;
@@ -240,16 +258,52 @@ private Q_SLOTS:
             OpenMonthlyFees(again, {202603, 202603}, MonthlyView::All);
             QFAIL("no error");
         } catch (const platform::SqlError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("no such table: tf")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(missingTableText(QStringLiteral("tf"))), qPrintable(e.message()));
         }
         // the emptying and the first statement were rolled back with the failing one
         QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct thismonth) from stat_yb1")).toInt(), 2);
     }
 
+    // Another workstation saves a payment and holds its transaction open: each report still runs at once, reads
+    // only what was committed, and leaves the writer free to commit.
+    void reportsReadTheirSnapshotWhileAnotherWorkstationWrites()
+    {
+        const QString second = QStringLiteral("paying workstation");
+        const auto refreshAll = [] {
+            QStringList out;
+            platform::Dataset rows;
+            OpenMonthlyFees(rows, kFebToMarch, MonthlyView::All);
+            out << sorted(rowsOf(rows, {"fw_code", "thismonth", "ss_hj"}));
+            OpenLedger(rows, kMarch1, kMarch15, QString());
+            out << sorted(rowsOf(rows, {"thismonth", "czy", "ssje"}));
+            OpenFeeStatistics(rows, 202603);
+            out << rowsOf(rows, {"fw_code", "ssje"});
+            return out;
+        };
+        const QStringList before = refreshAll();
+        if (testserver::wanted()) // a report that waited on the writer's locks fails here in place of hanging
+            QVERIFY(testsql::exec(QStringLiteral("set lock_timeout = 3000")));
+        {
+            QSqlDatabase payer = openSecondWorkstation(m_fx->dbPath(), second);
+            platform::Transaction payment(payer);
+            QSqlQuery pay(payer);
+            QVERIFY(pay.exec(QStringLiteral("update cb set isover = 1, ssje = 1375, cldate = '2026-03-11' "
+                                            "where id = 51")));
+            try {
+                QCOMPARE(refreshAll(), before);
+            } catch (const platform::AppError &e) {
+                QFAIL(qPrintable(e.message()));
+            }
+            payment.commit();
+        }
+        platform::data::closeDatabase(second);
+        QVERIFY(refreshAll() != before);
+    }
+
     void twoConnectionsSeeOnlyTheirOwnRows()
     {
         const QString second = QStringLiteral("second workstation");
-        core::CreateWorkTables(platform::data::openDatabase(m_fx->dbPath(), second));
+        core::CreateWorkTables(openSecondWorkstation(m_fx->dbPath(), second));
         {
             platform::Dataset mine;
             platform::Dataset theirs;

@@ -115,7 +115,7 @@ private Q_SLOTS:
         child<QAbstractButton>(&window, "BitBtn22")->click();
         QCOMPARE(messages().entries().size(), 1);
         QCOMPARE(messages().entries().first().title, QStringLiteral("提示信息"));
-        QVERIFY(messages().entries().first().text.contains(QStringLiteral("no such table: tf")));
+        QVERIFY(messages().entries().first().text.contains(missingTableText(QStringLiteral("tf"))));
         QCOMPARE(window.cdsBill()->RecordCount(), 11);
         QCOMPARE(window.grid()->footerText(QStringLiteral("ssje")), QStringLiteral("11473.00"));
     }
