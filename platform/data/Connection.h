@@ -21,7 +21,7 @@ QSqlDatabase createDatabase(const QString &path, const QString &connectionName =
 struct ServerSettings
 {
     QString host;
-    int port = 5432;
+    int port = 0; // 0: libpq's own (PGPORT, the service, 5432)
     QString database;
     QString user;
     QString service; // a libpq service name, in place of the fields above where it gives them
