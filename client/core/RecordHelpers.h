@@ -45,6 +45,9 @@ bool IsNumber(const QString &text);
 
 void SetPopupItemsEnabled(QMenu *menu, bool enabled);
 
+// Inside the current write transaction: every other workstation's code check and save of the same kind waits until
+// this transaction ends, so a code checked free stays free until it is posted.
+void LockCodesOf(int flag);
 // No row of that kind has the code (buildings, flag 16, are keyed by expand4). Codes compare without regard to case.
 bool IsCodeFree(int flag, const QString &code);
 // No other row of that kind has the new code.

@@ -60,6 +60,7 @@ bool Tclass_ctr_Baseinfo::SaveRow(int flag, platform::Dataset &query, const QStr
         try {
             // the check and the post see the same database: no one can take the code in between
             platform::Transaction tx(query.Database());
+            LockCodesOf(flag);
             available = IsCodeAvailable(flag, newCode, inserting ? QString() : oldCode, inserting);
             if (available) {
                 PostRecord(query);

@@ -4,6 +4,7 @@
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -113,6 +114,12 @@ QDateTime parseDateTimeText(const QString &text, bool *hasTime = nullptr)
     if (hasTime)
         *hasTime = !m.captured(4).isEmpty();
     return QDateTime(date, time);
+}
+
+// The one physical row a write just touched.
+QString rowKeyWhere(data::Engine engine)
+{
+    return data::rowKeySql(engine) + QStringLiteral(" = ") + data::rowKeyParamSql(engine);
 }
 
 } // namespace
@@ -512,17 +519,15 @@ const Dataset::TableInfo &Dataset::tableInfo()
         throw SqlError(QStringLiteral("没有可写的数据表: ") + m_sql);
     auto info = std::make_unique<TableInfo>();
     info->table = table;
-    QSqlQuery q(Database());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
-        throw SqlError(q.lastError().text());
-    while (q.next()) {
+    const QList<data::ColumnInfo> columns = data::tableColumns(Database(), table);
+    for (const data::ColumnInfo &column : columns) {
         TableInfo::Column c;
-        c.name = q.value(1).toString();
-        const QString type = q.value(2).toString().toUpper();
+        c.name = column.name;
+        const QString type = column.type.toUpper();
         c.date = type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME"));
         c.time = type.contains(QLatin1String("TIME"));
-        c.notNull = q.value(3).toInt() != 0;
-        c.defaultValue = parseDefault(q.value(4).toString());
+        c.notNull = column.notNull;
+        c.defaultValue = parseDefault(column.defaultText);
         info->columns.insert(c.name.toLower(), c);
     }
     if (info->columns.isEmpty())
@@ -617,7 +622,7 @@ QString Dataset::keyWhere(QVariantList &params) const
     QStringList parts;
     for (int i = 0; i < m_fieldNames.size(); ++i) {
         if (const TableInfo::Column *c = m_tableInfo->find(m_fieldNames.at(i))) {
-            parts << quoted(c->name) + QStringLiteral(" IS ?");
+            parts << quoted(c->name) + data::sameValueSql(data::engineOf(Database()));
             params << original.at(i);
         }
     }
@@ -667,9 +672,11 @@ void Dataset::postInsert()
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(table, columns.join(QStringLiteral(", ")),
                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    QSqlQuery q = runOrThrow(Database(), sql, values);
-    const QVariant rowid = q.lastInsertId();
-    rereadRow(QStringLiteral("rowid = ?"), {rowid});
+    const data::Engine engine = data::engineOf(Database());
+    QSqlQuery q = runOrThrow(Database(), engine == data::Engine::SQLite ? sql : sql + QStringLiteral(" RETURNING ctid"),
+        values);
+    const QVariant rowid = engine == data::Engine::SQLite ? q.lastInsertId() : (q.next() ? q.value(0) : QVariant());
+    rereadRow(rowKeyWhere(engine), {rowid});
 }
 
 void Dataset::postEdit()
@@ -689,15 +696,23 @@ void Dataset::postEdit()
     QVariantList whereParams;
     const QString where = keyWhere(whereParams);
     const QString table = quoted(m_tableInfo->table);
+    const data::Engine engine = data::engineOf(Database());
+    const QString key = data::rowKeySql(engine);
     QSqlQuery find = runOrThrow(
-        Database(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(table, where), whereParams);
+        Database(), QStringLiteral("SELECT %3 FROM %1 WHERE %2 LIMIT 1").arg(table, where, key), whereParams);
     if (!find.next())
         throw SqlError(QStringLiteral("记录已被删除或修改，无法保存"));
-    const QVariant rowid = find.value(0);
+    QVariant rowid = find.value(0);
+    find.finish();
     values << rowid;
-    runOrThrow(Database(),
-        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))), values);
-    rereadRow(QStringLiteral("rowid = ?"), {rowid});
+    // a server's row moves when it is updated: the statement tells where to
+    QSqlQuery update = runOrThrow(Database(),
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), rowKeyWhere(engine))
+            + (engine == data::Engine::SQLite ? QString() : QStringLiteral(" RETURNING ctid")),
+        values);
+    if (engine != data::Engine::SQLite && update.next())
+        rowid = update.value(0);
+    rereadRow(rowKeyWhere(engine), {rowid});
 }
 
 void Dataset::Post()
@@ -749,7 +764,8 @@ void Dataset::Delete()
     const QString where = keyWhere(whereParams);
     const QString table = quoted(m_tableInfo->table);
     runOrThrow(Database(),
-        QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(table, where),
+        QStringLiteral("DELETE FROM %1 WHERE %3 = (SELECT %3 FROM %1 WHERE %2 LIMIT 1)")
+            .arg(table, where, data::rowKeySql(data::engineOf(Database()))),
         whereParams);
     const int at = m_row;
     Q_EMIT rowsAboutToBeRemoved(at, at);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -53,5 +54,32 @@ bool tableExists(const QSqlDatabase &db, const QString &table);
 // "CREATE TEMP TABLE IF NOT EXISTS name (...)" and its index: per connection, gone when it closes.
 QString createTempTableSql(Engine engine, const QString &name, const QString &columns);
 QString createTempIndexSql(Engine engine, const QString &index, const QString &table, const QString &columns);
+
+} // namespace platform::data
+
+namespace platform::data {
+
+// Writing a row back through a query: a table's columns as declared (a date column's type names DATE, one with a
+// time DATETIME; the server declares them as the text domains date_text and datetime_text), the hidden key that
+// finds one physical row (with its bound form), and a comparison that holds for two NULLs as well.
+struct ColumnInfo
+{
+    QString name;
+    QString type;
+    bool notNull = false;
+    QString defaultText; // the default as SQL text ('abc', 0, ...); empty when none
+};
+QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table);
+QString rowKeySql(Engine engine);
+QString rowKeyParamSql(Engine engine);
+QString sameValueSql(Engine engine);
+
+} // namespace platform::data
+
+namespace platform::data {
+
+// Amounts kept in text columns: the text as a number (a text that is no number reads as 0 on SQLite, NULL on a
+// server, which never fails the statement).
+QString textNumberSql(Engine engine, const QString &text);
 
 } // namespace platform::data
