@@ -50,7 +50,7 @@ int count(const QString &sql, const QVariantList &params)
 
 int rowsOf(const SqlStatement &st)
 {
-    return count(QStringLiteral("select count(*) from (") + st.Sql + QLatin1Char(')'), st.Params);
+    return count(QStringLiteral("select count(*) from (") + st.Sql + QStringLiteral(") as counted"), st.Params);
 }
 
 void open(platform::Dataset &query, const QString &sql, const QVariantList &params = {})

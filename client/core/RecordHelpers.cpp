@@ -43,11 +43,6 @@ int lockKeyOf(const QString &name)
     return int(hash & 0x7fffffff);
 }
 
-QString noCase()
-{
-    return platform::data::noCaseSql(platform::data::engineOf(DM().cdsPublic->Database()));
-}
-
 QString codeColumn(int flag)
 {
     return flag == 16 ? QStringLiteral("expand4") : QStringLiteral("code");
@@ -170,6 +165,11 @@ void SetPopupItemsEnabled(QMenu *menu, bool enabled)
         action->setEnabled(enabled);
 }
 
+QString NoCaseSql()
+{
+    return platform::data::noCaseSql(platform::data::engineOf(DM().cdsPublic->Database()));
+}
+
 void LockCodesOf(int flag)
 {
     const QSqlDatabase db = DM().cdsPublic->Database();
@@ -188,7 +188,7 @@ bool IsCodeFree(int flag, const QString &code)
 {
     const QString column = codeColumn(flag);
     return !data().HasRows(
-        QStringLiteral("select * from baseinfo where flag = ? and %1 = ?%2").arg(column, noCase()), *DM().cdsPublic,
+        QStringLiteral("select * from baseinfo where flag = ? and %1 = ?%2").arg(column, NoCaseSql()), *DM().cdsPublic,
         {flag, code});
 }
 
@@ -196,7 +196,7 @@ bool IsCodeFreeExcept(int flag, const QString &code, const QString &oldCode)
 {
     const QString column = codeColumn(flag);
     return !data().HasRows(
-        QStringLiteral("select * from baseinfo where flag = ? and %1 = ?%2 and %1 <> ?%2").arg(column, noCase()),
+        QStringLiteral("select * from baseinfo where flag = ? and %1 = ?%2 and %1 <> ?%2").arg(column, NoCaseSql()),
         *DM().cdsPublic, {flag, code, oldCode});
 }
 
@@ -233,7 +233,7 @@ QString buildingColumn(const QString &column, const QString &code)
         return {};
     platform::Dataset &q = *DM().cdsPublic;
     data().OpenSql(
-        QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ?%2").arg(column, noCase()), q, {code});
+        QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ?%2").arg(column, NoCaseSql()), q, {code});
     return q.FieldByName(column).AsString();
 }
 } // namespace

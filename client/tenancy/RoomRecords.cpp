@@ -142,10 +142,10 @@ std::optional<QString> SumText(const QStringList &values)
 
 bool IsInternalCodeFree(const QString &internalCode, bool newRoom, const QString &oldInternalCode)
 {
-    QString sql = QStringLiteral("select id from baseinfo where flag=4 and dxze = ? collate nocase");
+    QString sql = QStringLiteral("select id from baseinfo where flag=4 and dxze = ?") + NoCaseSql();
     QVariantList params {internalCode};
     if (!newRoom) {
-        sql += QStringLiteral(" and dxze <> ? collate nocase");
+        sql += QStringLiteral(" and dxze <> ?") + NoCaseSql();
         params << oldInternalCode;
     }
     return !rowExists(sql, params);
@@ -348,7 +348,7 @@ QList<BatchPiece> CreateBatchRooms(const BatchRoomInput &input)
             piece.Result = BatchPiece::Outcome::Empty;
         } else if (taken.contains(piece.Code.toCaseFolded())) {
             piece.Result = BatchPiece::Outcome::Repeated;
-        } else if (rowExists(QStringLiteral("select id from baseinfo where flag=4 and code = ? collate nocase"),
+        } else if (rowExists(QStringLiteral("select id from baseinfo where flag=4 and code = ?") + NoCaseSql(),
                        {piece.Code})) {
             piece.Result = BatchPiece::Outcome::CodeExists;
         } else if (taken.contains(QStringLiteral("\n") + piece.InternalCode.toCaseFolded())

@@ -374,12 +374,15 @@ bool Dataset::ExecSql()
         return false;
     }
     QSqlQuery q(db);
-    if (!q.prepare(m_sql)) {
-        m_lastError = q.lastError().text();
-        return false;
+    // a server prepares no DDL: a statement without values runs as it stands
+    bool ok = false;
+    if (m_params.isEmpty()) {
+        ok = q.exec(m_sql);
+    } else if (q.prepare(m_sql)) {
+        bindAll(q, m_params);
+        ok = q.exec();
     }
-    bindAll(q, m_params);
-    if (!q.exec()) {
+    if (!ok) {
         m_lastError = q.lastError().text();
         return false;
     }

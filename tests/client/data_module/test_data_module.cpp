@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
         connect();
         QVERIFY(testsql::exec(
-            QStringLiteral("update cs set comp = '某物业', znl = NULL, fday = '', khbh = 0.5, mrjz = NULL, "
+            QStringLiteral("update cs set comp = '某物业', znl = NULL, fday = NULL, khbh = 0.5, mrjz = NULL, "
                            "ismoney = 1, iscb = 1, rs1 = 1, db11 = 1, rs3 = 30")));
         QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         const AppState &app = appState();
@@ -179,6 +180,8 @@ private Q_SLOTS:
 
     void aMissingDatabaseFailsAndIsNotCreated()
     {
+        if (testserver::wanted())
+            QSKIP("the database file of the data folder: a server has none");
         QFile::remove(m_fx->env().dataFolder() + QStringLiteral("fw.db"));
         QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
         QVERIFY(!QFile::exists(m_fx->env().dataFolder() + QStringLiteral("fw.db")));
@@ -247,12 +250,11 @@ private Q_SLOTS:
     void nextIdFromTwoConnectionsAtOnce()
     {
         connect();
-        const QString path = TDM::DatabasePath();
         QList<qint64> ids[2];
         auto worker = [&](int n) {
             const QString name = QStringLiteral("worker%1").arg(n);
             {
-                QSqlDatabase db = platform::data::openDatabase(path, name);
+                QSqlDatabase db = ClientFixture::openConnection(name);
                 for (int i = 0; i < 100; ++i)
                     ids[n] << NextIdOn(db, QStringLiteral("tf"));
             }
