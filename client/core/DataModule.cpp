@@ -81,6 +81,9 @@ TDM::TDM(QObject *parent)
     cdsSzysk = add("cdsSzysk", "select * from baseinfo where flag=117", 1);
     cdsTemp1 = add("cdsTemp1", "select * from baseinfo where id=0", 1);
 
+    // a server connection opened again after it was lost gets its work tables back
+    platform::data::setReconnectHook([](const QSqlDatabase &db) { core::CreateWorkTables(db); });
+
     AppState &app = appState();
     app.AppPath = platform::paths::dataFolder();
     // staged copies of restores that were interrupted; nothing has the database open yet
@@ -121,8 +124,10 @@ TDM::~TDM()
 {
     for (platform::Dataset *ds : std::as_const(m_queries))
         ds->Close();
-    if (g_dm == this)
+    if (g_dm == this) {
         g_dm = nullptr;
+        platform::data::setReconnectHook({});
+    }
     platform::data::closeDatabase();
 }
 

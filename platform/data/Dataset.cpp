@@ -5,6 +5,7 @@
 #include "platform/base/Values.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
+#include "platform/data/Transaction.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -78,15 +79,30 @@ void bindAll(QSqlQuery &q, const QVariantList &params)
         q.bindValue(i, bindable(params.at(i)));
 }
 
+// A statement failed. When the server connection has gone, that is what the operator reads; every later statement
+// of the operation fails as well, so nothing is half-written.
+SqlError statementError(const QSqlDatabase &db, const QString &text)
+{
+    return data::checkLost(db) ? SqlError(data::connectionLostMessage()) : SqlError(text);
+}
+
+// Before a statement: a server connection that was lost is opened again, outside a transaction only.
+void reopenIfLost(const QSqlDatabase &db)
+{
+    if (data::isLost(db) && (Transaction::active(db) || !data::reopenIfLost(db)))
+        throw SqlError(data::connectionLostMessage());
+}
+
 QSqlQuery runOrThrow(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
+    reopenIfLost(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
     bindAll(q, params);
     if (!q.exec())
-        throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
     return q;
 }
 
@@ -300,14 +316,15 @@ void Dataset::Open()
         throw SqlError(QStringLiteral("数据库未连接"));
     if (!data::returnsRows(db, m_sql))
         throw SqlError(QStringLiteral("语句不返回记录集"));
+    reopenIfLost(db);
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(m_sql))
-        throw SqlError(q.lastError().text());
+        throw statementError(db, q.lastError().text());
     bindAll(q, m_params);
     if (!q.exec())
-        throw SqlError(q.lastError().text());
+        throw statementError(db, q.lastError().text());
 
     const QSqlRecord record = q.record();
     const int columns = record.count();
@@ -324,7 +341,7 @@ void Dataset::Open()
         rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw SqlError(q.lastError().text());
+        throw statementError(db, q.lastError().text());
 
     Q_EMIT aboutToReset();
     m_fieldNames = names;
@@ -373,6 +390,12 @@ bool Dataset::ExecSql()
         m_lastError = QStringLiteral("数据库未连接");
         return false;
     }
+    try {
+        reopenIfLost(db);
+    } catch (const SqlError &error) {
+        m_lastError = error.message();
+        return false;
+    }
     QSqlQuery q(db);
     // a server prepares no DDL: a statement without values runs as it stands
     bool ok = false;
@@ -383,7 +406,7 @@ bool Dataset::ExecSql()
         ok = q.exec();
     }
     if (!ok) {
-        m_lastError = q.lastError().text();
+        m_lastError = statementError(db, q.lastError().text()).message();
         return false;
     }
     m_rowsAffected = q.numRowsAffected();

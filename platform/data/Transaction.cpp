@@ -44,6 +44,9 @@ Transaction::Transaction(const QSqlDatabase &db, Lock lock)
         m_outermost = serverDepth().value(m_db.connectionName()) == 0;
     }
     if (m_outermost) {
+        // a server connection that was lost is opened again when the next operation begins
+        if (m_server && !data::reopenIfLost(m_db))
+            throw SqlError(data::connectionLostMessage());
         run(m_db, data::beginTransactionSql(engine, lock == Lock::Write));
     } else {
         m_name = QStringLiteral("op%1").arg(++g_counter);
@@ -91,6 +94,11 @@ void Transaction::rollback()
     }
     run(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
     run(m_db, QStringLiteral("RELEASE ") + m_name);
+}
+
+bool Transaction::active(const QSqlDatabase &db)
+{
+    return serverDepth().value(db.connectionName()) > 0;
 }
 
 void Transaction::leave()

@@ -9,6 +9,9 @@
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Transaction.h"
+#include "lib/DataType.h"
+#include "lib/AllClass.h"
 #include "platform/ini/IniFile.h"
 
 #include "platform/grid/DataGrid.h"
@@ -279,6 +282,56 @@ private Q_SLOTS:
         connect();
         QVERIFY(testsql::exec(QStringLiteral("drop table maxvalue")));
         QVERIFY_THROWS_EXCEPTION(platform::SqlError, NextId(QStringLiteral("baseinfo")));
+    }
+
+    // The server ends the client's session (or the network drops it): the operator is told, nothing of the
+    // operation that was under way stays, and the next action works on a new connection with its work tables.
+    void aDroppedServerConnectionIsReportedAndReopened()
+    {
+        if (!testserver::wanted())
+            QSKIP("the SQLite file has no connection to lose");
+        connect();
+        TclassDataType &data = GetAllClass().DataType();
+        platform::Dataset &q = *m_fx->dm().cdsPublic;
+        const auto endSession = [] {
+            const qint64 pid = testsql::scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+            ClientFixture::openConnection(QStringLiteral("admin"));
+            QVERIFY(testsql::scalar(QStringLiteral("select pg_terminate_backend(CAST(? AS integer), 10000)"), {pid},
+                QStringLiteral("admin"))
+                        .toBool());
+            platform::data::closeDatabase(QStringLiteral("admin"));
+        };
+        const QString lost = QStringLiteral("与数据库服务器的连接已断开，请检查网络后重试。");
+
+        // dropped in the middle of an operation: what it wrote goes with it
+        {
+            platform::Transaction tx;
+            QVERIFY(data.ExecSql(QStringLiteral("insert into baseinfo (id, flag, code) values (500, 4, 'A#500')"), q));
+            endSession();
+            QVERIFY(!data.ExecSql(QStringLiteral("insert into baseinfo (id, flag, code) values (501, 4, 'A#501')"), q));
+            QCOMPARE(q.LastError(), lost);
+            QVERIFY_THROWS_EXCEPTION(platform::SqlError, tx.commit());
+        }
+        try {
+            data.OpenSql(QStringLiteral("select count(*) from baseinfo where id >= 500"), q);
+        } catch (const platform::SqlError &error) {
+            QFAIL(qPrintable(QStringLiteral("the next action failed: ") + error.message()));
+        }
+        QCOMPARE(q.Fields(0).AsInteger(), 0);
+
+        // dropped between actions: the next one says so, the one after works
+        endSession();
+        try {
+            data.OpenSql(QStringLiteral("select count(*) from baseinfo"), q);
+            QFAIL("a statement on a lost connection passed");
+        } catch (const platform::SqlError &error) {
+            QCOMPARE(error.message(), lost);
+        }
+        data.OpenSql(QStringLiteral("select count(*) from baseinfo"), q);
+        QCOMPARE(q.Fields(0).AsInteger(), 12);
+        data.OpenSql(QStringLiteral("select count(*) from dzday"), q);
+        QCOMPARE(q.Fields(0).AsInteger(), 0);
+        QCOMPARE(NextId(QStringLiteral("baseinfo")), 13);
     }
 
     void codeChecks()
