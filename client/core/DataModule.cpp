@@ -151,8 +151,8 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
         const QSqlDatabase db = choice.server ? platform::data::openServerDatabase(choice.settings)
                                               : platform::data::openDatabase(DatabasePath());
         // an empty server database gets its tables on the first connection
-        if (choice.server && !platform::data::tableExists(db, QStringLiteral("maxvalue")))
-            core::CreateSchema(db);
+        if (choice.server)
+            core::EnsureServerSchema(db);
         core::CreateWorkTables(db);
         GetAllClass().FileBase().WriteIniString(appState().AppPath + QStringLiteral("login.ini"),
             QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);

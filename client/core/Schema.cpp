@@ -815,6 +815,12 @@ void CreateSchema(const QSqlDatabase &db)
     transaction.commit();
 }
 
+void EnsureServerSchema(const QSqlDatabase &db)
+{
+    if (!platform::data::tableExists(db, QStringLiteral("maxvalue")))
+        CreateSchema(db);
+}
+
 void CreateWorkTables(const QSqlDatabase &db)
 {
     execScript(db, kWorkScript);

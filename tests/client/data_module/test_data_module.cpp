@@ -5,6 +5,7 @@
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
+#include "client/core/DatabaseChoice.h"
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
@@ -332,6 +333,21 @@ private Q_SLOTS:
         data.OpenSql(QStringLiteral("select count(*) from dzday"), q);
         QCOMPARE(q.Fields(0).AsInteger(), 0);
         QCOMPARE(NextId(QStringLiteral("baseinfo")), 13);
+    }
+
+    // Setting up a server from a script: an empty database gets its tables and seed rows once.
+    void createSchemaFillsAnEmptyServerDatabaseOnce()
+    {
+        if (!testserver::wanted())
+            QSKIP("the data folder's file is made with its tables");
+        CreateChosenSchema(m_fx->dataFolder());
+        const QString check = QStringLiteral("check");
+        ClientFixture::openConnection(check);
+        QVERIFY(testsql::exec(QStringLiteral("update cs set comp = 'kept'"), {}, check));
+        CreateChosenSchema(m_fx->dataFolder());
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo"), {}, check).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs"), {}, check).toString(), QStringLiteral("kept"));
+        platform::data::closeDatabase(check);
     }
 
     void codeChecks()
