@@ -337,6 +337,7 @@ QList<BatchPiece> CreateBatchRooms(const BatchRoomInput &input)
     QList<BatchPiece> pieces;
     QSet<QString> taken; // codes and internal codes of this batch, case folded as the database compares them
     platform::Transaction tx(DM().cdsPublic->Database());
+    LockCodesOf(kRoomFlag); // no other workstation saves a room code until this batch ends
     const QStringList numbers = SplitRoomNumbers(input.RoomNumbers);
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         BatchPiece piece;

@@ -4,9 +4,11 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -28,6 +30,24 @@ void run(const QSqlDatabase &db, const QString &sql)
     if (!q.exec(sql))
         throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
 }
+// Begins the outermost transaction. SQLite reports a write lock that another process holds only briefly (its
+// WAL index being rebuilt, a checkpoint) as busy at once, without waiting: such a begin is tried again for a while.
+void begin(const QSqlDatabase &db, const QString &sql)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return;
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff; // the primary code of an extended one
+        const bool busy = data::engineOf(db) == data::Engine::SQLite && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+        if (!busy || waited.elapsed() > 30000)
+            throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        QThread::msleep(10);
+    }
+}
+
 } // namespace
 
 Transaction::Transaction(const QSqlDatabase &db, Lock lock)
@@ -47,7 +67,7 @@ Transaction::Transaction(const QSqlDatabase &db, Lock lock)
         // a server connection that was lost is opened again when the next operation begins
         if (m_server && !data::reopenIfLost(m_db))
             throw SqlError(data::connectionLostMessage());
-        run(m_db, data::beginTransactionSql(engine, lock == Lock::Write));
+        begin(m_db, data::beginTransactionSql(engine, lock == Lock::Write));
     } else {
         m_name = QStringLiteral("op%1").arg(++g_counter);
         run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
