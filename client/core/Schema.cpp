@@ -764,7 +764,8 @@ VALUES ('', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 
 // The one definition above is written with SQLite's types. A server takes the same tables with its own: texts that
 // compare without regard to case (citext), ids and whole numbers as bigint, money and amounts as numeric(19,4) as
-// the original's currency type, the late-fee rates as double precision, dates as the same ISO texts (text domains named for dates).
+// the original's currency type, the late-fee rates as double precision, dates as the same ISO texts (in text domains
+// named for dates, so a query still knows them as dates).
 QString serverScript(const QString &script)
 {
     QString out = script;

@@ -82,7 +82,8 @@ QString sumOf(const QString &column)
 // The amount texts of baseinfo kept as text (kinds 5 and 6).
 QString textAmount(const QString &column)
 {
-    return QStringLiteral("coalesce(%1, 0)").arg(platform::data::textNumberSql(platform::data::currentEngine(), column));
+    using namespace platform::data;
+    return QStringLiteral("coalesce(%1, 0)").arg(textNumberSql(currentEngine(), column));
 }
 
 // One monthly sum of a money kind of baseinfo (amount in expand12, date in expand9), months A to B.

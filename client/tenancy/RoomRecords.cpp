@@ -151,6 +151,14 @@ bool IsInternalCodeFree(const QString &internalCode, bool newRoom, const QString
     return !rowExists(sql, params);
 }
 
+bool CheckInternalCodeFree(const QString &internalCode, bool newRoom, const QString &oldInternalCode)
+{
+    if (IsInternalCodeFree(internalCode, newRoom, oldInternalCode))
+        return true;
+    platform::messages().messageBox(QStringLiteral("内部编码已经存在,请输入其他编码!"));
+    return false;
+}
+
 bool PrepareRoomSave(platform::Dataset &room, const RoomShown &shown)
 {
     const QStringList values {shown.RoomText, shown.RoomTypeName, text(room, "expand18"), shown.Address,
@@ -162,10 +170,8 @@ bool PrepareRoomSave(platform::Dataset &room, const RoomShown &shown)
 
     const QString internalCode = shown.InternalCode.trimmed();
     const bool newRoom = room.state() == platform::Dataset::State::Insert;
-    if (!internalCode.isEmpty() && !IsInternalCodeFree(internalCode, newRoom, shown.OldInternalCode)) {
-        platform::messages().messageBox(QStringLiteral("内部编码已经存在,请输入其他编码!"));
+    if (!internalCode.isEmpty() && !CheckInternalCodeFree(internalCode, newRoom, shown.OldInternalCode))
         return false;
-    }
 
     const QString code = text(room, "code");
     room.FieldByName(QStringLiteral("expand23")).SetValue(RoomNumberOf(code));

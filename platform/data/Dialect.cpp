@@ -162,7 +162,9 @@ QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table)
         return columns;
     }
     // the connection's own schema first, as an unqualified name finds it
-    q.prepare(QStringLiteral("select column_name, coalesce(domain_name, CASE WHEN data_type = 'USER-DEFINED' THEN udt_name ELSE data_type END), is_nullable, column_default "
+    q.prepare(QStringLiteral("select column_name, coalesce(domain_name, "
+                             "CASE WHEN data_type = 'USER-DEFINED' THEN udt_name ELSE data_type END), "
+                             "is_nullable, column_default "
                              "from information_schema.columns where lower(table_name) = lower(?) "
                              "and table_schema = (select table_schema from information_schema.columns "
                              "where lower(table_name) = lower(?) "
@@ -210,7 +212,8 @@ QString textNumberSql(Engine engine, const QString &text)
 {
     if (engine == Engine::SQLite)
         return QStringLiteral("CAST(%1 AS REAL)").arg(text);
-    return QStringLiteral("(CASE WHEN trim(CAST(%1 AS text)) ~ '^[-+]{0,1}([0-9]+(\\.[0-9]*){0,1}|\\.[0-9]+)([eE][-+]{0,1}[0-9]+){0,1}$' "
+    return QStringLiteral("(CASE WHEN trim(CAST(%1 AS text)) "
+                          "~ '^[-+]{0,1}([0-9]+(\\.[0-9]*){0,1}|\\.[0-9]+)([eE][-+]{0,1}[0-9]+){0,1}$' "
                           "THEN CAST(trim(CAST(%1 AS text)) AS numeric) END)")
         .arg(text);
 }

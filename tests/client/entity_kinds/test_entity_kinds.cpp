@@ -98,7 +98,8 @@ QHash<QString, Storage> tableColumns(const QSqlDatabase &db, KindTable table)
     // a server's translated types count as the declared ones
     static const QHash<QString, QString> declared {{QStringLiteral("CITEXT"), QStringLiteral("TEXT")},
         {QStringLiteral("BIGINT"), QStringLiteral("INTEGER")}, {QStringLiteral("NUMERIC"), QStringLiteral("REAL")},
-        {QStringLiteral("DOUBLE PRECISION"), QStringLiteral("REAL")}, {QStringLiteral("DATE_TEXT"), QStringLiteral("DATE")}};
+        {QStringLiteral("DOUBLE PRECISION"), QStringLiteral("REAL")},
+        {QStringLiteral("DATE_TEXT"), QStringLiteral("DATE")}};
     QHash<QString, Storage> columns;
     for (const platform::data::ColumnInfo &column : platform::data::tableColumns(db, core::TableName(table))) {
         const QString type = declared.value(column.type.toUpper(), column.type.toUpper());

@@ -27,8 +27,7 @@ private:
         for (int i = 0; i < workers; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QStringLiteral(RACE_WORKER),
-                {m_fx->dataFolder(), go, mode, QString::number(count)});
+            p->start(QStringLiteral(RACE_WORKER), {m_fx->dataFolder(), go, mode, QString::number(count)});
             if (!p->waitForStarted() || !p->waitForReadyRead(30000)
                 || p->readLine().trimmed() != QByteArrayLiteral("ready")) {
                 QTest::qFail("a worker did not get ready", __FILE__, __LINE__);
@@ -98,8 +97,8 @@ private Q_SLOTS:
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
         QCOMPARE(refused, codes);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 4")).toInt(), codes);
-        QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct code) from baseinfo where flag = 4")).toInt(),
-            codes);
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select count(distinct code) from baseinfo where flag = 4")).toInt(), codes);
     }
 };
 

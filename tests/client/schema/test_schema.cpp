@@ -25,8 +25,10 @@ namespace {
 QString asDeclared(const QString &type)
 {
     static const QHash<QString, QString> declared {{QStringLiteral("bigint"), QStringLiteral("INTEGER")},
-        {QStringLiteral("numeric"), QStringLiteral("REAL")}, {QStringLiteral("double precision"), QStringLiteral("REAL")},
-        {QStringLiteral("date_text"), QStringLiteral("DATE")}, {QStringLiteral("datetime_text"), QStringLiteral("DATETIME")},
+        {QStringLiteral("numeric"), QStringLiteral("REAL")},
+        {QStringLiteral("double precision"), QStringLiteral("REAL")},
+        {QStringLiteral("date_text"), QStringLiteral("DATE")},
+        {QStringLiteral("datetime_text"), QStringLiteral("DATETIME")},
         {QStringLiteral("citext"), QStringLiteral("TEXT")}, {QStringLiteral("text"), QStringLiteral("TEXT")}};
     return declared.value(type, type);
 }
