@@ -2,11 +2,13 @@
 // go file, then issues ids or saves new room codes and writes what it got, one line each.
 //   race_worker <data folder> <go file> ids <count>
 //   race_worker <data folder> <go file> codes <count>
+//   race_worker <data folder> <go file> internal <count>   (own room codes, the same internal codes)
 #include "TestEnvironment.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
+#include "client/tenancy/RoomRecords.h"
 #include "client/tenancy/ctr_baseinfo.h"
 #include "platform/base/Paths.h"
 
@@ -33,6 +35,32 @@ void issueIds(int count)
     for (int i = 0; i < count; ++i)
         ids << QString::number(NextId(QStringLiteral("race")));
     say(ids.join(QLatin1Char('\n')));
+}
+
+// Rooms whose codes are this worker's own and whose internal codes every worker tries: the internal code is
+// checked inside the save, as the room window does.
+void saveInternalCodes(int count, RecordingMessages &messages)
+{
+    platform::Dataset &list = *DM().cdsFw;
+    list.Open();
+    QWidget window;
+    Tclass_ctr_Baseinfo &ctr = GetCtrBaseinfo();
+    for (int i = 0; i < count; ++i) {
+        const QString code = QStringLiteral("W%1#%2").arg(QCoreApplication::applicationPid()).arg(i);
+        const QString internal = QStringLiteral("N%1").arg(i);
+        ctr.AddRow(list, nullptr, rooms::kRoomFlag, &window, false);
+        list.FieldByName(QStringLiteral("code")).SetValue(code);
+        list.FieldByName(QStringLiteral("dxze")).SetValue(internal);
+        const int before = messages.texts().size();
+        if (ctr.SaveRow(rooms::kRoomFlag, list, code, QString(), rooms::kRoomLabel, &window, false,
+                [&] { return rooms::CheckInternalCodeFree(internal, true, QString()); })) {
+            say(QStringLiteral("saved ") + internal);
+        } else {
+            say(QStringLiteral("refused ") + internal + QLatin1Char(' ')
+                + messages.texts().mid(before).join(QLatin1Char('|')));
+            ctr.CancelRow(list, &window, false);
+        }
+    }
 }
 
 void saveCodes(int count, RecordingMessages &messages)
@@ -77,8 +105,10 @@ int main(int argc, char **argv)
         const int count = args.at(4).toInt();
         if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
-        else
+        else if (args.at(3) == QLatin1String("codes"))
             saveCodes(count, env.messages());
+        else
+            saveInternalCodes(count, env.messages());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

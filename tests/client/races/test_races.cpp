@@ -73,10 +73,23 @@ private Q_SLOTS:
             workers * each);
     }
 
+    void aNewCodeIsSavedOnceWhoeverSavesItFirst_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("room code") << "codes"
+                                   << "code" << QStringLiteral("房屋信息已经存在,请输入其他房屋信息");
+        QTest::newRow("internal code") << "internal"
+                                       << "dxze" << QStringLiteral("内部编码已经存在,请输入其他编码!");
+    }
     void aNewCodeIsSavedOnceWhoeverSavesItFirst()
     {
+        QFETCH(QString, mode);
+        QFETCH(QString, column);
+        QFETCH(QString, refusal);
         const int codes = 40;
-        const QList<QStringList> out = race(2, QStringLiteral("codes"), codes);
+        const QList<QStringList> out = race(2, mode, codes);
         QCOMPARE(out.size(), 2);
         QHash<QString, int> saved;
         int refused = 0;
@@ -88,7 +101,7 @@ private Q_SLOTS:
                     ++saved[parts.at(1)];
                 } else {
                     ++refused;
-                    QCOMPARE(parts.value(2), QStringLiteral("房屋信息已经存在,请输入其他房屋信息"));
+                    QCOMPARE(parts.value(2), refusal);
                 }
             }
         }
@@ -98,7 +111,8 @@ private Q_SLOTS:
         QCOMPARE(refused, codes);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 4")).toInt(), codes);
         QCOMPARE(
-            testsql::scalar(QStringLiteral("select count(distinct code) from baseinfo where flag = 4")).toInt(), codes);
+            testsql::scalar(QStringLiteral("select count(distinct %1) from baseinfo where flag = 4").arg(column)).toInt(),
+            codes);
     }
 };
 
