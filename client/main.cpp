@@ -4,6 +4,7 @@
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
+#include "client/core/DatabaseChoice.h"
 #include "client/core/SettingsWindows.h"
 #include "client/core/uCompressData.h"
 #include "client/core/uMain.h"
@@ -26,6 +27,8 @@
 
 #include <QCommandLineParser>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     platform::GuardedApplication app(argc, argv);
@@ -38,13 +41,24 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("数据文件夹"), QStringLiteral("DIR"));
     parser.addOption(dataOption);
+    const QCommandLineOption createSchemaOption(
+        QStringLiteral("create-schema"), QStringLiteral("只为空的服务器数据库建立数据表，然后退出"));
+    parser.addOption(createSchemaOption);
     parser.process(app);
     if (parser.isSet(dataOption))
         platform::paths::setDataFolder(parser.value(dataOption));
 
     try {
         core::PrepareDataFolder(platform::paths::dataFolder());
+        if (parser.isSet(createSchemaOption)) {
+            CreateChosenSchema(platform::paths::dataFolder());
+            return 0;
+        }
     } catch (const platform::AppError &e) {
+        if (parser.isSet(createSchemaOption)) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 1;
+        }
         platform::messages().showError(e.message());
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/data/Connection.h"
 
 void TclassDataType::OpenSql(const QString &sql, platform::Dataset &query, const QVariantList &params)
 {
@@ -10,8 +11,17 @@ void TclassDataType::OpenSql(const QString &sql, platform::Dataset &query, const
     query.SetParams(params);
     try {
         query.Open();
-    } catch (const platform::AppError &) {
-        // the driver's error is dropped: what leaves here is the logged statement
+    } catch (const platform::AppError &error) {
+        // the driver's error is dropped: what leaves here is the logged statement, or, when the server connection
+        // has gone, the logged statement and that message
+        if (error.message() == platform::data::connectionLostMessage()) {
+            try {
+                GetFileBase().LogErrorAndRaise(sql);
+            } catch (const platform::SqlError &) {
+                // logged; the operator reads why
+            }
+            throw platform::SqlError(error.message());
+        }
         GetFileBase().LogErrorAndRaise(sql);
     }
 }

@@ -81,6 +81,9 @@ TDM::TDM(QObject *parent)
     cdsSzysk = add("cdsSzysk", "select * from baseinfo where flag=117", 1);
     cdsTemp1 = add("cdsTemp1", "select * from baseinfo where id=0", 1);
 
+    // a server connection opened again after it was lost gets its work tables back
+    platform::data::setReconnectHook([](const QSqlDatabase &db) { core::CreateWorkTables(db); });
+
     AppState &app = appState();
     app.AppPath = platform::paths::dataFolder();
     // staged copies of restores that were interrupted; nothing has the database open yet
@@ -121,8 +124,10 @@ TDM::~TDM()
 {
     for (platform::Dataset *ds : std::as_const(m_queries))
         ds->Close();
-    if (g_dm == this)
+    if (g_dm == this) {
         g_dm = nullptr;
+        platform::data::setReconnectHook({});
+    }
     platform::data::closeDatabase();
 }
 
@@ -146,8 +151,8 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
         const QSqlDatabase db = choice.server ? platform::data::openServerDatabase(choice.settings)
                                               : platform::data::openDatabase(DatabasePath());
         // an empty server database gets its tables on the first connection
-        if (choice.server && !platform::data::tableExists(db, QStringLiteral("maxvalue")))
-            core::CreateSchema(db);
+        if (choice.server)
+            core::EnsureServerSchema(db);
         core::CreateWorkTables(db);
         GetAllClass().FileBase().WriteIniString(appState().AppPath + QStringLiteral("login.ini"),
             QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);

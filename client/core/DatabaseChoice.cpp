@@ -1,7 +1,9 @@
 #include "client/core/DatabaseChoice.h"
 
+#include "client/core/Schema.h"
 #include "lib/AllClass.h"
 #include "lib/FileBase.h"
+#include "platform/base/Error.h"
 
 DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath)
 {
@@ -23,4 +25,19 @@ DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath)
     choice.settings.service = read("service");
     choice.settings.rootCertificate = read("sslrootcert");
     return choice;
+}
+
+void CreateChosenSchema(const QString &dataFolder)
+{
+    const DatabaseChoice choice = ReadDatabaseChoice(dataFolder + QStringLiteral("login.ini"));
+    if (!choice.server)
+        return;
+    const QString connection = QStringLiteral("kelvora_create_schema");
+    try {
+        core::EnsureServerSchema(platform::data::openServerDatabase(choice.settings, connection));
+    } catch (const platform::AppError &) {
+        platform::data::closeDatabase(connection);
+        throw;
+    }
+    platform::data::closeDatabase(connection);
 }

@@ -5,6 +5,7 @@
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
 #include "platform/process/Process.h"
@@ -27,6 +28,21 @@ void box(const QString &text)
     platform::messages().messageBox(text);
 }
 
+// Key groups of the transaction-scoped locks taken here: ids of one table name, codes of one kind.
+constexpr int kIdLockGroup = 2;
+constexpr int kCodeLockGroup = 1;
+
+// A stable number for a table name (the same on every workstation and every build).
+int lockKeyOf(const QString &name)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : name.toLower().toUtf8()) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    return int(hash & 0x7fffffff);
+}
+
 QString codeColumn(int flag)
 {
     return flag == 16 ? QStringLiteral("expand4") : QStringLiteral("code");
@@ -37,19 +53,34 @@ QString codeColumn(int flag)
 qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
 {
     const QString name = tableName.trimmed();
+    const platform::data::Engine engine = platform::data::engineOf(db);
+    auto fail = [&name](const QSqlQuery &q) {
+        throw platform::SqlError(
+            QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
+    };
+    // Each workstation's transaction waits here for the others' on the same name, so the maximum it reads and the
+    // row it adds come from one serial order (SQLite's write transaction already excludes the others).
     platform::Transaction tx(db);
     QSqlQuery q(db);
+    const QString lock = platform::data::lockKeySql(engine);
+    if (!lock.isEmpty()) {
+        q.prepare(lock);
+        q.addBindValue(kIdLockGroup);
+        q.addBindValue(lockKeyOf(name));
+        if (!q.exec())
+            fail(q);
+        q.finish();
+    }
     q.prepare(QStringLiteral("insert into maxvalue(tablename, id) "
                              "select ?, coalesce(max(id), 0) + 1 from maxvalue where tablename = ?"));
     q.addBindValue(name);
     q.addBindValue(name);
     if (!q.exec())
-        throw platform::SqlError(
-            QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
-    q.prepare(QStringLiteral("select id from maxvalue where rowid = last_insert_rowid()"));
+        fail(q);
+    q.prepare(QStringLiteral("select max(id) from maxvalue where tablename = ?"));
+    q.addBindValue(name);
     if (!q.exec() || !q.next())
-        throw platform::SqlError(
-            QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
+        fail(q);
     const qint64 id = q.value(0).toLongLong();
     q.finish();
     tx.commit();
@@ -134,11 +165,30 @@ void SetPopupItemsEnabled(QMenu *menu, bool enabled)
         action->setEnabled(enabled);
 }
 
+QString NoCaseSql()
+{
+    return platform::data::noCaseSql(platform::data::engineOf(DM().cdsPublic->Database()));
+}
+
+void LockCodesOf(int flag)
+{
+    const QSqlDatabase db = DM().cdsPublic->Database();
+    const QString lock = platform::data::lockKeySql(platform::data::engineOf(db));
+    if (lock.isEmpty())
+        return;
+    QSqlQuery q(db);
+    q.prepare(lock);
+    q.addBindValue(kCodeLockGroup);
+    q.addBindValue(flag);
+    if (!q.exec())
+        throw platform::SqlError(lock + QStringLiteral("\r\n") + q.lastError().text());
+}
+
 bool IsCodeFree(int flag, const QString &code)
 {
     const QString column = codeColumn(flag);
     return !data().HasRows(
-        QStringLiteral("select * from baseinfo where flag = ? and %1 = ? collate nocase").arg(column), *DM().cdsPublic,
+        QStringLiteral("select * from baseinfo where flag = ? and %1 = ?%2").arg(column, NoCaseSql()), *DM().cdsPublic,
         {flag, code});
 }
 
@@ -146,8 +196,7 @@ bool IsCodeFreeExcept(int flag, const QString &code, const QString &oldCode)
 {
     const QString column = codeColumn(flag);
     return !data().HasRows(
-        QStringLiteral("select * from baseinfo where flag = ? and %1 = ? collate nocase and %1 <> ? collate nocase")
-            .arg(column),
+        QStringLiteral("select * from baseinfo where flag = ? and %1 = ?%2 and %1 <> ?%2").arg(column, NoCaseSql()),
         *DM().cdsPublic, {flag, code, oldCode});
 }
 
@@ -184,7 +233,7 @@ QString buildingColumn(const QString &column, const QString &code)
         return {};
     platform::Dataset &q = *DM().cdsPublic;
     data().OpenSql(
-        QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ? collate nocase").arg(column), q, {code});
+        QStringLiteral("select %1 from baseinfo where flag=16 and expand4 = ?%2").arg(column, NoCaseSql()), q, {code});
     return q.FieldByName(column).AsString();
 }
 } // namespace

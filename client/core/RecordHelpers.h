@@ -45,6 +45,12 @@ bool IsNumber(const QString &text);
 
 void SetPopupItemsEnabled(QMenu *menu, bool enabled);
 
+// " collate nocase" where the engine needs it after comparing a code column with a bound text (codes compare without
+// regard to case on both engines).
+QString NoCaseSql();
+// Inside the current write transaction: every other workstation's code check and save of the same kind waits until
+// this transaction ends, so a code checked free stays free until it is posted.
+void LockCodesOf(int flag);
 // No row of that kind has the code (buildings, flag 16, are keyed by expand4). Codes compare without regard to case.
 bool IsCodeFree(int flag, const QString &code);
 // No other row of that kind has the new code.

@@ -13,6 +13,8 @@ void CreateDatabaseFile(const QString &path);
 void CreateSchema(const QSqlDatabase &db);
 
 // Creates the per-connection scratch and work tables (TEMP) when missing; run after each connect.
+// A server database without tables gets them (CreateSchema); one that has them is left as it is.
+void EnsureServerSchema(const QSqlDatabase &db);
 void CreateWorkTables(const QSqlDatabase &db);
 
 // Tables every database of this system must have.

@@ -2,6 +2,7 @@
 
 #include "client/core/AppState.h"
 #include "client/core/SqlDates.h"
+#include "platform/data/Dialect.h"
 #include "platform/base/Clock.h"
 
 #include <QDate>
@@ -81,7 +82,8 @@ QString sumOf(const QString &column)
 // The amount texts of baseinfo kept as text (kinds 5 and 6).
 QString textAmount(const QString &column)
 {
-    return QStringLiteral("coalesce(CAST(%1 AS REAL), 0)").arg(column);
+    using namespace platform::data;
+    return QStringLiteral("coalesce(%1, 0)").arg(textNumberSql(currentEngine(), column));
 }
 
 // One monthly sum of a money kind of baseinfo (amount in expand12, date in expand9), months A to B.
@@ -116,8 +118,8 @@ QString statementText(int caseNo)
                               "a.fw_id = {A}");
     case 8:
         return QStringLiteral("select * from client_into where istrue = 1 and %1 >= 0 and %1 <= 1 and "
-                              "CASE WHEN zjdzrq IS NULL THEN '2000-01-01' ELSE date(zjdzrq) END <> '2000-01-01'")
-            .arg(MonthsBetweenSql(today, QStringLiteral("zjdzrq")));
+                              "CASE WHEN zjdzrq IS NULL THEN '2000-01-01' ELSE %2 END <> '2000-01-01'")
+            .arg(MonthsBetweenSql(today, QStringLiteral("zjdzrq")), DateOnlySql(QStringLiteral("zjdzrq")));
     case 12:
         return QStringLiteral("update client_into set istrue = 0 where fw_id = {A}");
     case 13:
@@ -168,10 +170,9 @@ QString statementText(int caseNo)
                               "%1 between {A} and {B} group by %1 order by %1")
             .arg(MonthNumberSql(QStringLiteral("cldate")), sumOf(QStringLiteral("ysje")));
     case 31:
-        return QStringLiteral("select CAST(strftime('%m', expand9) AS INTEGER) as mon, sum(%1) as je from baseinfo "
-                              "where flag = 6 and CAST(strftime('%Y', expand9) AS INTEGER) = {A} "
-                              "group by CAST(strftime('%m', expand9) AS INTEGER) order by mon")
-            .arg(textAmount(QStringLiteral("expand1")));
+        return QStringLiteral("select (%2 % 100) as mon, sum(%1) as je from baseinfo "
+                              "where flag = 6 and (%2 / 100) = {A} group by (%2 % 100) order by mon")
+            .arg(textAmount(QStringLiteral("expand1")), MonthNumberSql(QStringLiteral("expand9")));
     case 33:
         return QStringLiteral("insert into mon (thismonth, into_rs, into_je) select %1, count(*), "
                               "sum(coalesce(sbyj, 0) + coalesce(yjfy, 0)) from client_into where istrue = 1 and "
@@ -217,8 +218,7 @@ QString statementText(int caseNo)
             .arg(textAmount(QStringLiteral("name")));
     case 49: {
         const QString due
-            = QStringLiteral("date(printf('%04d-%02d-%02d', CAST(cb_year AS INTEGER), CAST(cb_month AS INTEGER), "
-                             "CAST(jfdate1 AS INTEGER)))");
+            = IsoDateSql(QStringLiteral("cb_year"), QStringLiteral("cb_month"), QStringLiteral("jfdate1"));
         return QStringLiteral("select *, %1 as ts from cb where isover = 0 and %1 between 0 and 7")
             .arg(DaysBetweenSql(today, due));
     }
@@ -282,8 +282,8 @@ QString statementText(int caseNo)
             .arg(DaysBetweenSql(QStringLiteral("zjyxq"), today));
     case 66:
         return QStringLiteral("select %1 as thismonth, sum(coalesce(expand12, 0)) as je from baseinfo "
-                              "where flag = 23 and date(expand9) between {A} and {B} group by %1 order by %1")
-            .arg(MonthNumberSql(QStringLiteral("expand9")));
+                              "where flag = 23 and %2 between {A} and {B} group by %1 order by %1")
+            .arg(MonthNumberSql(QStringLiteral("expand9")), DateOnlySql(QStringLiteral("expand9")));
     case 67:
         return kindMonthlySum(QStringLiteral("yb"), QStringLiteral("wh"), 23, QStringLiteral("coalesce(expand12, 0)"));
     case 68:

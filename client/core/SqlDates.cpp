@@ -34,6 +34,16 @@ QString MonthNumberSql(const QString &date)
     return monthNumberSql(currentEngine(), date);
 }
 
+QString DateOnlySql(const QString &date)
+{
+    return addDaysSql(currentEngine(), date, QStringLiteral("0"));
+}
+
+QString IsoDateSql(const QString &year, const QString &month, const QString &day)
+{
+    return isoDateSql(currentEngine(), year, month, day);
+}
+
 QString MonthsBetweenSql(const QString &d1, const QString &d2)
 {
     return monthsBetweenSql(currentEngine(), d1, d2);

@@ -17,6 +17,10 @@ QString MonthNumberSql(const QString &date);
 QString MonthsBetweenSql(const QString &d1, const QString &d2);
 // Whole days from date d1 to date d2, times of day ignored.
 QString DaysBetweenSql(const QString &d1, const QString &d2);
+// The day of a date (its time dropped) as an ISO date text; NULL for a text that is no date.
+QString DateOnlySql(const QString &date);
+// An ISO date text from year, month and day expressions; NULL for an impossible date.
+QString IsoDateSql(const QString &year, const QString &month, const QString &day);
 
 // "date lies on one of the days first to last" as two bound values (DateRangeParams), written so that an index on
 // the column serves it. An end before the start selects nothing.

@@ -142,13 +142,21 @@ std::optional<QString> SumText(const QStringList &values)
 
 bool IsInternalCodeFree(const QString &internalCode, bool newRoom, const QString &oldInternalCode)
 {
-    QString sql = QStringLiteral("select id from baseinfo where flag=4 and dxze = ? collate nocase");
+    QString sql = QStringLiteral("select id from baseinfo where flag=4 and dxze = ?") + NoCaseSql();
     QVariantList params {internalCode};
     if (!newRoom) {
-        sql += QStringLiteral(" and dxze <> ? collate nocase");
+        sql += QStringLiteral(" and dxze <> ?") + NoCaseSql();
         params << oldInternalCode;
     }
     return !rowExists(sql, params);
+}
+
+bool CheckInternalCodeFree(const QString &internalCode, bool newRoom, const QString &oldInternalCode)
+{
+    if (IsInternalCodeFree(internalCode, newRoom, oldInternalCode))
+        return true;
+    platform::messages().messageBox(QStringLiteral("内部编码已经存在,请输入其他编码!"));
+    return false;
 }
 
 bool PrepareRoomSave(platform::Dataset &room, const RoomShown &shown)
@@ -162,10 +170,8 @@ bool PrepareRoomSave(platform::Dataset &room, const RoomShown &shown)
 
     const QString internalCode = shown.InternalCode.trimmed();
     const bool newRoom = room.state() == platform::Dataset::State::Insert;
-    if (!internalCode.isEmpty() && !IsInternalCodeFree(internalCode, newRoom, shown.OldInternalCode)) {
-        platform::messages().messageBox(QStringLiteral("内部编码已经存在,请输入其他编码!"));
+    if (!internalCode.isEmpty() && !CheckInternalCodeFree(internalCode, newRoom, shown.OldInternalCode))
         return false;
-    }
 
     const QString code = text(room, "code");
     room.FieldByName(QStringLiteral("expand23")).SetValue(RoomNumberOf(code));
@@ -337,6 +343,7 @@ QList<BatchPiece> CreateBatchRooms(const BatchRoomInput &input)
     QList<BatchPiece> pieces;
     QSet<QString> taken; // codes and internal codes of this batch, case folded as the database compares them
     platform::Transaction tx(DM().cdsPublic->Database());
+    LockCodesOf(kRoomFlag); // no other workstation saves a room code until this batch ends
     const QStringList numbers = SplitRoomNumbers(input.RoomNumbers);
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         BatchPiece piece;
@@ -348,7 +355,7 @@ QList<BatchPiece> CreateBatchRooms(const BatchRoomInput &input)
             piece.Result = BatchPiece::Outcome::Empty;
         } else if (taken.contains(piece.Code.toCaseFolded())) {
             piece.Result = BatchPiece::Outcome::Repeated;
-        } else if (rowExists(QStringLiteral("select id from baseinfo where flag=4 and code = ? collate nocase"),
+        } else if (rowExists(QStringLiteral("select id from baseinfo where flag=4 and code = ?") + NoCaseSql(),
                        {piece.Code})) {
             piece.Result = BatchPiece::Outcome::CodeExists;
         } else if (taken.contains(QStringLiteral("\n") + piece.InternalCode.toCaseFolded())

@@ -69,6 +69,8 @@ struct RoomShown
 
 // No other room has the internal code: a new room's must be unused; an edited room may keep its old one.
 bool IsInternalCodeFree(const QString &internalCode, bool newRoom, const QString &oldInternalCode);
+// The same, with the refusal "内部编码已经存在,请输入其他编码!" shown.
+bool CheckInternalCodeFree(const QString &internalCode, bool newRoom, const QString &oldInternalCode);
 
 // The checks and computed columns before the pending room row is saved, in order: the required values, the internal
 // code's uniqueness, the room number (expand23), the full code, expand19, the room type name (fwlx) and the display

@@ -52,7 +52,7 @@ bool Tclass_ctr_Baseinfo::EditRow(platform::Dataset &query, QWidget *focus, QWid
 }
 
 bool Tclass_ctr_Baseinfo::SaveRow(int flag, platform::Dataset &query, const QString &newCode, const QString &oldCode,
-    const QString &label, QWidget *window, bool byTag)
+    const QString &label, QWidget *window, bool byTag, const std::function<bool()> &checkInside)
 {
     if (isPending(query)) {
         const bool inserting = query.state() == State::Insert;
@@ -60,6 +60,9 @@ bool Tclass_ctr_Baseinfo::SaveRow(int flag, platform::Dataset &query, const QStr
         try {
             // the check and the post see the same database: no one can take the code in between
             platform::Transaction tx(query.Database());
+            LockCodesOf(flag);
+            if (checkInside && !checkInside())
+                return false;
             available = IsCodeAvailable(flag, newCode, inserting ? QString() : oldCode, inserting);
             if (available) {
                 PostRecord(query);

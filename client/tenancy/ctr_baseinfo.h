@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace platform {
@@ -25,8 +27,10 @@ public:
     // stamp, in one transaction; a new row's list is read again. Then back to browsing, true. Refused (the
     // label + "已经存在,请输入其他" + label message) or failed to post (the error shown): false, the row stays pending
     // and the window stays in edit mode. Nothing pending: back to browsing, true.
+    // `checkInside`, when given, runs first inside that transaction (another key of the kind, with its own message);
+    // false refuses the save as a taken code does.
     bool SaveRow(int flag, platform::Dataset &query, const QString &newCode, const QString &oldCode,
-        const QString &label, QWidget *window, bool byTag);
+        const QString &label, QWidget *window, bool byTag, const std::function<bool()> &checkInside = {});
     // Discards the pending row and goes back to browsing.
     void CancelRow(platform::Dataset &query, QWidget *window, bool byTag);
     // On an empty list nothing happens. A row still in use (with checkInUse) is refused with label +

@@ -546,7 +546,14 @@ void TfrmFw::btnSaveClick()
     if (!rooms::PrepareRoomSave(room, shown))
         return;
     const QString code = room.FieldByName(QStringLiteral("code")).AsString().trimmed();
-    GetCtrBaseinfo().SaveRow(rooms::kRoomFlag, room, code, appState().OldCode, rooms::kRoomLabel, this, true);
+    // the internal code again where no other workstation can take it before this room is saved
+    const bool newRoom = room.state() == platform::Dataset::State::Insert;
+    const QString internalCode = shown.InternalCode.trimmed();
+    GetCtrBaseinfo().SaveRow(rooms::kRoomFlag, room, code, appState().OldCode, rooms::kRoomLabel, this, true,
+        [&] {
+            return internalCode.isEmpty()
+                || rooms::CheckInternalCodeFree(internalCode, newRoom, shown.OldInternalCode);
+        });
     followAddButton();
 }
 

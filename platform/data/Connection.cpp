@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,9 +124,75 @@ QSqlDatabase createDatabase(const QString &path, const QString &connectionName)
     return open(path, connectionName, true);
 }
 
+namespace {
+std::function<void(const QSqlDatabase &)> &reconnectHook()
+{
+    static std::function<void(const QSqlDatabase &)> hook;
+    return hook;
+}
+} // namespace
+
+namespace {
+QSet<QString> &lostConnections()
+{
+    static QSet<QString> lost;
+    return lost;
+}
+} // namespace
+
+bool checkLost(const QSqlDatabase &db)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    if (isLost(db))
+        return true;
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    // a transaction that failed earlier refuses every statement until it ends, on a live connection
+    if (probe.lastError().nativeErrorCode() == QLatin1String("25P02"))
+        return false;
+    lostConnections().insert(db.connectionName());
+    return true;
+}
+
+bool isLost(const QSqlDatabase &db)
+{
+    return lostConnections().contains(db.connectionName());
+}
+
+bool reopenIfLost(QSqlDatabase db)
+{
+    if (!isLost(db))
+        return true;
+    db.close();
+    if (!db.open())
+        return false;
+    if (reconnectHook()) {
+        try {
+            reconnectHook()(db);
+        } catch (const AppError &) {
+            return false;
+        }
+    }
+    lostConnections().remove(db.connectionName());
+    return true;
+}
+
+void setReconnectHook(std::function<void(const QSqlDatabase &)> hook)
+{
+    reconnectHook() = std::move(hook);
+}
+
+QString connectionLostMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重试。");
+}
+
 void closeDatabase(const QString &connectionName)
 {
     const QString name = nameOrDefault(connectionName);
+    lostConnections().remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())

@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace platform::data {
@@ -36,6 +38,20 @@ QString serverConnectOptions(const ServerSettings &settings);
 // Opens the server's database as a Qt SQL connection (QPSQL) under the given name. Raises SqlError with the
 // driver's text when it cannot connect.
 QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &connectionName = QString());
+
+// A statement failed: true when the reason is a server connection that has gone (the server ended it, the network
+// dropped), which is then remembered until reopenIfLost succeeds. False for a statement that failed on its own
+// (inside a failed transaction among them), and always for the SQLite file.
+bool checkLost(const QSqlDatabase &db);
+// True while the connection is remembered as lost.
+bool isLost(const QSqlDatabase &db);
+// Opens a connection remembered as lost again and gives it back its per-connection tables (the hook). True when it
+// is usable (also when it was never lost); false when the server cannot be reached yet.
+bool reopenIfLost(QSqlDatabase db);
+// What a new connection needs before use (the client's work tables); run after each reconnect.
+void setReconnectHook(std::function<void(const QSqlDatabase &)> hook);
+// What the operator reads when the server connection has gone.
+QString connectionLostMessage();
 
 // Closes and removes the connection.
 void closeDatabase(const QString &connectionName = QString());

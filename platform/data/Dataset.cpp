@@ -4,6 +4,8 @@
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
+#include "platform/data/Transaction.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -77,15 +79,30 @@ void bindAll(QSqlQuery &q, const QVariantList &params)
         q.bindValue(i, bindable(params.at(i)));
 }
 
+// A statement failed. When the server connection has gone, that is what the operator reads; every later statement
+// of the operation fails as well, so nothing is half-written.
+SqlError statementError(const QSqlDatabase &db, const QString &text)
+{
+    return data::checkLost(db) ? SqlError(data::connectionLostMessage()) : SqlError(text);
+}
+
+// Before a statement: a server connection that was lost is opened again, outside a transaction only.
+void reopenIfLost(const QSqlDatabase &db)
+{
+    if (data::isLost(db) && (Transaction::active(db) || !data::reopenIfLost(db)))
+        throw SqlError(data::connectionLostMessage());
+}
+
 QSqlQuery runOrThrow(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
+    reopenIfLost(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
     bindAll(q, params);
     if (!q.exec())
-        throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
     return q;
 }
 
@@ -113,6 +130,12 @@ QDateTime parseDateTimeText(const QString &text, bool *hasTime = nullptr)
     if (hasTime)
         *hasTime = !m.captured(4).isEmpty();
     return QDateTime(date, time);
+}
+
+// The one physical row a write just touched.
+QString rowKeyWhere(data::Engine engine)
+{
+    return data::rowKeySql(engine) + QStringLiteral(" = ") + data::rowKeyParamSql(engine);
 }
 
 } // namespace
@@ -293,14 +316,15 @@ void Dataset::Open()
         throw SqlError(QStringLiteral("数据库未连接"));
     if (!data::returnsRows(db, m_sql))
         throw SqlError(QStringLiteral("语句不返回记录集"));
+    reopenIfLost(db);
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(m_sql))
-        throw SqlError(q.lastError().text());
+        throw statementError(db, q.lastError().text());
     bindAll(q, m_params);
     if (!q.exec())
-        throw SqlError(q.lastError().text());
+        throw statementError(db, q.lastError().text());
 
     const QSqlRecord record = q.record();
     const int columns = record.count();
@@ -317,7 +341,7 @@ void Dataset::Open()
         rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw SqlError(q.lastError().text());
+        throw statementError(db, q.lastError().text());
 
     Q_EMIT aboutToReset();
     m_fieldNames = names;
@@ -366,14 +390,23 @@ bool Dataset::ExecSql()
         m_lastError = QStringLiteral("数据库未连接");
         return false;
     }
-    QSqlQuery q(db);
-    if (!q.prepare(m_sql)) {
-        m_lastError = q.lastError().text();
+    try {
+        reopenIfLost(db);
+    } catch (const SqlError &error) {
+        m_lastError = error.message();
         return false;
     }
-    bindAll(q, m_params);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
+    QSqlQuery q(db);
+    // a server prepares no DDL: a statement without values runs as it stands
+    bool ok = false;
+    if (m_params.isEmpty()) {
+        ok = q.exec(m_sql);
+    } else if (q.prepare(m_sql)) {
+        bindAll(q, m_params);
+        ok = q.exec();
+    }
+    if (!ok) {
+        m_lastError = statementError(db, q.lastError().text()).message();
         return false;
     }
     m_rowsAffected = q.numRowsAffected();
@@ -512,17 +545,15 @@ const Dataset::TableInfo &Dataset::tableInfo()
         throw SqlError(QStringLiteral("没有可写的数据表: ") + m_sql);
     auto info = std::make_unique<TableInfo>();
     info->table = table;
-    QSqlQuery q(Database());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
-        throw SqlError(q.lastError().text());
-    while (q.next()) {
+    const QList<data::ColumnInfo> columns = data::tableColumns(Database(), table);
+    for (const data::ColumnInfo &column : columns) {
         TableInfo::Column c;
-        c.name = q.value(1).toString();
-        const QString type = q.value(2).toString().toUpper();
+        c.name = column.name;
+        const QString type = column.type.toUpper();
         c.date = type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME"));
         c.time = type.contains(QLatin1String("TIME"));
-        c.notNull = q.value(3).toInt() != 0;
-        c.defaultValue = parseDefault(q.value(4).toString());
+        c.notNull = column.notNull;
+        c.defaultValue = parseDefault(column.defaultText);
         info->columns.insert(c.name.toLower(), c);
     }
     if (info->columns.isEmpty())
@@ -617,7 +648,7 @@ QString Dataset::keyWhere(QVariantList &params) const
     QStringList parts;
     for (int i = 0; i < m_fieldNames.size(); ++i) {
         if (const TableInfo::Column *c = m_tableInfo->find(m_fieldNames.at(i))) {
-            parts << quoted(c->name) + QStringLiteral(" IS ?");
+            parts << quoted(c->name) + data::sameValueSql(data::engineOf(Database()));
             params << original.at(i);
         }
     }
@@ -667,9 +698,11 @@ void Dataset::postInsert()
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(table, columns.join(QStringLiteral(", ")),
                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    QSqlQuery q = runOrThrow(Database(), sql, values);
-    const QVariant rowid = q.lastInsertId();
-    rereadRow(QStringLiteral("rowid = ?"), {rowid});
+    const data::Engine engine = data::engineOf(Database());
+    QSqlQuery q = runOrThrow(Database(), engine == data::Engine::SQLite ? sql : sql + QStringLiteral(" RETURNING ctid"),
+        values);
+    const QVariant rowid = engine == data::Engine::SQLite ? q.lastInsertId() : (q.next() ? q.value(0) : QVariant());
+    rereadRow(rowKeyWhere(engine), {rowid});
 }
 
 void Dataset::postEdit()
@@ -689,15 +722,23 @@ void Dataset::postEdit()
     QVariantList whereParams;
     const QString where = keyWhere(whereParams);
     const QString table = quoted(m_tableInfo->table);
+    const data::Engine engine = data::engineOf(Database());
+    const QString key = data::rowKeySql(engine);
     QSqlQuery find = runOrThrow(
-        Database(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(table, where), whereParams);
+        Database(), QStringLiteral("SELECT %3 FROM %1 WHERE %2 LIMIT 1").arg(table, where, key), whereParams);
     if (!find.next())
         throw SqlError(QStringLiteral("记录已被删除或修改，无法保存"));
-    const QVariant rowid = find.value(0);
+    QVariant rowid = find.value(0);
+    find.finish();
     values << rowid;
-    runOrThrow(Database(),
-        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))), values);
-    rereadRow(QStringLiteral("rowid = ?"), {rowid});
+    // a server's row moves when it is updated: the statement tells where to
+    QSqlQuery update = runOrThrow(Database(),
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), rowKeyWhere(engine))
+            + (engine == data::Engine::SQLite ? QString() : QStringLiteral(" RETURNING ctid")),
+        values);
+    if (engine != data::Engine::SQLite && update.next())
+        rowid = update.value(0);
+    rereadRow(rowKeyWhere(engine), {rowid});
 }
 
 void Dataset::Post()
@@ -749,7 +790,8 @@ void Dataset::Delete()
     const QString where = keyWhere(whereParams);
     const QString table = quoted(m_tableInfo->table);
     runOrThrow(Database(),
-        QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(table, where),
+        QStringLiteral("DELETE FROM %1 WHERE %3 = (SELECT %3 FROM %1 WHERE %2 LIMIT 1)")
+            .arg(table, where, data::rowKeySql(data::engineOf(Database()))),
         whereParams);
     const int at = m_row;
     Q_EMIT rowsAboutToBeRemoved(at, at);

@@ -161,3 +161,79 @@ QStringList compactSql(Engine engine)
 }
 
 } // namespace platform::data
+
+// Writing a row back through a query
+namespace platform::data {
+
+QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table)
+{
+    QList<ColumnInfo> columns;
+    QSqlQuery q(db);
+    if (engineOf(db) == Engine::SQLite) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted)))
+            return columns;
+        while (q.next())
+            columns.append({q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0,
+                q.value(4).toString()});
+        return columns;
+    }
+    // the connection's own schema first, as an unqualified name finds it
+    q.prepare(QStringLiteral("select column_name, coalesce(domain_name, "
+                             "CASE WHEN data_type = 'USER-DEFINED' THEN udt_name ELSE data_type END), "
+                             "is_nullable, column_default "
+                             "from information_schema.columns where lower(table_name) = lower(?) "
+                             "and table_schema = (select table_schema from information_schema.columns "
+                             "where lower(table_name) = lower(?) "
+                             "order by array_position(current_schemas(true), CAST(table_schema AS name)) limit 1) "
+                             "order by ordinal_position"));
+    q.addBindValue(table);
+    q.addBindValue(table);
+    if (!q.exec())
+        return columns;
+    while (q.next()) {
+        QString fallback = q.value(3).toString();
+        // '' ::citext, 0 ::numeric: the value without its cast
+        const qsizetype cast = fallback.lastIndexOf(QStringLiteral("::"));
+        if (cast > 0 && !fallback.mid(cast).contains(QLatin1Char('\'')))
+            fallback.truncate(cast);
+        if (fallback.startsWith(QLatin1Char('(')) && fallback.endsWith(QLatin1Char(')')))
+            fallback = fallback.mid(1, fallback.size() - 2);
+        columns.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString() == QLatin1String("NO"),
+            fallback});
+    }
+    return columns;
+}
+
+QString rowKeySql(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+}
+
+QString rowKeyParamSql(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("?") : QStringLiteral("CAST(? AS tid)");
+}
+
+QString sameValueSql(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
+}
+
+} // namespace platform::data
+
+// Amounts kept in text columns
+namespace platform::data {
+
+QString textNumberSql(Engine engine, const QString &text)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("CAST(%1 AS REAL)").arg(text);
+    return QStringLiteral("(CASE WHEN trim(CAST(%1 AS text)) "
+                          "~ '^[-+]{0,1}([0-9]+(\\.[0-9]*){0,1}|\\.[0-9]+)([eE][-+]{0,1}[0-9]+){0,1}$' "
+                          "THEN CAST(trim(CAST(%1 AS text)) AS numeric) END)")
+        .arg(text);
+}
+
+} // namespace platform::data

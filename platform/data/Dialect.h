@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -61,5 +62,32 @@ QString lockTablesSql(Engine engine, const QStringList &tables);
 
 // Compaction of the connected database, statement by statement; none may run inside a transaction.
 QStringList compactSql(Engine engine);
+
+} // namespace platform::data
+
+namespace platform::data {
+
+// Writing a row back through a query: a table's columns as declared (a date column's type names DATE, one with a
+// time DATETIME; the server declares them as the text domains date_text and datetime_text), the hidden key that
+// finds one physical row (with its bound form), and a comparison that holds for two NULLs as well.
+struct ColumnInfo
+{
+    QString name;
+    QString type;
+    bool notNull = false;
+    QString defaultText; // the default as SQL text ('abc', 0, ...); empty when none
+};
+QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table);
+QString rowKeySql(Engine engine);
+QString rowKeyParamSql(Engine engine);
+QString sameValueSql(Engine engine);
+
+} // namespace platform::data
+
+namespace platform::data {
+
+// Amounts kept in text columns: the text as a number (a text that is no number reads as 0 on SQLite, NULL on a
+// server, which never fails the statement).
+QString textNumberSql(Engine engine, const QString &text);
 
 } // namespace platform::data

@@ -16,7 +16,8 @@ QString LikeContains(const QString &text)
 
 QString LikeContainsSql(const QString &column)
 {
-    return QStringLiteral("coalesce(%1, '') like ? escape '\\'").arg(column);
+    // without regard to letter case on both engines, as SQLite's like compares
+    return QStringLiteral("lower(coalesce(%1, '')) like lower(?) escape '\\'").arg(column);
 }
 
 } // namespace platform

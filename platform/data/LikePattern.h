@@ -8,8 +8,8 @@ namespace platform {
 // '%', '_' and '\' in it match only themselves.
 QString LikeContains(const QString &text);
 
-// The condition "the column contains the bound pattern" that goes with it: NULL reads as an empty text, so an empty
-// filter matches every row.
+// The condition "the column contains the bound pattern" that goes with it, letters compared without regard to case:
+// NULL reads as an empty text, so an empty filter matches every row.
 QString LikeContainsSql(const QString &column);
 
 } // namespace platform

@@ -4,9 +4,11 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -28,6 +30,24 @@ void run(const QSqlDatabase &db, const QString &sql)
     if (!q.exec(sql))
         throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
 }
+// Begins the outermost transaction. SQLite reports a write lock that another process holds only briefly (its
+// WAL index being rebuilt, a checkpoint) as busy at once, without waiting: such a begin is tried again for a while.
+void begin(const QSqlDatabase &db, const QString &sql)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return;
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff; // the primary code of an extended one
+        const bool busy = data::engineOf(db) == data::Engine::SQLite && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+        if (!busy || waited.elapsed() > 30000)
+            throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        QThread::msleep(10);
+    }
+}
+
 } // namespace
 
 Transaction::Transaction(const QSqlDatabase &db, Lock lock)
@@ -44,7 +64,10 @@ Transaction::Transaction(const QSqlDatabase &db, Lock lock)
         m_outermost = serverDepth().value(m_db.connectionName()) == 0;
     }
     if (m_outermost) {
-        run(m_db, data::beginTransactionSql(engine, lock == Lock::Write));
+        // a server connection that was lost is opened again when the next operation begins
+        if (m_server && !data::reopenIfLost(m_db))
+            throw SqlError(data::connectionLostMessage());
+        begin(m_db, data::beginTransactionSql(engine, lock == Lock::Write));
     } else {
         m_name = QStringLiteral("op%1").arg(++g_counter);
         run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
@@ -91,6 +114,11 @@ void Transaction::rollback()
     }
     run(m_db, QStringLiteral("ROLLBACK TO ") + m_name);
     run(m_db, QStringLiteral("RELEASE ") + m_name);
+}
+
+bool Transaction::active(const QSqlDatabase &db)
+{
+    return serverDepth().value(db.connectionName()) > 0;
 }
 
 void Transaction::leave()

@@ -20,6 +20,9 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    // A guard is open on the connection (a server's; SQLite's are not counted).
+    static bool active(const QSqlDatabase &db);
+
     // Raises SqlError when the commit fails (the work is then rolled back).
     void commit();
     void rollback();

@@ -17,8 +17,9 @@ QSqlDatabase database(const QString &connection)
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params)
 {
+    // a server prepares no DDL: a statement without values runs as it stands
     if (params.isEmpty())
-        return q.exec(sql); // a server prepares no DDL
+        return q.exec(sql);
     if (!q.prepare(sql))
         return false;
     for (const QVariant &p : params)

@@ -47,6 +47,15 @@ QString createSchema()
     return schema;
 }
 
+QSqlDatabase open(const QString &name)
+{
+    const QString connection = name.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : name;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    if (!db.open())
+        throw std::runtime_error("test server: " + db.lastError().text().toStdString());
+    return db;
+}
+
 void dropSchema(const QString &schema)
 {
     if (schema.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 // The throwaway PostgreSQL server of a test run (started by scripts/test; libpq finds it through the PG* environment).
@@ -12,5 +13,7 @@ bool wanted();
 // A fresh schema for one fixture; raises when the server cannot be reached.
 QString createSchema();
 void dropSchema(const QString &schema);
+// A connection under `name` (the default connection when empty) to the schema made last.
+QSqlDatabase open(const QString &name = QString());
 
 } // namespace testserver

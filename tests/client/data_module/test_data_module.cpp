@@ -1,13 +1,18 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
+#include "client/core/DatabaseChoice.h"
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Transaction.h"
+#include "lib/DataType.h"
+#include "lib/AllClass.h"
 #include "platform/ini/IniFile.h"
 
 #include "platform/grid/DataGrid.h"
@@ -87,7 +92,7 @@ private Q_SLOTS:
 
         connect();
         QVERIFY(testsql::exec(
-            QStringLiteral("update cs set comp = '某物业', znl = NULL, fday = '', khbh = 0.5, mrjz = NULL, "
+            QStringLiteral("update cs set comp = '某物业', znl = NULL, fday = NULL, khbh = 0.5, mrjz = NULL, "
                            "ismoney = 1, iscb = 1, rs1 = 1, db11 = 1, rs3 = 30")));
         QVERIFY(m_fx->dm().ConnectDatabase(QString()));
         const AppState &app = appState();
@@ -179,6 +184,8 @@ private Q_SLOTS:
 
     void aMissingDatabaseFailsAndIsNotCreated()
     {
+        if (testserver::wanted())
+            QSKIP("the database file of the data folder: a server has none");
         QFile::remove(m_fx->env().dataFolder() + QStringLiteral("fw.db"));
         QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
         QVERIFY(!QFile::exists(m_fx->env().dataFolder() + QStringLiteral("fw.db")));
@@ -247,12 +254,11 @@ private Q_SLOTS:
     void nextIdFromTwoConnectionsAtOnce()
     {
         connect();
-        const QString path = TDM::DatabasePath();
         QList<qint64> ids[2];
         auto worker = [&](int n) {
             const QString name = QStringLiteral("worker%1").arg(n);
             {
-                QSqlDatabase db = platform::data::openDatabase(path, name);
+                QSqlDatabase db = ClientFixture::openConnection(name);
                 for (int i = 0; i < 100; ++i)
                     ids[n] << NextIdOn(db, QStringLiteral("tf"));
             }
@@ -277,6 +283,71 @@ private Q_SLOTS:
         connect();
         QVERIFY(testsql::exec(QStringLiteral("drop table maxvalue")));
         QVERIFY_THROWS_EXCEPTION(platform::SqlError, NextId(QStringLiteral("baseinfo")));
+    }
+
+    // The server ends the client's session (or the network drops it): the operator is told, nothing of the
+    // operation that was under way stays, and the next action works on a new connection with its work tables.
+    void aDroppedServerConnectionIsReportedAndReopened()
+    {
+        if (!testserver::wanted())
+            QSKIP("the SQLite file has no connection to lose");
+        connect();
+        TclassDataType &data = GetAllClass().DataType();
+        platform::Dataset &q = *m_fx->dm().cdsPublic;
+        const auto endSession = [] {
+            const qint64 pid = testsql::scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+            ClientFixture::openConnection(QStringLiteral("admin"));
+            QVERIFY(testsql::scalar(QStringLiteral("select pg_terminate_backend(CAST(? AS integer), 10000)"), {pid},
+                QStringLiteral("admin"))
+                        .toBool());
+            platform::data::closeDatabase(QStringLiteral("admin"));
+        };
+        const QString lost = QStringLiteral("与数据库服务器的连接已断开，请检查网络后重试。");
+
+        // dropped in the middle of an operation: what it wrote goes with it
+        {
+            platform::Transaction tx;
+            QVERIFY(data.ExecSql(QStringLiteral("insert into baseinfo (id, flag, code) values (500, 4, 'A#500')"), q));
+            endSession();
+            QVERIFY(!data.ExecSql(QStringLiteral("insert into baseinfo (id, flag, code) values (501, 4, 'A#501')"), q));
+            QCOMPARE(q.LastError(), lost);
+            QVERIFY_THROWS_EXCEPTION(platform::SqlError, tx.commit());
+        }
+        try {
+            data.OpenSql(QStringLiteral("select count(*) from baseinfo where id >= 500"), q);
+        } catch (const platform::SqlError &error) {
+            QFAIL(qPrintable(QStringLiteral("the next action failed: ") + error.message()));
+        }
+        QCOMPARE(q.Fields(0).AsInteger(), 0);
+
+        // dropped between actions: the next one says so, the one after works
+        endSession();
+        try {
+            data.OpenSql(QStringLiteral("select count(*) from baseinfo"), q);
+            QFAIL("a statement on a lost connection passed");
+        } catch (const platform::SqlError &error) {
+            QCOMPARE(error.message(), lost);
+        }
+        data.OpenSql(QStringLiteral("select count(*) from baseinfo"), q);
+        QCOMPARE(q.Fields(0).AsInteger(), 12);
+        data.OpenSql(QStringLiteral("select count(*) from dzday"), q);
+        QCOMPARE(q.Fields(0).AsInteger(), 0);
+        QCOMPARE(NextId(QStringLiteral("baseinfo")), 13);
+    }
+
+    // Setting up a server from a script: an empty database gets its tables and seed rows once.
+    void createSchemaFillsAnEmptyServerDatabaseOnce()
+    {
+        if (!testserver::wanted())
+            QSKIP("the data folder's file is made with its tables");
+        CreateChosenSchema(m_fx->dataFolder());
+        const QString check = QStringLiteral("check");
+        ClientFixture::openConnection(check);
+        QVERIFY(testsql::exec(QStringLiteral("update cs set comp = 'kept'"), {}, check));
+        CreateChosenSchema(m_fx->dataFolder());
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo"), {}, check).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs"), {}, check).toString(), QStringLiteral("kept"));
+        platform::data::closeDatabase(check);
     }
 
     void codeChecks()

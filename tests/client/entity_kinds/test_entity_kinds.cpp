@@ -1,8 +1,10 @@
 #include "TestEnvironment.h"
+#include "TestServer.h"
 
 #include "client/core/EntityKinds.h"
 #include "client/core/Schema.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 
 #include <QHash>
 #include <QSet>
@@ -93,24 +95,25 @@ Storage storageFor(ValueType t)
 // The columns of the two tables as a new database file declares them.
 QHash<QString, Storage> tableColumns(const QSqlDatabase &db, KindTable table)
 {
+    // a server's translated types count as the declared ones
+    static const QHash<QString, QString> declared {{QStringLiteral("CITEXT"), QStringLiteral("TEXT")},
+        {QStringLiteral("BIGINT"), QStringLiteral("INTEGER")}, {QStringLiteral("NUMERIC"), QStringLiteral("REAL")},
+        {QStringLiteral("DOUBLE PRECISION"), QStringLiteral("REAL")},
+        {QStringLiteral("DATE_TEXT"), QStringLiteral("DATE")}};
     QHash<QString, Storage> columns;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(core::TableName(table))))
-        return columns;
-    while (q.next()) {
-        const QString type = q.value(QStringLiteral("type")).toString().toUpper();
-        const bool notNull = q.value(QStringLiteral("notnull")).toInt() != 0;
-        const bool hasDefault = !q.value(QStringLiteral("dflt_value")).isNull();
+    for (const platform::data::ColumnInfo &column : platform::data::tableColumns(db, core::TableName(table))) {
+        const QString type = declared.value(column.type.toUpper(), column.type.toUpper());
+        const bool hasDefault = !column.defaultText.isEmpty();
         Storage s = Storage::Missing;
         if (type == QLatin1String("TEXT"))
             s = Storage::Text;
         else if (type == QLatin1String("INTEGER"))
-            s = notNull && hasDefault ? Storage::YesNo : Storage::Integer;
+            s = column.notNull && hasDefault ? Storage::YesNo : Storage::Integer;
         else if (type == QLatin1String("REAL"))
             s = Storage::Real;
         else if (type == QLatin1String("DATE"))
             s = Storage::Date;
-        columns.insert(q.value(QStringLiteral("name")).toString().toLower(), s);
+        columns.insert(column.name.toLower(), s);
     }
     return columns;
 }
@@ -150,6 +153,7 @@ class TestEntityKinds : public QObject
 private:
     std::unique_ptr<TestEnvironment> m_env;
     QSqlDatabase m_db;
+    QString m_schema; // on the test server
 
 private slots:
     void initTestCase();
@@ -174,6 +178,12 @@ private slots:
 void TestEntityKinds::initTestCase()
 {
     m_env = std::make_unique<TestEnvironment>();
+    if (testserver::wanted()) {
+        m_schema = testserver::createSchema();
+        m_db = testserver::open(QStringLiteral("entity_kinds"));
+        core::CreateSchema(m_db);
+        return;
+    }
     const QString path = m_env->dataFolder() + QStringLiteral("fw.db");
     core::CreateDatabaseFile(path);
     m_db = platform::data::openDatabase(path, QStringLiteral("entity_kinds"));
@@ -183,6 +193,7 @@ void TestEntityKinds::cleanupTestCase()
 {
     m_db = QSqlDatabase();
     platform::data::closeDatabase(QStringLiteral("entity_kinds"));
+    testserver::dropSchema(m_schema);
     m_env.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -171,7 +172,13 @@ private Q_SLOTS:
     {
         m_fx->dm().ConnectDatabase(QString());
         platform::data::closeDatabase();
-        QFile::remove(TDM::DatabasePath());
+        if (testserver::wanted()) {
+            // a server that does not answer
+            appState().Database.settings.host = QStringLiteral("127.0.0.1");
+            appState().Database.settings.port = 1;
+        } else {
+            QFile::remove(TDM::DatabasePath());
+        }
         QVERIFY(!login(QStringLiteral("system"), QString()));
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("连接不上数据库!")});
     }
@@ -219,8 +226,15 @@ private Q_SLOTS:
             QStringLiteral("tenant text"));
 
         // a failing update is reported, not taken for success
-        QVERIFY(testsql::exec(QStringLiteral(
-            "create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end")));
+        if (testserver::wanted()) {
+            QVERIFY(testsql::exec(QStringLiteral("create function no_update() returns trigger language plpgsql as "
+                                                 "$$ begin raise exception 'locked'; end $$")));
+            QVERIFY(testsql::exec(QStringLiteral("create trigger no_update before update on baseinfo for each row "
+                                                 "execute function no_update()")));
+        } else {
+            QVERIFY(testsql::exec(QStringLiteral(
+                "create trigger no_update before update on baseinfo begin select raise(abort, 'locked'); end")));
+        }
         QVERIFY_THROWS_EXCEPTION(
             platform::SqlError, ChangePassword(QStringLiteral("li"), QStringLiteral("y"), QStringLiteral("x")));
     }

@@ -1,11 +1,14 @@
 #include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "TestServer.h"
 
 #include "client/core/Schema.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,9 +21,27 @@
 namespace {
 
 // Declared type of a column ("" when the column is missing); schema "temp" for the work tables.
+// A column's type as the one definition declares it; a server's translated types read back as declared.
+QString asDeclared(const QString &type)
+{
+    static const QHash<QString, QString> declared {{QStringLiteral("bigint"), QStringLiteral("INTEGER")},
+        {QStringLiteral("numeric"), QStringLiteral("REAL")},
+        {QStringLiteral("double precision"), QStringLiteral("REAL")},
+        {QStringLiteral("date_text"), QStringLiteral("DATE")},
+        {QStringLiteral("datetime_text"), QStringLiteral("DATETIME")},
+        {QStringLiteral("citext"), QStringLiteral("TEXT")}, {QStringLiteral("text"), QStringLiteral("TEXT")}};
+    return declared.value(type, type);
+}
+
 QString declaredType(
     const QSqlDatabase &db, const QString &table, const QString &column, const QString &schema = QStringLiteral("main"))
 {
+    if (platform::data::engineOf(db) == platform::data::Engine::Postgres) {
+        for (const platform::data::ColumnInfo &c : platform::data::tableColumns(db, table))
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return asDeclared(c.type);
+        return {};
+    }
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, table));
     while (q.next()) {
@@ -55,6 +76,12 @@ struct ColumnInfo
 // A column of a file table or, failing that, of this connection's work tables.
 ColumnInfo columnInfo(const QSqlDatabase &db, const QString &table, const QString &column)
 {
+    if (platform::data::engineOf(db) == platform::data::Engine::Postgres) {
+        for (const platform::data::ColumnInfo &c : platform::data::tableColumns(db, table))
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return {true, asDeclared(c.type), c.notNull, c.defaultText};
+        return {};
+    }
     for (const char *schema : {"main", "temp"}) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(QLatin1String(schema), table));
@@ -113,26 +140,37 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_path;
     QSqlDatabase m_db;
+    QString m_schema; // on the test server
 
 private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
         m_path = m_env->dataFolder() + QStringLiteral("fw.db");
-        core::CreateDatabaseFile(m_path);
-        m_db = platform::data::openDatabase(m_path);
+        if (testserver::wanted()) {
+            m_schema = testserver::createSchema();
+            m_db = testserver::open();
+            core::CreateSchema(m_db);
+        } else {
+            core::CreateDatabaseFile(m_path);
+            m_db = platform::data::openDatabase(m_path);
+        }
         core::CreateWorkTables(m_db);
     }
     void cleanup()
     {
         m_db = QSqlDatabase();
         platform::data::closeDatabase();
+        testserver::dropSchema(m_schema);
+        m_schema.clear();
         platform::data::closeDatabase(QStringLiteral("second"));
         m_env.reset();
     }
 
     void fileHoldsExactlyTheRequiredTables()
     {
+        if (testserver::wanted())
+            QSKIP("the tables of the SQLite file");
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'")));
         QStringList tables;
@@ -525,8 +563,10 @@ private Q_SLOTS:
             QStringLiteral(
                 "INSERT INTO cb (id, fw_id, thismonth, upthismonth, cb_year, cb_month) VALUES (?, ?, ?, ?, ?, ?)"),
             {1, 20, QStringLiteral("201004"), QStringLiteral("201003"), 2010, 4}));
-        QCOMPARE(testsql::scalar(QStringLiteral("SELECT typeof(thismonth) || typeof(upthismonth) FROM cb")).toString(),
-            QStringLiteral("integerinteger"));
+        if (!testserver::wanted()) // a server's column keeps its type anyway
+            QCOMPARE(
+                testsql::scalar(QStringLiteral("SELECT typeof(thismonth) || typeof(upthismonth) FROM cb")).toString(),
+                QStringLiteral("integerinteger"));
         QCOMPARE(
             testsql::scalar(QStringLiteral("SELECT count(*) FROM cb WHERE thismonth >= 201004 AND thismonth <= 201004"))
                 .toInt(),
@@ -609,7 +649,8 @@ private Q_SLOTS:
         core::CreateWorkTables(m_db); // again: nothing is lost
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM dzday")).toInt(), 1);
 
-        QSqlDatabase second = platform::data::openDatabase(m_path, QStringLiteral("second"));
+        QSqlDatabase second = testserver::wanted() ? testserver::open(QStringLiteral("second"))
+                                                   : platform::data::openDatabase(m_path, QStringLiteral("second"));
         QVERIFY(testsql::scalar(QStringLiteral("SELECT count(*) FROM dzday"), {}, QStringLiteral("second")).toString()
             == QStringLiteral("<none>"));
         core::CreateWorkTables(second);
@@ -619,14 +660,13 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO dzday (thismonth, ssje) VALUES ('201005', 20)"), {}, QStringLiteral("second")));
         QCOMPARE(testsql::scalar(QStringLiteral("SELECT sum(ssje) FROM dzday")).toInt(), 10);
         for (const char *work : kWorkTables)
-            QCOMPARE(testsql::scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ?"),
-                         {QString::fromLatin1(work)}, QStringLiteral("second"))
-                         .toInt(),
-                0);
+            QVERIFY2(!platform::data::tableExists(second, QString::fromLatin1(work)), work);
     }
 
     void schemaIsOneTransaction()
     {
+        if (testserver::wanted())
+            QSKIP("a partial SQLite file");
         // A database that already has one of the tables: nothing of the failed run stays behind.
         const QString path = m_env->dataFolder() + QStringLiteral("partial.db");
         {
@@ -643,6 +683,8 @@ private Q_SLOTS:
 
     void createRefusesAnExistingFile()
     {
+        if (testserver::wanted())
+            QSKIP("the database file");
         const QString path = m_env->dataFolder() + QStringLiteral("existing.db");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -658,6 +700,8 @@ private Q_SLOTS:
 
     void failedCreateLeavesNoFile()
     {
+        if (testserver::wanted())
+            QSKIP("the database file");
         // No folder to create the file in.
         const QString nowhere = m_env->dataFolder() + QStringLiteral("missing/fw.db");
         QVERIFY_THROWS_EXCEPTION(platform::AppError, core::CreateDatabaseFile(nowhere));
@@ -678,6 +722,8 @@ private Q_SLOTS:
 
     void fileIsReadableByItsOwnerOnly()
     {
+        if (testserver::wanted())
+            QSKIP("the database file");
         struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);

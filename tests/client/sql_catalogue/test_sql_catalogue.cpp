@@ -1,5 +1,6 @@
 #include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/Schema.h"
@@ -53,11 +54,21 @@ private:
         return result;
     }
 
+private:
+    QString m_schema; // on the test server
+
 private Q_SLOTS:
     void init()
     {
         resetAppState();
         m_env = std::make_unique<TestEnvironment>();
+        if (testserver::wanted()) {
+            m_schema = testserver::createSchema();
+            const QSqlDatabase db = testserver::open();
+            core::CreateSchema(db);
+            core::CreateWorkTables(db);
+            return;
+        }
         const QString path = m_env->dataFolder() + QStringLiteral("fw.db");
         core::CreateDatabaseFile(path);
         core::CreateWorkTables(platform::data::openDatabase(path));
@@ -66,6 +77,8 @@ private Q_SLOTS:
     void cleanup()
     {
         platform::data::closeDatabase();
+        testserver::dropSchema(m_schema);
+        m_schema.clear();
         m_env.reset();
         resetAppState();
     }
@@ -76,7 +89,8 @@ private Q_SLOTS:
             34, 35, 36, 38, 39, 40, 41, 42, 43, 45, 47, 49, 50, 51, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 68,
             69, 70};
         QCOMPARE(statements.size(), 52);
-        const QString marker = QStringLiteral("20100'1");
+        // a server compares a text with a month number strictly: there the marker is a number's text
+        const QString marker = testserver::wanted() ? QStringLiteral("201001") : QStringLiteral("20100'1");
         for (int caseNo = -1; caseNo <= 71; ++caseNo) {
             const bool dates = caseNo == 45 || caseNo == 66;
             const SqlStatement st = dates ? GetSql(caseNo, QStringLiteral("2010-01-05"), QStringLiteral("2010-12-31"))

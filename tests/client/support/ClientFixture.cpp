@@ -7,6 +7,7 @@
 #include "lib/AllClass.h"
 #include "lib/FileBase.h"
 #include "platform/base/Paths.h"
+#include "platform/data/Connection.h"
 #include "TestServer.h"
 
 #include <QtTest>
@@ -44,6 +45,13 @@ ClientFixture::~ClientFixture()
     m_dm.reset();
     testserver::dropSchema(m_serverSchema);
     m_env.reset();
+}
+
+QSqlDatabase ClientFixture::openConnection(const QString &name)
+{
+    const DatabaseChoice &choice = appState().Database;
+    return choice.server ? platform::data::openServerDatabase(choice.settings, name)
+                         : platform::data::openDatabase(TDM::DatabasePath(), name);
 }
 
 void ClientFixture::destroyDm()

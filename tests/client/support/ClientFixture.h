@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
@@ -48,6 +49,10 @@ public:
     TDM &dm() { return *m_dm; }
     QString dataFolder() const { return m_dataFolder; } // ends with '/'
     QString dbPath() const { return m_dataFolder + QStringLiteral("fw.db"); }
+
+    // Another connection to the fixture's database (the file, or the fixture's schema on the server), under `name`;
+    // close it with platform::data::closeDatabase(name).
+    static QSqlDatabase openConnection(const QString &name);
 
     // The data module on its own: destroyed (closing its connections), or made again over the same folder.
     void destroyDm();

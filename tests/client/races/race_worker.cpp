@@ -1,0 +1,117 @@
+// One workstation of a race: connects to the data folder's database as the client does, says "ready", waits for the
+// go file, then issues ids or saves new room codes and writes what it got, one line each.
+//   race_worker <data folder> <go file> ids <count>
+//   race_worker <data folder> <go file> codes <count>
+//   race_worker <data folder> <go file> internal <count>   (own room codes, the same internal codes)
+#include "TestEnvironment.h"
+
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "client/core/RecordHelpers.h"
+#include "client/tenancy/RoomRecords.h"
+#include "client/tenancy/ctr_baseinfo.h"
+#include "platform/base/Paths.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QThread>
+#include <QWidget>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void issueIds(int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QString::number(NextId(QStringLiteral("race")));
+    say(ids.join(QLatin1Char('\n')));
+}
+
+// Rooms whose codes are this worker's own and whose internal codes every worker tries: the internal code is
+// checked inside the save, as the room window does.
+void saveInternalCodes(int count, RecordingMessages &messages)
+{
+    platform::Dataset &list = *DM().cdsFw;
+    list.Open();
+    QWidget window;
+    Tclass_ctr_Baseinfo &ctr = GetCtrBaseinfo();
+    for (int i = 0; i < count; ++i) {
+        const QString code = QStringLiteral("W%1#%2").arg(QCoreApplication::applicationPid()).arg(i);
+        const QString internal = QStringLiteral("N%1").arg(i);
+        ctr.AddRow(list, nullptr, rooms::kRoomFlag, &window, false);
+        list.FieldByName(QStringLiteral("code")).SetValue(code);
+        list.FieldByName(QStringLiteral("dxze")).SetValue(internal);
+        const int before = messages.texts().size();
+        if (ctr.SaveRow(rooms::kRoomFlag, list, code, QString(), rooms::kRoomLabel, &window, false,
+                [&] { return rooms::CheckInternalCodeFree(internal, true, QString()); })) {
+            say(QStringLiteral("saved ") + internal);
+        } else {
+            say(QStringLiteral("refused ") + internal + QLatin1Char(' ')
+                + messages.texts().mid(before).join(QLatin1Char('|')));
+            ctr.CancelRow(list, &window, false);
+        }
+    }
+}
+
+void saveCodes(int count, RecordingMessages &messages)
+{
+    platform::Dataset &rooms = *DM().cdsFw;
+    rooms.Open();
+    QWidget window;
+    Tclass_ctr_Baseinfo &ctr = GetCtrBaseinfo();
+    for (int i = 0; i < count; ++i) {
+        const QString code = QStringLiteral("R%1").arg(i);
+        ctr.AddRow(rooms, nullptr, 4, &window, false);
+        rooms.FieldByName(QStringLiteral("code")).SetValue(code);
+        const int before = messages.texts().size();
+        if (ctr.SaveRow(4, rooms, code, QString(), QStringLiteral("房屋信息"), &window, false)) {
+            say(QStringLiteral("saved ") + code);
+        } else {
+            const QStringList texts = messages.texts();
+            say(QStringLiteral("refused ") + code + QLatin1Char(' ') + texts.mid(before).join(QLatin1Char('|')));
+            ctr.CancelRow(rooms, &window, false);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5)
+        return 2;
+    try {
+        TestEnvironment env;
+        platform::paths::setDataFolder(args.at(1));
+        resetAppState();
+        TDM dm;
+        if (!dm.ConnectDatabase(QString()))
+            return 3;
+        say(QStringLiteral("ready"));
+        while (!QFile::exists(args.at(2)))
+            QThread::msleep(5);
+        const int count = args.at(4).toInt();
+        if (args.at(3) == QLatin1String("ids"))
+            issueIds(count);
+        else if (args.at(3) == QLatin1String("codes"))
+            saveCodes(count, env.messages());
+        else
+            saveInternalCodes(count, env.messages());
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
