@@ -5,6 +5,7 @@
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
 #include "platform/process/Process.h"
@@ -39,6 +40,16 @@ qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
     const QString name = tableName.trimmed();
     platform::Transaction tx(db);
     QSqlQuery q(db);
+    // one workstation at a time per table, until its transaction ends
+    const QString lock = platform::data::lockKeySql(platform::data::engineOf(db));
+    if (!lock.isEmpty()) {
+        q.prepare(lock);
+        q.addBindValue(0);
+        q.addBindValue(int(qChecksum(name.toLower().toUtf8())));
+        if (!q.exec())
+            throw platform::SqlError(
+                QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
+    }
     q.prepare(QStringLiteral("insert into maxvalue(tablename, id) "
                              "select ?, coalesce(max(id), 0) + 1 from maxvalue where tablename = ?"));
     q.addBindValue(name);
@@ -46,7 +57,8 @@ qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
     if (!q.exec())
         throw platform::SqlError(
             QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
-    q.prepare(QStringLiteral("select id from maxvalue where rowid = last_insert_rowid()"));
+    q.prepare(QStringLiteral("select max(id) from maxvalue where tablename = ?"));
+    q.addBindValue(name);
     if (!q.exec() || !q.next())
         throw platform::SqlError(
             QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());

@@ -764,7 +764,7 @@ VALUES ('', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 
 // The one definition above is written with SQLite's types. A server takes the same tables with its own: texts that
 // compare without regard to case (citext), ids and whole numbers as bigint, money and amounts as numeric(19,4) as
-// the original's currency type, the late-fee rates as double precision, dates as the same ISO texts.
+// the original's currency type, the late-fee rates as double precision, dates as the same ISO texts (typed as text domains).
 QString serverScript(const QString &script)
 {
     QString out = script;
@@ -774,8 +774,8 @@ QString serverScript(const QString &script)
         {R"(\bINTEGER\b)", "bigint"},
         {R"(\b(znl|khbh) REAL\b)", "\\1 double precision"},
         {R"(\bREAL\b)", "numeric(19,4)"},
-        {R"(\bDATETIME\b)", "text"},
-        {R"(\bDATE\b)", "text"},
+        {R"(\bDATETIME\b)", "datetime_text"},
+        {R"(\bDATE\b)", "date_text"},
         {R"(\bTEXT\b)", "text"},
         {R"(CREATE INDEX IF NOT EXISTS temp\.)", "CREATE INDEX IF NOT EXISTS "},
     };
@@ -805,8 +805,11 @@ void execScript(const QSqlDatabase &db, const char *script)
 void CreateSchema(const QSqlDatabase &db)
 {
     platform::Transaction transaction(db);
-    if (platform::data::engineOf(db) == platform::data::Engine::Postgres)
+    if (platform::data::engineOf(db) == platform::data::Engine::Postgres) {
         execScript(db, "CREATE EXTENSION IF NOT EXISTS citext");
+        // date texts keep their kind, so that what is written to them is normalised as on the file
+        execScript(db, "CREATE DOMAIN date_text AS text; CREATE DOMAIN datetime_text AS text");
+    }
     execScript(db, kFileScript);
     execScript(db, kSeedScript);
     transaction.commit();

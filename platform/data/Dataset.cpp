@@ -1,4 +1,5 @@
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 
 #include "platform/base/Error.h"
 #include "platform/base/FloatText.h"
@@ -48,7 +49,10 @@ QString quoted(const QString &identifier)
 // A column default as the database would store it; expressions (CURRENT_TIMESTAMP ...) stay to the database.
 QVariant parseDefault(const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // a server names the default's type: '月交租'::citext, 0::bigint
+    static const QRegularExpression typed(QStringLiteral("::[a-z_ ()0-9,]+$"));
+    t.remove(typed);
     if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
         return {};
     bool ok = false;
@@ -513,7 +517,17 @@ const Dataset::TableInfo &Dataset::tableInfo()
     auto info = std::make_unique<TableInfo>();
     info->table = table;
     QSqlQuery q(Database());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+    // per column: its name, its declared type, NOT NULL, its default (a server's date texts carry their type as a
+    // domain)
+    const bool server = data::engineOf(Database()) == data::Engine::Postgres;
+    if (server) {
+        q.prepare(QStringLiteral("select ordinal_position, column_name, coalesce(domain_name, data_type), "
+                                 "case when is_nullable = 'NO' then 1 else 0 end, column_default "
+                                 "from information_schema.columns where table_schema = current_schema() "
+                                 "and lower(table_name) = lower(?) order by ordinal_position"));
+        q.addBindValue(table);
+    }
+    if (!(server ? q.exec() : q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)))))
         throw SqlError(q.lastError().text());
     while (q.next()) {
         TableInfo::Column c;
