@@ -4,7 +4,10 @@
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/Money.h"
+#include "lib/AllClass.h"
+#include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/report/Format.h"
 
@@ -57,6 +60,20 @@ private:
     QList<std::pair<const char *, QVariant>> m_values;
 };
 
+// Locks the bill until the transaction ends, so another workstation paying it waits, and refuses it when it was
+// paid (or deleted) meanwhile.
+void LockUnpaidBill(const QVariant &billId)
+{
+    platform::Dataset bill;
+    GetAllClass().DataType().OpenSql(QStringLiteral("select isover from cb where id=?")
+            + platform::data::lockRowsSql(platform::data::currentEngine()),
+        bill, {billId});
+    if (bill.IsEmpty())
+        throw platform::AppError(QStringLiteral("该账单已经被删除,请刷新后再收费!"));
+    if (bill.FieldByName(QStringLiteral("isover")).AsInteger() != 0)
+        throw platform::AppError(QStringLiteral("该账单已经收费,不能重复收费,请核对!"));
+}
+
 } // namespace
 
 SqlStatement UnpaidBillsSql()
@@ -83,6 +100,8 @@ void RecordPayment(platform::Dataset &bill, const QString &operatorName, double 
     RowSnapshot before(bill, {"oprman_sf", "isover", "yskye", "qfday", "clientflag"});
     try {
         platform::Transaction transaction;
+        // another workstation may be paying the same bill: the first one's payment lands, the second is refused
+        LockUnpaidBill(field(bill, "id"));
         if (paidUntil.isValid()) {
             const QString date = paidUntil.toString(Qt::ISODate);
             ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"), {date, roomId});

@@ -6,6 +6,7 @@
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
 
@@ -27,6 +28,30 @@ const QString kUnpaid = QStringLiteral("select * from cb where isover = 0 and is
     GetAllClass().FileBase().LogErrorAndRaise(sql);
 }
 
+const QString kOneReadingPerMonth
+    = QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！");
+
+// Inside the write transaction: locks the room, so another workstation's reading of it waits until this transaction
+// ends, then tells whether the room already has a current bill of the month.
+bool LockRoomMonth(const QSqlDatabase &db, qint64 roomId, int month)
+{
+    const QString lockSql = QStringLiteral("select id from baseinfo where flag = 4 and id = ?")
+        + platform::data::lockRowsSql(platform::data::engineOf(db));
+    QSqlQuery lock(db);
+    lock.prepare(lockSql);
+    lock.addBindValue(roomId);
+    if (!lock.exec())
+        raise(lock, lockSql);
+    const QString readSql = QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?");
+    QSqlQuery read(db);
+    read.prepare(readSql);
+    read.addBindValue(month);
+    read.addBindValue(roomId);
+    if (!read.exec())
+        raise(read, readSql);
+    return read.next();
+}
+
 } // namespace
 
 void OpenUnpaidBills(platform::Dataset &bills)
@@ -36,9 +61,11 @@ void OpenUnpaidBills(platform::Dataset &bills)
 
 void OpenUnpaidBillsMatching(platform::Dataset &bills, const QString &roomCode, const QString &internalCode)
 {
+    const platform::data::Engine engine = platform::data::engineOf(bills.Database());
     GetAllClass().DataType().OpenSql(kUnpaid
-            + QStringLiteral(" and instr(lower(coalesce(fw_code, '')), lower(?)) > 0"
-                             " and instr(lower(coalesce(fwcode, '')), lower(?)) > 0"),
+            + QStringLiteral(" and %1 > 0 and %2 > 0")
+                  .arg(platform::data::containsAtSql(engine, QStringLiteral("coalesce(fw_code, '')"), QStringLiteral("?")),
+                      platform::data::containsAtSql(engine, QStringLiteral("coalesce(fwcode, '')"), QStringLiteral("?"))),
         bills, {roomCode, internalCode});
 }
 
@@ -85,6 +112,8 @@ bool RefreshReadingContext(platform::Dataset &bills, Tclass_ctr_CB &engine)
 qint64 PostBillRow(const QSqlDatabase &db, BillRow &row, const RoomDateMove &move, bool stamp)
 {
     platform::Transaction tx(db);
+    if (LockRoomMonth(db, row.fw_id, row.thismonth))
+        throw platform::AppError(kOneReadingPerMonth);
     row.id = NextIdOn(db, QStringLiteral("cb"));
     if (stamp)
         row.clientflag = QStringLiteral("6666666666");
@@ -144,7 +173,7 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
     if (kind == EditKind::New
         && data.HasRows(QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?"), scratch,
             {month, roomId})) {
-        box(QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！"));
+        box(kOneReadingPerMonth);
         return false;
     }
 
@@ -165,6 +194,11 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
     const QSqlDatabase db = bills.Database();
     const bool isNew = bills.FieldByName(QStringLiteral("id")).IsNull();
     platform::Transaction tx(db);
+    // the check above again, now that no other workstation can read the room until this one is done
+    if (kind == EditKind::New && LockRoomMonth(db, roomId, month)) {
+        box(kOneReadingPerMonth);
+        return false;
+    }
     try {
         if (isNew)
             bills.FieldByName(QStringLiteral("id")).SetValue(NextIdOn(db, QStringLiteral("cb")));

@@ -4,6 +4,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckInCharge.h"
+#include "client/tenancy/RoomRecords.h"
 #include "client/core/PaymentType.h"
 #include "client/tenancy/TenancyRows.h"
 #include "lib/AllClass.h"
@@ -227,7 +228,9 @@ bool CommitCheckIn(platform::Dataset &t)
     return tenancy::CommitWithRow(t, QStringLiteral("入住登记没有完成,所有数据保持原样!"), [&t, &start] {
         const QVariant roomId = t.FieldByName(QStringLiteral("fw_id")).Value();
         const QString roomCode = Text(t, "fw_code");
-        // another workstation may have let the room since the rooms window looked
+        // another workstation may have let the room since the rooms window looked; one that is letting it now
+        // finishes first
+        rooms::LockRoom(roomId);
         if (!IsRoomVacant(roomId.toString()))
             throw platform::AppError(roomCode + QStringLiteral("房号已出租,请核对!"));
         ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10=1, expand5=?, zjyxq=? where flag=4 and id=?"),

@@ -8,6 +8,7 @@
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
 
@@ -217,6 +218,14 @@ bool RoomMayCheckOut(platform::Dataset &rooms)
         return false;
     }
     return true;
+}
+
+void LockRoom(const QVariant &roomId)
+{
+    platform::Dataset lock;
+    GetAllClass().DataType().OpenSql(QStringLiteral("select id from baseinfo where flag=4 and id=?")
+            + platform::data::lockRowsSql(platform::data::currentEngine()),
+        lock, {roomId});
 }
 
 // --- Batch creation ----------------------------------------------------------------------------------------------

@@ -83,6 +83,9 @@ bool RoomMayBeDeleted(platform::Dataset &rooms);
 bool RoomMayCheckIn(platform::Dataset &rooms);
 // The current room may be checked out: there is one and it is let.
 bool RoomMayCheckOut(platform::Dataset &rooms);
+// Inside the current write transaction: another workstation's check-in or reading of the room waits until this
+// transaction ends, so what is read of the room from here on stays true until the writes land. Raises SqlError.
+void LockRoom(const QVariant &roomId);
 
 // --- Batch creation ----------------------------------------------------------------------------------------------
 

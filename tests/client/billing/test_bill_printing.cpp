@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 
 #include "client/billing/BillingWindows.h"
@@ -158,8 +159,8 @@ private Q_SLOTS:
     {
         TfrmPl_dysfd window;
         window.show();
-        QVERIFY(testsql::exec(QStringLiteral("create trigger refuse_ticks before update of isqdtf on cb "
-                                             "begin select raise(abort, 'refused'); end")));
+        QVERIFY(testsql::refuseWrites(
+            QStringLiteral("refuse_ticks"), QStringLiteral("cb"), QStringLiteral("update of isqdtf")));
         click(&window, "BitBtn1");
         QCOMPARE(messages().size(), 1);
         QVERIFY2(

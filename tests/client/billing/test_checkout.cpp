@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 
 #include "client/billing/BillingWindows.h"
@@ -468,18 +469,17 @@ private Q_SLOTS:
         unchanged();
 
         QVERIFY(testsql::exec(QStringLiteral("update cb set isover = 1 where id = 40")));
-        QVERIFY(testsql::exec(QStringLiteral("create temp trigger tf_full before insert on tf begin "
-                                             "select raise(abort, 'disk full'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("tf_full"), QStringLiteral("tf"), QStringLiteral("insert")));
         messages().clear();
         click(window, "BitBtn1");
         QCOMPARE(messages().texts().size(), 1);
         QVERIFY2(
             messages().texts().first().startsWith(text("退房处理没有完成")), qPrintable(messages().texts().first()));
-        QVERIFY(messages().texts().first().contains(QStringLiteral("disk full")));
+        QVERIFY(messages().texts().first().contains(QStringLiteral("refused")));
         QCOMPARE(DM().cdsTf->FieldByName(QStringLiteral("wyj")).AsFloat(), 300.0);
         unchanged();
 
-        QVERIFY(testsql::exec(QStringLiteral("drop trigger tf_full")));
+        QVERIFY(testsql::allowWrites(QStringLiteral("tf_full"), QStringLiteral("tf")));
         messages().clear();
         click(window, "BitBtn1");
         QTRY_VERIFY(!alive);

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 
 #include "client/billing/BillingWindows.h"
@@ -353,8 +354,7 @@ private Q_SLOTS:
         Bill bill {1, 9010, QStringLiteral("A#101")};
         bill.outstanding = 100;
         addBill(bill);
-        QVERIFY(testsql::exec(QStringLiteral(
-            "create trigger refuse before update of ssje on cb begin select raise(abort, 'refused'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("cb"), QStringLiteral("update of ssje")));
 
         TfrmSf2 *w = openWindow<TfrmSf2>();
         QVERIFY(w);
@@ -546,8 +546,7 @@ private Q_SLOTS:
         Bill a {1, 9010, QStringLiteral("A#101")};
         a.paid = false;
         addBill(a);
-        QVERIFY(testsql::exec(
-            QStringLiteral("create trigger refuse before insert on dx begin select raise(abort, 'disk full'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("dx"), QStringLiteral("insert")));
 
         TfrmDx *w = openWindow<TfrmDx>();
         QVERIFY(w);

@@ -1,6 +1,10 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "Workstations.h"
 
+#include "client/billing/PaymentData.h"
+#include "client/billing/ReadingStore.h"
 #include "client/billing/uSf.h"
 #include "client/billing/uSf1.h"
 #include "client/billing/uSf_sub.h"
@@ -8,6 +12,8 @@
 #include "client/core/DataModule.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
+#include "platform/base/Error.h"
+#include "platform/messages/Messages.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/data/Dataset.h"
@@ -43,6 +49,29 @@ QVariant value(const char *table, int id, const char *column)
 {
     return testsql::scalar(
         QStringLiteral("select %1 from %2 where id = ?").arg(QLatin1String(column), QLatin1String(table)), {id});
+}
+
+// Another workstation collecting bill 40 in full: the bill opened for payment, then the payment recorded.
+workstations::Job payJob()
+{
+    return {[](const QStringList &args) {
+                appState().OperatorName = args.value(0);
+                platform::Dataset &bills = *DM().cdsCb;
+                OpenUnpaidBills(bills);
+                if (!bills.Locate(QStringLiteral("id"), 40))
+                    throw platform::AppError(QStringLiteral("bill 40 is not listed"));
+                bills.Edit();
+                bills.FieldByName(QStringLiteral("ssje")).SetValue(1794.5);
+            },
+        [] {
+            try {
+                payments::RecordPayment(*DM().cdsCb, appState().OperatorName, 0);
+                return true;
+            } catch (const platform::AppError &e) {
+                platform::messages().messageBox(e.message());
+                return false;
+            }
+        }};
 }
 
 } // namespace
@@ -131,6 +160,40 @@ private Q_SLOTS:
         QCOMPARE(value("cb", 41, "qfday").toInt(), 1);
         QCOMPARE(value("cb", 41, "znj").toDouble(), 0.3);
         QCOMPARE(value("cb", 41, "ysje").toDouble(), 320.3);
+    }
+
+    // Two workstations take the payment of the same bill at the same moment: one records it, the other is told it
+    // is paid; the bill is paid once, by the first.
+    void twoWorkstationsPayingTheSameBill()
+    {
+        const QList<workstations::Outcome> outcomes = workstations::race(
+            m_fx->dataFolder(), QStringLiteral("pay"), {{QStringLiteral("甲")}, {QStringLiteral("乙")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const workstations::Outcome &o : outcomes)
+            QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QCOMPARE(int(outcomes[0].succeeded) + int(outcomes[1].succeeded), 1);
+        const workstations::Outcome &refused = outcomes[0].succeeded ? outcomes[1] : outcomes[0];
+        QCOMPARE(refused.messages, QStringList {QStringLiteral("该账单已经收费,不能重复收费,请核对!")});
+        QCOMPARE(value("cb", 40, "isover").toInt(), 1);
+        QCOMPARE(value("cb", 40, "oprman_sf").toString(),
+            outcomes[0].succeeded ? QStringLiteral("甲") : QStringLiteral("乙"));
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from cb")).toInt(), 2);
+        QCOMPARE(value("cb", 41, "isover").toInt(), 0);
+        QCOMPARE(value("client_into", 30, "zjyxq_zx").toString(), QStringLiteral("2026-04-01"));
+        QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-04-01"));
+    }
+
+    // A bill paid on another workstation since the list was opened is not paid again.
+    void aBillPaidElsewhereIsRefused()
+    {
+        openPayment(40);
+        QVERIFY(testsql::exec(QStringLiteral("update cb set isover = 1, oprman_sf = '乙' where id = 40")));
+        typeReceived(1000);
+        click(m_dialog.get(), "btnOk");
+        QCOMPARE(messages(), QStringList {QStringLiteral("收费没有完成,数据没有保存!\n该账单已经收费,不能重复收费,请核对!")});
+        QCOMPARE(value("cb", 40, "oprman_sf").toString(), QStringLiteral("乙"));
+        QCOMPARE(value("cb", 40, "ssje").toDouble(), 1794.5);
+        QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-03-01"));
     }
 
     void badLateFeeSettingsPostNothing()
@@ -230,8 +293,8 @@ private Q_SLOTS:
     void aFailingPaymentChangesNothing()
     {
         // the bill's own update, the last statement of the payment, is refused
-        QVERIFY(testsql::exec(QStringLiteral("create trigger refuse_payment before update on cb when new.isover = 1 "
-                                             "begin select raise(abort, 'refused'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse_payment"), QStringLiteral("cb"), QStringLiteral("update"),
+            QStringLiteral("new.isover = 1")));
         openPayment(40);
         typeReceived(1000);
         click(m_dialog.get(), "btnOk");
@@ -248,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(value("client_into", 30, "zjyxq_zx").toString(), QStringLiteral("2026-03-01"));
 
         // once the fault is gone the same payment goes through
-        QVERIFY(testsql::exec(QStringLiteral("drop trigger refuse_payment")));
+        QVERIFY(testsql::allowWrites(QStringLiteral("refuse_payment"), QStringLiteral("cb")));
         m_fx->env().messages().clear();
         click(m_dialog.get(), "btnOk");
         QCOMPARE(messages(), QStringList());
@@ -340,5 +403,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PaymentsTest)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("pay"), payJob()}}))
+        return *code;
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PaymentsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_payments.moc"

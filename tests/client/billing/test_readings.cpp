@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 
 #include "client/billing/BatchReading.h"
@@ -159,7 +160,7 @@ private Q_SLOTS:
 
     void failedPostLeavesRoomDate()
     {
-        QVERIFY(exec("create trigger refuse_cb before insert on cb begin select raise(abort, 'refused'); end"));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse_cb"), QStringLiteral("cb"), QStringLiteral("insert")));
         auto w = newMarchReading(112, 2150);
         w->findChild<QPushButton *>("btnSave")->click();
         QVERIFY(!messages().texts().isEmpty());

@@ -1,7 +1,10 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
+#include "Workstations.h"
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
+#include "client/core/RecordHelpers.h"
 #include "client/core/DataModule.h"
 #include "client/core/uPreView.h"
 #include "client/tenancy/CheckIn.h"
@@ -12,6 +15,7 @@
 #include "client/tenancy/uRz2.h"
 #include "lib/FormBase.h"
 #include "platform/bound/BoundNumberEdit.h"
+#include "platform/base/Clock.h"
 #include "platform/data/Dataset.h"
 
 #include <QApplication>
@@ -46,6 +50,26 @@ const char *const kFixture[] = {
     "insert into tf (id, fw_id, tfdate, rskd, lskd, dbkd, mqkd) values (201, 100, '2023-12-31', 11, 22, 33, 44)",
     "insert into baseinfo (id, flag, main_tree, expand11) values (120, 27, 100, 0)",
 };
+
+// Another workstation checking room JQ#101 in for the tenant given: the pending row as the window prepares it,
+// then "确定".
+workstations::Job checkInJob()
+{
+    return {[](const QStringList &args) {
+                appState().OperatorName = args.value(1);
+                platform::Dataset &t = *DM().cdsClient_into;
+                ReopenQuery(t);
+                checkin::AppendNewTenancy(t, NextId(QStringLiteral("client_into")), QDate(2024, 3, 10),
+                    QStringLiteral("15"));
+                checkin::FillFromRoom(t, {QStringLiteral("100"), QStringLiteral("JQ#101"), QStringLiteral("JQ101"),
+                                             QString::fromUtf8("一区管理处")});
+                checkin::ApplyFirstCharge(t);
+                checkin::ApplyRentDates(t);
+                t.FieldByName(QStringLiteral("kh_id")).SetValue(args.value(0));
+                t.FieldByName(QStringLiteral("zkhname")).SetValue(args.value(1));
+            },
+        [] { return checkin::CommitCheckIn(*DM().cdsClient_into); }};
+}
 
 } // namespace
 
@@ -205,8 +229,7 @@ private Q_SLOTS:
     // confirmed again once the cause is gone.
     void failedCheckInLeavesTheRoomVacant()
     {
-        QVERIFY(testsql::exec(QStringLiteral(
-            "create trigger refuse_tenancy before insert on client_into begin select raise(abort, 'disk full'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse_tenancy"), QStringLiteral("client_into"), QStringLiteral("insert")));
         QPointer<TfrmRz> window = openCheckIn();
         QVERIFY(window);
         chooseTenant();
@@ -223,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(scalar("select expand8 from baseinfo where id=110").toInt(), 0);
         QCOMPARE(scalar("select expand11 from baseinfo where id=120").toInt(), 0);
 
-        QVERIFY(testsql::exec(QStringLiteral("drop trigger refuse_tenancy")));
+        QVERIFY(testsql::allowWrites(QStringLiteral("refuse_tenancy"), QStringLiteral("client_into")));
         window->btnOkClick();
         QCOMPARE(scalar("select count(*) from client_into where zkhname=?", {s("李明")}).toInt(), 1);
         QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 1);
@@ -403,12 +426,34 @@ private Q_SLOTS:
         QCOMPARE(rows.RecordCount(), 1);
     }
 
+    // Two workstations confirm a check-in of the same vacant room at the same moment: one lets it, the other is
+    // told it is let, and the room has one current tenancy and one linked tenant.
+    void twoWorkstationsCheckingInTheSameRoom()
+    {
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, name, expand8) values (111, 2, ?, 0)"), {s("王芳")}));
+        const QList<workstations::Outcome> outcomes = workstations::race(m_fx->dataFolder(), QStringLiteral("check-in"),
+            {{QStringLiteral("110"), s("李明")}, {QStringLiteral("111"), s("王芳")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const workstations::Outcome &o : outcomes)
+            QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QCOMPARE(int(outcomes[0].succeeded) + int(outcomes[1].succeeded), 1);
+        const workstations::Outcome &refused = outcomes[0].succeeded ? outcomes[1] : outcomes[0];
+        QCOMPARE(refused.messages.size(), 1);
+        QVERIFY2(refused.messages.first().endsWith(s("JQ#101房号已出租,请核对!")), qPrintable(refused.messages.first()));
+        const QString winner = outcomes[0].succeeded ? s("李明") : s("王芳");
+        QCOMPARE(scalar("select count(*) from client_into").toInt(), 1);
+        QCOMPARE(scalar("select zkhname from client_into where fw_id=100 and istrue=1").toString(), winner);
+        QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 1);
+        QCOMPARE(scalar("select count(*) from baseinfo where flag=2 and expand8=100").toInt(), 1);
+        QCOMPARE(scalar("select name from baseinfo where flag=2 and expand8=100").toString(), winner);
+    }
+
     void supplementaryPaymentLandsWholeOrNotAtAll()
     {
         seedTenancies();
-        QVERIFY(
-            testsql::exec(QStringLiteral("create trigger refuse_instalment before insert on baseinfo when new.flag=116 "
-                                         "begin select raise(abort, 'disk full'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse_instalment"), QStringLiteral("baseinfo"), QStringLiteral("insert"),
+            QStringLiteral("new.flag=116")));
         appState().FunctionNo = 205;
         auto *window = new TfrmRz2;
         window->show();
@@ -425,5 +470,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CheckInTest)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("check-in"), checkInJob()}}))
+        return *code;
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    CheckInTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_checkin.moc"

@@ -1,0 +1,53 @@
+#include "RefusedWrites.h"
+
+#include "platform/data/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace testsql {
+
+namespace {
+
+bool onServer()
+{
+    return platform::data::currentEngine() == platform::data::Engine::Postgres;
+}
+
+// Statements that define things are run as they stand: a server does not prepare them.
+bool define(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (q.exec(sql))
+        return true;
+    qWarning("statement failed: %s -- %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+} // namespace
+
+bool refuseWrites(const QString &name, const QString &table, const QString &event, const QString &condition)
+{
+    if (!onServer()) {
+        const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when ") + condition;
+        return define(QStringLiteral("create trigger %1 before %2 on %3%4 begin select raise(abort, 'refused'); end")
+                .arg(name, event, table, when));
+    }
+    const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(condition);
+    return define(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                               "$$ begin raise exception 'refused'; end $$")
+                   .arg(name))
+        && define(QStringLiteral("create trigger %1 before %2 on %3 for each row%4 execute function %1()")
+                .arg(name, event, table, when));
+}
+
+bool allowWrites(const QString &name, const QString &table)
+{
+    if (!onServer())
+        return define(QStringLiteral("drop trigger %1").arg(name));
+    return define(QStringLiteral("drop trigger %1 on %2").arg(name, table))
+        && define(QStringLiteral("drop function %1()").arg(name));
+}
+
+} // namespace testsql

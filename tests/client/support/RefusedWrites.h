@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// A write the database refuses, on either engine, so a test can show that an operation lands whole or not at all.
+namespace testsql {
+
+// From now on, every `event` ("insert", "update", "update of ssje") on the table fails with "refused" where the
+// condition on `new` holds (empty: always). Named so that allowWrites can take it away again.
+bool refuseWrites(const QString &name, const QString &table, const QString &event, const QString &condition = {});
+bool allowWrites(const QString &name, const QString &table);
+
+} // namespace testsql
