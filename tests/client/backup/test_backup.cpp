@@ -533,7 +533,9 @@ private Q_SLOTS:
             const QString target = file(QStringLiteral("b.jbk"));
             WaitPas worker(WaitPas::Backup, appState().Database.settings, dbPath(), target);
             QSqlQuery waiting;
-            QTRY_VERIFY_WITH_TIMEOUT(waiting.exec(QStringLiteral("select count(*) from pg_locks where not granted"))
+            QTRY_VERIFY_WITH_TIMEOUT(
+                waiting.exec(QStringLiteral(
+                    "select count(*) from pg_locks where not granted and relation = CAST('mon' AS regclass)"))
                     && waiting.next() && waiting.value(0).toInt() > 0,
                 10000);
 
@@ -694,7 +696,8 @@ private Q_SLOTS:
         }
         QCOMPARE(roomCodes(kept), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
         QCOMPARE(dataFolderLeftovers(), keptFiles);
-        QCOMPARE(filesIn(m_files->path()), QStringList({QStringLiteral("good.jbk"), QStringLiteral("good.jbk.sha256")}));
+        QCOMPARE(
+            filesIn(m_files->path()), QStringList({QStringLiteral("good.jbk"), QStringLiteral("good.jbk.sha256")}));
 
         // a second restore in the same second keeps both earlier files
         m_fx->createDm();
@@ -884,10 +887,10 @@ private Q_SLOTS:
         QTest::newRow("write version 3") << "readonly" << true << "只读" << QString();
         QTest::newRow("flipped byte, no") << "flipped" << false << "与校验文件 good.jbk.sha256 不符" << QString();
         QTest::newRow("flipped byte, yes") << "flipped" << true << "与校验文件 good.jbk.sha256 不符"
-                                          << "ROOM-NAME-B";
+                                           << "ROOM-NAME-B";
         QTest::newRow("no seal, no") << "unsealed" << false << "没有校验文件 good.jbk.sha256" << QString();
         QTest::newRow("no seal, yes") << "unsealed" << true << "没有校验文件 good.jbk.sha256"
-                                     << "ROOM-NAME-A";
+                                      << "ROOM-NAME-A";
         QTest::newRow("sealed") << "sealed" << false << QString() << "ROOM-NAME-A";
     }
     void restoreRefusesOrAsksForFilesItCannotTrust()
@@ -964,8 +967,8 @@ private Q_SLOTS:
             const QString name = QStringLiteral("test_restored");
             {
                 openOwn(name, dbPath());
-                QCOMPARE(testsql::scalar(QStringLiteral("select name from baseinfo where id = 1000"), {}, name)
-                             .toString(),
+                QCOMPARE(
+                    testsql::scalar(QStringLiteral("select name from baseinfo where id = 1000"), {}, name).toString(),
                     restoredName);
             }
             platform::data::closeDatabase(name);
