@@ -173,8 +173,8 @@ private Q_SLOTS:
     void stagingTakesRoomsDueWithPreviousReadings()
     {
         QCOMPARE(StageRoomsDue(201003), 1);
-        QCOMPARE(scalar("select fw_code || ':' || lsyl || ':' || ls || ':' || ydl from plcb").toString(),
-            QStringLiteral("A#101:100.0:100.0:2000.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select fw_code, lsyl, ls, ydl from plcb"), QStringLiteral(":")),
+            QStringLiteral("A#101:100:100:2000"));
         QCOMPARE(StageRoomsDue(201004), 0);
     }
 
@@ -198,8 +198,8 @@ private Q_SLOTS:
         QCOMPARE(StagedReadings(1).size(), 5);
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
-        QCOMPARE(scalar("select zj || ',' || cb_month || ',' || oprman_cb from cb where thismonth = 201003").toString(),
-            QStringLiteral("1782.0,03,操作员"));
+        QCOMPARE(testsql::row(QStringLiteral("select zj, cb_month, oprman_cb from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("1782,03,操作员"));
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
         const QStringList lines {
             QStringLiteral("第2条数据：A#101没抄表月份或抄表月份格式错误，处理失败"),
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, QStringLiteral(WORKBOOK_TEST_DATA "/readings_openpyxl.xlsx")), QString());
         QCOMPARE(messages().texts(QStringLiteral("box")).first(),
             QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
-        QCOMPARE(scalar("select upls || ',' || ls || ',' || zj from cb where thismonth = 201003").toString(),
-            QStringLiteral("100.0,112.0,1782.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select upls, ls, zj from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("100,112,1782"));
     }
 
     // A previous reading that is no number would bill the whole meter: the row is refused instead.
@@ -237,8 +237,8 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, path),
             QStringLiteral("第1条数据：A#101的") + appState().MeterNames[1]
                 + QStringLiteral("前刻度不是数字，处理失败"));
-        QCOMPARE(scalar("select lsyl || ',' || zj from cb where thismonth = 201003").toString(),
-            QStringLiteral("12.0,1782.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select lsyl, zj from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("12,1782"));
     }
 
     // The system's own export read back as it left: every staged room billed with no usage.
@@ -256,8 +256,8 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, path), QString());
         QCOMPARE(messages().texts(QStringLiteral("box")).first(),
             QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
-        QCOMPARE(scalar("select fw_code || ',' || lsyl || ',' || ydl from cb where thismonth = 201003").toString(),
-            QStringLiteral("A#101,0.0,0.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select fw_code, lsyl, ydl from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("A#101,0,0"));
     }
 
     void batchSaysWhenNothingWasRead()
@@ -291,9 +291,8 @@ private Q_SLOTS:
                      "(702, 101, 'A#101', '张三', 201003, 50, 20)"));
         const auto names = appState().MeterNames;
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 5, 0}, names), 1);
-        QCOMPARE(
-            scalar("select ycfx || ':' || lscy || ':' || fwlx || ':' || coalesce(rscy, 'none') from ycfx").toString(),
-            QStringLiteral("冷水异常用量:40.0:一室一厅:none"));
+        QCOMPARE(testsql::row(QStringLiteral("select ycfx, lscy, fwlx, rscy from ycfx"), QStringLiteral(":")),
+            QStringLiteral("冷水异常用量:40:一室一厅:NULL"));
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 40, 0, 0}, names), 0);
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 29, 0, 0}, names), 2);
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 0, 0, 0}, names), 0);
