@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "Workstations.h"
 
 #include "client/billing/BatchReading.h"
 #include "client/billing/UsageAnomaly.h"
@@ -11,9 +12,11 @@
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
 
 #include <xlsxwriter.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +25,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -75,6 +80,41 @@ QVariant billsOfMarch()
     return scalar("select count(*) from cb where thismonth = 201003");
 }
 
+// A new reading of A#101 for March 2010 in the monthly window, readings typed, not yet saved.
+std::unique_ptr<TfrmOperation> newMarchReading(double cold, double power)
+{
+    auto w = std::make_unique<TfrmOperation>();
+    w->show();
+    w->findChild<QPushButton *>("btnAdd")->click();
+    w->findChild<QSpinBox *>("seYear")->setValue(2010);
+    w->findChild<QSpinBox *>("seMonth")->setValue(3);
+    AppState &app = appState();
+    app.SelectedRoomId = QStringLiteral("101");
+    app.SelectedRoomCode = QStringLiteral("A#101");
+    app.SelectedRoomOffice = QStringLiteral("一处");
+    w->ApplyChosenRoom();
+    platform::Dataset &cb = *DM().cdsCb;
+    cb.FieldByName("ls").SetValue(cold);
+    cb.FieldByName("df").SetValue(power);
+    return w;
+}
+
+// A workstation with the March reading of A#101 typed in (cold water as given); saving it races.
+workstations::Job readJob()
+{
+    static std::unique_ptr<TfrmOperation> window;
+    return {[](const QStringList &args) {
+                appState().OperatorName = args.value(0);
+                window = newMarchReading(args.value(1).toDouble(), 2150);
+            },
+        [] {
+            window->findChild<QPushButton *>("btnSave")->click();
+            const bool saved = DM().cdsCb->state() == platform::Dataset::State::Browse;
+            window.reset(); // before the application goes
+            return saved;
+        }};
+}
+
 } // namespace
 
 class ReadingsTest : public QObject
@@ -86,24 +126,6 @@ private:
 
     RecordingMessages &messages() { return m_fx->env().messages(); }
 
-    // A new reading of A#101 for March 2010 in the monthly window, readings typed, not yet saved.
-    std::unique_ptr<TfrmOperation> newMarchReading(double cold, double power)
-    {
-        auto w = std::make_unique<TfrmOperation>();
-        w->show();
-        w->findChild<QPushButton *>("btnAdd")->click();
-        w->findChild<QSpinBox *>("seYear")->setValue(2010);
-        w->findChild<QSpinBox *>("seMonth")->setValue(3);
-        AppState &app = appState();
-        app.SelectedRoomId = QStringLiteral("101");
-        app.SelectedRoomCode = QStringLiteral("A#101");
-        app.SelectedRoomOffice = QStringLiteral("一处");
-        w->ApplyChosenRoom();
-        platform::Dataset &cb = *DM().cdsCb;
-        cb.FieldByName("ls").SetValue(cold);
-        cb.FieldByName("df").SetValue(power);
-        return w;
-    }
 
     // The batch window as an operator uses it: the chooser gives the workbook, the buttons import and review.
     QString importAndReview(TfrmOperation2 &w, const QString &path)
@@ -146,6 +168,25 @@ private Q_SLOTS:
         QCOMPARE(messages().texts().value(0),
             QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！"));
         QCOMPARE(billsOfMarch().toInt(), 1);
+    }
+
+    // Two workstations save the March reading of the same room at the same moment: one posts the bill, the other
+    // is told the month is read; the room's date moves once.
+    void twoWorkstationsReadingTheSameRoomAndMonth()
+    {
+        const QList<workstations::Outcome> outcomes = workstations::race(m_fx->dataFolder(), QStringLiteral("read"),
+            {{QStringLiteral("甲"), QStringLiteral("112")}, {QStringLiteral("乙"), QStringLiteral("120")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const workstations::Outcome &o : outcomes)
+            QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QCOMPARE(int(outcomes[0].succeeded) + int(outcomes[1].succeeded), 1);
+        const workstations::Outcome &refused = outcomes[0].succeeded ? outcomes[1] : outcomes[0];
+        QCOMPARE(refused.messages,
+            QStringList {QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！")});
+        QCOMPARE(billsOfMarch().toInt(), 1);
+        QCOMPARE(testsql::row(QStringLiteral("select oprman_cb, ls from cb where thismonth = 201003"), QStringLiteral(" ")),
+            outcomes[0].succeeded ? QStringLiteral("甲 112") : QStringLiteral("乙 120"));
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
     }
 
     void refusedReadingPostsNothing()
@@ -309,18 +350,26 @@ private Q_SLOTS:
                      "(701, 101, 'A#101', '张三', 201003, 60, 20)"));
         const QString second = QStringLiteral("second workstation");
         {
-            QSqlQuery other(platform::data::openDatabase(m_fx->dbPath(), second));
-            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            const QSqlDatabase otherDb = ClientFixture::openConnection(second);
+            platform::Transaction write(otherDb);
+            QSqlQuery other(otherDb);
             QVERIFY(other.exec(QStringLiteral("update baseinfo set expand5 = 1600 where id = 101")));
             QElapsedTimer timer;
             timer.start();
             QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 0, 0}, appState().MeterNames), 1);
             QVERIFY2(timer.elapsed() < 2000, "waited for the other workstation's write");
-            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         platform::data::closeDatabase(second);
     }
 };
 
-QTEST_MAIN(ReadingsTest)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("read"), readJob()}}))
+        return *code;
+    ReadingsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_readings.moc"
