@@ -60,7 +60,8 @@ QString row(const QString &sql, const QString &separator, const QVariantList &pa
         const QVariant value = q.value(i);
         bool number = false;
         const double asNumber = value.toDouble(&number);
-        const bool numeric = value.typeId() == QMetaType::Double || record.field(i).metaType().id() == QMetaType::Double;
+        const bool numeric
+            = value.typeId() == QMetaType::Double || record.field(i).metaType().id() == QMetaType::Double;
         if (value.isNull())
             texts << QStringLiteral("NULL");
         else if (numeric && number)

@@ -17,8 +17,8 @@
 #include "platform/base/Error.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/data/Dataset.h"
-#include "platform/messages/Messages.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/messages/Messages.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -125,8 +125,8 @@ workstations::Job checkOutJob()
 {
     return {[](const QStringList &args) {
                 appState().OperatorName = args.value(0);
-                checkout::StartSettlementRow(*DM().cdsTf, QString::number(kRoom), QStringLiteral("A#101"),
-                    text("一区管理处"));
+                checkout::StartSettlementRow(
+                    *DM().cdsTf, QString::number(kRoom), QStringLiteral("A#101"), text("一区管理处"));
             },
         [] {
             try {
@@ -467,8 +467,8 @@ private Q_SLOTS:
     {
         QVERIFY(addRoom(Room {}));
         QVERIFY(addBill(40, true));
-        const QList<workstations::Outcome> outcomes = workstations::race(
-            m_fx->dataFolder(), QStringLiteral("check-out"), {{text("甲")}, {text("乙")}});
+        const QList<workstations::Outcome> outcomes
+            = workstations::race(m_fx->dataFolder(), QStringLiteral("check-out"), {{text("甲")}, {text("乙")}});
         QCOMPARE(outcomes.size(), 2);
         for (const workstations::Outcome &o : outcomes)
             QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
@@ -476,7 +476,8 @@ private Q_SLOTS:
         const workstations::Outcome &refused = outcomes[0].succeeded ? outcomes[1] : outcomes[0];
         QCOMPARE(refused.messages, QStringList {text("A#101房号还没出租，请核对!")});
         QCOMPARE(scalar(QStringLiteral("select count(*) from tf")).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("select kdr from tf")).toString(), outcomes[0].succeeded ? text("甲") : text("乙"));
+        QCOMPARE(
+            scalar(QStringLiteral("select kdr from tf")).toString(), outcomes[0].succeeded ? text("甲") : text("乙"));
         QCOMPARE(scalar(QStringLiteral("select istrue from client_into where id = 30")).toInt(), 0);
         QCOMPARE(scalar(QStringLiteral("select expand10 from baseinfo where id = ?"), {kRoom}).toInt(), 0);
     }
@@ -596,8 +597,7 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (const auto code
-        = workstations::runIfStarted(app.arguments(), {{QStringLiteral("check-out"), checkOutJob()}}))
+    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("check-out"), checkOutJob()}}))
         return *code;
     CheckoutTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -357,7 +357,8 @@ private Q_SLOTS:
         Bill bill {1, 9010, QStringLiteral("A#101")};
         bill.outstanding = 100;
         addBill(bill);
-        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("cb"), QStringLiteral("update of ssje")));
+        QVERIFY(
+            testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("cb"), QStringLiteral("update of ssje")));
 
         TfrmSf2 *w = openWindow<TfrmSf2>();
         QVERIFY(w);

@@ -126,7 +126,6 @@ private:
 
     RecordingMessages &messages() { return m_fx->env().messages(); }
 
-
     // The batch window as an operator uses it: the chooser gives the workbook, the buttons import and review.
     QString importAndReview(TfrmOperation2 &w, const QString &path)
     {
@@ -184,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(refused.messages,
             QStringList {QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！")});
         QCOMPARE(billsOfMarch().toInt(), 1);
-        QCOMPARE(testsql::row(QStringLiteral("select oprman_cb, ls from cb where thismonth = 201003"), QStringLiteral(" ")),
+        QCOMPARE(
+            testsql::row(QStringLiteral("select oprman_cb, ls from cb where thismonth = 201003"), QStringLiteral(" ")),
             outcomes[0].succeeded ? QStringLiteral("甲 112") : QStringLiteral("乙 120"));
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
     }
@@ -239,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(StagedReadings(1).size(), 5);
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
-        QCOMPARE(testsql::row(QStringLiteral("select zj, cb_month, oprman_cb from cb where thismonth = 201003"), QStringLiteral(",")),
+        QCOMPARE(testsql::row(QStringLiteral("select zj, cb_month, oprman_cb from cb where thismonth = 201003"),
+                     QStringLiteral(",")),
             QStringLiteral("1782,03,操作员"));
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
         const QStringList lines {
@@ -262,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, QStringLiteral(WORKBOOK_TEST_DATA "/readings_openpyxl.xlsx")), QString());
         QCOMPARE(messages().texts(QStringLiteral("box")).first(),
             QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
-        QCOMPARE(testsql::row(QStringLiteral("select upls, ls, zj from cb where thismonth = 201003"), QStringLiteral(",")),
+        QCOMPARE(
+            testsql::row(QStringLiteral("select upls, ls, zj from cb where thismonth = 201003"), QStringLiteral(",")),
             QStringLiteral("100,112,1782"));
     }
 
@@ -297,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, path), QString());
         QCOMPARE(messages().texts(QStringLiteral("box")).first(),
             QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
-        QCOMPARE(testsql::row(QStringLiteral("select fw_code, lsyl, ydl from cb where thismonth = 201003"), QStringLiteral(",")),
+        QCOMPARE(testsql::row(
+                     QStringLiteral("select fw_code, lsyl, ydl from cb where thismonth = 201003"), QStringLiteral(",")),
             QStringLiteral("A#101,0,0"));
     }
 

@@ -121,8 +121,7 @@ private:
     }
     QString otherBill() const
     {
-        return testsql::row(
-            QStringLiteral("select ysje, ssje, yskye, isover, clientflag, cldate from cb where id = ?"),
+        return testsql::row(QStringLiteral("select ysje, ssje, yskye, isover, clientflag, cldate from cb where id = ?"),
             QStringLiteral("/"), {kOtherBill});
     }
 
