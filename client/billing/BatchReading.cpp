@@ -8,6 +8,7 @@
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsxWriter.h"
@@ -79,12 +80,13 @@ int StageRoomsDue(int month, const BatchProgress &progress)
     run(QStringLiteral("insert into plcb (ts, fw_id, fw_code, zkhname, glc, jzlx) "
                        "select ?, a.fw_id, a.fw_code, a.zkhname, b.expand30, a.jzlx from client_into a, baseinfo b "
                        "where a.fw_id = b.id and b.flag = 4 and a.istrue = 1 "
-                       "and cast(strftime('%Y%m', b.zjyxq) as integer) = ? "
-                       "and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is not null)"),
+                       "and %1 = ? "
+                       "and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is not null)")
+            .arg(platform::data::monthNumberSql(platform::data::currentEngine(), QStringLiteral("b.zjyxq"))),
         {month, month, month});
     QList<QPair<qint64, QString>> rooms;
     {
-        QSqlQuery q = run(QStringLiteral("select fw_id, jzlx from plcb order by rowid"));
+        QSqlQuery q = run(QStringLiteral("select fw_id, jzlx from plcb order by rid"));
         while (q.next())
             rooms.append({q.value(0).toLongLong(), q.value(1).toString()});
     }
@@ -120,7 +122,7 @@ int StageRoomsDue(int month, const BatchProgress &progress)
 
 qint64 LastStagedRowId()
 {
-    QSqlQuery q = run(QStringLiteral("select coalesce(max(rowid), 0) from plcb"));
+    QSqlQuery q = run(QStringLiteral("select coalesce(max(rid), 0) from plcb"));
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
@@ -128,7 +130,7 @@ void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &mete
 {
     const QStringList columns = BatchStagingColumns();
     QSqlQuery q
-        = run(QStringLiteral("select %1 from plcb where rowid > ? order by rowid").arg(columns.join(QLatin1Char(','))),
+        = run(QStringLiteral("select %1 from plcb where rid > ? order by rid").arg(columns.join(QLatin1Char(','))),
             {afterRowId});
     QList<QVariantList> rows;
     while (q.next()) {
@@ -177,7 +179,7 @@ platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const Bat
 QList<StagedReading> StagedReadings(qint64 afterRowId)
 {
     QSqlQuery q = run(QStringLiteral("select ts, fw_code, rsyl, lsyl, ydl, mqyl, rs, ls, df, mq from plcb "
-                                     "where rowid > ? order by rowid"),
+                                     "where rid > ? order by rid"),
         {afterRowId});
     QList<StagedReading> rows;
     while (q.next()) {

@@ -5,10 +5,12 @@
 #include "client/core/DataModule.h"
 #include "client/core/PaymentType.h"
 #include "client/core/RecordHelpers.h"
+#include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "lib/Money.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
@@ -274,6 +276,11 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const QVariantList entered = rowValues(tf);
     try {
         platform::Transaction tx(DM().cdsPublic->Database());
+        // another workstation may have checked the room out since this one chose it; one doing so now finishes first
+        rooms::LockRoom(roomId);
+        if (IsRoomVacant(roomId))
+            throw platform::AppError(tf.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("房号")
+                + QStringLiteral("还没出租，请核对!"));
         if (data().HasRows(
                 QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(), {roomId}))
             return CommitResult::UnpaidBills;

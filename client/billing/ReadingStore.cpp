@@ -229,7 +229,7 @@ QList<QPair<QString, double>> MonthlyUsage(
     if (!allowed.contains(column))
         return {};
     QString sql
-        = QStringLiteral("select cb_month, sum(coalesce(%1, 0)) as hj from cb where cb_year = ? and fw_code = ?")
+        = QStringLiteral("select min(cb_month), sum(coalesce(%1, 0)) as hj from cb where cb_year = ? and fw_code = ?")
               .arg(column);
     QVariantList params {year, roomCode};
     if (!allBills) {

@@ -165,7 +165,7 @@ void TfrmOperation2::progress(int done, int total)
 void TfrmOperation2::showStaged()
 {
     GetAllClass().DataType().OpenSql(
-        QStringLiteral("select rowid as rid, * from plcb where rowid > ? order by rowid"), *cdsStat, {m_shownAfter});
+        QStringLiteral("select * from plcb where rid > ? order by rid"), *cdsStat, {m_shownAfter});
     m_listOpen = true;
 }
 
@@ -239,6 +239,6 @@ void TfrmOperation2::DeleteStagedRow()
     if (!platform::messages().ask(QStringLiteral("是否要删除该信息?")))
         return;
     const qint64 rid = cdsStat->FieldByName(QStringLiteral("rid")).AsLargeInt();
-    GetAllClass().DataType().ExecSql(QStringLiteral("delete from plcb where rowid = ?"), *cdsStat, {rid});
+    GetAllClass().DataType().ExecSql(QStringLiteral("delete from plcb where rid = ?"), *cdsStat, {rid});
     showStaged();
 }

@@ -14,4 +14,10 @@ bool exec(const QString &sql, const QVariantList &params = {}, const QString &co
 // The first column of the first row; the text "<none>" when the statement fails or returns no row.
 QVariant scalar(const QString &sql, const QVariantList &params = {}, const QString &connection = {});
 
+// The first row's columns joined by `separator`, each read the same on either engine: a number in its shortest form
+// ("12", "3.5", whatever the column's decimals), a NULL as "NULL"; "<none>" when the statement fails or returns no
+// row. For checks that would otherwise build the text with || (which a server writes with the column's decimals).
+QString row(
+    const QString &sql, const QString &separator, const QVariantList &params = {}, const QString &connection = {});
+
 } // namespace testsql

@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "Workstations.h"
 
 #include "client/billing/BillingWindows.h"
 #include "client/billing/Checkout.h"
@@ -13,10 +14,13 @@
 #include "client/tenancy/uFw.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
+#include "platform/base/Error.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/messages/Messages.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -114,6 +118,24 @@ void selectRoom()
     app.SelectedRoomId = QString::number(kRoom);
     app.SelectedRoomCode = QStringLiteral("A#101");
     app.SelectedRoomOffice = text("一区管理处");
+}
+
+// A workstation with the check-out of A#101 worked out by the operator named; committing it races.
+workstations::Job checkOutJob()
+{
+    return {[](const QStringList &args) {
+                appState().OperatorName = args.value(0);
+                checkout::StartSettlementRow(
+                    *DM().cdsTf, QString::number(kRoom), QStringLiteral("A#101"), text("一区管理处"));
+            },
+        [] {
+            try {
+                return checkout::CommitCheckout(*DM().cdsTf) == checkout::CommitResult::Done;
+            } catch (const platform::AppError &e) {
+                platform::messages().messageBox(e.message());
+                return false;
+            }
+        }};
 }
 
 template <class Control> Control *control(QWidget *window, const char *name)
@@ -439,6 +461,27 @@ private Q_SLOTS:
 
     // Unpaid bills refuse the check-out; a statement that fails rolls the whole check-out back; the same window then
     // checks out with the row as entered.
+    // Two workstations check the same room out at the same moment: one does, the other is told the room is no
+    // longer let; one settlement is stored and the deposit refunded once.
+    void twoWorkstationsCheckingOutTheSameRoom()
+    {
+        QVERIFY(addRoom(Room {}));
+        QVERIFY(addBill(40, true));
+        const QList<workstations::Outcome> outcomes
+            = workstations::race(m_fx->dataFolder(), QStringLiteral("check-out"), {{text("甲")}, {text("乙")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const workstations::Outcome &o : outcomes)
+            QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QCOMPARE(int(outcomes[0].succeeded) + int(outcomes[1].succeeded), 1);
+        const workstations::Outcome &refused = outcomes[0].succeeded ? outcomes[1] : outcomes[0];
+        QCOMPARE(refused.messages, QStringList {text("A#101房号还没出租，请核对!")});
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tf")).toInt(), 1);
+        QCOMPARE(
+            scalar(QStringLiteral("select kdr from tf")).toString(), outcomes[0].succeeded ? text("甲") : text("乙"));
+        QCOMPARE(scalar(QStringLiteral("select istrue from client_into where id = 30")).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("select expand10 from baseinfo where id = ?"), {kRoom}).toInt(), 0);
+    }
+
     void refusedOrFailedCheckOutChangesNothing()
     {
         QVERIFY(addRoom(Room {}));
@@ -551,5 +594,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CheckoutTest)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("check-out"), checkOutJob()}}))
+        return *code;
+    CheckoutTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_checkout.moc"

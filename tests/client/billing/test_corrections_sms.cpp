@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/billing/BillingWindows.h"
 #include "client/billing/UntCosms.h"
@@ -230,6 +231,8 @@ private Q_SLOTS:
 
     void correctionRefusedWhileAnotherWorkstationWritesSaysSoPlainly()
     {
+        if (testserver::wanted())
+            QSKIP("the file's single writer lock; a server holds one row back and lets the rest through");
         addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
         addBill({1, 9010, QStringLiteral("A#101")});
         TfrmSf1 *w = openWindow<TfrmSf1>();
@@ -354,7 +357,8 @@ private Q_SLOTS:
         Bill bill {1, 9010, QStringLiteral("A#101")};
         bill.outstanding = 100;
         addBill(bill);
-        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("cb"), QStringLiteral("update of ssje")));
+        QVERIFY(
+            testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("cb"), QStringLiteral("update of ssje")));
 
         TfrmSf2 *w = openWindow<TfrmSf2>();
         QVERIFY(w);
@@ -523,8 +527,8 @@ private Q_SLOTS:
         QCOMPARE(form.value(QStringLiteral("Msg")), QStringLiteral("A#101张三你好,202603月费用350元,请缴纳&谢谢"));
         QCOMPARE(form.value(QStringLiteral("Password")), QStringLiteral("secret&1"));
         QCOMPARE(value(QStringLiteral("select count(*) from dx")).toInt(), 1);
-        QCOMPARE(value(QStringLiteral("select fbr || ' ' || fbrq || ' ' || ysje from dx")).toString(),
-            QStringLiteral("王会计 2026-03-15 350.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select fbr, fbrq, ysje from dx"), QStringLiteral(" ")),
+            QStringLiteral("王会计 2026-03-15 350"));
         QCOMPARE(value(QStringLiteral("select otherfy_dq from cb where id=1")).toInt(), 1);
         QVERIFY(value(QStringLiteral("select otherfy_dq from cb where id=2")).isNull());
 

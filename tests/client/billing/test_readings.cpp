@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "Workstations.h"
 
 #include "client/billing/BatchReading.h"
 #include "client/billing/UsageAnomaly.h"
@@ -11,9 +12,11 @@
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Transaction.h"
 
 #include <xlsxwriter.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +25,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -75,6 +80,41 @@ QVariant billsOfMarch()
     return scalar("select count(*) from cb where thismonth = 201003");
 }
 
+// A new reading of A#101 for March 2010 in the monthly window, readings typed, not yet saved.
+std::unique_ptr<TfrmOperation> newMarchReading(double cold, double power)
+{
+    auto w = std::make_unique<TfrmOperation>();
+    w->show();
+    w->findChild<QPushButton *>("btnAdd")->click();
+    w->findChild<QSpinBox *>("seYear")->setValue(2010);
+    w->findChild<QSpinBox *>("seMonth")->setValue(3);
+    AppState &app = appState();
+    app.SelectedRoomId = QStringLiteral("101");
+    app.SelectedRoomCode = QStringLiteral("A#101");
+    app.SelectedRoomOffice = QStringLiteral("一处");
+    w->ApplyChosenRoom();
+    platform::Dataset &cb = *DM().cdsCb;
+    cb.FieldByName("ls").SetValue(cold);
+    cb.FieldByName("df").SetValue(power);
+    return w;
+}
+
+// A workstation with the March reading of A#101 typed in (cold water as given); saving it races.
+workstations::Job readJob()
+{
+    static std::unique_ptr<TfrmOperation> window;
+    return {[](const QStringList &args) {
+                appState().OperatorName = args.value(0);
+                window = newMarchReading(args.value(1).toDouble(), 2150);
+            },
+        [] {
+            window->findChild<QPushButton *>("btnSave")->click();
+            const bool saved = DM().cdsCb->state() == platform::Dataset::State::Browse;
+            window.reset(); // before the application goes
+            return saved;
+        }};
+}
+
 } // namespace
 
 class ReadingsTest : public QObject
@@ -85,25 +125,6 @@ private:
     std::unique_ptr<ClientFixture> m_fx;
 
     RecordingMessages &messages() { return m_fx->env().messages(); }
-
-    // A new reading of A#101 for March 2010 in the monthly window, readings typed, not yet saved.
-    std::unique_ptr<TfrmOperation> newMarchReading(double cold, double power)
-    {
-        auto w = std::make_unique<TfrmOperation>();
-        w->show();
-        w->findChild<QPushButton *>("btnAdd")->click();
-        w->findChild<QSpinBox *>("seYear")->setValue(2010);
-        w->findChild<QSpinBox *>("seMonth")->setValue(3);
-        AppState &app = appState();
-        app.SelectedRoomId = QStringLiteral("101");
-        app.SelectedRoomCode = QStringLiteral("A#101");
-        app.SelectedRoomOffice = QStringLiteral("一处");
-        w->ApplyChosenRoom();
-        platform::Dataset &cb = *DM().cdsCb;
-        cb.FieldByName("ls").SetValue(cold);
-        cb.FieldByName("df").SetValue(power);
-        return w;
-    }
 
     // The batch window as an operator uses it: the chooser gives the workbook, the buttons import and review.
     QString importAndReview(TfrmOperation2 &w, const QString &path)
@@ -148,6 +169,26 @@ private Q_SLOTS:
         QCOMPARE(billsOfMarch().toInt(), 1);
     }
 
+    // Two workstations save the March reading of the same room at the same moment: one posts the bill, the other
+    // is told the month is read; the room's date moves once.
+    void twoWorkstationsReadingTheSameRoomAndMonth()
+    {
+        const QList<workstations::Outcome> outcomes = workstations::race(m_fx->dataFolder(), QStringLiteral("read"),
+            {{QStringLiteral("甲"), QStringLiteral("112")}, {QStringLiteral("乙"), QStringLiteral("120")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const workstations::Outcome &o : outcomes)
+            QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QCOMPARE(int(outcomes[0].succeeded) + int(outcomes[1].succeeded), 1);
+        const workstations::Outcome &refused = outcomes[0].succeeded ? outcomes[1] : outcomes[0];
+        QCOMPARE(refused.messages,
+            QStringList {QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！")});
+        QCOMPARE(billsOfMarch().toInt(), 1);
+        QCOMPARE(
+            testsql::row(QStringLiteral("select oprman_cb, ls from cb where thismonth = 201003"), QStringLiteral(" ")),
+            outcomes[0].succeeded ? QStringLiteral("甲 112") : QStringLiteral("乙 120"));
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
+    }
+
     void refusedReadingPostsNothing()
     {
         auto w = newMarchReading(99, 2150);
@@ -173,8 +214,8 @@ private Q_SLOTS:
     void stagingTakesRoomsDueWithPreviousReadings()
     {
         QCOMPARE(StageRoomsDue(201003), 1);
-        QCOMPARE(scalar("select fw_code || ':' || lsyl || ':' || ls || ':' || ydl from plcb").toString(),
-            QStringLiteral("A#101:100.0:100.0:2000.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select fw_code, lsyl, ls, ydl from plcb"), QStringLiteral(":")),
+            QStringLiteral("A#101:100:100:2000"));
         QCOMPARE(StageRoomsDue(201004), 0);
     }
 
@@ -198,8 +239,9 @@ private Q_SLOTS:
         QCOMPARE(StagedReadings(1).size(), 5);
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
-        QCOMPARE(scalar("select zj || ',' || cb_month || ',' || oprman_cb from cb where thismonth = 201003").toString(),
-            QStringLiteral("1782.0,03,操作员"));
+        QCOMPARE(testsql::row(QStringLiteral("select zj, cb_month, oprman_cb from cb where thismonth = 201003"),
+                     QStringLiteral(",")),
+            QStringLiteral("1782,03,操作员"));
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
         const QStringList lines {
             QStringLiteral("第2条数据：A#101没抄表月份或抄表月份格式错误，处理失败"),
@@ -221,8 +263,9 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, QStringLiteral(WORKBOOK_TEST_DATA "/readings_openpyxl.xlsx")), QString());
         QCOMPARE(messages().texts(QStringLiteral("box")).first(),
             QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
-        QCOMPARE(scalar("select upls || ',' || ls || ',' || zj from cb where thismonth = 201003").toString(),
-            QStringLiteral("100.0,112.0,1782.0"));
+        QCOMPARE(
+            testsql::row(QStringLiteral("select upls, ls, zj from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("100,112,1782"));
     }
 
     // A previous reading that is no number would bill the whole meter: the row is refused instead.
@@ -237,8 +280,8 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, path),
             QStringLiteral("第1条数据：A#101的") + appState().MeterNames[1]
                 + QStringLiteral("前刻度不是数字，处理失败"));
-        QCOMPARE(scalar("select lsyl || ',' || zj from cb where thismonth = 201003").toString(),
-            QStringLiteral("12.0,1782.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select lsyl, zj from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("12,1782"));
     }
 
     // The system's own export read back as it left: every staged room billed with no usage.
@@ -256,8 +299,9 @@ private Q_SLOTS:
         QCOMPARE(importAndReview(w, path), QString());
         QCOMPARE(messages().texts(QStringLiteral("box")).first(),
             QStringLiteral("数据导入完毕！\n读取 1 行，导入 1 行，跳过 0 行（第一列为空）。"));
-        QCOMPARE(scalar("select fw_code || ',' || lsyl || ',' || ydl from cb where thismonth = 201003").toString(),
-            QStringLiteral("A#101,0.0,0.0"));
+        QCOMPARE(testsql::row(
+                     QStringLiteral("select fw_code, lsyl, ydl from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("A#101,0,0"));
     }
 
     void batchSaysWhenNothingWasRead()
@@ -291,9 +335,8 @@ private Q_SLOTS:
                      "(702, 101, 'A#101', '张三', 201003, 50, 20)"));
         const auto names = appState().MeterNames;
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 5, 0}, names), 1);
-        QCOMPARE(
-            scalar("select ycfx || ':' || lscy || ':' || fwlx || ':' || coalesce(rscy, 'none') from ycfx").toString(),
-            QStringLiteral("冷水异常用量:40.0:一室一厅:none"));
+        QCOMPARE(testsql::row(QStringLiteral("select ycfx, lscy, fwlx, rscy from ycfx"), QStringLiteral(":")),
+            QStringLiteral("冷水异常用量:40:一室一厅:NULL"));
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 40, 0, 0}, names), 0);
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 29, 0, 0}, names), 2);
         QCOMPARE(RunAnomalyAnalysis(201003, {0, 0, 0, 0}, names), 0);
@@ -310,18 +353,26 @@ private Q_SLOTS:
                      "(701, 101, 'A#101', '张三', 201003, 60, 20)"));
         const QString second = QStringLiteral("second workstation");
         {
-            QSqlQuery other(platform::data::openDatabase(m_fx->dbPath(), second));
-            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            const QSqlDatabase otherDb = ClientFixture::openConnection(second);
+            platform::Transaction write(otherDb);
+            QSqlQuery other(otherDb);
             QVERIFY(other.exec(QStringLiteral("update baseinfo set expand5 = 1600 where id = 101")));
             QElapsedTimer timer;
             timer.start();
             QCOMPARE(RunAnomalyAnalysis(201003, {0, 30, 0, 0}, appState().MeterNames), 1);
             QVERIFY2(timer.elapsed() < 2000, "waited for the other workstation's write");
-            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         platform::data::closeDatabase(second);
     }
 };
 
-QTEST_MAIN(ReadingsTest)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("read"), readJob()}}))
+        return *code;
+    ReadingsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_readings.moc"

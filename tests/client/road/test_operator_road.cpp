@@ -121,12 +121,8 @@ private:
     }
     QString otherBill() const
     {
-        return testsql::scalar(
-            QStringLiteral(
-                "select ysje || '/' || ssje || '/' || yskye || '/' || isover || '/' || ifnull(clientflag, '')"
-                " || '/' || ifnull(cldate, '') from cb where id = ?"),
-            {kOtherBill})
-            .toString();
+        return testsql::row(QStringLiteral("select ysje, ssje, yskye, isover, clientflag, cldate from cb where id = ?"),
+            QStringLiteral("/"), {kOtherBill});
     }
 
     void addRoom();
@@ -439,6 +435,7 @@ void OperatorRoadTest::correctMarchBill()
 void OperatorRoadTest::collectPayment()
 {
     const QString neighbour = otherBill();
+    QVERIFY(neighbour != QStringLiteral("<none>"));
     QPointer<QWidget> payments = runAction("act_sf");
     QVERIFY(payments);
     WALK(clickRow(payments, "cxGrid3", "id", m_bill));

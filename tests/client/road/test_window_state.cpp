@@ -152,10 +152,10 @@ private Q_SLOTS:
         type(reading, "edtDf", QStringLiteral("2150"));
         press(reading, "btnSave");
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(scalar("select cb_year || '-' || cb_month || ' ' || lsyl || ' ' || ydl from cb "
-                        "where fw_id = 101 and thismonth = 201003")
-                     .toString(),
-            QStringLiteral("2010-03 12.0 150.0"));
+        QCOMPARE(testsql::row(QStringLiteral("select cb_year, cb_month, lsyl, ydl from cb "
+                                             "where fw_id = 101 and thismonth = 201003"),
+                     QStringLiteral(" ")),
+            QStringLiteral("2010 03 12 150"));
         QCOMPARE(scalar("select count(*) from cb where thismonth = 201004").toInt(), 0);
         // browsing again: the entry buttons are back, the input group is off
         QVERIFY(control<QPushButton>(reading, "btnAdd")->isEnabled());
@@ -173,8 +173,8 @@ private Q_SLOTS:
         type(reading, "edtDf", QStringLiteral("2010"));
         press(reading, "btnSave");
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(scalar("select df || ' ' || ydl || ' ' || cb_month from cb where id = 501").toString(),
-            QStringLiteral("2010.0 160.0 02"));
+        QCOMPARE(testsql::row(QStringLiteral("select df, ydl, cb_month from cb where id = 501"), QStringLiteral(" ")),
+            QStringLiteral("2010 160 02"));
     }
 
     // "编辑", then "收费": the payment re-reads the list onto the other bill; "保存" is then off and that bill stays
@@ -194,9 +194,9 @@ private Q_SLOTS:
         QCOMPARE(scalar("select isover from cb where id = 501").toInt(), 1);
         QCOMPARE(DM().cdsCb->FieldByName(QStringLiteral("id")).AsInteger(), 502);
         QVERIFY(!control<QPushButton>(payments, "btnSave")->isEnabled());
-        QCOMPARE(
-            scalar("select ssje || ' ' || isover || ' ' || coalesce(clientflag, '') from cb where id = 502").toString(),
-            QStringLiteral("900.0 0 "));
+        QCOMPARE(testsql::row(QStringLiteral("select ssje, isover, coalesce(clientflag, '') from cb where id = 502"),
+                     QStringLiteral(" ")),
+            QStringLiteral("900 0 "));
     }
 };
 
