@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 // Numbers as operators type them into the tenancy and settings windows: grouped ("1,200") and full-width
@@ -290,10 +291,12 @@ private Q_SLOTS:
         typeInto(m_batch.get(), "edtexpand5", s("３５００"));
         click(m_batch.get(), "BitBtn4");
         QCOMPARE(messages().texts(), QStringList {s("批量增加完毕!\n已增加3间：JQ#201、JQ#202、JQ#203")});
-        QCOMPARE(testsql::scalar(QStringLiteral("select group_concat(code, ' ') from (select code from baseinfo "
-                                                "where flag = 4 and id <> 100 order by id)"))
-                     .toString(),
-            QStringLiteral("JQ#201 JQ#202 JQ#203"));
+        QStringList codes;
+        QSqlQuery added;
+        QVERIFY(added.exec(QStringLiteral("select code from baseinfo where flag = 4 and id <> 100 order by id")));
+        while (added.next())
+            codes << added.value(0).toString();
+        QCOMPARE(codes, (QStringList {s("JQ#201"), s("JQ#202"), s("JQ#203")}));
         QCOMPARE(scalar("select expand1 from baseinfo where code = 'JQ#202'").toString(), QStringLiteral("1200"));
         QCOMPARE(scalar("select expand5 from baseinfo where code = 'JQ#202'").toString(), QStringLiteral("3500"));
     }
