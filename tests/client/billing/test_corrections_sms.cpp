@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/billing/BillingWindows.h"
 #include "client/billing/UntCosms.h"
@@ -230,6 +231,8 @@ private Q_SLOTS:
 
     void correctionRefusedWhileAnotherWorkstationWritesSaysSoPlainly()
     {
+        if (testserver::wanted())
+            QSKIP("the file's busy lock: on a server the other workstation's rows are waited for, not refused");
         addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
         addBill({1, 9010, QStringLiteral("A#101")});
         TfrmSf1 *w = openWindow<TfrmSf1>();
@@ -523,8 +526,9 @@ private Q_SLOTS:
         QCOMPARE(form.value(QStringLiteral("Msg")), QStringLiteral("A#101张三你好,202603月费用350元,请缴纳&谢谢"));
         QCOMPARE(form.value(QStringLiteral("Password")), QStringLiteral("secret&1"));
         QCOMPARE(value(QStringLiteral("select count(*) from dx")).toInt(), 1);
-        QCOMPARE(value(QStringLiteral("select fbr || ' ' || fbrq || ' ' || ysje from dx")).toString(),
-            QStringLiteral("王会计 2026-03-15 350.0"));
+        QCOMPARE(value(QStringLiteral("select fbr || ' ' || fbrq from dx")).toString(),
+            QStringLiteral("王会计 2026-03-15"));
+        QCOMPARE(value(QStringLiteral("select ysje from dx")).toDouble(), 350.0);
         QCOMPARE(value(QStringLiteral("select otherfy_dq from cb where id=1")).toInt(), 1);
         QVERIFY(value(QStringLiteral("select otherfy_dq from cb where id=2")).isNull());
 
