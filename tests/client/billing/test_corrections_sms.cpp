@@ -526,8 +526,8 @@ private Q_SLOTS:
         QCOMPARE(form.value(QStringLiteral("Msg")), QStringLiteral("A#101张三你好,202603月费用350元,请缴纳&谢谢"));
         QCOMPARE(form.value(QStringLiteral("Password")), QStringLiteral("secret&1"));
         QCOMPARE(value(QStringLiteral("select count(*) from dx")).toInt(), 1);
-        QCOMPARE(value(QStringLiteral("select fbr || ' ' || fbrq from dx")).toString(),
-            QStringLiteral("王会计 2026-03-15"));
+        QCOMPARE(
+            value(QStringLiteral("select fbr || ' ' || fbrq from dx")).toString(), QStringLiteral("王会计 2026-03-15"));
         QCOMPARE(value(QStringLiteral("select ysje from dx")).toDouble(), 350.0);
         QCOMPARE(value(QStringLiteral("select otherfy_dq from cb where id=1")).toInt(), 1);
         QVERIFY(value(QStringLiteral("select otherfy_dq from cb where id=2")).isNull());
