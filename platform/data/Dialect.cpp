@@ -42,11 +42,13 @@ QString noCaseSql(Engine engine)
 
 namespace {
 
-// A date text as SQLite's date functions read it: "yyyy-MM-dd" at its start with a month of 01-12 and a day of
-// 01-31; any other text is no date (NULL), never a failed statement.
+// A date text as SQLite's date functions read it: "yyyy-MM-dd" with a month of 01-12 and a day of 01-31, perhaps a
+// time of day after it; any other text is no date (NULL), never a failed statement.
 QString pgIsDate(const QString &date)
 {
-    return QStringLiteral("CAST(%1 AS text) ~ '^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])'").arg(date);
+    return QStringLiteral("CAST(%1 AS text) ~ '^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])"
+                          "([ T][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?([-+][0-9]{2}:[0-9]{2}|[Zz])?)? *$'")
+        .arg(date);
 }
 
 // The date text as a date value; a day past the month's end runs on into the next month, as SQLite counts it.

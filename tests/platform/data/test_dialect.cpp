@@ -70,6 +70,9 @@ private Q_SLOTS:
         // a day past the month's end is kept as typed and counted on into the next month
         QTest::newRow("february 30") << t("2026-02-30") << t("20260230") << t("202602") << t("11") << t("-1")
                                      << t("2026-03-05");
+        QTest::newRow("minutes only") << t("2026-03-15 08:30") << t("20260315") << t("202603") << t("10") << t("-14")
+                                      << t("2026-03-18");
+        QTest::newRow("words after") << t("2026-03-15 早") << none << none << none << none << none;
         QTest::newRow("month 13") << t("2026-13-01") << none << none << none << none << none;
         QTest::newRow("month 00") << t("2026-00-10") << none << none << none << none << none;
         QTest::newRow("day 00") << t("2026-03-00") << none << none << none << none << none;
