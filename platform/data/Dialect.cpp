@@ -43,11 +43,13 @@ QString noCaseSql(Engine engine)
 namespace {
 
 // A date text as SQLite's date functions read it: "yyyy-MM-dd" with a month of 01-12 and a day of 01-31, perhaps a
-// time of day after it; any other text is no date (NULL), never a failed statement.
+// time of day after it; any other text is no date (NULL), never a failed statement. No "?" in the pattern: it
+// would read as a placeholder.
 QString pgIsDate(const QString &date)
 {
     return QStringLiteral("CAST(%1 AS text) ~ '^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])"
-                          "([ T][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+)?)?([-+][0-9]{2}:[0-9]{2}|[Zz])?)? *$'")
+                          "([ T][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+){0,1}){0,1}"
+                          "([-+][0-9]{2}:[0-9]{2}|[Zz]){0,1}){0,1} *$'")
         .arg(date);
 }
 
