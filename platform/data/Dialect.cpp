@@ -42,13 +42,31 @@ QString noCaseSql(Engine engine)
 
 namespace {
 
-// The first ten characters of a date text as a date value; NULL for a text that is no date, as SQLite's date
-// functions give.
+// A date text as SQLite's date functions read it: "yyyy-MM-dd" with a month of 01-12 and a day of 01-31, perhaps a
+// time of day after it; any other text is no date (NULL), never a failed statement. No "?" in the pattern: it
+// would read as a placeholder.
+QString pgIsDate(const QString &date)
+{
+    return QStringLiteral("CAST(%1 AS text) ~ '^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])"
+                          "([ T][0-9]{2}:[0-9]{2}(:[0-9]{2}(\\.[0-9]+){0,1}){0,1}"
+                          "([-+][0-9]{2}:[0-9]{2}|[Zz]){0,1}){0,1} *$'")
+        .arg(date);
+}
+
+// The date text as a date value; a day past the month's end runs on into the next month, as SQLite counts it.
 QString pgDate(const QString &date)
 {
-    return QStringLiteral("(CASE WHEN CAST(%1 AS text) ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' "
-                          "THEN to_date(substr(CAST(%1 AS text), 1, 10), 'YYYY-MM-DD') END)")
-        .arg(date);
+    return QStringLiteral("(CASE WHEN %2 THEN to_date(substr(CAST(%1 AS text), 1, 7) || '-01', 'YYYY-MM-DD') "
+                          "+ (CAST(substr(CAST(%1 AS text), 9, 2) AS integer) - 1) END)")
+        .arg(date, pgIsDate(date));
+}
+
+// Year, month and day as typed (SQLite formats a date text's own fields, even a day past the month's end).
+QString pgDateFields(const QString &date, const QString &fields)
+{
+    return QStringLiteral("(CASE WHEN %1 THEN %2 END)")
+        .arg(pgIsDate(date),
+            QString(fields).replace(QStringLiteral("%t"), QStringLiteral("CAST(%1 AS text)")).arg(date));
 }
 
 } // namespace
@@ -57,14 +75,14 @@ QString dayKeySql(Engine engine, const QString &date)
 {
     if (engine == Engine::SQLite)
         return QStringLiteral("strftime('%Y%m%d', %1)").arg(date);
-    return QStringLiteral("to_char(%1, 'YYYYMMDD')").arg(pgDate(date));
+    return pgDateFields(date, QStringLiteral("substr(%t, 1, 4) || substr(%t, 6, 2) || substr(%t, 9, 2)"));
 }
 
 QString monthKeySql(Engine engine, const QString &date)
 {
     if (engine == Engine::SQLite)
         return QStringLiteral("strftime('%Y%m', %1)").arg(date);
-    return QStringLiteral("to_char(%1, 'YYYYMM')").arg(pgDate(date));
+    return pgDateFields(date, QStringLiteral("substr(%t, 1, 4) || substr(%t, 6, 2)"));
 }
 
 QString monthNumberSql(Engine engine, const QString &date)
@@ -78,9 +96,9 @@ QString monthsBetweenSql(Engine engine, const QString &d1, const QString &d2)
         return QStringLiteral("((CAST(strftime('%Y', %2) AS INTEGER) - CAST(strftime('%Y', %1) AS INTEGER)) * 12"
                               " + CAST(strftime('%m', %2) AS INTEGER) - CAST(strftime('%m', %1) AS INTEGER))")
             .arg(d1, d2);
-    return QStringLiteral("((CAST(extract(year from %2) AS INTEGER) - CAST(extract(year from %1) AS INTEGER)) * 12"
-                          " + CAST(extract(month from %2) AS INTEGER) - CAST(extract(month from %1) AS INTEGER))")
-        .arg(pgDate(d1), pgDate(d2));
+    const QString monthIndex
+        = QStringLiteral("CAST(substr(%t, 1, 4) AS integer) * 12 + CAST(substr(%t, 6, 2) AS integer)");
+    return QStringLiteral("(%2 - %1)").arg(pgDateFields(d1, monthIndex), pgDateFields(d2, monthIndex));
 }
 
 QString daysBetweenSql(Engine engine, const QString &d1, const QString &d2)
@@ -92,10 +110,14 @@ QString daysBetweenSql(Engine engine, const QString &d1, const QString &d2)
 
 QString isoDateSql(Engine engine, const QString &year, const QString &month, const QString &day)
 {
-    if (engine == Engine::SQLite)
-        return QStringLiteral("date(printf('%04d-%02d-%02d', CAST(%1 AS INTEGER), CAST(%2 AS INTEGER), "
-                              "CAST(%3 AS INTEGER)))")
-            .arg(year, month, day);
+    if (engine == Engine::SQLite) {
+        // date() keeps a day past the month's end ("2010-02-30") as typed; the day moved by nothing shows it. The
+        // format is joined, not filled in: arg() would read its %02 as a place marker.
+        const QString typed = QStringLiteral("printf('%04d-%02d-%02d', CAST(") + year
+            + QStringLiteral(" AS INTEGER), CAST(") + month + QStringLiteral(" AS INTEGER), CAST(") + day
+            + QStringLiteral(" AS INTEGER))");
+        return QStringLiteral("(CASE WHEN date(%1, '+0 days') = %1 THEN %1 END)").arg(typed);
+    }
     // an impossible date is no date, as SQLite's date() gives NULL
     return QStringLiteral("(CASE WHEN CAST(%3 AS INTEGER) BETWEEN 1 AND 31 AND CAST(%2 AS INTEGER) BETWEEN 1 AND 12"
                           " AND CAST(%3 AS INTEGER) <= extract(day from (make_date(CAST(%1 AS INTEGER), "

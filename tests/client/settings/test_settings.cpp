@@ -316,9 +316,9 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        const QString stored
-            = QStringLiteral("select quote(znl) || quote(fday) || quote(khbh) || quote(start_n) || quote(ls2) from cs");
-        const QVariant before = testsql::scalar(stored);
+        const QString stored = QStringLiteral("select znl, fday, khbh, start_n, ls2 from cs");
+        const QList<QVariantList> before = rows(stored);
+        QCOMPARE(before.size(), 1);
         TfrmSystem2 *w = openSettings();
         QVERIFY(w);
         setText(w, "edtcomp", comp);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!appState().SkipCloseBackup);
         QVERIFY(!LastShownForm().isNull());
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs")).toString(), QString());
-        QCOMPARE(testsql::scalar(stored), before);
+        QCOMPARE(rows(stored), before);
         QCOMPARE(m_fx->dm().cdsCs->state(), platform::Dataset::State::Edit);
     }
 
@@ -512,8 +512,9 @@ private Q_SLOTS:
         QCOMPARE(messages().texts(),
             (QStringList {QStringLiteral("此功能将自动把房屋信息功能里的参考租金,全部改为目前的房屋租金,确定要更改吗?"),
                 QStringLiteral("更改完毕,请到房屋信息功能里查看!")}));
-        QCOMPARE(rows(QStringLiteral("select id, ifnull(ckzj, 'null') from baseinfo where id > 12 order by id")),
-            (QList<QVariantList> {{13, 1200.0}, {14, 850.5}, {15, QStringLiteral("null")}, {16, 7.0}, {17, 3.0}}));
+        // -1: the reference rent left empty
+        QCOMPARE(rows(QStringLiteral("select id, coalesce(ckzj, -1) from baseinfo where id > 12 order by id")),
+            (QList<QVariantList> {{13, 1200.0}, {14, 850.5}, {15, -1.0}, {16, 7.0}, {17, 3.0}}));
     }
 
     void consoleButtonsRunTheMainWindowActions()

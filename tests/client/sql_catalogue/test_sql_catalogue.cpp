@@ -226,6 +226,20 @@ private Q_SLOTS:
         QCOMPARE(days, (QMap<int, int> {{1, 1}, {4, 30}}));
     }
 
+    void billsDueWithinAWeek()
+    {
+        // the due day is the bill's settlement day of its month; an impossible day is never due
+        setToday(QDate(2010, 3, 15));
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into cb (id, fw_id, cb_year, cb_month, jfdate1, isover) values "
+            "(1, 1, '2010', '3', '15', 0), (2, 2, '2010', '03', '22', 0), (3, 3, '2010', '3', '23', 0), "
+            "(4, 4, '2010', '3', '14', 0), (5, 5, '2010', '2', '30', 0), (6, 6, '2010', '3', '20', 1)")));
+        QMap<int, int> days;
+        for (const QVariantMap &row : run(GetSql(49), {QStringLiteral("fw_id"), QStringLiteral("ts")}))
+            days.insert(row.value(QStringLiteral("fw_id")).toInt(), row.value(QStringLiteral("ts")).toInt());
+        QCOMPARE(days, (QMap<int, int> {{1, 0}, {2, 7}}));
+    }
+
     void billPrintCarriesOperatorAndDate()
     {
         appState().OperatorName = QStringLiteral("张三");

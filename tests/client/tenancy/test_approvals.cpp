@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
@@ -254,8 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(Window, window);
         QVERIFY(addRecord(1, window.flag, QStringLiteral("第一")));
-        QVERIFY(testsql::exec(QStringLiteral("create trigger refuse before update on baseinfo1 "
-                                             "begin select raise(abort, '只读'); end")));
+        QVERIFY(testsql::refuseWrites(QStringLiteral("refuse"), QStringLiteral("baseinfo1"), QStringLiteral("update")));
         TfrmTsclBase *w = open(window);
         QVERIFY(w);
         control<platform::BoundTextEdit>(w, "DBMemo2")->setPlainText(QStringLiteral("同意"));
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(query->state(), State::Browse);
         QCOMPARE(query->FieldByName(QStringLiteral("expand11")).AsInteger(), 0);
 
-        QVERIFY(testsql::exec(QStringLiteral("drop trigger refuse")));
+        QVERIFY(testsql::allowWrites(QStringLiteral("refuse"), QStringLiteral("baseinfo1")));
         control<platform::BoundTextEdit>(w, "DBMemo2")->setPlainText(QStringLiteral("同意"));
         click(w, "btnSave");
         QCOMPARE(column(1, "expand11").toInt(), 1);

@@ -1,5 +1,6 @@
 #include "SqlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "TestServer.h"
 #include "ZipMember.h"
 
 #include "lib/Form.h"
@@ -63,13 +64,19 @@ class LibFormsTest : public QObject
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
+    QString m_schema; // on the test server
     TclassFormBase m_formBase;
 
 private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
-        platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("forms.db"));
+        if (testserver::wanted()) {
+            m_schema = testserver::createSchema();
+            testserver::open();
+        } else {
+            platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("forms.db"));
+        }
         RecordingDialog::execs = 0;
         RecordingDialog::failInLoop = false;
     }
@@ -78,6 +85,8 @@ private Q_SLOTS:
         SetShowFormBlocking(true);
         SetShowFormMainWindow(nullptr);
         platform::data::closeDatabase();
+        testserver::dropSchema(m_schema);
+        m_schema.clear();
         m_env.reset();
     }
 

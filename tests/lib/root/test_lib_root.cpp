@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestServer.h"
 
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
@@ -15,6 +16,7 @@ class LibRootTest : public QObject
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
+    QString m_schema; // on the test server
 
     QString logOf(const QDate &day) const
     {
@@ -28,7 +30,12 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
-        platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("t.db"));
+        if (testserver::wanted()) {
+            m_schema = testserver::createSchema();
+            testserver::open();
+        } else {
+            platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("t.db"));
+        }
         QSqlQuery q;
         QVERIFY(q.exec(
             QStringLiteral("CREATE TABLE baseinfo (id INTEGER PRIMARY KEY, flag INTEGER, code TEXT, name TEXT)")));
@@ -38,6 +45,8 @@ private Q_SLOTS:
     void cleanup()
     {
         platform::data::closeDatabase();
+        testserver::dropSchema(m_schema);
+        m_schema.clear();
         m_env.reset();
     }
 
