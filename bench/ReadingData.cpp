@@ -45,6 +45,8 @@ void FillReadingData(int rooms)
     }
     q.exec(QStringLiteral("insert into maxvalue (tablename, id) values ('cb', 10000)"));
     q.exec(QStringLiteral("COMMIT"));
+    // the statistics an office's database has by the time it reads a month (a server gathers them by itself later)
+    q.exec(QStringLiteral("ANALYZE"));
 }
 
 QList<StagedReading> MarchReadings(int rooms)

@@ -211,6 +211,9 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
     alreadyRead.prepare(alreadyReadSql);
     const Meter checkOrder[] = {Meter::Hot, Meter::Cold, Meter::Power, Meter::Gas};
 
+    // one transaction for the whole batch, each bill in a savepoint of its own: a refused row leaves the others,
+    // and the batch lands with one commit
+    platform::Transaction batch(db);
     report(progress, 0, int(rows.size()));
     int n = 0;
     for (const StagedReading &staged : rows) {
@@ -294,6 +297,7 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
             result.lines << line(n, room + QStringLiteral("，") + refused.message() + QStringLiteral("处理失败"));
         }
     }
+    batch.commit();
     report(progress, int(rows.size()), int(rows.size()));
     return result;
 }

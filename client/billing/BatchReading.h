@@ -57,6 +57,6 @@ struct BatchResult
     QStringList lines; // one per refused row
 };
 
-// Reviews the rows in order (numbered from 1) and posts a bill for every accepted one, each in its own
-// transaction; a refused row is listed and not posted.
+// Reviews the rows in order (numbered from 1) and posts a bill for every accepted one, in one transaction with a
+// savepoint for each bill; a refused row is listed and not posted. A database failure posts none.
 BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &progress = {});
