@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "platform/data/Connection.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -65,6 +67,23 @@ void dropSchema(const QString &schema)
     } catch (const std::exception &) {
         // a schema left behind goes with the run's server
     }
+}
+
+QString openTestDatabase(const QString &sqliteFile)
+{
+    if (!wanted()) {
+        platform::data::createDatabase(sqliteFile);
+        return {};
+    }
+    const QString schema = createSchema();
+    open();
+    return schema;
+}
+
+void closeTestDatabase(const QString &schema)
+{
+    platform::data::closeDatabase();
+    dropSchema(schema);
 }
 
 } // namespace testserver

@@ -16,4 +16,9 @@ void dropSchema(const QString &schema);
 // A connection under `name` (the default connection when empty) to the schema made last.
 QSqlDatabase open(const QString &name = QString());
 
+// The default connection on a bare database of one test's own: a fresh schema on the run's server when the server is
+// wanted, else a new SQLite file at sqliteFile. What it returns goes to closeTestDatabase at the end.
+QString openTestDatabase(const QString &sqliteFile);
+void closeTestDatabase(const QString &schema);
+
 } // namespace testserver

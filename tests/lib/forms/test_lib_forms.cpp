@@ -71,12 +71,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
-        if (testserver::wanted()) {
-            m_schema = testserver::createSchema();
-            testserver::open();
-        } else {
-            platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("forms.db"));
-        }
+        m_schema = testserver::openTestDatabase(m_env->dataFolder() + QStringLiteral("forms.db"));
         RecordingDialog::execs = 0;
         RecordingDialog::failInLoop = false;
     }
@@ -84,8 +79,7 @@ private Q_SLOTS:
     {
         SetShowFormBlocking(true);
         SetShowFormMainWindow(nullptr);
-        platform::data::closeDatabase();
-        testserver::dropSchema(m_schema);
+        testserver::closeTestDatabase(m_schema);
         m_schema.clear();
         m_env.reset();
     }

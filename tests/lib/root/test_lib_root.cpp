@@ -30,12 +30,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
-        if (testserver::wanted()) {
-            m_schema = testserver::createSchema();
-            testserver::open();
-        } else {
-            platform::data::createDatabase(m_env->dataFolder() + QStringLiteral("t.db"));
-        }
+        m_schema = testserver::openTestDatabase(m_env->dataFolder() + QStringLiteral("t.db"));
         QSqlQuery q;
         QVERIFY(q.exec(
             QStringLiteral("CREATE TABLE baseinfo (id INTEGER PRIMARY KEY, flag INTEGER, code TEXT, name TEXT)")));
@@ -44,8 +39,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        platform::data::closeDatabase();
-        testserver::dropSchema(m_schema);
+        testserver::closeTestDatabase(m_schema);
         m_schema.clear();
         m_env.reset();
     }

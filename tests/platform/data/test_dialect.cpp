@@ -32,19 +32,13 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnvironment>();
-        if (testserver::wanted()) {
-            m_schema = testserver::createSchema();
-            testserver::open();
-        } else {
-            createDatabase(m_env->dataFolder() + QStringLiteral("d.db"));
-        }
+        m_schema = testserver::openTestDatabase(m_env->dataFolder() + QStringLiteral("d.db"));
         QVERIFY(testsql::exec(QStringLiteral("CREATE TABLE d (id INTEGER PRIMARY KEY, v TEXT)")));
         QVERIFY(testsql::exec(QStringLiteral("INSERT INTO d (id) VALUES (1)")));
     }
     void cleanup()
     {
-        closeDatabase();
-        testserver::dropSchema(m_schema);
+        testserver::closeTestDatabase(m_schema);
         m_schema.clear();
         m_env.reset();
     }
