@@ -114,27 +114,46 @@ void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &of
     QStringList dayColumns;
     for (int d = 1; d <= 31; ++d)
         dayColumns << QStringLiteral("day%1").arg(d);
-    QSqlQuery insert = prepared(db,
-        QStringLiteral("insert into tmp_xzt (fw_id, glc, fw_code, %1, hjts) values (?, ?, ?, %2?)")
-            .arg(dayColumns.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(31)));
+    // rooms are written a batch at a time: one statement for many rows costs a server one round trip
+    constexpr int kBatch = 10;
+    constexpr int kColumns = 35;
+    const QString oneRow = QStringLiteral("(") + QStringLiteral("?, ").repeated(kColumns - 1) + QStringLiteral("?)");
+    const QString head = QStringLiteral("insert into tmp_xzt (fw_id, glc, fw_code, %1, hjts) values ")
+                             .arg(dayColumns.join(QStringLiteral(", ")));
+    auto statementFor = [&](int rows) {
+        QStringList values;
+        for (int i = 0; i < rows; ++i)
+            values << oneRow;
+        return prepared(db, head + values.join(QStringLiteral(", ")));
+    };
+    QSqlQuery full = statementFor(kBatch);
     const QVariant none(QMetaType::fromType<int>());
     const int total = int(rooms.size());
-    for (int r = 0; r < total; ++r) {
-        const Room &room = rooms[r];
-        const QList<bool> vacant = VacantDays(events.value(room.id), start);
-        insert.bindValue(0, room.id);
-        insert.bindValue(1, room.office);
-        insert.bindValue(2, room.code);
-        int days = 0;
-        for (int d = 0; d < 31; ++d) {
-            const bool marked = d < vacant.size() && vacant[d];
-            insert.bindValue(3 + d, marked ? QVariant(1) : none);
-            days += marked ? 1 : 0;
+    for (int first = 0; first < total; first += kBatch) {
+        const int count = qMin(kBatch, total - first);
+        QSqlQuery partial;
+        if (count < kBatch)
+            partial = statementFor(count);
+        QSqlQuery &insert = count == kBatch ? full : partial;
+        for (int k = 0; k < count; ++k) {
+            const Room &room = rooms[first + k];
+            const QList<bool> vacant = VacantDays(events.value(room.id), start);
+            const int at = k * kColumns;
+            insert.bindValue(at, room.id);
+            insert.bindValue(at + 1, room.office);
+            insert.bindValue(at + 2, room.code);
+            int days = 0;
+            for (int d = 0; d < 31; ++d) {
+                const bool marked = d < vacant.size() && vacant[d];
+                insert.bindValue(at + 3 + d, marked ? QVariant(1) : none);
+                days += marked ? 1 : 0;
+            }
+            insert.bindValue(at + 34, days);
         }
-        insert.bindValue(34, days);
         execOrRaise(insert);
-        if (progress && ((r + 1) % 250 == 0 || r + 1 == total))
-            progress(r + 1, total);
+        const int done = first + count;
+        if (progress && (done % 250 < kBatch || done == total))
+            progress(done, total);
     }
 
     run.open(QStringLiteral("select * from tmp_xzt where %1 order by fw_id")
