@@ -1,5 +1,7 @@
 #include "ReportData.h"
 
+#include "platform/data/Dataset.h"
+
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,6 +144,16 @@ void FillReportData(int rooms)
     }
     q.exec(QStringLiteral("COMMIT"));
     q.exec(QStringLiteral("ANALYZE"));
+}
+
+Numbers numbersOf(platform::Dataset &rows, const char *column)
+{
+    Numbers n;
+    n.rows = rows.RecordCount();
+    const int c = rows.FieldIndex(QString::fromLatin1(column));
+    for (int r = 0; r < n.rows; ++r)
+        n.total += rows.Value(r, c).toDouble();
+    return n;
 }
 
 } // namespace bench

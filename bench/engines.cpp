@@ -39,6 +39,9 @@
 
 namespace {
 
+using bench::Numbers;
+using bench::numbersOf;
+
 constexpr double kWithin = 2.0; // the server may take at most this multiple of SQLite's time
 
 bool serverGiven()
@@ -107,13 +110,6 @@ private:
 };
 
 // What a result comes to: its rows and the total of one column; both engines must agree on it.
-struct Numbers
-{
-    int rows = 0;
-    double total = 0;
-    bool operator==(const Numbers &o) const { return rows == o.rows && std::abs(total - o.total) < 0.005; }
-};
-
 struct Timing
 {
     double ms = 0;
@@ -156,16 +152,6 @@ QList<Report> allReports()
         {"other fees", "hj", [=](platform::Dataset &r) { reports::OpenOtherFees(r, months); }},
         {"vacancy", "hjts", [](platform::Dataset &r) { reports::OpenVacancy(r, 2025, 12, QString()); }},
     };
-}
-
-Numbers numbersOf(platform::Dataset &rows, const char *column)
-{
-    Numbers n;
-    n.rows = rows.RecordCount();
-    const int c = rows.FieldIndex(QString::fromLatin1(column));
-    for (int r = 0; r < n.rows; ++r)
-        n.total += rows.Value(r, c).toDouble();
-    return n;
 }
 
 // The best of three runs of each report, on the connected office.

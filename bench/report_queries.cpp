@@ -29,30 +29,15 @@
 
 namespace {
 
+using bench::Numbers;
+using bench::numbersOf;
+
 constexpr int kRooms = 5000;
 
 void run(QSqlQuery &q)
 {
     if (!q.exec())
         qFatal("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-}
-
-// What a result comes to: its rows and the total of one column.
-struct Numbers
-{
-    int rows = 0;
-    double total = 0;
-    bool operator==(const Numbers &o) const { return rows == o.rows && std::abs(total - o.total) < 0.005; }
-};
-
-Numbers numbersOf(platform::Dataset &rows, const char *column)
-{
-    Numbers n;
-    n.rows = rows.RecordCount();
-    const int c = rows.FieldIndex(QString::fromLatin1(column));
-    for (int r = 0; r < n.rows; ++r)
-        n.total += rows.Value(r, c).toDouble();
-    return n;
 }
 
 // Runs the statement and reads every value of every row, as showing it would.

@@ -43,6 +43,22 @@ int lockKeyOf(const QString &name)
     return int(hash & 0x7fffffff);
 }
 
+// Takes the transaction-scoped lock of a key on a server (nothing on SQLite, whose write transaction already
+// excludes the others). False when the statement failed; q then holds the error.
+bool lockKey(const QSqlDatabase &db, QSqlQuery &q, int group, int key)
+{
+    const QString lock = platform::data::lockKeySql(platform::data::engineOf(db));
+    if (lock.isEmpty())
+        return true;
+    q.prepare(lock);
+    q.addBindValue(group);
+    q.addBindValue(key);
+    const bool ok = q.exec();
+    if (ok)
+        q.finish();
+    return ok;
+}
+
 QString codeColumn(int flag)
 {
     return flag == 16 ? QStringLiteral("expand4") : QStringLiteral("code");
@@ -53,7 +69,6 @@ QString codeColumn(int flag)
 qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
 {
     const QString name = tableName.trimmed();
-    const platform::data::Engine engine = platform::data::engineOf(db);
     auto fail = [&name](const QSqlQuery &q) {
         throw platform::SqlError(
             QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
@@ -62,15 +77,8 @@ qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
     // row it adds come from one serial order (SQLite's write transaction already excludes the others).
     platform::Transaction tx(db);
     QSqlQuery q(db);
-    const QString lock = platform::data::lockKeySql(engine);
-    if (!lock.isEmpty()) {
-        q.prepare(lock);
-        q.addBindValue(kIdLockGroup);
-        q.addBindValue(lockKeyOf(name));
-        if (!q.exec())
-            fail(q);
-        q.finish();
-    }
+    if (!lockKey(db, q, kIdLockGroup, lockKeyOf(name)))
+        fail(q);
     q.prepare(QStringLiteral("insert into maxvalue(tablename, id) "
                              "select ?, coalesce(max(id), 0) + 1 from maxvalue where tablename = ?"));
     q.addBindValue(name);
@@ -173,15 +181,9 @@ QString NoCaseSql()
 void LockCodesOf(int flag)
 {
     const QSqlDatabase db = DM().cdsPublic->Database();
-    const QString lock = platform::data::lockKeySql(platform::data::engineOf(db));
-    if (lock.isEmpty())
-        return;
     QSqlQuery q(db);
-    q.prepare(lock);
-    q.addBindValue(kCodeLockGroup);
-    q.addBindValue(flag);
-    if (!q.exec())
-        throw platform::SqlError(lock + QStringLiteral("\r\n") + q.lastError().text());
+    if (!lockKey(db, q, kCodeLockGroup, flag))
+        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
 }
 
 bool IsCodeFree(int flag, const QString &code)

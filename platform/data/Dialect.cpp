@@ -152,19 +152,6 @@ bool tableExists(const QSqlDatabase &db, const QString &table)
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
-QString createTempTableSql(Engine engine, const QString &name, const QString &columns)
-{
-    Q_UNUSED(engine);
-    return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
-}
-
-QString createTempIndexSql(Engine engine, const QString &index, const QString &table, const QString &columns)
-{
-    if (engine == Engine::SQLite)
-        return QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1 ON %2 (%3)").arg(index, table, columns);
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(index, table, columns);
-}
-
 // Restore on a server
 QString lockTablesSql(Engine engine, const QStringList &tables)
 {
@@ -182,11 +169,7 @@ QStringList compactSql(Engine engine)
     return {QStringLiteral("VACUUM ANALYZE")};
 }
 
-} // namespace platform::data
-
 // Writing a row back through a query
-namespace platform::data {
-
 QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table)
 {
     QList<ColumnInfo> columns;
@@ -197,8 +180,8 @@ QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table)
         if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted)))
             return columns;
         while (q.next())
-            columns.append({q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0,
-                q.value(4).toString()});
+            columns.append(
+                {q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0, q.value(4).toString()});
         return columns;
     }
     // the connection's own schema first, as an unqualified name finds it
@@ -222,8 +205,8 @@ QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table)
             fallback.truncate(cast);
         if (fallback.startsWith(QLatin1Char('(')) && fallback.endsWith(QLatin1Char(')')))
             fallback = fallback.mid(1, fallback.size() - 2);
-        columns.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString() == QLatin1String("NO"),
-            fallback});
+        columns.append(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toString() == QLatin1String("NO"), fallback});
     }
     return columns;
 }
@@ -243,11 +226,7 @@ QString sameValueSql(Engine engine)
     return engine == Engine::SQLite ? QStringLiteral(" IS ?") : QStringLiteral(" IS NOT DISTINCT FROM ?");
 }
 
-} // namespace platform::data
-
 // Amounts kept in text columns
-namespace platform::data {
-
 QString textNumberSql(Engine engine, const QString &text)
 {
     if (engine == Engine::SQLite)

@@ -52,20 +52,12 @@ QString containsAtSql(Engine engine, const QString &haystack, const QString &nee
 // The table exists in the connection's own schema (a server's current schema, the SQLite file's main database).
 bool tableExists(const QSqlDatabase &db, const QString &table);
 
-// "CREATE TEMP TABLE IF NOT EXISTS name (...)" and its index: per connection, gone when it closes.
-QString createTempTableSql(Engine engine, const QString &name, const QString &columns);
-QString createTempIndexSql(Engine engine, const QString &index, const QString &table, const QString &columns);
-
 // Restore on a server: holds every other workstation's writes to these tables back until the transaction ends
 // (readers go on). Empty on SQLite, whose write transaction already excludes the others.
 QString lockTablesSql(Engine engine, const QStringList &tables);
 
 // Compaction of the connected database, statement by statement; none may run inside a transaction.
 QStringList compactSql(Engine engine);
-
-} // namespace platform::data
-
-namespace platform::data {
 
 // Writing a row back through a query: a table's columns as declared (a date column's type names DATE, one with a
 // time DATETIME; the server declares them as the text domains date_text and datetime_text), the hidden key that
@@ -81,10 +73,6 @@ QList<ColumnInfo> tableColumns(const QSqlDatabase &db, const QString &table);
 QString rowKeySql(Engine engine);
 QString rowKeyParamSql(Engine engine);
 QString sameValueSql(Engine engine);
-
-} // namespace platform::data
-
-namespace platform::data {
 
 // Amounts kept in text columns: the text as a number (a text that is no number reads as 0 on SQLite, NULL on a
 // server, which never fails the statement).

@@ -53,7 +53,7 @@ void begin(const QSqlDatabase &db, const QString &sql)
 Transaction::Transaction(const QSqlDatabase &db, Lock lock)
     : m_db(db)
 {
-    // The outermost guard takes the write lock at once, so two workstations never interleave their operations;
+    // The outermost guard begins the engine's transaction (on the file a write one takes the write lock at once);
     // inner guards are savepoints.
     const data::Engine engine = data::engineOf(m_db);
     if (engine == data::Engine::SQLite) {
