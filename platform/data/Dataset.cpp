@@ -736,7 +736,11 @@ void Dataset::postEdit()
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), rowKeyWhere(engine))
             + (engine == data::Engine::SQLite ? QString() : QStringLiteral(" RETURNING ctid")),
         values);
-    if (engine != data::Engine::SQLite && update.next())
+    // another workstation's change between the look-up and the write leaves nothing written: said, never lost
+    const bool written = engine == data::Engine::SQLite ? update.numRowsAffected() > 0 : update.next();
+    if (!written)
+        throw SqlError(QStringLiteral("记录已被删除或修改，无法保存"));
+    if (engine != data::Engine::SQLite)
         rowid = update.value(0);
     rereadRow(rowKeyWhere(engine), {rowid});
 }
