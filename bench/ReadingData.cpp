@@ -1,5 +1,7 @@
 #include "ReadingData.h"
 
+#include "platform/data/BatchInsert.h"
+
 #include <QSqlQuery>
 #include <QString>
 
@@ -7,41 +9,39 @@ namespace bench {
 
 void FillReadingData(int rooms)
 {
-    QSqlQuery q;
+    using platform::data::BatchInsert;
+    const QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery q(db);
     q.exec(QStringLiteral("BEGIN"));
-    q.prepare(QStringLiteral("insert into baseinfo (id, flag, code, expand10, expand5, expand13, expand14, field1, "
-                             "z1, z2, z3, z4, zjyxq, expand30) values (?, 4, ?, 1, 1500, 30, 20, 10, 5, 3.5, 1.2, 2.5, "
-                             "'2026-03-15', '一处')"));
-    for (int r = 1; r <= rooms; ++r) {
-        q.addBindValue(1000 + r);
-        q.addBindValue(QStringLiteral("A#%1").arg(r));
-        q.exec();
-    }
-    q.prepare(QStringLiteral("insert into baseinfo (id, flag, name, expand4, istrue) values (?, 2, ?, '138', 1)"));
-    for (int r = 1; r <= rooms; ++r) {
-        q.addBindValue(20000 + r);
-        q.addBindValue(QStringLiteral("租户%1").arg(r));
-        q.exec();
-    }
-    q.prepare(QStringLiteral("insert into client_into (id, fw_id, fw_code, kh_id, jzlx, jfdate, startdate, jznum, "
-                             "istrue) values (?, ?, ?, ?, ?, ?, '2025-01-15', 2, 1)"));
-    const QString types[] = {QStringLiteral("月交租"), QStringLiteral("季度交租"), QStringLiteral("双月交租")};
-    for (int r = 1; r <= rooms; ++r) {
-        q.addBindValue(r);
-        q.addBindValue(1000 + r);
-        q.addBindValue(QStringLiteral("A#%1").arg(r));
-        q.addBindValue(20000 + r);
-        q.addBindValue(types[r % 3]);
-        q.addBindValue(r % 29);
-        q.exec();
-    }
-    q.prepare(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, rs, ls, df, mq, lsyl, ydl, istrue) "
-                             "values (?, ?, ?, 202602, 10, 100, 2000, 50, 12, 150, 1)"));
-    for (int r = 1; r <= rooms; ++r) {
-        q.addBindValue(r);
-        q.addBindValue(1000 + r);
-        q.addBindValue(QStringLiteral("A#%1").arg(r));
-        q.exec();
+    {
+        BatchInsert roomRows(db, QStringLiteral("baseinfo"),
+            QStringLiteral("id, flag, code, expand10, expand5, expand13, expand14, field1, z1, z2, z3, z4, zjyxq, "
+                           "expand30")
+                .split(QStringLiteral(", ")));
+        for (int r = 1; r <= rooms; ++r)
+            roomRows.add({1000 + r, 4, QStringLiteral("A#%1").arg(r), 1, 1500, 30, 20, 10, 5, 3.5, 1.2, 2.5,
+                QStringLiteral("2026-03-15"), QStringLiteral("一处")});
+        roomRows.finish();
+        BatchInsert tenants(db, QStringLiteral("baseinfo"),
+            {QStringLiteral("id"), QStringLiteral("flag"), QStringLiteral("name"), QStringLiteral("expand4"),
+                QStringLiteral("istrue")});
+        for (int r = 1; r <= rooms; ++r)
+            tenants.add({20000 + r, 2, QStringLiteral("租户%1").arg(r), QStringLiteral("138"), 1});
+        tenants.finish();
+        BatchInsert tenancies(db, QStringLiteral("client_into"),
+            QStringLiteral("id, fw_id, fw_code, kh_id, jzlx, jfdate, startdate, jznum, istrue")
+                .split(QStringLiteral(", ")));
+        const QString types[] = {QStringLiteral("月交租"), QStringLiteral("季度交租"), QStringLiteral("双月交租")};
+        for (int r = 1; r <= rooms; ++r)
+            tenancies.add({r, 1000 + r, QStringLiteral("A#%1").arg(r), 20000 + r, types[r % 3], r % 29,
+                QStringLiteral("2025-01-15"), 2, 1});
+        tenancies.finish();
+        BatchInsert bills(db, QStringLiteral("cb"),
+            QStringLiteral("id, fw_id, fw_code, thismonth, rs, ls, df, mq, lsyl, ydl, istrue")
+                .split(QStringLiteral(", ")));
+        for (int r = 1; r <= rooms; ++r)
+            bills.add({r, 1000 + r, QStringLiteral("A#%1").arg(r), 202602, 10, 100, 2000, 50, 12, 150, 1});
+        bills.finish();
     }
     q.exec(QStringLiteral("insert into maxvalue (tablename, id) values ('cb', 10000)"));
     q.exec(QStringLiteral("COMMIT"));

@@ -178,6 +178,7 @@ QList<Timing> timeReports()
     return out;
 }
 
+// The batch reading of every room, on the connected office (its data written here first).
 Timing timeBatchReading(int rooms)
 {
     Timing t;
@@ -217,9 +218,14 @@ EngineResults runEngine(bool server, int rooms)
         results.buildSeconds = build.nsecsElapsed() / 1e9;
         results.reports = timeReports();
     }
-    {
+    // the best of three batches, each on an office of its own
+    for (int i = 0; i < 3; ++i) {
         Office office(server);
-        results.batch = timeBatchReading(rooms);
+        const Timing batch = timeBatchReading(rooms);
+        if (i == 0 || !batch.error.isEmpty() || batch.ms < results.batch.ms)
+            results.batch = batch;
+        if (!batch.error.isEmpty())
+            break;
     }
     return results;
 }

@@ -1,5 +1,6 @@
-// Times the batch reading of 5,000 rooms through the bill engine (look-ups, bill, completion, one transaction per
-// room with its id, bill and room date) against a bare loop of the same bill inserts, one transaction each.
+// Times the batch reading of 5,000 rooms through the bill engine (look-ups read ahead, bill, completion, the bills and
+// room dates written many to a statement in one transaction) against a bare loop of the same bill inserts, one
+// transaction each.
 
 #include "ReadingData.h"
 

@@ -1,5 +1,6 @@
 #include "client/billing/BatchReading.h"
 
+#include "client/billing/BatchBillLookups.h"
 #include "client/billing/BillLookups.h"
 #include "client/billing/ReadingStore.h"
 #include "client/billing/ctr_CB.h"
@@ -8,11 +9,14 @@
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/data/BatchInsert.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsxWriter.h"
 
+#include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -75,30 +79,47 @@ QStringList BatchStagingColumns()
 
 int StageRoomsDue(int month, const BatchProgress &progress)
 {
-    platform::Transaction tx;
+    const QSqlDatabase db = QSqlDatabase::database();
+    platform::Transaction tx(db);
     run(QStringLiteral("delete from plcb"));
-    run(QStringLiteral("insert into plcb (ts, fw_id, fw_code, zkhname, glc, jzlx) "
-                       "select ?, a.fw_id, a.fw_code, a.zkhname, b.expand30, a.jzlx from client_into a, baseinfo b "
-                       "where a.fw_id = b.id and b.flag = 4 and a.istrue = 1 "
-                       "and %1 = ? "
-                       "and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is not null)")
-            .arg(platform::data::monthNumberSql(platform::data::currentEngine(), QStringLiteral("b.zjyxq"))),
-        {month, month, month});
-    QList<QPair<qint64, QString>> rooms;
+    struct Due
     {
-        QSqlQuery q = run(QStringLiteral("select fw_id, jzlx from plcb order by rid"));
+        qint64 roomId = 0;
+        QString code, tenant, office, payType;
+    };
+    QList<Due> rooms;
+    {
+        QSqlQuery q = run(QStringLiteral("select a.fw_id, a.fw_code, a.zkhname, b.expand30, a.jzlx "
+                                         "from client_into a, baseinfo b "
+                                         "where a.fw_id = b.id and b.flag = 4 and a.istrue = 1 and %1 = ? "
+                                         "and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is "
+                                         "not null) order by a.id")
+                              .arg(platform::data::monthNumberSql(
+                                  platform::data::engineOf(db), QStringLiteral("b.zjyxq"))),
+            {month, month});
         while (q.next())
-            rooms.append({q.value(0).toLongLong(), q.value(1).toString()});
+            rooms.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                q.value(3).toString(), q.value(4).toString()});
     }
-    DbBillLookups lookups;
+    QList<qint64> roomIds;
+    for (const Due &due : std::as_const(rooms))
+        roomIds << due.roomId;
+    BatchBillLookups lookups(db, {month});
+    lookups.ReadByRoomIds(roomIds);
     Tclass_ctr_CB engine(lookups);
+    platform::data::BatchInsert staged(db, QStringLiteral("plcb"),
+        {QStringLiteral("ts"), QStringLiteral("fw_id"), QStringLiteral("fw_code"), QStringLiteral("zkhname"),
+            QStringLiteral("glc"), QStringLiteral("jzlx"), QStringLiteral("rsyl"), QStringLiteral("lsyl"),
+            QStringLiteral("ydl"), QStringLiteral("mqyl"), QStringLiteral("rs"), QStringLiteral("ls"),
+            QStringLiteral("df"), QStringLiteral("mq")},
+        100, [](const QString &text) { GetAllClass().FileBase().LogErrorAndRaise(text); });
     report(progress, 0, int(rooms.size()));
     int done = 0;
-    for (const auto &[roomId, payType] : rooms) {
+    for (const Due &due : std::as_const(rooms)) {
         BillRow row;
-        const std::optional<BillTenancy> tenancy = lookups.Tenancy(roomId);
+        const std::optional<BillTenancy> tenancy = lookups.Tenancy(due.roomId);
         try {
-            engine.FillPreviousReadings(row, month, roomId, tenancy ? tenancy->jfdate : QString(), payType);
+            engine.FillPreviousReadings(row, month, due.roomId, tenancy ? tenancy->jfdate : QString(), due.payType);
         } catch (const platform::SqlError &) {
             throw;
         } catch (const platform::AppError &) {
@@ -106,16 +127,14 @@ int StageRoomsDue(int month, const BatchProgress &progress)
             for (const Meter m : kMeters)
                 row.meter(m).previous = tenancy ? tenancy->initialReadings[std::size_t(m)] : 0;
         }
-        QVariantList values;
-        for (const Meter m : kMeters)
-            values << row.meter(m).previous;
-        values = values + values;
-        values << roomId;
-        run(QStringLiteral("update plcb set rsyl = ?, lsyl = ?, ydl = ?, mqyl = ?, rs = ?, ls = ?, df = ?, mq = ? "
-                           "where fw_id = ?"),
-            values);
+        QVariantList values {month, due.roomId, due.code, due.tenant, due.office, due.payType};
+        for (int twice = 0; twice < 2; ++twice)
+            for (const Meter m : kMeters)
+                values << row.meter(m).previous;
+        staged.add(values);
         report(progress, ++done, int(rooms.size()));
     }
+    staged.finish();
     tx.commit();
     return int(rooms.size());
 }
@@ -196,108 +215,132 @@ QList<StagedReading> StagedReadings(qint64 afterRowId)
     return rows;
 }
 
+namespace {
+
+// A row that passed the checks that need no database, waiting for its pass.
+struct PendingReading
+{
+    int n = 0; // row number, from 1
+    QString room;
+    int month = 0;
+    const StagedReading *staged = nullptr;
+};
+
+// The checks of a row that need no database, in order: the refusal's text, or nothing.
+std::optional<QString> refusalBeforeLookups(const StagedReading &staged, const std::array<QString, 4> &meterNames)
+{
+    const QString room = staged.fw_code.trimmed();
+    if (room.isEmpty())
+        return QStringLiteral("没房号，处理失败");
+    if (!MonthFromText(staged.ts))
+        return room + QStringLiteral("没抄表月份或抄表月份格式错误，处理失败");
+    const Meter checkOrder[] = {Meter::Hot, Meter::Cold, Meter::Power, Meter::Gas};
+    for (const Meter m : checkOrder)
+        if (staged.previousUnread[std::size_t(m)])
+            return room + QStringLiteral("的") + meterNames[std::size_t(m)] + QStringLiteral("前刻度不是数字，处理失败");
+    for (const Meter m : checkOrder) {
+        const auto i = std::size_t(m);
+        if (staged.previous[i] > staged.current[i])
+            return room + QStringLiteral("的") + meterNames[i]
+                + QStringLiteral("现刻度小于前刻度，处理失败，此数据如果是换表，则要单个抄表处理");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &progress)
 {
-    BatchResult result;
     const QSqlDatabase db = QSqlDatabase::database();
-    DbBillLookups lookups(db);
-    Tclass_ctr_CB engine(lookups);
-    const std::array<QString, 4> meterNames = lookups.Settings().MeterNames;
+    const std::array<QString, 4> meterNames = appState().MeterNames;
     const QString operatorName = appState().OperatorName;
-    QSqlQuery alreadyRead(db);
-    alreadyRead.setForwardOnly(true);
-    const QString alreadyReadSql = QStringLiteral("select 1 from cb where istrue = 1 and thismonth = ? and fw_id in "
-                                                  "(select id from baseinfo where flag = 4 and code = ?) limit 1");
-    alreadyRead.prepare(alreadyReadSql);
-    const Meter checkOrder[] = {Meter::Hot, Meter::Cold, Meter::Power, Meter::Gas};
+    const int total = int(rows.size());
+    QMap<int, QString> refused; // by row number
+    int done = 0;
+    report(progress, 0, total);
 
-    // one transaction for the whole batch, each bill in a savepoint of its own: a refused row leaves the others,
-    // and the batch lands with one commit
-    platform::Transaction batch(db);
-    report(progress, 0, int(rows.size()));
-    int n = 0;
-    for (const StagedReading &staged : rows) {
-        ++n;
-        report(progress, n - 1, int(rows.size()));
+    // The rows are billed in passes: a room's first row in the first pass, its second in the second, and so on, so
+    // that a pass reads each room once, ahead, and a later row of a room sees the bill of the earlier one.
+    QList<QList<PendingReading>> passes;
+    QHash<QString, int> rowsOfRoom;
+    for (int i = 0; i < total; ++i) {
+        const StagedReading &staged = rows.at(i);
+        if (const std::optional<QString> refusal = refusalBeforeLookups(staged, meterNames)) {
+            refused.insert(i + 1, line(i + 1, *refusal));
+            report(progress, ++done, total);
+            continue;
+        }
         const QString room = staged.fw_code.trimmed();
-        if (room.isEmpty()) {
-            result.lines << line(n, QStringLiteral("没房号，处理失败"));
-            continue;
-        }
-        const std::optional<int> month = MonthFromText(staged.ts);
-        if (!month) {
-            result.lines << line(n, room + QStringLiteral("没抄表月份或抄表月份格式错误，处理失败"));
-            continue;
-        }
-        const auto unread = std::find_if(std::begin(checkOrder), std::end(checkOrder),
-            [&staged](Meter m) { return staged.previousUnread[std::size_t(m)]; });
-        if (unread != std::end(checkOrder)) {
-            result.lines << line(n,
-                room + QStringLiteral("的") + meterNames[std::size_t(*unread)]
-                    + QStringLiteral("前刻度不是数字，处理失败"));
-            continue;
-        }
-        bool below = false;
-        for (const Meter m : checkOrder) {
-            const auto i = std::size_t(m);
-            if (staged.previous[i] > staged.current[i]) {
-                result.lines << line(n,
-                    room + QStringLiteral("的") + meterNames[i]
-                        + QStringLiteral("现刻度小于前刻度，处理失败，此数据如果是换表，则要单个抄表处理"));
-                below = true;
-                break;
-            }
-        }
-        if (below)
-            continue;
-        alreadyRead.bindValue(0, *month);
-        alreadyRead.bindValue(1, room);
-        if (!alreadyRead.exec())
-            GetAllClass().FileBase().LogErrorAndRaise(alreadyReadSql);
-        const bool read = alreadyRead.next();
-        alreadyRead.finish();
-        if (read) {
-            result.lines << line(n,
-                room + QStringLiteral("的") + QString::number(*month) + QStringLiteral("已经抄过表，不能再生成数据"));
-            continue;
-        }
-        const std::optional<BillRoom> found = lookups.OccupiedRoomByCode(room);
-        const std::optional<BillTenancy> tenancy = found ? lookups.Tenancy(found->id) : std::nullopt;
-        if (!found || !tenancy) {
-            result.lines << line(n, room + QStringLiteral("无法识别"));
-            continue;
-        }
+        const int pass = rowsOfRoom[BatchBillLookups::CodeKey(room)]++;
+        if (passes.size() <= pass)
+            passes.resize(pass + 1);
+        passes[pass].append({i + 1, room, *MonthFromText(staged.ts), &staged});
+    }
 
-        BillRow row;
-        row.thismonth = *month;
-        row.cb_year = QString::number(*month / 100);
-        row.cb_month = QString::number(*month % 100);
-        row.fw_id = found->id;
-        row.fwcode = found->dxze;
-        row.fw_code = room;
-        row.glc = found->expand30;
-        row.zsb = found->expand6;
-        row.zdb = found->zdb;
-        row.jzlx = tenancy->jzlx;
-        row.kh_id = tenancy->kh_id;
-        row.zfdate = tenancy->startdate;
-        try {
-            engine.FillPreviousReadings(row, *month, found->id, tenancy->jfdate, tenancy->jzlx);
-            for (const Meter m : kMeters) {
-                row.meter(m).previous = staged.previous[std::size_t(m)];
-                row.meter(m).current = staged.current[std::size_t(m)];
-            }
-            engine.CalcBillRow(row, found->id, *month);
-            const RoomDateMove move = engine.CompleteBillRow(row, *month, ReadingWindow::Batch, operatorName);
-            PostBillRow(db, row, move, false);
-            ++result.posted;
-        } catch (const platform::SqlError &) {
-            throw;
-        } catch (const platform::AppError &refused) {
-            result.lines << line(n, room + QStringLiteral("，") + refused.message() + QStringLiteral("处理失败"));
+    // one transaction for the whole batch: a database failure posts none
+    BatchResult result;
+    platform::Transaction batch(db);
+    for (const QList<PendingReading> &pass : std::as_const(passes)) {
+        QStringList codes;
+        QList<int> months;
+        for (const PendingReading &p : pass) {
+            codes << p.room;
+            if (!months.contains(p.month))
+                months << p.month;
         }
+        BatchBillLookups lookups(db, months);
+        lookups.ReadByRoomCodes(codes);
+        Tclass_ctr_CB engine(lookups);
+        QList<BillRow> bills;
+        QList<RoomDateMove> moves;
+        for (const PendingReading &p : pass) {
+            const QString &room = p.room;
+            const std::optional<BillRoom> found = lookups.OccupiedRoomByCode(room);
+            const std::optional<BillTenancy> tenancy = found ? lookups.Tenancy(found->id) : std::nullopt;
+            if (lookups.HasBillOfMonth(room, p.month)) {
+                refused.insert(p.n,
+                    line(p.n,
+                        room + QStringLiteral("的") + QString::number(p.month)
+                            + QStringLiteral("已经抄过表，不能再生成数据")));
+            } else if (!found || !tenancy) {
+                refused.insert(p.n, line(p.n, room + QStringLiteral("无法识别")));
+            } else {
+                BillRow row;
+                row.thismonth = p.month;
+                row.cb_year = QString::number(p.month / 100);
+                row.cb_month = QString::number(p.month % 100);
+                row.fw_id = found->id;
+                row.fwcode = found->dxze;
+                row.fw_code = room;
+                row.glc = found->expand30;
+                row.zsb = found->expand6;
+                row.zdb = found->zdb;
+                row.jzlx = tenancy->jzlx;
+                row.kh_id = tenancy->kh_id;
+                row.zfdate = tenancy->startdate;
+                try {
+                    engine.FillPreviousReadings(row, p.month, found->id, tenancy->jfdate, tenancy->jzlx);
+                    for (const Meter m : kMeters) {
+                        row.meter(m).previous = p.staged->previous[std::size_t(m)];
+                        row.meter(m).current = p.staged->current[std::size_t(m)];
+                    }
+                    engine.CalcBillRow(row, found->id, p.month);
+                    moves << engine.CompleteBillRow(row, p.month, ReadingWindow::Batch, operatorName);
+                    bills << row;
+                } catch (const platform::SqlError &) {
+                    throw;
+                } catch (const platform::AppError &refusal) {
+                    refused.insert(
+                        p.n, line(p.n, room + QStringLiteral("，") + refusal.message() + QStringLiteral("处理失败")));
+                }
+            }
+            report(progress, ++done, total);
+        }
+        PostBillRows(db, bills, moves);
+        result.posted += int(bills.size());
     }
     batch.commit();
-    report(progress, int(rows.size()), int(rows.size()));
+    result.lines = refused.values();
+    report(progress, total, total);
     return result;
 }

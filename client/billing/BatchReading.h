@@ -57,6 +57,7 @@ struct BatchResult
     QStringList lines; // one per refused row
 };
 
-// Reviews the rows in order (numbered from 1) and posts a bill for every accepted one, in one transaction with a
-// savepoint for each bill; a refused row is listed and not posted. A database failure posts none.
+// Reviews the rows in order (numbered from 1) and posts a bill for every accepted one, all in one transaction; a
+// refused row is listed and not posted. The rooms are locked and read ahead a pass at a time (a room's later rows in
+// later passes), so a server needs a few statements for the whole batch. A database failure posts none.
 BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &progress = {});

@@ -5,11 +5,13 @@
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/data/BatchInsert.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -109,36 +111,47 @@ bool RefreshReadingContext(platform::Dataset &bills, Tclass_ctr_CB &engine)
     return true;
 }
 
-qint64 PostBillRow(const QSqlDatabase &db, BillRow &row, const RoomDateMove &move, bool stamp)
+void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<RoomDateMove> &moves)
 {
+    if (rows.isEmpty())
+        return;
+    const auto fail = [](const QString &text) { GetAllClass().FileBase().LogErrorAndRaise(text); };
     platform::Transaction tx(db);
-    if (LockRoomMonth(db, row.fw_id, row.thismonth))
-        throw platform::AppError(kOneReadingPerMonth);
-    row.id = NextIdOn(db, QStringLiteral("cb"));
-    if (stamp)
-        row.clientflag = QStringLiteral("6666666666");
-    const BillColumns columns = BillRowColumns(row);
-    QSqlQuery q(db);
-    const QString sql = QStringLiteral("insert into cb (%1) values (%2)")
-                            .arg(columns.names.join(QLatin1Char(',')),
-                                QStringList(columns.names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    if (!q.prepare(sql))
-        raise(q, sql);
-    for (int i = 0; i < columns.values.size(); ++i)
-        q.bindValue(i, columns.values.at(i));
-    if (!q.exec())
-        raise(q, sql);
-    if (move.move) {
-        const QString update = QStringLiteral("update baseinfo set zjyxq = ? where flag = 4 and id = ?");
+    qint64 id = NextIdBlockOn(db, QStringLiteral("cb"), int(rows.size()));
+    platform::data::BatchInsert bills(db, QStringLiteral("cb"), BillRowColumns(rows.first()).names, 100, fail);
+    QMap<qint64, QString> roomDates; // a room's last move wins
+    for (int i = 0; i < rows.size(); ++i) {
+        BillRow &row = rows[i];
+        row.id = id++;
+        bills.add(BillRowColumns(row).values);
+        if (i < moves.size() && moves.at(i).move)
+            roomDates.insert(row.fw_id, moves.at(i).date.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    bills.finish();
+
+    // the rooms' dates, many rooms to a statement
+    constexpr int kRoomsPerStatement = 300;
+    const QList<qint64> rooms = roomDates.keys();
+    for (const QList<qint64> &chunk : platform::data::chunksOf(rooms, kRoomsPerStatement)) {
+        QVariantList values;
+        QVariantList ids;
+        for (const qint64 room : chunk) {
+            values << room << roomDates.value(room);
+            ids << room;
+        }
+        values += ids;
+        const QString sql = QStringLiteral("update baseinfo set zjyxq = case id %1 end where flag = 4 and id in (%2)")
+                                .arg(QStringLiteral("when ? then ? ").repeated(int(chunk.size())),
+                                    platform::data::placeholders(int(chunk.size())));
         QSqlQuery u(db);
-        u.prepare(update);
-        u.addBindValue(move.date.toString(QStringLiteral("yyyy-MM-dd")));
-        u.addBindValue(row.fw_id);
+        if (!u.prepare(sql))
+            raise(u, sql);
+        for (int i = 0; i < values.size(); ++i)
+            u.bindValue(i, values.at(i));
         if (!u.exec())
-            raise(u, update);
+            raise(u, sql);
     }
     tx.commit();
-    return row.id;
 }
 
 bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind)

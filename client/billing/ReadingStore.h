@@ -34,8 +34,10 @@ enum class EditKind { New, Change };
 // refuses; the row then stays in edit. A failing statement rolls everything back and raises.
 bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind);
 
-// Writes a completed bill row (id issued here) and moves the room's date, in one transaction on db.
-qint64 PostBillRow(const QSqlDatabase &db, BillRow &row, const RoomDateMove &move, bool stamp);
+// Writes completed bill rows, their ids issued here as one block, and moves their rooms' dates (moves by row), in
+// one transaction on db, many rows to a statement. The caller has locked the rooms and made sure that none already
+// holds a current bill of its month.
+void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<RoomDateMove> &moves);
 
 // Monthly usage sums of one meter column ("rsyl", "lsyl", "ydl", "mqyl"), by cb_month in numeric order: the current
 // bills of a room and tenant in a year, or (tenant empty, allBills) every bill of the room in the year.

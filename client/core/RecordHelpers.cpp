@@ -66,22 +66,26 @@ QString codeColumn(int flag)
 
 } // namespace
 
-qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
+qint64 NextIdBlockOn(const QSqlDatabase &db, const QString &tableName, int count)
 {
     const QString name = tableName.trimmed();
     auto fail = [&name](const QSqlQuery &q) {
         throw platform::SqlError(
             QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
     };
+    if (count < 1)
+        throw platform::AppError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): 0"));
     // Each workstation's transaction waits here for the others' on the same name, so the maximum it reads and the
-    // row it adds come from one serial order (SQLite's write transaction already excludes the others).
+    // row it adds come from one serial order (SQLite's write transaction already excludes the others). The row
+    // holds the block's last id: the next block begins after it.
     platform::Transaction tx(db);
     QSqlQuery q(db);
     if (!lockKey(db, q, kIdLockGroup, lockKeyOf(name)))
         fail(q);
     q.prepare(QStringLiteral("insert into maxvalue(tablename, id) "
-                             "select ?, coalesce(max(id), 0) + 1 from maxvalue where tablename = ?"));
+                             "select ?, coalesce(max(id), 0) + ? from maxvalue where tablename = ?"));
     q.addBindValue(name);
+    q.addBindValue(count);
     q.addBindValue(name);
     if (!q.exec())
         fail(q);
@@ -89,10 +93,15 @@ qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
     q.addBindValue(name);
     if (!q.exec() || !q.next())
         fail(q);
-    const qint64 id = q.value(0).toLongLong();
+    const qint64 last = q.value(0).toLongLong();
     q.finish();
     tx.commit();
-    return id;
+    return last - count + 1;
+}
+
+qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName)
+{
+    return NextIdBlockOn(db, tableName, 1);
 }
 
 qint64 NextId(const QString &tableName)

@@ -19,6 +19,8 @@ class QWidget;
 // (raises SqlError otherwise).
 qint64 NextId(const QString &tableName);
 qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName);
+// The first of `count` consecutive ids issued at once (a batch of rows), recorded the same way.
+qint64 NextIdBlockOn(const QSqlDatabase &db, const QString &tableName, int count);
 
 // Runs a statement that returns no rows on cdsPublic; when it fails the statement is logged and raised as
 // SqlError (for operations that must not go on after a failed step).

@@ -255,6 +255,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join('\n'));
     }
 
+    // A room twice in one batch (its number in another letter case the second time): the April bill follows the
+    // March bill of the same batch, and a second March row is refused.
+    void batchBillsARoomTwiceInOrder()
+    {
+        const QString path = m_fx->dataFolder() + QStringLiteral("twice.xlsx");
+        const auto row = [](const QString &month, const QString &room, double cold0, double cold1, double power0,
+                             double power1) {
+            return QVariantList {
+                month, room, QStringLiteral("张三"), 0, 0, cold0, cold1, power0, power1, 0, 0, QStringLiteral("一处")};
+        };
+        QVERIFY(writeWorkbook(path, BatchColumnCaptions(appState().MeterNames),
+            {row("201003", "A#101", 100, 112, 2000, 2150), row("201004", "a#101", 112, 120, 2150, 2200),
+                row("201003", "A#101", 100, 115, 2000, 2160)}));
+        TfrmOperation2 w;
+        w.show();
+        QCOMPARE(importAndReview(w, path), QStringLiteral("第3条数据：A#101的201003已经抄过表，不能再生成数据"));
+        QCOMPARE(testsql::row(QStringLiteral("select thismonth, upls, ls, lsyl, up_ls1, upthismonth, up_cbdatetime, "
+                                             "zjyxq from cb where id > 600 order by thismonth"),
+                     QStringLiteral(",")),
+            QStringLiteral("201003,100,112,12,12,201002,2010-02-15,2010-04-15"));
+        QCOMPARE(testsql::row(QStringLiteral("select thismonth, upls, ls, lsyl, up_ls1, upthismonth, up_cbdatetime, "
+                                             "zjyxq from cb where thismonth = 201004"),
+                     QStringLiteral(",")),
+            QStringLiteral("201004,112,120,8,12,201003,2010-03-15,2010-05-15"));
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-05-15"));
+        QCOMPARE(scalar("select count(*) from cb where id > 600").toInt(), 2);
+        QCOMPARE(scalar("select max(id) from maxvalue where tablename = 'cb'").toInt(), 602);
+    }
+
     // Texts inline, absolute part names and a previous reading stored as text, as openpyxl saves them.
     void batchReadsAWorkbookSavedByOpenpyxl()
     {
