@@ -27,8 +27,9 @@ ReportRun::ReportRun(platform::Dataset &rows)
 void ReportRun::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(m_rows.Database());
-    bool ok = q.prepare(sql);
-    if (ok) {
+    // without values the statement runs as it stands: one round trip to a server instead of three
+    bool ok = params.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (ok && !params.isEmpty()) {
         for (const QVariant &value : params)
             q.addBindValue(value);
         ok = q.exec();

@@ -15,13 +15,14 @@ void OpenFeeStatistics(platform::Dataset &rows, int month, const Progress &progr
             progress(++done, kSteps);
     };
     // the room's current check-in of the month (the first by id) and its check-out settled in the month (the last
-    // by id), each found through the room's index; each takes the month's days
+    // by id): the month's few of each, found once per room code (codes compare as the columns do) and joined to
+    // the rows by code; each takes the month's days
     const QString checkIn = QStringLiteral(
-        "left join client_into ci on ci.id = (select c.id from client_into c where c.fw_code = %1 and c.istrue = 1 "
-        "and c.kdrq >= ? and c.kdrq < ? order by c.id limit 1) ");
+        "left join (select fw_code, min(id) as id from client_into where istrue = 1 and kdrq >= ? and kdrq < ? "
+        "group by fw_code) cim on cim.fw_code = %1 left join client_into ci on ci.id = cim.id ");
     const QString checkOut = QStringLiteral(
-        "left join tf co on co.id = (select t.id from tf t where t.fw_code = %1 and t.cldate >= ? and t.cldate < ? "
-        "order by t.id desc limit 1) ");
+        "left join (select fw_code, max(id) as id from tf where cldate >= ? and cldate < ? group by fw_code) com "
+        "on com.fw_code = %1 left join tf co on co.id = com.id ");
     const QVariantList twice = days + days;
     // the lines' order goes into px (read back through its index, so the wide lines are never sorted): a block of
     // ids per kind of line, written into the statements as a whole number that needs 64 bits

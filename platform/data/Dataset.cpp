@@ -93,15 +93,24 @@ void reopenIfLost(const QSqlDatabase &db)
         throw SqlError(data::connectionLostMessage());
 }
 
+// A statement without values runs as it stands: a server answers it in one round trip, where a prepared statement
+// costs three (prepare, execute, release). A server prepares no DDL either.
+bool runStatement(QSqlQuery &q, const QString &sql, const QVariantList &params)
+{
+    if (params.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    bindAll(q, params);
+    return q.exec();
+}
+
 QSqlQuery runOrThrow(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
     reopenIfLost(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
-    bindAll(q, params);
-    if (!q.exec())
+    if (!runStatement(q, sql, params))
         throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
     return q;
 }
@@ -320,10 +329,7 @@ void Dataset::Open()
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(m_sql))
-        throw statementError(db, q.lastError().text());
-    bindAll(q, m_params);
-    if (!q.exec())
+    if (!runStatement(q, m_sql, m_params))
         throw statementError(db, q.lastError().text());
 
     const QSqlRecord record = q.record();
@@ -397,15 +403,7 @@ bool Dataset::ExecSql()
         return false;
     }
     QSqlQuery q(db);
-    // a server prepares no DDL: a statement without values runs as it stands
-    bool ok = false;
-    if (m_params.isEmpty()) {
-        ok = q.exec(m_sql);
-    } else if (q.prepare(m_sql)) {
-        bindAll(q, m_params);
-        ok = q.exec();
-    }
-    if (!ok) {
+    if (!runStatement(q, m_sql, m_params)) {
         m_lastError = statementError(db, q.lastError().text()).message();
         return false;
     }
