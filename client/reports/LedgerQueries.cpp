@@ -123,9 +123,13 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                  .arg(DateInRangeSql(QStringLiteral("cldate"))),
         range);
 
-    run.open(QStringLiteral("select * from dzday where %1 order by thismonth")
-                 .arg(platform::LikeContainsSql(QStringLiteral("czy"))),
-        {platform::LikeContains(nameFilter)});
+    // no name: every line (the pattern would match them all, each compared)
+    if (nameFilter.isEmpty())
+        run.open(QStringLiteral("select * from dzday order by thismonth"));
+    else
+        run.open(QStringLiteral("select * from dzday where %1 order by thismonth")
+                     .arg(platform::LikeContainsSql(QStringLiteral("czy"))),
+            {platform::LikeContains(nameFilter)});
     run.commit();
 }
 

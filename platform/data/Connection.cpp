@@ -82,6 +82,22 @@ QString serverConnectOptions(const ServerSettings &settings)
     return options.join(QLatin1Char(';'));
 }
 
+namespace {
+
+// Reports sort and group tens of thousands of rows: a session gets memory enough to do so in one pass (hash
+// aggregation rather than a sort on case-insensitive texts), unless the server already gives it more.
+// Empty when done, else the server's reason.
+QString setUpServerSession(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select set_config('work_mem', '32MB', false) "
+                              "where pg_size_bytes(current_setting('work_mem')) < pg_size_bytes('32MB')")))
+        return {};
+    return q.lastError().text();
+}
+
+} // namespace
+
 QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &connectionName)
 {
     const QString name = nameOrDefault(connectionName);
@@ -101,8 +117,12 @@ QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &c
     if (!settings.user.isEmpty())
         db.setUserName(settings.user);
     db.setConnectOptions(serverConnectOptions(settings));
-    if (!db.open()) {
-        const QString message = db.lastError().text();
+    QString message;
+    if (!db.open())
+        message = db.lastError().text();
+    else
+        message = setUpServerSession(db);
+    if (!message.isEmpty()) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         throw SqlError(message);
@@ -166,7 +186,7 @@ bool reopenIfLost(QSqlDatabase db)
     if (!isLost(db))
         return true;
     db.close();
-    if (!db.open())
+    if (!db.open() || !setUpServerSession(db).isEmpty())
         return false;
     if (reconnectHook()) {
         try {
