@@ -2,6 +2,7 @@
 
 #include "client/core/SqlDates.h"
 #include "lib/AllClass.h"
+#include "platform/data/BatchInsert.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/LikePattern.h"
 
@@ -111,50 +112,31 @@ void OpenVacancy(platform::Dataset &rows, int year, int month, const QString &of
         rooms.append({roomQuery.value(0).toLongLong(), roomQuery.value(1), roomQuery.value(2)});
     roomQuery.finish();
 
-    QStringList dayColumns;
+    QStringList columns {QStringLiteral("fw_id"), QStringLiteral("glc"), QStringLiteral("fw_code")};
     for (int d = 1; d <= 31; ++d)
-        dayColumns << QStringLiteral("day%1").arg(d);
-    // rooms are written a batch at a time: one statement for many rows costs a server one round trip
-    constexpr int kBatch = 10;
-    constexpr int kColumns = 35;
-    const QString oneRow = QStringLiteral("(") + QStringLiteral("?, ").repeated(kColumns - 1) + QStringLiteral("?)");
-    const QString head = QStringLiteral("insert into tmp_xzt (fw_id, glc, fw_code, %1, hjts) values ")
-                             .arg(dayColumns.join(QStringLiteral(", ")));
-    auto statementFor = [&](int rows) {
-        QStringList values;
-        for (int i = 0; i < rows; ++i)
-            values << oneRow;
-        return prepared(db, head + values.join(QStringLiteral(", ")));
-    };
-    QSqlQuery full = statementFor(kBatch);
+        columns << QStringLiteral("day%1").arg(d);
+    columns << QStringLiteral("hjts");
+    // many rooms to a statement: a server answers each statement in one round trip
+    platform::data::BatchInsert insert(db, QStringLiteral("tmp_xzt"), columns, 100,
+        [](const QString &text) { GetAllClass().FileBase().LogErrorAndRaise(text); });
     const QVariant none(QMetaType::fromType<int>());
     const int total = int(rooms.size());
-    for (int first = 0; first < total; first += kBatch) {
-        const int count = qMin(kBatch, total - first);
-        QSqlQuery partial;
-        if (count < kBatch)
-            partial = statementFor(count);
-        QSqlQuery &insert = count == kBatch ? full : partial;
-        for (int k = 0; k < count; ++k) {
-            const Room &room = rooms[first + k];
-            const QList<bool> vacant = VacantDays(events.value(room.id), start);
-            const int at = k * kColumns;
-            insert.bindValue(at, room.id);
-            insert.bindValue(at + 1, room.office);
-            insert.bindValue(at + 2, room.code);
-            int days = 0;
-            for (int d = 0; d < 31; ++d) {
-                const bool marked = d < vacant.size() && vacant[d];
-                insert.bindValue(at + 3 + d, marked ? QVariant(1) : none);
-                days += marked ? 1 : 0;
-            }
-            insert.bindValue(at + 34, days);
+    for (int r = 0; r < total; ++r) {
+        const Room &room = rooms[r];
+        const QList<bool> vacant = VacantDays(events.value(room.id), start);
+        QVariantList values {room.id, room.office, room.code};
+        int days = 0;
+        for (int d = 0; d < 31; ++d) {
+            const bool marked = d < vacant.size() && vacant[d];
+            values << (marked ? QVariant(1) : none);
+            days += marked ? 1 : 0;
         }
-        execOrRaise(insert);
-        const int done = first + count;
-        if (progress && (done % 250 < kBatch || done == total))
-            progress(done, total);
+        values << days;
+        insert.add(values);
+        if (progress && ((r + 1) % 250 == 0 || r + 1 == total))
+            progress(r + 1, total);
     }
+    insert.finish();
 
     run.open(QStringLiteral("select * from tmp_xzt where %1 order by fw_id")
                  .arg(platform::LikeContainsSql(QStringLiteral("glc"))),
