@@ -115,6 +115,18 @@ workstations::Job readJob()
         }};
 }
 
+// A workstation whose batch holds the March reading of A#101 (cold water as given); reviewing it races.
+workstations::Job batchJob()
+{
+    static QList<StagedReading> rows;
+    return {[](const QStringList &args) {
+                appState().OperatorName = args.value(0);
+                rows = {{QStringLiteral("201003"), QStringLiteral("A#101"), {0, 100, 2000, 0},
+                    {0, args.value(1).toDouble(), 2150, 0}, {}}};
+            },
+        [] { return ReviewBatch(rows).posted == 1; }};
+}
+
 } // namespace
 
 class ReadingsTest : public QObject
@@ -187,6 +199,23 @@ private Q_SLOTS:
             testsql::row(QStringLiteral("select oprman_cb, ls from cb where thismonth = 201003"), QStringLiteral(" ")),
             outcomes[0].succeeded ? QStringLiteral("甲 112") : QStringLiteral("乙 120"));
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
+    }
+
+    // Two workstations review batches with the same room and month at the same moment: one bill, one room date.
+    void twoWorkstationsBatchReadingTheSameRoom()
+    {
+        const QList<workstations::Outcome> outcomes = workstations::race(m_fx->dataFolder(), QStringLiteral("batch"),
+            {{QStringLiteral("甲"), QStringLiteral("112")}, {QStringLiteral("乙"), QStringLiteral("120")}});
+        QCOMPARE(outcomes.size(), 2);
+        for (const workstations::Outcome &o : outcomes)
+            QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        QCOMPARE(int(outcomes[0].succeeded) + int(outcomes[1].succeeded), 1);
+        QCOMPARE(billsOfMarch().toInt(), 1);
+        QCOMPARE(
+            testsql::row(QStringLiteral("select oprman_cb, ls from cb where thismonth = 201003"), QStringLiteral(" ")),
+            outcomes[0].succeeded ? QStringLiteral("甲 112") : QStringLiteral("乙 120"));
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
+        QCOMPARE(scalar("select max(id) from maxvalue where tablename = 'cb'").toInt(), 601);
     }
 
     void refusedReadingPostsNothing()
@@ -398,7 +427,8 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (const auto code = workstations::runIfStarted(app.arguments(), {{QStringLiteral("read"), readJob()}}))
+    if (const auto code = workstations::runIfStarted(
+            app.arguments(), {{QStringLiteral("read"), readJob()}, {QStringLiteral("batch"), batchJob()}}))
         return *code;
     ReadingsTest test;
     QTEST_SET_MAIN_SOURCE_PATH
