@@ -1,6 +1,7 @@
 #include "client/billing/BatchBillLookups.h"
 
 #include "client/billing/BillLookupRows.h"
+#include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
 #include "platform/data/BatchInsert.h"
 #include "platform/data/Dialect.h"
@@ -14,18 +15,6 @@ namespace {
 
 // Values in one IN list.
 constexpr int kChunk = 500;
-
-QSqlQuery &runOrRaise(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
-    return q;
-}
 
 template <typename T>
 QVariantList variants(const QList<T> &values)
@@ -71,8 +60,7 @@ void BatchBillLookups::ReadByRoomCodes(const QStringList &codes)
     QList<qint64> ids;
     for (const QStringList &chunk : platform::data::chunksOf(codes, kChunk)) {
         const QString in = platform::data::placeholders(int(chunk.size()));
-        QSqlQuery rooms(m_db);
-        runOrRaise(rooms,
+        QSqlQuery rooms = RunQueryOrRaise(m_db,
             QStringLiteral("select %1 from baseinfo where flag = 4 and expand10 = 1 and code in (%2) order by id")
                     .arg(QLatin1String(kBillRoomColumns), in)
                 + platform::data::lockRowsSql(engine),
@@ -88,8 +76,7 @@ void BatchBillLookups::ReadByRoomCodes(const QStringList &codes)
         // read after the rooms are locked: no other workstation adds a bill of theirs meanwhile
         if (m_months.isEmpty())
             continue;
-        QSqlQuery read(m_db);
-        runOrRaise(read,
+        QSqlQuery read = RunQueryOrRaise(m_db,
             QStringLiteral("select b.code, c.thismonth from baseinfo b join cb c on c.fw_id = b.id "
                            "where b.flag = 4 and b.code in (%1) and c.istrue = 1 and c.thismonth in (%2)")
                 .arg(in, platform::data::placeholders(int(m_months.size()))),
@@ -103,8 +90,7 @@ void BatchBillLookups::ReadByRoomCodes(const QStringList &codes)
 void BatchBillLookups::ReadByRoomIds(const QList<qint64> &ids)
 {
     for (const QList<qint64> &chunk : platform::data::chunksOf(ids, kChunk)) {
-        QSqlQuery rooms(m_db);
-        runOrRaise(rooms,
+        QSqlQuery rooms = RunQueryOrRaise(m_db,
             QStringLiteral("select %1 from baseinfo where flag = 4 and id in (%2)")
                 .arg(QLatin1String(kBillRoomColumns), platform::data::placeholders(int(chunk.size()))),
             variants(chunk));
@@ -129,8 +115,7 @@ void BatchBillLookups::readAhead(const QList<qint64> &roomIds)
         }
 
         // the current tenancy of each room: the newest
-        QSqlQuery tenancies(m_db);
-        runOrRaise(tenancies,
+        QSqlQuery tenancies = RunQueryOrRaise(m_db,
             QStringLiteral("select fw_id, %1 from client_into where istrue = 1 and fw_id in (%2) order by id")
                 .arg(QLatin1String(kBillTenancyColumns), in),
             ids);
@@ -142,8 +127,7 @@ void BatchBillLookups::readAhead(const QList<qint64> &roomIds)
 
         if (m_months.isEmpty())
             continue;
-        QSqlQuery bills(m_db);
-        runOrRaise(bills,
+        QSqlQuery bills = RunQueryOrRaise(m_db,
             QStringLiteral("select fw_id, thismonth, id, %1 from cb where istrue = 1 and thismonth >= ? and "
                            "thismonth <= ? and fw_id in (%2)")
                 .arg(QLatin1String(kPreviousBillColumns), in),
@@ -153,14 +137,11 @@ void BatchBillLookups::readAhead(const QList<qint64> &roomIds)
                 {bills.value(1).toInt(), bills.value(2).toLongLong()}, PreviousBillOf(bills, 3));
 
         // the newest bill before the window, for a room not read within it
-        QSqlQuery older(m_db);
-        runOrRaise(older,
-            QStringLiteral("select c.fw_id, c.thismonth, c.id, %1 from cb c where c.istrue = 1 and c.fw_id in (%2) "
-                           "and c.thismonth = (select d.thismonth from cb d where d.fw_id = c.fw_id and "
+        QSqlQuery older = RunQueryOrRaise(m_db,
+            QStringLiteral("select fw_id, thismonth, id, %1 from cb c where istrue = 1 and fw_id in (%2) "
+                           "and thismonth = (select d.thismonth from cb d where d.fw_id = c.fw_id and "
                            "d.istrue = 1 and d.thismonth < ? order by d.thismonth desc limit 1)")
-                .arg(QStringLiteral("c.") + QString::fromLatin1(kPreviousBillColumns).replace(QStringLiteral(", "),
-                                                QStringLiteral(", c.")),
-                    in),
+                .arg(QLatin1String(kPreviousBillColumns), in),
             ids + QVariantList {m_firstMonth});
         while (older.next()) {
             const qint64 room = older.value(0).toLongLong();
@@ -176,8 +157,7 @@ void BatchBillLookups::readAhead(const QList<qint64> &roomIds)
     for (const QList<qint64> &chunk : platform::data::chunksOf(tenantIds, kChunk)) {
         for (const qint64 id : chunk)
             m_tenants.insert(id, {});
-        QSqlQuery tenants(m_db);
-        runOrRaise(tenants,
+        QSqlQuery tenants = RunQueryOrRaise(m_db,
             QStringLiteral("select id, %1 from baseinfo where flag = 2 and istrue = 1 and id in (%2)")
                 .arg(QLatin1String(kTenantContactColumns), platform::data::placeholders(int(chunk.size()))),
             variants(chunk));

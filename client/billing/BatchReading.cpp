@@ -27,15 +27,7 @@ namespace {
 
 QSqlQuery run(const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
-    return q;
+    return RunQueryOrRaise(QSqlDatabase::database(), sql, values);
 }
 
 void report(const BatchProgress &progress, int done, int total)

@@ -143,13 +143,7 @@ void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<Room
         const QString sql = QStringLiteral("update baseinfo set zjyxq = case id %1 end where flag = 4 and id in (%2)")
                                 .arg(QStringLiteral("when ? then ? ").repeated(int(chunk.size())),
                                     platform::data::placeholders(int(chunk.size())));
-        QSqlQuery u(db);
-        if (!u.prepare(sql))
-            raise(u, sql);
-        for (int i = 0; i < values.size(); ++i)
-            u.bindValue(i, values.at(i));
-        if (!u.exec())
-            raise(u, sql);
+        RunQueryOrRaise(db, sql, values);
     }
     tx.commit();
 }

@@ -109,6 +109,19 @@ qint64 NextId(const QString &tableName)
     return NextIdOn(DM().cdsPublic->Database(), tableName);
 }
 
+QSqlQuery RunQueryOrRaise(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        GetAllClass().FileBase().LogErrorAndRaise(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        GetAllClass().FileBase().LogErrorAndRaise(sql);
+    return q;
+}
+
 void ExecSqlOrRaise(const QString &sql, const QVariantList &params)
 {
     if (!data().ExecSql(sql, *DM().cdsPublic, params))

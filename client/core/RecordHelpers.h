@@ -4,6 +4,7 @@
 #include "platform/data/Dataset.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -21,6 +22,10 @@ qint64 NextId(const QString &tableName);
 qint64 NextIdOn(const QSqlDatabase &db, const QString &tableName);
 // The first of `count` consecutive ids issued at once (a batch of rows), recorded the same way.
 qint64 NextIdBlockOn(const QSqlDatabase &db, const QString &tableName, int count);
+
+// Runs a statement with its values on a connection, forward only, the query on before its first row; when it fails
+// the statement is logged and raised as SqlError.
+QSqlQuery RunQueryOrRaise(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // Runs a statement that returns no rows on cdsPublic; when it fails the statement is logged and raised as
 // SqlError (for operations that must not go on after a failed step).
