@@ -2,6 +2,7 @@
 
 #include "client/billing/BatchBillLookups.h"
 #include "client/billing/BillLookups.h"
+#include "client/billing/PaidRent.h"
 #include "client/billing/ReadingStore.h"
 #include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
@@ -317,8 +318,17 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
                         row.meter(m).current = p.staged->current[std::size_t(m)];
                     }
                     engine.CalcBillRow(row, found->id, p.month);
-                    moves << engine.CompleteBillRow(row, p.month, ReadingWindow::Batch, operatorName);
-                    bills << row;
+                    const RoomDateMove move
+                        = engine.CompleteBillRow(row, p.month, ReadingWindow::Batch, operatorName);
+                    if (RentPeriodAlreadyPaid(row.fwzj, row.cb_update, move.paidTo)) {
+                        refused.insert(p.n,
+                            line(p.n,
+                                room + QStringLiteral("的") + QString::number(p.month)
+                                    + PaidRentRefusal(row.cb_update, move.paidTo)));
+                    } else {
+                        moves << move;
+                        bills << row;
+                    }
                 } catch (const platform::SqlError &) {
                     throw;
                 } catch (const platform::AppError &refusal) {

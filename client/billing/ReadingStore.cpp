@@ -1,5 +1,6 @@
 #include "client/billing/ReadingStore.h"
 
+#include "client/billing/PaidRent.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
@@ -196,6 +197,11 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
         box(refused.message());
         return false;
     }
+    // a new bill charging rent that is already paid saves only when the operator says so; "no" leaves the row
+    // as typed
+    if (bills.state() == State::Insert && RentPeriodAlreadyPaid(row.fwzj, row.cb_update, move.paidTo)
+        && !platform::messages().ask(PaidRentQuestion(row.cb_update, move.paidTo)))
+        return false;
     StoreBillRow(row, bills);
 
     const QSqlDatabase db = bills.Database();

@@ -309,12 +309,14 @@ RoomDateMove Tclass_ctr_CB::CompleteBillRow(
 
     const QDate next = NextRentValidDate(row.jzlx, QString::number(settlement), row.cbdatetime);
     RoomDateMove move;
+    move.paidTo = roomDate;
     const bool takesNext = window == ReadingWindow::Combined
         ? next.isValid() && row.fwzj > 0
         : next.isValid() && (!roomDate.isValid() || next > roomDate);
     if (takesNext) {
         row.zjyxq = next;
-        move = {true, next};
+        move.move = true;
+        move.date = next;
     } else {
         row.zjyxq = roomDate;
     }

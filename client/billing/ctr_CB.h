@@ -29,6 +29,7 @@ struct RoomDateMove
 {
     bool move = false;
     QDate date;
+    QDate paidTo; // the room's date the row was completed against
 };
 
 class Tclass_ctr_CB

@@ -349,7 +349,8 @@ void OperatorRoadTest::checkIn()
 }
 
 // 5 April, "每月抄表" of March: the month typed into its spin box stays while the room is chosen with "选" and the
-// readings are typed; a letter in a reading is refused and nothing is written.
+// readings are typed; a letter in a reading is refused and nothing is written; saving a bill of the month whose rent
+// the check-in took asks first.
 void OperatorRoadTest::readPreviousMonth()
 {
     QPointer<QWidget> reading = runAction("act_sf_cb");
@@ -382,8 +383,14 @@ void OperatorRoadTest::readPreviousMonth()
     type(reading, "edtDf", QStringLiteral("2153"));
     type(reading, "edtMq", QStringLiteral("6"));
     QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 3);
+    // March's rent was paid at check-in: the operator is asked and saves the bill all the same
+    messages().queueAnswer(true);
     press(reading, "btnSave");
-    QCOMPARE(messages().texts(), QStringList());
+    QCOMPARE(messages().texts(QStringLiteral("ask")),
+        QStringList {s("本次账单的房租期从2026-03-10开始，而该房间的房租已交至2026-04-10，"
+                       "已交的房租将被重复收取。是否仍要保存？")});
+    QCOMPARE(messages().texts().size(), 1);
+    messages().clear();
     QVERIFY(!control<QGroupBox>(reading, "GroupBox1")->isEnabled());
 
     m_bill = scalar("select id from cb where fw_id = ?", {m_room}).toLongLong();
