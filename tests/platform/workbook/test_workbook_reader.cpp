@@ -2,6 +2,9 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsxWriter.h"
 
+#include "MemoryWatch.h"
+#include "ZipBytes.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +66,34 @@ QByteArray withHugeFirstMember(QByteArray zip)
     }
     return zip;
 }
+
+// The kept cells row by row ("|" between cells, a line per row), to compare a whole small sheet at once.
+QString sheetText(const WorksheetCells &cells)
+{
+    QStringList rows;
+    for (int row = 1; row <= cells.rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 1; column <= cells.columnCount(); ++column)
+            texts << cells.text(row, column);
+        rows << texts.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+QByteArray odsTextCell(const QByteArray &text, const QByteArray &attributes = QByteArray())
+{
+    return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text
+        + "</text:p></table:table-cell>";
+}
+
+QByteArray odsRow(const QByteArray &cells, const QByteArray &attributes = QByteArray())
+{
+    return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
+}
+
+// How long a hostile workbook may keep the caller, on the slowest machine the tests run on, and what it may cost.
+constexpr qint64 kHostileMilliseconds = 5000;
+constexpr qint64 kHostileBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
@@ -218,6 +249,146 @@ private Q_SLOTS:
         QCOMPARE(cells.rowCount(), 1000);
         QCOMPARE(cells.columnCount(), 3);
         QVERIFY(cells.cutOff());
+    }
+
+    // Counts and references far beyond the sheet: the cells within the limits are read, at once and in their place.
+    void countsAndReferencesBeyondTheLimitsStopThere_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("cutOff");
+
+        const QByteArray emptyCell = "<table:table-cell/>";
+        QTest::newRow("ods rows repeated past 2^63") << odsWithRows(odsRow(odsTextCell("A"))
+            + odsRow(emptyCell, " table:number-rows-repeated=\"9223372036854775000\"")
+            + odsRow(emptyCell, " table:number-rows-repeated=\"1000\"")
+            + odsRow(odsTextCell("X"), " table:number-rows-repeated=\"9223372036854775000\""))
+                                                     << QStringLiteral(".ods") << QStringLiteral("A") << true;
+        QTest::newRow("ods row count beyond 64 bits") << odsWithRows(odsRow(odsTextCell("A"))
+            + odsRow(emptyCell, " table:number-rows-repeated=\"99999999999999999999\"") + odsRow(odsTextCell("X")))
+                                                      << QStringLiteral(".ods") << QStringLiteral("A") << true;
+        QTest::newRow("ods cells repeated past 2^63")
+            << odsWithRows(odsRow(odsTextCell("A")
+                               + "<table:table-cell table:number-columns-repeated=\"9223372036854775000\"/>"
+                                 "<table:table-cell table:number-columns-repeated=\"1000\"/>"
+                               + odsTextCell("X", " table:number-columns-repeated=\"9223372036854775000\""))
+                   + odsRow(odsTextCell("B")))
+            << QStringLiteral(".ods") << QStringLiteral("A\nB") << false;
+        QTest::newRow("xlsx row number of 2^63-1")
+            << xlsxWithSheet(sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                           "<row r=\"9223372036854775807\"/><row><c><v>2</v></c></row>"))
+            << QStringLiteral(".xlsx") << QStringLiteral("1") << true;
+        QTest::newRow("xlsx row number beyond 64 bits") << xlsxWithSheet(sheetWithRows(
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"99999999999999999999\"><c><v>2</v></c></row>"))
+                                                        << QStringLiteral(".xlsx") << QStringLiteral("1") << true;
+        QTest::newRow("xlsx cell row beyond 64 bits") << xlsxWithSheet(
+            sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B99999999999999999999\"><v>2</v></c>"
+                          "<c r=\"C1\"><v>3</v></c></row>"))
+                                                      << QStringLiteral(".xlsx") << QStringLiteral("1") << true;
+        QTest::newRow("xlsx cell column beyond the letters")
+            << xlsxWithSheet(
+                   sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"ZZZZZZZZZZZZZZZZ1\"><v>2</v></c>"
+                                 "<c><v>3</v></c></row><row><c><v>4</v></c></row>"))
+            << QStringLiteral(".xlsx") << QStringLiteral("1\n4") << false;
+    }
+
+    void countsAndReferencesBeyondTheLimitsStopThere()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, suffix);
+        QFETCH(QString, sheet);
+        QFETCH(bool, cutOff);
+        const QString file = path(QStringLiteral("beyond") + suffix);
+        QVERIFY(writeBytes(file, bytes));
+
+        QElapsedTimer timer;
+        timer.start();
+        const MemoryWatch::Span memory;
+        const WorksheetCells cells = platform::readFirstWorksheet(file, {1000, 3});
+        QVERIFY2(timer.elapsed() < kHostileMilliseconds, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(memory.peakRise() < kHostileBytes, qPrintable(QString::number(memory.peakRise())));
+        QCOMPARE(sheetText(cells), sheet);
+        QCOMPARE(cells.cutOff(), cutOff);
+    }
+
+    // Small files built to cost minutes or gigabytes end with a message within seconds.
+    void hostileWorkbooksAreRefusedQuickly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("message");
+
+        const QString damaged = QStringLiteral("已损坏或无法读取");
+        const QByteArray junkHead = "<?xml version=\"1.0\"?><x>";
+        {
+            // Every part the reader opens is one local entry of 8 MB.
+            ZipBytes zip;
+            const int junk
+                = zip.addRepeated(QStringLiteral("xl/worksheets/sheet1.xml"), junkHead, "<y/>", 2 << 20, "</x>");
+            for (const QString &name : {QStringLiteral("_rels/.rels"), QStringLiteral("xl/workbook.xml"),
+                     QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/sharedStrings.xml")})
+                zip.alias(name, junk);
+            QTest::newRow("directory entries sharing one local entry")
+                << zip.archive() << QStringLiteral(".xlsx") << damaged;
+        }
+        {
+            // Five parts that each say 1 KB and unpack to 16 MB.
+            ZipBytes zip;
+            for (const QString &name : {QStringLiteral("_rels/.rels"), QStringLiteral("xl/workbook.xml"),
+                     QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/sharedStrings.xml"),
+                     QStringLiteral("xl/worksheets/sheet1.xml")})
+                zip.claimSize(zip.addRepeated(name, junkHead, "<y/>", 4 << 20, "</x>"), 1024);
+            QTest::newRow("parts larger than the directory says")
+                << zip.archive() << QStringLiteral(".xlsx") << damaged;
+        }
+        {
+            QByteArray attributes;
+            for (int i = 0; i < 200000; ++i)
+                attributes += " a" + QByteArray::number(i) + "=\"\"";
+            QTest::newRow("200,000 attributes on one element")
+                << xlsxWithSheet(sheetWithRows("<row r=\"1\"" + attributes + "/>")) << QStringLiteral(".xlsx")
+                << damaged;
+            QTest::newRow("200,000 attributes on one ods cell")
+                << odsWithRows(odsRow("<table:table-cell" + attributes + "/>")) << QStringLiteral(".ods") << damaged;
+        }
+        {
+            ZipBytes zip;
+            zip.addRepeated(QStringLiteral("content.xml"),
+                "<?xml version=\"1.0\"?><office:document-content "
+                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">",
+                "<a>", 4 << 20, QByteArray());
+            QTest::newRow("elements nested without end") << zip.archive() << QStringLiteral(".ods") << damaged;
+        }
+        QTest::newRow("a document type whose entity is markup")
+            << xlsxWithSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY c \"<c a='1' b='2'/>\">]>"
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<sheetData><row>&c;&c;&c;</row></sheetData></worksheet>")
+            << QStringLiteral(".xlsx") << damaged;
+        QTest::newRow("one text of 4 MB") << xlsxWithSheet(
+            sheetWithRows("<row><c t=\"inlineStr\"><is><t>" + QByteArray(4 << 20, 'a') + "</t></is></c></row>"))
+                                          << QStringLiteral(".xlsx") << QStringLiteral("过大");
+    }
+
+    void hostileWorkbooksAreRefusedQuickly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, suffix);
+        QFETCH(QString, message);
+        const QString file = path(QStringLiteral("hostile") + suffix);
+        QVERIFY(writeBytes(file, bytes));
+
+        QElapsedTimer timer;
+        timer.start();
+        const MemoryWatch::Span memory;
+        try {
+            platform::readFirstWorksheet(file);
+            QFAIL("no error raised");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY2(timer.elapsed() < kHostileMilliseconds, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(memory.peakRise() < kHostileBytes, qPrintable(QString::number(memory.peakRise())));
     }
 
     // What the system exports it can import again: texts (written inline) as well as numbers.
