@@ -52,10 +52,6 @@ ZipMemberStream::ZipMemberStream(QIODevice &archive, const ZipEntry &entry, Unpa
     , m_entry(entry)
     , m_budget(budget)
 {
-    if (entry.unpackedSize > budget.left()) {
-        m_final = Status::TooLarge;
-        return;
-    }
     if (entry.encrypted() || (entry.method != 0 && entry.method != 8) || !archive.seek(entry.localHeaderOffset)) {
         m_final = Status::Damaged;
         return;

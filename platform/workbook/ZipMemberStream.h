@@ -16,7 +16,6 @@ public:
     explicit UnpackBudget(quint64 bytes)
         : m_left(bytes)
     { }
-    quint64 left() const { return m_left; }
     // False (and nothing left) when the bytes are more than is left.
     bool spend(quint64 bytes);
 
@@ -25,7 +24,7 @@ private:
 };
 
 // Unpacks one member of a zip archive piece by piece, so only a piece is held at a time. A member that unpacks to
-// more than the directory says is damaged; one that would pass the budget is too large.
+// more than the directory says is damaged; one that passes what is left of the budget is too large.
 class ZipMemberStream
 {
 public:
