@@ -165,20 +165,22 @@ private:
         return text;
     }
 
-    // A cell reference ("B12", or "B" alone) as column and row, each clamped to one past the limits; the row is 0
-    // where the reference leaves it out. Damaged when it is no such reference.
     struct CellReference
     {
         qint64 column = 0;
-        qint64 row = 0;
+        qint64 row = 0; // 0 where the reference leaves it out
     };
 
+    // A cell reference ("B12", or "B" alone) as column and row, each clamped to one past the limits. Damaged when it
+    // is no such reference.
     CellReference cellReference(QStringView reference, qint64 pastLastColumn, qint64 pastLastRow) const
     {
         CellReference result;
         qsizetype at = 0;
         for (; at < reference.size(); ++at) {
-            const char16_t c = QChar::toUpper(reference.at(at).unicode());
+            char16_t c = reference.at(at).unicode();
+            if (c >= u'a' && c <= u'z')
+                c -= u'a' - u'A';
             if (c < u'A' || c > u'Z')
                 break;
             result.column = qMin(pastLastColumn, result.column * 26 + (c - u'A' + 1));

@@ -431,6 +431,9 @@ private Q_SLOTS:
                              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                              "<sheetData><row>&c;&c;&c;</row></sheetData></worksheet>")
             << QStringLiteral(".xlsx") << damaged;
+        QTest::newRow("a cell reference that names no cell")
+            << xlsxWithSheet(sheetWithRows("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")) << QStringLiteral(".xlsx")
+            << damaged;
         QTest::newRow("one text of 4 MB") << xlsxWithSheet(
             sheetWithRows("<row><c t=\"inlineStr\"><is><t>" + QByteArray(4 << 20, 'a') + "</t></is></c></row>"))
                                           << QStringLiteral(".xlsx") << QStringLiteral("过大");
