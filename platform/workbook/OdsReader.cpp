@@ -1,5 +1,5 @@
 // .ods: the first table of content.xml. Repeated rows and cells are expanded only as far as the limits reach, so a
-// row repeated two billion times costs no more than the rows asked for.
+// row repeated two billion times costs no more than the rows asked for; counting stops just past the limits.
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -23,11 +23,11 @@ constexpr qint64 kMaxSpaces = 1024;
 // Spans within spans deeper than this are not text a person typed.
 constexpr int kMaxSpanDepth = 64;
 
-qint64 repeatCount(const QXmlStreamReader &xml, QLatin1String name)
+// How many rows or cells an element stands for, clamped to `most`, so counts far beyond the sheet cost nothing.
+qint64 repeatCount(const QXmlStreamReader &xml, QLatin1String name, qint64 most)
 {
-    bool ok = false;
-    const qint64 n = xml.attributes().value(kTableNs, name).toLongLong(&ok);
-    return ok && n > 0 ? n : 1;
+    const qint64 n = clampedNumber(xml.attributes().value(kTableNs, name).trimmed(), most);
+    return n > 0 ? n : 1;
 }
 
 class OdsReader
@@ -35,8 +35,9 @@ class OdsReader
     using Child = XmlPart::Child;
 
 public:
-    OdsReader(QIODevice &archive, const ZipEntry &content, const QString &path, WorksheetCells &cells)
-        : m_xml(archive, content, path, kMaxUnpackedSize)
+    OdsReader(
+        QIODevice &archive, const ZipEntry &content, UnpackBudget &budget, const QString &path, WorksheetCells &cells)
+        : m_xml(archive, content, budget, path)
         , m_path(path)
         , m_cells(cells)
         , m_budget(path, kMaxTextCharacters)
@@ -63,13 +64,14 @@ private:
 
     void readTable()
     {
-        qint64 row = 0;
+        const qint64 pastLastRow = qint64(m_cells.limits().rows) + 1;
+        qint64 row = 0; // rows before the next, at most one past the last
         m_xml.walkChildren([&] {
             if (isTableElement(QLatin1String("table-row"))) {
-                const qint64 repeated = repeatCount(m_xml.xml(), QLatin1String("number-rows-repeated"));
+                const qint64 repeated = repeatCount(m_xml.xml(), QLatin1String("number-rows-repeated"), pastLastRow);
                 if (!readRow(row, repeated))
                     return Child::Stop;
-                row += repeated;
+                row = qMin(row + repeated, pastLastRow);
                 return Child::Read;
             }
             if (isTableElement(QLatin1String("table-columns")) || isTableElement(QLatin1String("table-column"))
@@ -85,37 +87,37 @@ private:
     bool readRow(qint64 before, qint64 repeated)
     {
         std::vector<std::pair<int, WorkbookCell>> cells;
-        const int lastColumn = m_cells.limits().columns;
-        qint64 column = 0;
+        const qint64 lastRow = m_cells.limits().rows;
+        const qint64 lastColumn = m_cells.limits().columns;
+        qint64 column = 0; // columns before the next cell, at most one past the last
         const bool whole = m_xml.walkChildren([&] {
             if (!isTableElement(QLatin1String("table-cell")) && !isTableElement(QLatin1String("covered-table-cell"))) {
                 m_xml.skipElement();
                 return Child::Read;
             }
-            const qint64 times = repeatCount(m_xml.xml(), QLatin1String("number-columns-repeated"));
-            if (column >= lastColumn || before >= m_cells.limits().rows) {
-                // beyond the columns asked, or a row past the last: only whether it holds anything counts
-                const bool holds = column < lastColumn && !cellValue().isEmpty();
-                if (column >= lastColumn)
-                    m_xml.skipElement();
-                if (holds) {
+            if (column >= lastColumn) { // beyond the columns asked
+                m_xml.skipElement();
+                return Child::Read;
+            }
+            const qint64 times = repeatCount(m_xml.xml(), QLatin1String("number-columns-repeated"), lastColumn + 1);
+            const WorkbookCell value = cellValue();
+            if (before >= lastRow) {
+                // a row past the last: only whether it holds anything counts
+                if (!value.isEmpty()) {
                     m_cells.markCutOff();
                     return Child::Stop;
                 }
-            } else {
-                const WorkbookCell value = cellValue();
-                if (!value.isEmpty())
-                    for (qint64 c = column + 1; c <= qMin<qint64>(column + times, lastColumn); ++c)
-                        cells.emplace_back(int(c), value);
+            } else if (!value.isEmpty()) {
+                for (qint64 c = column + 1; c <= qMin(column + times, lastColumn); ++c)
+                    cells.emplace_back(int(c), value);
             }
-            column += times;
+            column = qMin(column + times, lastColumn + 1);
             return Child::Read;
         });
         if (!whole)
             return false;
         if (cells.empty())
             return true;
-        const qint64 lastRow = m_cells.limits().rows;
         for (qint64 r = before + 1; r <= qMin(before + repeated, lastRow); ++r)
             for (const auto &[c, value] : cells)
                 m_cells.set(int(r), c, value);
@@ -219,12 +221,13 @@ private:
 
 } // namespace
 
-void readOdsWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells)
+void readOdsWorkbook(
+    QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, const QString &path, WorksheetCells &cells)
 {
     const ZipEntry *content = directory.find(QStringLiteral("content.xml"));
     if (!content)
         throw WorkbookError(damagedMessage(path));
-    OdsReader(archive, *content, path, cells).read();
+    OdsReader(archive, *content, budget, path, cells).read();
 }
 
 } // namespace platform::workbook_formats

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -29,12 +31,13 @@ void readZipWorkbook(QFile &file, const QString &path, WorksheetCells &cells)
     const std::optional<ZipDirectory> directory = readZipDirectory(file);
     if (!directory)
         throw WorkbookError(damagedMessage(path));
-    if (directory->hasLargeMembers || directory->unpackedSize > kMaxUnpackedSize)
+    if (directory->hasLargeMembers || directory->unpackedSize > kMaxStatedSize)
         throw WorkbookError(tooLargeMessage(path));
+    UnpackBudget budget(kMaxUnpackedSize);
     if (directory->find(QStringLiteral("xl/workbook.xml")))
-        readXlsxWorkbook(file, *directory, path, cells);
+        readXlsxWorkbook(file, *directory, budget, path, cells);
     else if (directory->find(QStringLiteral("content.xml")))
-        readOdsWorkbook(file, *directory, path, cells);
+        readOdsWorkbook(file, *directory, budget, path, cells);
     else
         unsupported(path);
 }
@@ -66,6 +69,21 @@ WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &li
 }
 
 namespace workbook_formats {
+
+qint64 clampedNumber(QStringView digits, qint64 most)
+{
+    Q_ASSERT(most >= 0 && most < std::numeric_limits<qint64>::max() / 10);
+    if (digits.isEmpty())
+        return -1;
+    qint64 n = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        if (n < most) // once at the clamp, only the digits are checked
+            n = qMin(most, n * 10 + (c.unicode() - '0'));
+    }
+    return n;
+}
 
 QString damagedMessage(const QString &path)
 {

@@ -50,9 +50,11 @@ bool isElement(QXmlStreamReader &xml, QLatin1String name)
 class XlsxReader
 {
 public:
-    XlsxReader(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells)
+    XlsxReader(QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, const QString &path,
+        WorksheetCells &cells)
         : m_archive(archive)
         , m_directory(directory)
+        , m_unpack(budget)
         , m_path(path)
         , m_cells(cells)
         , m_budget(path, kMaxTextCharacters)
@@ -93,7 +95,7 @@ private:
         const ZipEntry *entry = m_directory.find(member);
         if (!entry)
             throw WorkbookError(damagedMessage(m_path));
-        return XmlPart(m_archive, *entry, m_path, kMaxUnpackedSize);
+        return XmlPart(m_archive, *entry, m_unpack, m_path);
     }
 
     // The relationships of a part ("" for the package), by id; none when the part has no relationships.
@@ -163,28 +165,34 @@ private:
         return text;
     }
 
-    static int columnOf(QStringView reference)
+    struct CellReference
     {
-        int column = 0;
-        for (const QChar c : reference) {
-            if (!c.isLetter())
-                break;
-            const int letter = c.toUpper().unicode() - 'A' + 1;
-            if (letter < 1 || letter > 26 || column > 16384)
-                return -1;
-            column = column * 26 + letter;
-        }
-        return column;
-    }
+        qint64 column = 0;
+        qint64 row = 0; // 0 where the reference leaves it out
+    };
 
-    static qint64 rowOf(QStringView reference)
+    // A cell reference ("B12", or "B" alone) as column and row, each clamped to one past the limits. Damaged when it
+    // is no such reference.
+    CellReference cellReference(QStringView reference, qint64 pastLastColumn, qint64 pastLastRow) const
     {
+        CellReference result;
         qsizetype at = 0;
-        while (at < reference.size() && reference.at(at).isLetter())
-            ++at;
-        bool ok = false;
-        const qint64 row = reference.mid(at).toLongLong(&ok);
-        return ok ? row : -1;
+        for (; at < reference.size(); ++at) {
+            char16_t c = reference.at(at).unicode();
+            if (c >= u'a' && c <= u'z')
+                c -= u'a' - u'A';
+            if (c < u'A' || c > u'Z')
+                break;
+            result.column = qMin(pastLastColumn, result.column * 26 + (c - u'A' + 1));
+        }
+        if (at == 0)
+            throw WorkbookError(damagedMessage(m_path));
+        if (at < reference.size()) {
+            result.row = clampedNumber(reference.mid(at), pastLastRow);
+            if (result.row < 1)
+                throw WorkbookError(damagedMessage(m_path));
+        }
+        return result;
     }
 
     WorkbookCell cellValue(XmlPart &xml)
@@ -227,21 +235,32 @@ private:
     {
         XmlPart xml = open(member);
         const qint64 lastRow = m_cells.limits().rows;
-        const int lastColumn = m_cells.limits().columns;
+        const qint64 lastColumn = m_cells.limits().columns;
+        // Row and column of the cell last met, each at most one past the limits.
         qint64 row = 0;
-        int column = 0;
+        qint64 column = 0;
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (isElement(xml.xml(), QLatin1String("row"))) {
-                const qint64 numbered = rowOf(xml.attribute(u"r"));
-                row = numbered > 0 ? numbered : row + 1;
+                const QString number = xml.attribute(u"r");
+                if (number.isEmpty()) {
+                    row = qMin(row + 1, lastRow + 1);
+                } else {
+                    row = clampedNumber(number, lastRow + 1);
+                    if (row < 1)
+                        throw WorkbookError(damagedMessage(m_path));
+                }
                 column = 0;
             } else if (isElement(xml.xml(), QLatin1String("c"))) {
                 const QString reference = xml.attribute(u"r");
-                const int numbered = columnOf(reference);
-                column = numbered > 0 ? numbered : column + 1;
-                if (numbered > 0 && rowOf(reference) > 0)
-                    row = rowOf(reference);
-                if (row < 1 || column < 1 || column > lastColumn) {
+                if (reference.isEmpty()) {
+                    column = qMin(column + 1, lastColumn + 1);
+                } else {
+                    const CellReference at = cellReference(reference, lastColumn + 1, lastRow + 1);
+                    column = at.column;
+                    if (at.row > 0)
+                        row = at.row;
+                }
+                if (row < 1 || column > lastColumn) {
                     xml.skipElement();
                     continue;
                 }
@@ -253,13 +272,14 @@ private:
                     }
                     continue;
                 }
-                m_cells.set(int(row), column, std::move(value));
+                m_cells.set(int(row), int(column), std::move(value));
             }
         }
     }
 
     QIODevice &m_archive;
     const ZipDirectory &m_directory;
+    UnpackBudget &m_unpack;
     QString m_path;
     WorksheetCells &m_cells;
     TextBudget m_budget;
@@ -268,9 +288,10 @@ private:
 
 } // namespace
 
-void readXlsxWorkbook(QIODevice &archive, const ZipDirectory &directory, const QString &path, WorksheetCells &cells)
+void readXlsxWorkbook(
+    QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, const QString &path, WorksheetCells &cells)
 {
-    XlsxReader(archive, directory, path, cells).read();
+    XlsxReader(archive, directory, budget, path, cells).read();
 }
 
 } // namespace platform::workbook_formats

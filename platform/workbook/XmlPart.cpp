@@ -7,8 +7,11 @@ namespace platform::workbook_formats {
 
 namespace {
 
-// No element or text of a real workbook comes near this; the parser holds a token whole until it ends.
-constexpr qint64 kMaxTokenBytes = 16 * 1024 * 1024;
+// No element or text of a real workbook comes near this (a cell holds at most 32,767 characters); the parser holds a
+// token whole until it ends.
+constexpr qint64 kMaxTokenBytes = 1024 * 1024;
+// Elements within elements: a workbook goes a dozen or two deep.
+constexpr int kMaxDepth = 256;
 
 } // namespace
 
@@ -19,8 +22,8 @@ void TextBudget::spend(qint64 characters)
         throw WorkbookError(tooLargeMessage(m_path));
 }
 
-XmlPart::XmlPart(QIODevice &archive, const ZipEntry &entry, const QString &path, quint64 maxUnpacked)
-    : m_stream(archive, entry, maxUnpacked)
+XmlPart::XmlPart(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget, const QString &path)
+    : m_stream(archive, entry, budget)
     , m_path(path)
 { }
 
@@ -37,6 +40,10 @@ QXmlStreamReader::TokenType XmlPart::next()
         const QXmlStreamReader::TokenType token = m_xml.readNext();
         if (token != QXmlStreamReader::Invalid) {
             m_fedSinceToken = 0;
+            if (token == QXmlStreamReader::StartElement && ++m_depth > kMaxDepth)
+                throw WorkbookError(damagedMessage(m_path));
+            if (token == QXmlStreamReader::EndElement)
+                --m_depth;
             return token;
         }
         if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_allFed)
@@ -47,6 +54,8 @@ QXmlStreamReader::TokenType XmlPart::next()
             m_fedSinceToken += piece.size();
             if (m_fedSinceToken > kMaxTokenBytes)
                 throw WorkbookError(tooLargeMessage(m_path));
+            if (!m_scan.accept(piece))
+                throw WorkbookError(damagedMessage(m_path));
             m_xml.addData(piece);
             break;
         case ZipMemberStream::Status::End:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/workbook/MarkupScan.h"
 #include "platform/workbook/ZipMemberStream.h"
 
 #include <QString>
@@ -25,11 +26,13 @@ private:
     qint64 m_left;
 };
 
-// One XML member of a zip workbook, parsed as it is unpacked. Throws WorkbookError (damaged, too large).
+// One XML member of a zip workbook, parsed as it is unpacked, its bytes counted in the workbook's budget. Throws
+// WorkbookError: damaged (also for markup no workbook holds: elements nested ever deeper, a start tag with
+// attributes by the thousand, a document type), too large.
 class XmlPart
 {
 public:
-    XmlPart(QIODevice &archive, const ZipEntry &entry, const QString &path, quint64 maxUnpacked);
+    XmlPart(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget, const QString &path);
 
     QXmlStreamReader::TokenType next();
     QXmlStreamReader &xml() { return m_xml; }
@@ -51,10 +54,12 @@ private:
     [[noreturn]] void damaged() const;
 
     ZipMemberStream m_stream;
+    MarkupScan m_scan;
     QXmlStreamReader m_xml;
     QString m_path;
     bool m_allFed = false;
     qint64 m_fedSinceToken = 0; // bytes given to the parser since it last delivered a token
+    int m_depth = 0; // elements open
 };
 
 } // namespace platform::workbook_formats

@@ -1,6 +1,7 @@
 #include "platform/workbook/ZipDirectory.h"
 
 #include <QByteArray>
+#include <QSet>
 
 namespace platform {
 
@@ -62,6 +63,7 @@ std::optional<ZipDirectory> readZipDirectory(QIODevice &device)
         return std::nullopt;
 
     ZipDirectory result;
+    QSet<quint32> localHeaders; // no two members may share one: each would unpack the same data again
     qint64 at = 0;
     for (int i = 0; i < entries; ++i) {
         if (at + 46 > directory.size() || u32(directory.constData() + at) != kEntrySignature)
@@ -84,6 +86,9 @@ std::optional<ZipDirectory> readZipDirectory(QIODevice &device)
         member.packedSize = packed;
         member.unpackedSize = unpacked;
         member.localHeaderOffset = u32(entry + 42);
+        if (localHeaders.contains(member.localHeaderOffset))
+            return std::nullopt;
+        localHeaders.insert(member.localHeaderOffset);
         result.names.append(member.name);
         result.entries.append(member);
         at = next;

@@ -32,7 +32,8 @@ struct ZipDirectory
     const ZipEntry *find(const QString &name) const;
 };
 
-// The central directory of the zip archive on the device; nothing when it is not a readable zip archive.
+// The central directory of the zip archive on the device; nothing when it is not a readable zip archive, or when two
+// of its entries lead to the same local entry.
 std::optional<ZipDirectory> readZipDirectory(QIODevice &device);
 
 } // namespace platform

@@ -23,6 +23,16 @@ quint32 u32(const char *p)
 
 } // namespace
 
+bool UnpackBudget::spend(quint64 bytes)
+{
+    if (bytes > m_left) {
+        m_left = 0;
+        return false;
+    }
+    m_left -= bytes;
+    return true;
+}
+
 struct ZipMemberStream::Inflater
 {
     z_stream stream {};
@@ -37,10 +47,10 @@ struct ZipMemberStream::Inflater
     }
 };
 
-ZipMemberStream::ZipMemberStream(QIODevice &archive, const ZipEntry &entry, quint64 maxUnpacked)
+ZipMemberStream::ZipMemberStream(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget)
     : m_archive(archive)
     , m_entry(entry)
-    , m_maxUnpacked(maxUnpacked)
+    , m_budget(budget)
 {
     if (entry.encrypted() || (entry.method != 0 && entry.method != 8) || !archive.seek(entry.localHeaderOffset)) {
         m_final = Status::Damaged;
@@ -69,6 +79,17 @@ ZipMemberStream::Status ZipMemberStream::fail(Status status)
     return status;
 }
 
+// Counts a piece just unpacked against the member's stated size and the budget.
+ZipMemberStream::Status ZipMemberStream::count(qsizetype unpacked)
+{
+    m_unpacked += quint64(unpacked);
+    if (m_unpacked > m_entry.unpackedSize)
+        return fail(Status::Damaged);
+    if (!m_budget.spend(quint64(unpacked)))
+        return fail(Status::TooLarge);
+    return Status::Data;
+}
+
 QByteArray ZipMemberStream::readPacked()
 {
     const qint64 want = qint64(qMin<quint64>(m_packedLeft, kPieceSize));
@@ -92,8 +113,10 @@ ZipMemberStream::Status ZipMemberStream::next(QByteArray &piece)
         piece = readPacked();
         if (piece.isEmpty())
             return fail(Status::Damaged);
-        m_unpacked += quint64(piece.size());
-        return m_unpacked > m_maxUnpacked ? fail(Status::TooLarge) : Status::Data;
+        const Status status = count(piece.size());
+        if (status != Status::Data)
+            piece.clear();
+        return status;
     }
 
     z_stream &z = m_inflater->stream;
@@ -117,9 +140,11 @@ ZipMemberStream::Status ZipMemberStream::next(QByteArray &piece)
             return fail(Status::Damaged);
     }
     piece.resize(piece.size() - qsizetype(z.avail_out));
-    m_unpacked += quint64(piece.size());
-    if (m_unpacked > m_maxUnpacked)
-        return fail(Status::TooLarge);
+    const Status counted = count(piece.size());
+    if (counted != Status::Data) {
+        piece.clear();
+        return counted;
+    }
     if (piece.isEmpty())
         return fail(m_final == Status::End ? Status::End : Status::Damaged); // packed data ran out mid-stream
     return Status::Data;

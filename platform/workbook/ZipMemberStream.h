@@ -9,14 +9,28 @@
 
 namespace platform {
 
-// Unpacks one member of a zip archive piece by piece, so only a piece is held at a time, and stops at a limit
-// whatever sizes the archive claims.
+// The bytes all members read from one archive may unpack to together, counted as they are unpacked.
+class UnpackBudget
+{
+public:
+    explicit UnpackBudget(quint64 bytes)
+        : m_left(bytes)
+    { }
+    // False (and nothing left) when the bytes are more than is left.
+    bool spend(quint64 bytes);
+
+private:
+    quint64 m_left;
+};
+
+// Unpacks one member of a zip archive piece by piece, so only a piece is held at a time. A member that unpacks to
+// more than the directory says is damaged; one that passes what is left of the budget is too large.
 class ZipMemberStream
 {
 public:
     enum class Status { Data, End, Damaged, TooLarge };
 
-    ZipMemberStream(QIODevice &archive, const ZipEntry &entry, quint64 maxUnpacked);
+    ZipMemberStream(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget);
     ~ZipMemberStream();
     ZipMemberStream(const ZipMemberStream &) = delete;
     ZipMemberStream &operator=(const ZipMemberStream &) = delete;
@@ -28,11 +42,12 @@ private:
     struct Inflater;
 
     Status fail(Status status);
+    Status count(qsizetype unpacked);
     QByteArray readPacked();
 
     QIODevice &m_archive;
     ZipEntry m_entry;
-    quint64 m_maxUnpacked;
+    UnpackBudget &m_budget;
     quint64 m_unpacked = 0;
     qint64 m_position = -1; // next packed byte in the archive
     quint64 m_packedLeft = 0;

@@ -23,19 +23,38 @@ public:
     }
 
     // VmRSS of /proc/self/status; 0 where it cannot be read.
-    static qint64 residentBytes()
+    static qint64 residentBytes() { return statusBytes("VmRSS:"); }
+
+    // For work that runs without the event loop: the kernel's own high-water mark, reset when the span begins.
+    class Span
+    {
+    public:
+        Span()
+        {
+            QFile refs(QStringLiteral("/proc/self/clear_refs"));
+            if (refs.open(QIODevice::WriteOnly))
+                refs.write("5");
+            m_start = residentBytes();
+        }
+        qint64 peakRise() const { return statusBytes("VmHWM:") - m_start; }
+
+    private:
+        qint64 m_start = 0;
+    };
+
+private:
+    static qint64 statusBytes(const QByteArray &field)
     {
         QFile status(QStringLiteral("/proc/self/status"));
         if (!status.open(QIODevice::ReadOnly))
             return 0;
         for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
         }
         return 0;
     }
 
-private:
     void sample() { m_peak = qMax(m_peak, residentBytes()); }
 
     QTimer m_timer;

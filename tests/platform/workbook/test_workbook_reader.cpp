@@ -1,6 +1,10 @@
+#include "platform/workbook/MarkupScan.h"
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsxWriter.h"
+
+#include "MemoryWatch.h"
+#include "ZipBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,8 +14,11 @@
 
 #include <xlsxwriter.h>
 
+#include <QBuffer>
+
 #include <functional>
 
+using platform::UnpackBudget;
 using platform::WorkbookCell;
 using platform::WorkbookError;
 using platform::WorksheetCells;
@@ -63,6 +70,96 @@ QByteArray withHugeFirstMember(QByteArray zip)
     }
     return zip;
 }
+
+// The kept cells row by row ("|" between cells, a line per row), to compare a whole small sheet at once.
+QString sheetText(const WorksheetCells &cells)
+{
+    QStringList rows;
+    for (int row = 1; row <= cells.rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 1; column <= cells.columnCount(); ++column)
+            texts << cells.text(row, column);
+        rows << texts.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+QByteArray odsTextCell(const QByteArray &text, const QByteArray &attributes = QByteArray())
+{
+    return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text
+        + "</text:p></table:table-cell>";
+}
+
+QByteArray odsRow(const QByteArray &cells, const QByteArray &attributes = QByteArray())
+{
+    return "<table:table-row" + attributes + ">" + cells + "</table:table-row>";
+}
+
+// A start tag with `count` attributes, each written with the given quote.
+QByteArray tagWithAttributes(int count, char quote = '"')
+{
+    QByteArray tag = "<e";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + QByteArray::number(i) + "=" + quote + quote;
+    return tag + ">";
+}
+
+QByteArray utf16(const QByteArray &utf8, bool bigEndian)
+{
+    QByteArray out;
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+// A batch reading sheet as an operator fills it: a heading row, then rows of month, room, tenant, eight readings and
+// office, written the way LibreOffice writes content.xml.
+QByteArray readingsOds(int rows)
+{
+    const auto text = [](const QByteArray &t) {
+        return "<table:table-cell table:style-name=\"ce1\" office:value-type=\"string\" calcext:value-type=\"string\">"
+               "<text:p>"
+            + t + "</text:p></table:table-cell>";
+    };
+    const auto number = [](const QByteArray &n) {
+        return "<table:table-cell table:style-name=\"ce2\" office:value-type=\"float\" office:value=\"" + n
+            + "\" calcext:value-type=\"float\"><text:p>" + n + "</text:p></table:table-cell>";
+    };
+    QByteArray body = "<table:table-row table:style-name=\"ro1\">";
+    for (const char *caption : {"抄表月份", "房号", "客户名称", "热水前刻度", "热水现刻度", "冷水前刻度", "冷水现刻度",
+             "电前刻度", "电现刻度", "燃气前刻度", "燃气现刻度", "管理处"})
+        body += text(caption);
+    body += "</table:table-row>";
+    for (int r = 1; r <= rows; ++r) {
+        body += "<table:table-row table:style-name=\"ro1\">" + number("202612") + text("A#" + QByteArray::number(r))
+            + text("租户" + QByteArray::number(r));
+        for (int meter = 0; meter < 4; ++meter)
+            body += number(QByteArray::number(r * 10 + meter)) + number(QByteArray::number(r * 10 + meter) + ".5");
+        body += text("第一管理处") + "</table:table-row>";
+    }
+    return odsWithContent(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\">"
+        "<office:body><office:spreadsheet><table:table table:name=\"抄表\" table:style-name=\"ta1\">"
+        "<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"12\" "
+        "table:default-cell-style-name=\"Default\"/>"
+        + body
+        + "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1043575\">"
+          "<table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+          "</table:table></office:spreadsheet></office:body></office:document-content>");
+}
+
+// How long a hostile workbook may keep the caller, on the slowest machine the tests run on, and what it may cost.
+constexpr qint64 kHostileMilliseconds = 5000;
+constexpr qint64 kHostileBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
@@ -218,6 +315,287 @@ private Q_SLOTS:
         QCOMPARE(cells.rowCount(), 1000);
         QCOMPARE(cells.columnCount(), 3);
         QVERIFY(cells.cutOff());
+    }
+
+    // Counts and references far beyond the sheet: the cells within the limits are read, at once and in their place.
+    void countsAndReferencesBeyondTheLimitsStopThere_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("cutOff");
+
+        const QByteArray emptyCell = "<table:table-cell/>";
+        QTest::newRow("ods rows repeated past 2^63") << odsWithRows(odsRow(odsTextCell("A"))
+            + odsRow(emptyCell, " table:number-rows-repeated=\"9223372036854775000\"")
+            + odsRow(emptyCell, " table:number-rows-repeated=\"1000\"")
+            + odsRow(odsTextCell("X"), " table:number-rows-repeated=\"9223372036854775000\""))
+                                                     << QStringLiteral(".ods") << QStringLiteral("A") << true;
+        QTest::newRow("ods row count beyond 64 bits") << odsWithRows(odsRow(odsTextCell("A"))
+            + odsRow(emptyCell, " table:number-rows-repeated=\"99999999999999999999\"") + odsRow(odsTextCell("X")))
+                                                      << QStringLiteral(".ods") << QStringLiteral("A") << true;
+        QTest::newRow("ods cells repeated past 2^63")
+            << odsWithRows(odsRow(odsTextCell("A")
+                               + "<table:table-cell table:number-columns-repeated=\"9223372036854775000\"/>"
+                                 "<table:table-cell table:number-columns-repeated=\"1000\"/>"
+                               + odsTextCell("X", " table:number-columns-repeated=\"9223372036854775000\""))
+                   + odsRow(odsTextCell("B")))
+            << QStringLiteral(".ods") << QStringLiteral("A\nB") << false;
+        QTest::newRow("xlsx row number of 2^63-1")
+            << xlsxWithSheet(sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                           "<row r=\"9223372036854775807\"/><row><c><v>2</v></c></row>"))
+            << QStringLiteral(".xlsx") << QStringLiteral("1") << true;
+        QTest::newRow("xlsx row number beyond 64 bits") << xlsxWithSheet(sheetWithRows(
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"99999999999999999999\"><c><v>2</v></c></row>"))
+                                                        << QStringLiteral(".xlsx") << QStringLiteral("1") << true;
+        QTest::newRow("xlsx cell row beyond 64 bits") << xlsxWithSheet(
+            sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B99999999999999999999\"><v>2</v></c>"
+                          "<c r=\"C1\"><v>3</v></c></row>"))
+                                                      << QStringLiteral(".xlsx") << QStringLiteral("1") << true;
+        QTest::newRow("xlsx cell column beyond the letters")
+            << xlsxWithSheet(
+                   sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"ZZZZZZZZZZZZZZZZ1\"><v>2</v></c>"
+                                 "<c><v>3</v></c></row><row><c><v>4</v></c></row>"))
+            << QStringLiteral(".xlsx") << QStringLiteral("1\n4") << false;
+    }
+
+    void countsAndReferencesBeyondTheLimitsStopThere()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, suffix);
+        QFETCH(QString, sheet);
+        QFETCH(bool, cutOff);
+        const QString file = path(QStringLiteral("beyond") + suffix);
+        QVERIFY(writeBytes(file, bytes));
+
+        QElapsedTimer timer;
+        timer.start();
+        const MemoryWatch::Span memory;
+        const WorksheetCells cells = platform::readFirstWorksheet(file, {1000, 3});
+        QVERIFY2(timer.elapsed() < kHostileMilliseconds, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(memory.peakRise() < kHostileBytes, qPrintable(QString::number(memory.peakRise())));
+        QCOMPARE(sheetText(cells), sheet);
+        QCOMPARE(cells.cutOff(), cutOff);
+    }
+
+    // Small files built to cost minutes or gigabytes end with a message within seconds.
+    void hostileWorkbooksAreRefusedQuickly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("message");
+
+        const QString damaged = QStringLiteral("已损坏或无法读取");
+        const QByteArray junkHead = "<?xml version=\"1.0\"?><x>";
+        {
+            // Every part the reader opens is one local entry of 8 MB.
+            ZipBytes zip;
+            const int junk
+                = zip.addRepeated(QStringLiteral("xl/worksheets/sheet1.xml"), junkHead, "<y/>", 2 << 20, "</x>");
+            for (const QString &name : {QStringLiteral("_rels/.rels"), QStringLiteral("xl/workbook.xml"),
+                     QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/sharedStrings.xml")})
+                zip.alias(name, junk);
+            QTest::newRow("directory entries sharing one local entry")
+                << zip.archive() << QStringLiteral(".xlsx") << damaged;
+        }
+        {
+            // Five parts that each say 1 KB and unpack to 16 MB.
+            ZipBytes zip;
+            for (const QString &name : {QStringLiteral("_rels/.rels"), QStringLiteral("xl/workbook.xml"),
+                     QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("xl/sharedStrings.xml"),
+                     QStringLiteral("xl/worksheets/sheet1.xml")})
+                zip.claimSize(zip.addRepeated(name, junkHead, "<y/>", 4 << 20, "</x>"), 1024);
+            QTest::newRow("parts larger than the directory says")
+                << zip.archive() << QStringLiteral(".xlsx") << damaged;
+        }
+        {
+            QByteArray attributes;
+            for (int i = 0; i < 200000; ++i)
+                attributes += " a" + QByteArray::number(i) + "=\"\"";
+            QTest::newRow("200,000 attributes on one element")
+                << xlsxWithSheet(sheetWithRows("<row r=\"1\"" + attributes + "/>")) << QStringLiteral(".xlsx")
+                << damaged;
+            QTest::newRow("200,000 attributes on one ods cell")
+                << odsWithRows(odsRow("<table:table-cell" + attributes + "/>")) << QStringLiteral(".ods") << damaged;
+        }
+        {
+            ZipBytes zip;
+            zip.addRepeated(QStringLiteral("content.xml"),
+                "<?xml version=\"1.0\"?><office:document-content "
+                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">",
+                "<a>", 4 << 20, QByteArray());
+            QTest::newRow("elements nested without end") << zip.archive() << QStringLiteral(".ods") << damaged;
+        }
+        QTest::newRow("a document type whose entity is markup")
+            << xlsxWithSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY c \"<c a='1' b='2'/>\">]>"
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<sheetData><row>&c;&c;&c;</row></sheetData></worksheet>")
+            << QStringLiteral(".xlsx") << damaged;
+        QTest::newRow("a cell reference that names no cell")
+            << xlsxWithSheet(sheetWithRows("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")) << QStringLiteral(".xlsx")
+            << damaged;
+        QTest::newRow("one text of 4 MB") << xlsxWithSheet(
+            sheetWithRows("<row><c t=\"inlineStr\"><is><t>" + QByteArray(4 << 20, 'a') + "</t></is></c></row>"))
+                                          << QStringLiteral(".xlsx") << QStringLiteral("过大");
+    }
+
+    void hostileWorkbooksAreRefusedQuickly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, suffix);
+        QFETCH(QString, message);
+        const QString file = path(QStringLiteral("hostile") + suffix);
+        QVERIFY(writeBytes(file, bytes));
+
+        QElapsedTimer timer;
+        timer.start();
+        const MemoryWatch::Span memory;
+        try {
+            platform::readFirstWorksheet(file);
+            QFAIL("no error raised");
+        } catch (const WorkbookError &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY2(timer.elapsed() < kHostileMilliseconds, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(memory.peakRise() < kHostileBytes, qPrintable(QString::number(memory.peakRise())));
+    }
+
+    // A large sheet of readings, as operators fill it, is read whole within the limits on unpacking and parsing.
+    void readsALargeWorkbookWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QString xlsx = path(QStringLiteral("readings.xlsx"));
+        lxw_workbook *book = workbook_new(QFile::encodeName(xlsx).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "抄表");
+        worksheet_write_string(sheet, 0, 0, "抄表月份", nullptr);
+        for (lxw_row_t row = 1; row <= 5000; ++row) {
+            worksheet_write_number(sheet, row, 0, 202612, nullptr);
+            worksheet_write_string(sheet, row, 1, qPrintable(QStringLiteral("A#%1").arg(row)), nullptr);
+            worksheet_write_string(sheet, row, 2, qPrintable(QStringLiteral("租户%1").arg(row)), nullptr);
+            for (lxw_col_t meter = 0; meter < 4; ++meter) {
+                worksheet_write_number(sheet, row, 3 + 2 * meter, row * 10 + meter, nullptr);
+                worksheet_write_number(sheet, row, 4 + 2 * meter, row * 10 + meter + 0.5, nullptr);
+            }
+            worksheet_write_string(sheet, row, 11, "第一管理处", nullptr);
+        }
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        QTest::newRow("xlsx") << xlsx;
+        const QString ods = path(QStringLiteral("readings.ods"));
+        QVERIFY(writeBytes(ods, readingsOds(5000)));
+        QTest::newRow("ods") << ods;
+    }
+
+    void readsALargeWorkbookWhole()
+    {
+        QFETCH(QString, file);
+        const WorksheetCells cells = platform::readFirstWorksheet(file);
+        QCOMPARE(cells.rowCount(), 5001);
+        QCOMPARE(cells.columnCount(), 12);
+        QVERIFY(!cells.cutOff());
+        QCOMPARE(cells.text(1, 1), QStringLiteral("抄表月份"));
+        QCOMPARE(cells.text(5001, 1), QStringLiteral("202612"));
+        QCOMPARE(cells.text(5001, 2), QStringLiteral("A#5000"));
+        QCOMPARE(cells.text(5001, 3), QStringLiteral("租户5000"));
+        QCOMPARE(cells.text(5001, 10), QStringLiteral("50003"));
+        QCOMPARE(cells.text(5001, 11), QStringLiteral("50003.5"));
+        QCOMPARE(cells.text(5001, 12), QStringLiteral("第一管理处"));
+    }
+
+    // Comments, CDATA sections, instructions and attribute values may hold quotes and whole fake tags without being
+    // counted; a start tag's own attributes are, in UTF-8 and UTF-16 alike, however the bytes are cut into pieces.
+    void theMarkupScanCountsOnlyRealAttributes_data()
+    {
+        using platform::workbook_formats::MarkupScan;
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("accepted");
+
+        const QByteArray fake = tagWithAttributes(MarkupScan::kMaxAttributes + 50);
+        const QByteArray most = tagWithAttributes(MarkupScan::kMaxAttributes, '\'');
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        QTest::newRow("as many attributes as allowed") << head + most + "</e>" << true;
+        QTest::newRow("one more") << head + tagWithAttributes(MarkupScan::kMaxAttributes + 1) + "</e>" << false;
+        QTest::newRow("one more after an end tag")
+            << head + "<r>" + most + "</e>" + tagWithAttributes(MarkupScan::kMaxAttributes + 1) << false;
+        QTest::newRow("quotes in a comment")
+            << head + "<r><!-- " + fake + " - -- ->" + " -->" + most + "</e></r>" << true;
+        QTest::newRow("quotes in CDATA") << head + "<r><![CDATA[" + fake + "]] ]>]]>" + most + "</e></r>" << true;
+        QTest::newRow("quotes in an instruction") << head + "<r><?pi " + fake + " ? >?>" + most + "</e></r>" << true;
+        QTest::newRow("tags inside attribute values")
+            << head + "<r a=\"" + fake.mid(1).replace('"', '\'') + "\" b='x>\"y'>" + most + "</e></r>" << true;
+        QTest::newRow("quotes in text") << head + "<r>\"\"'' > \"\"" + most + "</e></r>" << true;
+        QTest::newRow("a document type") << head + "<!DOCTYPE r><r/>" << false;
+        QTest::newRow("an entity declaration") << head + "<!ENTITY e 'x'><r/>" << false;
+        QTest::newRow("a comment not opened right") << head + "<r><!-x-->" + most + "</r>" << false;
+    }
+
+    void theMarkupScanCountsOnlyRealAttributes()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, accepted);
+        const auto scan = [](const QByteArray &bytes, qsizetype piece) {
+            platform::workbook_formats::MarkupScan scan;
+            bool ok = true;
+            for (qsizetype at = 0; at < bytes.size() && ok; at += piece)
+                ok = scan.accept(bytes.mid(at, piece));
+            return ok;
+        };
+        QCOMPARE(scan(xml, xml.size()), accepted);
+        QCOMPARE(scan(xml, 1), accepted);
+        QCOMPARE(scan(xml, 7), accepted);
+        QCOMPARE(scan("\xFF\xFE" + utf16(xml, false), 3), accepted);
+        QCOMPARE(scan(utf16(xml, true), 5), accepted);
+    }
+
+    // All members read from one workbook share one budget, spent on what they really unpack; a member that unpacks
+    // to more than the directory states is damaged, whatever is left.
+    void membersShareOneUnpackBudget_data()
+    {
+        QTest::addColumn<QList<int>>("stated");
+        QTest::addColumn<QList<int>>("actual");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QStringList>("ends");
+
+        QTest::newRow("within") << QList<int> {400, 500} << QList<int> {400, 500} << 1000 << QStringList {"End", "End"};
+        QTest::newRow("the second passes it")
+            << QList<int> {600, 600} << QList<int> {600, 600} << 1000 << QStringList {"End", "TooLarge"};
+        QTest::newRow("spent as unpacked, not as stated")
+            << QList<int> {900, 600} << QList<int> {10, 600} << 1000 << QStringList {"End", "End"};
+        QTest::newRow("unpacks past its stated size")
+            << QList<int> {100, 100} << QList<int> {100, 5000} << (1 << 20) << QStringList {"End", "Damaged"};
+    }
+
+    void membersShareOneUnpackBudget()
+    {
+        QFETCH(QList<int>, stated);
+        QFETCH(QList<int>, actual);
+        QFETCH(int, budget);
+        QFETCH(QStringList, ends);
+
+        ZipBytes zip;
+        for (qsizetype i = 0; i < stated.size(); ++i)
+            zip.claimSize(zip.add(QStringLiteral("m%1").arg(i), QByteArray(actual.at(i), 'x')), quint32(stated.at(i)));
+        QByteArray bytes = zip.archive();
+        QBuffer archive(&bytes);
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        const std::optional<platform::ZipDirectory> directory = platform::readZipDirectory(archive);
+        QVERIFY(directory);
+
+        UnpackBudget shared {quint64(budget)};
+        QStringList got;
+        for (const platform::ZipEntry &entry : directory->entries) {
+            platform::ZipMemberStream stream(archive, entry, shared);
+            QByteArray piece;
+            qint64 unpacked = 0;
+            platform::ZipMemberStream::Status status;
+            while ((status = stream.next(piece)) == platform::ZipMemberStream::Status::Data)
+                unpacked += piece.size();
+            got << QString::fromLatin1(status == platform::ZipMemberStream::Status::End ? "End"
+                    : status == platform::ZipMemberStream::Status::TooLarge             ? "TooLarge"
+                                                                                        : "Damaged");
+            if (status == platform::ZipMemberStream::Status::End)
+                QCOMPARE(unpacked, qint64(actual.at(got.size() - 1)));
+        }
+        QCOMPARE(got, ends);
     }
 
     // What the system exports it can import again: texts (written inline) as well as numbers.
