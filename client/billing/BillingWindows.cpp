@@ -28,7 +28,9 @@ void RegisterBillingWindows()
     RegisterFunctionWindow(206, [] { return new TfrmSf2; });
     RegisterFunctionWindow(300, [] { return new TfrmDx; });
     SetPrintNoticeDialog(AskPrintNotice);
-    SetBillPaymentDialog([](platform::Dataset &bill) { PaymentDialog().Execute(bill); });
+    SetBillPaymentDialog([](platform::Dataset &bill, std::function<void()> afterPayment) {
+        PaymentDialog().Execute(bill, std::move(afterPayment));
+    });
     RegisterFunctionWindow(27, [] { return new TfrmOperation; });
     RegisterFunctionWindow(3, [] { return new TfrmOperation1; });
     RegisterFunctionWindow(9, [] { return new TfrmOperation2; });

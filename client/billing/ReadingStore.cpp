@@ -23,7 +23,17 @@ void box(const QString &text)
     platform::messages().messageBox(text);
 }
 
-const QString kUnpaid = QStringLiteral("select * from cb where isover = 0 and istrue = 1");
+const QString kUnpaidCondition = QStringLiteral("isover = 0 and istrue = 1");
+
+void openBillList(platform::Dataset &bills, const QString &condition, QVariantList params, qint64 keepId)
+{
+    QString sql = QStringLiteral("select * from cb where ") + condition;
+    if (keepId != 0) {
+        sql = QStringLiteral("select * from cb where (") + condition + QStringLiteral(") or id = ?");
+        params << keepId;
+    }
+    GetAllClass().DataType().OpenSql(sql, bills, params);
+}
 
 [[noreturn]] void raise(const QSqlQuery &q, const QString &sql)
 {
@@ -57,19 +67,23 @@ bool LockRoomMonth(const QSqlDatabase &db, qint64 roomId, int month)
 
 } // namespace
 
-void OpenUnpaidBills(platform::Dataset &bills)
+void OpenUnpaidBills(platform::Dataset &bills, qint64 keepId)
 {
-    GetAllClass().DataType().OpenSql(kUnpaid, bills);
+    openBillList(bills, kUnpaidCondition, {}, keepId);
 }
 
-void OpenUnpaidBillsMatching(platform::Dataset &bills, const QString &roomCode, const QString &internalCode)
+void OpenUnpaidBillsMatching(
+    platform::Dataset &bills, const QString &roomCode, const QString &internalCode, qint64 keepId)
 {
     const platform::data::Engine engine = platform::data::engineOf(bills.Database());
-    GetAllClass().DataType().OpenSql(kUnpaid
+    openBillList(bills,
+        kUnpaidCondition
             + QStringLiteral(" and %1 > 0 and %2 > 0")
-                  .arg(platform::data::containsAtSql(engine, QStringLiteral("coalesce(fw_code, '')"), QStringLiteral("?")),
-                      platform::data::containsAtSql(engine, QStringLiteral("coalesce(fwcode, '')"), QStringLiteral("?"))),
-        bills, {roomCode, internalCode});
+                  .arg(platform::data::containsAtSql(
+                           engine, QStringLiteral("coalesce(fw_code, '')"), QStringLiteral("?")),
+                      platform::data::containsAtSql(
+                          engine, QStringLiteral("coalesce(fwcode, '')"), QStringLiteral("?"))),
+        {roomCode, internalCode}, keepId);
 }
 
 int ReadingMonthOf(platform::Dataset &bills)

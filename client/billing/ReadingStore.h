@@ -15,9 +15,11 @@ class Dataset;
 // The database side of the reading windows: their lists, the tenancy fill-in of a new reading, the save, the
 // usage charts. Every value is bound.
 
-// Unpaid bills of current tenancies; with texts, only rooms and internal codes containing them.
-void OpenUnpaidBills(platform::Dataset &bills);
-void OpenUnpaidBillsMatching(platform::Dataset &bills, const QString &roomCode, const QString &internalCode);
+// Unpaid bills of current tenancies; with texts, only rooms and internal codes containing them. The bill `keepId`
+// (when not 0) is listed as well, paid or not, so that a bill just paid stays in view until the list is read again.
+void OpenUnpaidBills(platform::Dataset &bills, qint64 keepId = 0);
+void OpenUnpaidBillsMatching(
+    platform::Dataset &bills, const QString &roomCode, const QString &internalCode, qint64 keepId = 0);
 
 // The reading month of the row's year and month (cb_year, cb_month); 0 when they do not make one.
 int ReadingMonthOf(platform::Dataset &bills);

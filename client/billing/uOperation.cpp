@@ -122,7 +122,6 @@ void TfrmOperation::build()
     month.summary = GridColumn::Summary::RowCount;
     month.summaryText = QStringLiteral("记录数：%1");
     GridColumn office = GridColumn::of("glc", QStringLiteral("管理处"));
-    office.summary = GridColumn::Summary::Count;
     QList<GridColumn> columns {month, office, GridColumn::of("fw_code", QStringLiteral("房号")),
         GridColumn::of("fwcode", QStringLiteral("内部编码")),
         GridColumn::of("zfdate", QStringLiteral("合同开始日期"), GridColumn::Kind::Date),
@@ -339,12 +338,24 @@ void TfrmOperation::syncFromRow()
 
 void TfrmOperation::btnAllClick()
 {
-    OpenUnpaidBills(*m_bills);
+    m_matching = false;
+    rereadList();
 }
 
 void TfrmOperation::btnQueryClick()
 {
-    OpenUnpaidBillsMatching(*m_bills, m_edit1->text(), m_edit2->text());
+    m_matching = true;
+    m_roomText = m_edit1->text();
+    m_internalText = m_edit2->text();
+    rereadList();
+}
+
+void TfrmOperation::rereadList(qint64 keepId)
+{
+    if (m_matching)
+        OpenUnpaidBillsMatching(*m_bills, m_roomText, m_internalText, keepId);
+    else
+        OpenUnpaidBills(*m_bills, keepId);
 }
 
 void TfrmOperation::btnAddClick()

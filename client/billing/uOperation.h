@@ -55,6 +55,8 @@ protected:
     void btnAllClick();
     void btnQueryClick();
     void btnSaveClick();
+    // The list read again as it was last searched, with the bill `keepId` in it when not 0.
+    void rereadList(qint64 keepId = 0);
 
 private:
     void build();
@@ -93,4 +95,8 @@ private:
     UsageChart *m_coldChart = nullptr;
     UsageChart *m_powerChart = nullptr;
     bool m_syncing = false;
+    // the last search: "查询显示" with its texts, or "全部数据"
+    bool m_matching = false;
+    QString m_roomText;
+    QString m_internalText;
 };

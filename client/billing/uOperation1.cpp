@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -68,7 +69,7 @@ TfrmOperation1::TfrmOperation1(QWidget *parent)
 
 void TfrmOperation1::afterSave(qint64 id)
 {
-    ReopenQuery(bills());
+    rereadList();
     bills().Locate(QStringLiteral("id"), id);
 }
 
@@ -81,7 +82,17 @@ void TfrmOperation1::btnChargeClick()
     const BillPaymentDialogFn &dialog = BillPaymentDialog();
     if (!dialog)
         return;
-    dialog(bills());
+    // the payment reads the list again, which no longer holds the paid bill: it is kept in view and current
+    const qint64 id = bills().FieldByName(QStringLiteral("id")).AsLargeInt();
+    const QPointer<TfrmOperation1> self(this);
+    dialog(bills(), [self, id] {
+        if (!self)
+            return;
+        platform::guarded([&] {
+            self->rereadList(id);
+            self->bills().Locate(QStringLiteral("id"), id);
+        });
+    });
 }
 
 void TfrmOperation1::btnPrintClick()

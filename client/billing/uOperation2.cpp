@@ -2,6 +2,7 @@
 
 #include "client/billing/BatchReading.h"
 #include "client/core/AppState.h"
+#include "client/core/HomePage.h"
 #include "lib/AllClass.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
@@ -76,8 +77,6 @@ TfrmOperation2::TfrmOperation2(QWidget *parent)
         if (i == 0) {
             c.summary = GridColumn::Summary::RowCount;
             c.summaryText = QStringLiteral("房间数：%1");
-        } else if (i == 1) {
-            c.summary = GridColumn::Summary::Count;
         }
         columns << c;
     }
@@ -126,7 +125,10 @@ TfrmOperation2::TfrmOperation2(QWidget *parent)
     connect(m_buttons[4], &QPushButton::clicked, this, [this] { runStep(&TfrmOperation2::DeleteStagedRow); });
 }
 
-TfrmOperation2::~TfrmOperation2() = default;
+TfrmOperation2::~TfrmOperation2()
+{
+    RefreshHomeCountersIfShown(); // the review may have made bills
+}
 
 void TfrmOperation2::showEvent(QShowEvent *event)
 {

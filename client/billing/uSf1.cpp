@@ -85,7 +85,6 @@ TfrmSf1::TfrmSf1(QWidget *parent)
     month.summary = GridColumn::Summary::RowCount;
     month.summaryText = QStringLiteral("记录数：%1");
     GridColumn room = GridColumn::of(QStringLiteral("fw_code"), QStringLiteral("房号"));
-    room.summary = GridColumn::Summary::Count;
     GridColumn outstanding = GridColumn::of(QStringLiteral("yskye"), QStringLiteral("欠费余额"), Kind::Money);
     outstanding.summary = GridColumn::Summary::Sum;
     GridColumn received = GridColumn::of(QStringLiteral("ssje"), QStringLiteral("财务实收金额"), Kind::Money);

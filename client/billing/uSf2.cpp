@@ -78,7 +78,6 @@ TfrmSf2::TfrmSf2(QWidget *parent)
     month.summary = GridColumn::Summary::RowCount;
     month.summaryText = QStringLiteral("记录数：%1");
     GridColumn room = GridColumn::of(QStringLiteral("fw_code"), QStringLiteral("房号"));
-    room.summary = GridColumn::Summary::Count;
     GridColumn outstanding = GridColumn::of(QStringLiteral("yskye"), QStringLiteral("欠费余额"), Kind::Money);
     outstanding.summary = GridColumn::Summary::Sum;
     m_billGrid->setColumns({month, room, GridColumn::of(QStringLiteral("fwcode"), QStringLiteral("内部编码")),

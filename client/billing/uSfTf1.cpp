@@ -69,7 +69,6 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     office.summary = GridColumn::Summary::RowCount;
     office.summaryText = QStringLiteral("退房数：%1");
     GridColumn room = GridColumn::of(QStringLiteral("fw_code"), QStringLiteral("房号"));
-    room.summary = GridColumn::Summary::Count;
     QList<GridColumn> columns {office, room, GridColumn::of(QStringLiteral("lxr"), QStringLiteral("联系人")),
         GridColumn::of(QStringLiteral("jzlx"), QStringLiteral("收费类型")),
         GridColumn::of(QStringLiteral("fwzj"), QStringLiteral("每月租金"), Kind::Money),

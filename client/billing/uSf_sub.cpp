@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 TfrmSf_sub *s_instance = nullptr;
@@ -99,9 +101,10 @@ bool TfrmSf_sub::editing() const
     return m_bill && m_bill->state() == platform::Dataset::State::Edit;
 }
 
-void TfrmSf_sub::Execute(platform::Dataset &bill)
+void TfrmSf_sub::Execute(platform::Dataset &bill, std::function<void()> afterPayment)
 {
     m_bill = &bill;
+    m_afterPayment = std::move(afterPayment);
     m_startedEdit = bill.state() != platform::Dataset::State::Edit;
     m_oldSsje = bill.FieldByName(QStringLiteral("ssje")).Value();
     m_oldYskye = bill.FieldByName(QStringLiteral("yskye")).Value();
@@ -164,7 +167,10 @@ void TfrmSf_sub::btnOkClick()
         return;
     }
     m_bill = nullptr;
+    const std::function<void()> afterPayment = std::exchange(m_afterPayment, {});
     QDialog::accept();
+    if (afterPayment)
+        afterPayment();
 }
 
 void TfrmSf_sub::reject()
@@ -181,5 +187,6 @@ void TfrmSf_sub::reject()
         });
     }
     m_bill = nullptr;
+    m_afterPayment = {};
     QDialog::reject();
 }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <functional>
+
 class QPushButton;
 
 namespace platform {
@@ -22,8 +24,9 @@ public:
     ~TfrmSf_sub() override;
 
     // Shows the dialog for the current row of `bill`: puts it into edit state, dates the payment today when it has
-    // no date, and takes its amount received as the amount to collect.
-    void Execute(platform::Dataset &bill);
+    // no date, and takes its amount received as the amount to collect. `afterPayment` runs once the payment is
+    // recorded (the list has then been read again).
+    void Execute(platform::Dataset &bill, std::function<void()> afterPayment = {});
     double AmountToCollect() const { return m_amountToCollect; }
 
     // Leaving "财务实收金额": the balance becomes the amount to collect less the amount received.
@@ -47,6 +50,7 @@ private:
     QPushButton *m_btnOk;
     QPushButton *m_btnCancel;
     double m_amountToCollect = 0;
+    std::function<void()> m_afterPayment;
     // the bill as it was before the dialog
     bool m_startedEdit = false;
     QVariant m_oldSsje;

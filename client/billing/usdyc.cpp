@@ -70,7 +70,6 @@ Tfrmsdyc::Tfrmsdyc(QWidget *parent)
     office.summary = GridColumn::Summary::RowCount;
     office.summaryText = QStringLiteral("Count：%1");
     GridColumn room = GridColumn::of("fw_code", QStringLiteral("房号"));
-    room.summary = GridColumn::Summary::Count;
     QList<GridColumn> columns {office, room, GridColumn::of("fwcode", QStringLiteral("内部编码")),
         GridColumn::of("ycfx", QStringLiteral("异常分析")), GridColumn::of("lxr", QStringLiteral("联系人")),
         GridColumn::of("fwlx", QStringLiteral("房屋类型")), GridColumn::of("mj", QStringLiteral("面积")),

@@ -39,7 +39,7 @@ void ClearFunctionWindows()
 }
 
 void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption, int foundFunctionNo,
-    int foundLastFunctionNo)
+    int foundLastFunctionNo, std::function<void()> closed)
 {
     GetAllClass().FormBase().ShowForm(
         [&]() -> QWidget * {
@@ -49,8 +49,11 @@ void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, cons
             if (WindowFunctionNo(window) == 0)
                 SetWindowFunctionNo(window, functionNo);
             // an MDI child stays open beside other windows and gives nothing back
-            if (qobject_cast<QDialog *>(window))
+            if (qobject_cast<QDialog *>(window)) {
                 RestoreFunctionNoOnClose(window, foundFunctionNo, foundLastFunctionNo);
+                if (closed)
+                    QObject::connect(window, &QObject::destroyed, std::move(closed));
+            }
             return window;
         },
         caption);

@@ -16,8 +16,8 @@ FunctionWindowCreate FunctionWindowFactory(int functionNo);
 bool HasFunctionWindow(int functionNo);
 // Shows a function's window through ShowForm. The window keeps the number as its own (unless it set one itself), and
 // a modal window gives FunctionNo and LastFunctionNo back as they were found before the function began when it
-// closes, so nested windows come back right at any depth.
+// closes, so nested windows come back right at any depth; `closed` then runs as well.
 void ShowFunctionWindow(int functionNo, const FunctionWindowCreate &create, const QString &caption, int foundFunctionNo,
-    int foundLastFunctionNo);
+    int foundLastFunctionNo, std::function<void()> closed = {});
 // Forgets every registration (tests).
 void ClearFunctionWindows();

@@ -22,7 +22,8 @@ struct Values
 SqlStatement bindMarkers(const QString &text, const Values &values)
 {
     static const QRegularExpression marker(QStringLiteral("\\{(A|B|today|stamp|opr)\\}"));
-    const QString today = platform::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDateTime now = platform::clock().now();
+    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
 
     SqlStatement st;
     qsizetype last = 0;
@@ -40,7 +41,7 @@ SqlStatement bindMarkers(const QString &text, const Values &values)
         else if (name == QLatin1String("today"))
             st.Params << today;
         else if (name == QLatin1String("stamp"))
-            st.Params << today + QStringLiteral(" 00:00:00"); // the date alone: its time is always zero
+            st.Params << now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); // the print time, to the second
         else
             st.Params << appState().OperatorName;
     }

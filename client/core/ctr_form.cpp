@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QPointer>
 #include <QVariant>
 
 namespace {
@@ -76,6 +77,7 @@ void Tclass_ctr_form::execute(const QString &name, TfrmMain *main)
         return;
     }
     app.FunctionCaption = names.ActionCaption(name);
+    const QString foundPanel = main ? main->statusPanel(0) : QString();
     if (main)
         main->setStatusPanel(0, QStringLiteral("当前窗体：") + app.FunctionCaption);
 
@@ -104,5 +106,10 @@ void Tclass_ctr_form::execute(const QString &name, TfrmMain *main)
     if (!CheckRight(entry->Number))
         return;
     const QString caption = entry->Opens == FunctionOpens::Window ? app.FunctionCaption : QString();
-    ShowFunctionWindow(entry->Number, create, caption, foundFunctionNo, foundLastFunctionNo);
+    // once the window has closed, the status bar names again the window that was current before it
+    const QPointer<TfrmMain> mainWindow(main);
+    ShowFunctionWindow(entry->Number, create, caption, foundFunctionNo, foundLastFunctionNo, [mainWindow, foundPanel] {
+        if (mainWindow)
+            mainWindow->setStatusPanel(0, foundPanel);
+    });
 }

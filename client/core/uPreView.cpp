@@ -207,7 +207,7 @@ TFrmPreView::TFrmPreView(QWidget *parent)
     , m_zoomGroup(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("FrmPreView"));
-    setWindowTitle(QStringLiteral("Custom preview"));
+    setWindowTitle(QStringLiteral("Print preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     // the size it restores to; a resize after the state would drop the maximised state
     resize(1000, 720);

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -15,6 +18,22 @@ QWidget *owner()
     return QApplication::activeWindow();
 }
 
+// A box is as wide as its text, and the window manager elides a title that does not fit beside its own icon and
+// buttons ("提示信息" became "提…息" over a short text): the box keeps room for the whole title.
+void makeRoomForTitle(QMessageBox &box, const QString &title)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid || title.isEmpty())
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25); // title bars often draw larger than the dialog's text
+    const int titleBarExtras = 180; // the window icon and the minimise, maximise and close buttons
+    const int width = QFontMetrics(font).horizontalAdvance(title) + titleBarExtras;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+        grid->columnCount());
+}
+
 // Texts often come from outside (a server's error, a file, the database): they are shown as they stand, never
 // read as markup, so an image or link inside one is neither loaded nor followed.
 QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -23,6 +42,7 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title
     QMessageBox box(icon, title, text, buttons, owner());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
+    makeRoomForTitle(box, title);
     box.exec();
     return box.standardButton(box.clickedButton());
 }

@@ -276,7 +276,9 @@ private Q_SLOTS:
             (QStringList {"ToolButton17=act_opr_edit", "ToolButton16=act_change_pwd", "|", "ToolButton6=act_kzt", "|",
                 "ToolButton4=act_yb", "ToolButton5=act_qry_day", "ToolButton3=act_sd", "ToolButton18=act_qtfy",
                 "ToolButton19=act_sfykbb", "ToolButton20=act_zdb", "ToolButton2=act_stat_mx", "|",
-                "ToolButton1=act_qry1", "|", "ToolButton8=act_cwjz", "|", "ToolButton14=act_close"}));
+                "ToolButton21=act_cbsf", "ToolButton22=act_sdyc", "ToolButton23=act_tyj", "ToolButton24=act_other_wx",
+                "ToolButton25=act_zc", "ToolButton26=act_sbxx", "|", "ToolButton1=act_qry1", "|",
+                "ToolButton8=act_cwjz", "|", "ToolButton14=act_close"}));
 
         // the status bar's design texts
         QCOMPARE((QStringList {
@@ -391,6 +393,23 @@ private Q_SLOTS:
         QCOMPARE(appState().FunctionNo, number);
         QCOMPARE(appState().LastFunctionNo, 68);
         QCOMPARE(m_main->statusPanel(0), panel0(title));
+    }
+
+    // a closed window's caption gives way to the window that is current again, at any depth
+    void statusBarNamesTheWindowThatIsCurrent()
+    {
+        registerWindow(27);
+        registerWindow(28);
+        run(QStringLiteral("act_base_maintp"));
+        QPointer<QWidget> reading = run(QStringLiteral("act_sf_cb"));
+        QVERIFY(reading);
+        QPointer<QWidget> payment = run(QStringLiteral("act_sf"));
+        QVERIFY(payment);
+        QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("租户交钱")));
+        delete payment;
+        QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("每月抄表")));
+        delete reading;
+        QCOMPARE(m_main->statusPanel(0), panel0(QStringLiteral("主页...")));
     }
 
     void equipmentViewOnlySetsTheNumberAndStatusBar()

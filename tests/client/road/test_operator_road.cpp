@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 // Runs a step of the road and stops the walk at its first failure, so that one fault is reported once.
@@ -43,6 +44,17 @@ namespace {
 constexpr int kOtherRoom = 200;
 constexpr int kOtherBill = 900;
 const QString kBadNumber = QStringLiteral("输入不正确,请输入数值型!");
+
+// The named texts of a prepared document ("MemoPrinted=打印时间：...").
+QStringList printedTexts(const platform::report::PreparedReport &report)
+{
+    QStringList out;
+    for (const auto &page : report.pages)
+        for (const auto &op : page.ops)
+            if (!op.name.isEmpty())
+                out << op.name + QLatin1Char('=') + op.text.trimmed();
+    return out;
+}
 
 QString money(const char *sql, const QVariantList &params = {})
 {
@@ -65,6 +77,19 @@ const char *const kOffice[] = {
     "insert into cb (id, fw_id, fw_code, fwcode, kh_id, lxr, thismonth, cb_year, cb_month, cbdatetime, jzlx, zjyxq, "
     "fwzj, zj, ysje, ssje, yskye, isover, istrue, iscb) values (900, 200, 'JQ#102', 'JQ102', 210, '王芳', '202603', "
     "'2026', '03', '2026-03-10', '月交租', '2026-04-10', 900, 900, 900, 900, 0, 0, 1, 1)",
+};
+
+// Room JQ#103 (cold water 3.5 and electricity 1.15 a unit), let to 赵强 since 5 March, paid up to 5 April; its
+// meters stood at 0, 50, 1000 and 0 at the check-in.
+const char *const kThirdTenancy[] = {
+    "insert into baseinfo (id, flag, code, expand7, dxze, expand30, expand18, expand5, expand4, expand10, yskye, "
+    "bm_id, z1, z2, z3, z4, zjyxq) values (300, 4, 'JQ#103', 'JQ', 'JQ103', '管理处', '房屋出租', '1000', '0', 1, 0, "
+    "'300', 0, 3.5, 1.15, 0, '2026-04-05')",
+    "insert into baseinfo (id, flag, code, name, expand2, expand4, expand8, istrue) values (310, 2, '310', '赵强', "
+    "'440101198808081234', '13700003333', 300, 1)",
+    "insert into client_into (id, fw_id, fw_code, fwcode, kh_id, zkhname, startdate, enddate, kdrq, zjyxq_zx, jfdate, "
+    "jzlx, jzlx_old, fwzj, rs, ls, df, mq, istrue) values (320, 300, 'JQ#103', 'JQ103', 310, '赵强', '2026-03-05', "
+    "'2027-03-05', '2026-03-05', '2026-04-05', 5, '月交租', '月交租', 1000, 0, 50, 1000, 0, 1)",
 };
 
 } // namespace
@@ -158,6 +183,152 @@ private Q_SLOTS:
         m_desk.reset();
         m_fx.reset();
         resetAppState();
+    }
+
+    // The functions that no home page button or window reaches have a toolbar button each.
+    void functionsOpenFromTheirToolbarButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("combined reading and charging") << "ToolButton21"
+                                                       << "TfrmOperation1" << s("抄表收费合并");
+        QTest::newRow("usage anomalies") << "ToolButton22"
+                                         << "Tfrmsdyc" << s("水电异常分析");
+        QTest::newRow("deposit refunds") << "ToolButton23"
+                                         << "TfrmBaseinfo" << s("中途退押金");
+        QTest::newRow("rent received in advance") << "ToolButton24"
+                                                  << "TfrmBaseinfo" << s("租金预收");
+        QTest::newRow("depreciation") << "ToolButton25"
+                                      << "TfrmBaseinfo" << s("折旧及摊销");
+        QTest::newRow("equipment") << "ToolButton26"
+                                   << "TfrmBaseinfo" << s("设备资料管理");
+    }
+    void functionsOpenFromTheirToolbarButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, caption);
+        auto *toolButton = m_desk->main().findChild<QToolButton *>(button);
+        QVERIFY(toolButton && toolButton->isEnabled());
+        QWidget *before = LastShownForm();
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QPointer<QWidget> window = LastShownForm();
+        QVERIFY(window && window != before);
+        QCOMPARE(QString::fromLatin1(window->metaObject()->className()), windowClass);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(m_desk->main().statusPanel(0), s("当前窗体：") + caption);
+        QCOMPARE(messages().texts(), QStringList());
+        shut(window);
+        QCOMPARE(m_desk->main().statusPanel(0), s("当前窗体："));
+    }
+
+    // "抄表收费合并" of JQ#103 on 5 April: found by the search buttons, read, printed, charged; the paid bill stays
+    // current, so that its print is refused and the neighbour's bill is never printed in its place.
+    void combinedReadingAndCharging()
+    {
+        m_fx->env().clock().setNow(QDateTime(QDate(2026, 4, 5), QTime(14, 37, 25)));
+        for (const char *sql : kThirdTenancy)
+            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+        auto *toolButton = m_desk->main().findChild<QToolButton *>(QStringLiteral("ToolButton21"));
+        QVERIFY(toolButton);
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        QPointer<QWidget> window = opened("frmOperation1");
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), s("抄表收费合并"));
+        auto *grid = control<platform::DataGrid>(window, "cxGrid1");
+        QVERIFY(grid);
+        // the rooms the list shows, from its column "房号"
+        auto listed = [grid] {
+            QStringList rooms;
+            const QAbstractItemModel *model = grid->view()->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                rooms << model->index(r, 2).data().toString();
+            return rooms;
+        };
+        QCOMPARE(listed(), QStringList {QStringLiteral("JQ#102")});
+
+        // 抄表 → 选 → the readings → 保存
+        press(window, "btnAdd");
+        press(window, "btnSel");
+        QPointer<QWidget> picker = opened("frmSel_fw");
+        QVERIFY(picker);
+        WALK(clickRow(picker, "cxGrid2", "id", 300));
+        press(picker, "btnOk");
+        QTRY_VERIFY(!picker);
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(control<QLineEdit>(window, "DBEdtRoom")->text(), QStringLiteral("JQ#103"));
+        QCOMPARE(control<QLineEdit>(window, "edtUpls")->text(), QStringLiteral("50"));
+        QCOMPARE(control<QLineEdit>(window, "edtUpydl")->text(), QStringLiteral("1000"));
+        type(window, "edtRs", QStringLiteral("0"));
+        type(window, "edtLs", QStringLiteral("61.25"));
+        type(window, "edtDf", QStringLiteral("1234.6"));
+        type(window, "edtMq", QStringLiteral("0"));
+        press(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        m_bill = scalar("select id from cb where fw_id = 300").toLongLong();
+        QVERIFY(m_bill > 0);
+        QCOMPARE(bill("thismonth").toString(), QStringLiteral("202604"));
+        QCOMPARE(exact(bill("ls").toDouble()), exact(61.25));
+        QCOMPARE(exact(bill("df").toDouble()), exact(1234.6));
+        QCOMPARE(exact(bill("rs").toDouble()), exact(0));
+        QCOMPARE(exact(bill("mq").toDouble()), exact(0));
+        QCOMPARE(exact(bill("upls").toDouble()), exact(50));
+        QCOMPARE(exact(bill("upydl").toDouble()), exact(1000));
+        QCOMPARE(exact(bill("lsyl").toDouble()), exact(11.25));
+        QCOMPARE(bill("isover").toInt(), 0);
+        // the new bill is current and its amounts show in the charging group
+        QCOMPARE(control<QLineEdit>(window, "DBEdtRoom")->text(), QStringLiteral("JQ#103"));
+        const double due = bill("ysje").toDouble();
+        QVERIFY(due > 0);
+        QCOMPARE(exact(control<QLineEdit>(window, "lbl_ysje")->text().toDouble()), exact(due));
+
+        // the search buttons
+        type(window, "Edit1", QStringLiteral("103"));
+        press(window, "btnQuery");
+        QCOMPARE(listed(), QStringList {QStringLiteral("JQ#103")});
+        press(window, "btnAll");
+        QCOMPARE(listed(), (QStringList {QStringLiteral("JQ#102"), QStringLiteral("JQ#103")}));
+        WALK(clickRow(window, "cxGrid1", "id", m_bill));
+
+        // printed before it is paid, with the time of day it was printed
+        press(window, "btnPrint");
+        QCOMPARE(messages().texts(), QStringList());
+        QVERIFY(m_desk->preview().isVisible());
+        const QStringList printed = printedTexts(m_desk->preview().Preview()->Report());
+        QVERIFY2(printed.contains(s("MemoPrinted=打印时间：2026-04-05 14:37:25")), qPrintable(printed.join('\n')));
+        m_desk->preview().close();
+
+        // 收费: the whole amount received
+        const QString neighbour = otherBill();
+        press(window, "btnCharge");
+        QVERIFY(m_payment->isVisible());
+        QCOMPARE(exact(control<QLineEdit>(m_payment, "edtssje")->text().toDouble()), exact(due));
+        press(m_payment, "btnOk");
+        QTRY_VERIFY(!m_payment->isVisible());
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(bill("isover").toInt(), 1);
+        QCOMPARE(exact(bill("ssje").toDouble()), exact(due));
+        QCOMPARE(exact(bill("yskye").toDouble()), exact(0));
+        QCOMPARE(bill("cldate").toString(), QStringLiteral("2026-04-05"));
+        QCOMPARE(bill("oprman_sf").toString(), s("张会计"));
+        QCOMPARE(exact(bill("ls").toDouble()), exact(61.25));
+        QCOMPARE(exact(bill("df").toDouble()), exact(1234.6));
+
+        // the paid bill is still the current row: its print is refused, the neighbour's is not printed instead
+        QCOMPARE(control<QLineEdit>(window, "DBEdtRoom")->text(), QStringLiteral("JQ#103"));
+        QCOMPARE(grid->dataset()->FieldByName(QStringLiteral("id")).AsLargeInt(), m_bill);
+        press(window, "btnPrint");
+        QCOMPARE(messages().texts(), QStringList {s("没有数据打印")});
+        QCOMPARE(messages().entries().first().title, s("提示信息"));
+        QVERIFY(!m_desk->preview().isVisible());
+        QCOMPARE(otherBill(), neighbour);
+        messages().clear();
+
+        // read again, the list holds the unpaid bills only
+        press(window, "btnAll");
+        QCOMPARE(listed(), QStringList {QStringLiteral("JQ#102")});
+        shut(window);
     }
 
     void theOperatorsRoad()

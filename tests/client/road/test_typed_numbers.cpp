@@ -386,6 +386,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!window);
         QCOMPARE(vacant->text(), s("空房数：0"));
     }
+
+    // The batch reading's bills take the room off "五天内抄表提醒" once its window closes.
+    void homeCountersFollowABatchReading()
+    {
+        seedTenancy();
+        QVERIFY(testsql::exec(QStringLiteral("update client_into set startdate = '2026-02-12', jfdate = 12")));
+        QVERIFY(testsql::exec(QStringLiteral(
+            "update baseinfo set zjyxq = '2026-03-12', z1 = 15, z2 = 3.5, z3 = 1.15, z4 = 4 where id = 100")));
+        auto *due = control<QLabel>(m_home.get(), "Label1");
+        QVERIFY(due);
+        RefreshHomeCountersIfShown();
+        QCOMPARE(due->text(), s("五天内抄表提醒：1"));
+
+        QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+        QVERIFY(batch);
+        click(batch, "btnQuery");
+        click(batch, "btnReview");
+        QCOMPARE(messages().texts(), (QStringList {s("查询完毕！"), s("处理完毕！")}));
+        QVERIFY2(scalar("select count(*) from cb where fw_id = 100 and thismonth = 202603").toInt() == 1,
+            qPrintable(control<QPlainTextEdit>(batch, "Memo1")->toPlainText()));
+        QCOMPARE(due->text(), s("五天内抄表提醒：1"));
+        shut(batch);
+        QCOMPARE(due->text(), s("五天内抄表提醒：0"));
+    }
 };
 
 QTEST_MAIN(TypedNumbersTest)

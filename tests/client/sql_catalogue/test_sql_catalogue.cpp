@@ -240,8 +240,9 @@ private Q_SLOTS:
         QCOMPARE(days, (QMap<int, int> {{1, 0}, {2, 7}}));
     }
 
-    void billPrintCarriesOperatorAndDate()
+    void billPrintCarriesOperatorAndPrintTime()
     {
+        m_env->clock().setNow(QDateTime(QDate(2026, 3, 15), QTime(14, 37, 25)));
         appState().OperatorName = QStringLiteral("张三");
         QVERIFY(testsql::exec(
             QStringLiteral("insert into baseinfo (id, flag, code, expand20) values (30, 4, 'A#101', '朝南')")));
@@ -258,7 +259,8 @@ private Q_SLOTS:
         QCOMPARE(rent[0].value(QStringLiteral("myrq")).toString(), QStringLiteral("2026-03-01至2026-03-31"));
         QCOMPARE(rent[0].value(QStringLiteral("cbrq")).toString(), QStringLiteral("2026-02-05至2026-03-05"));
         QCOMPARE(rent[0].value(QStringLiteral("kdr")).toString(), QStringLiteral("张三"));
-        QCOMPARE(rent[0].value(QStringLiteral("kdrq")).toString(), QStringLiteral("2026-03-15 00:00:00"));
+        // the time of day it was printed, not midnight
+        QCOMPARE(rent[0].value(QStringLiteral("kdrq")).toString(), QStringLiteral("2026-03-15 14:37:25"));
         const QList<QVariantMap> noRent = run(GetSql(20, 41), columns);
         QCOMPARE(noRent.size(), 1);
         QCOMPARE(noRent[0].value(QStringLiteral("myrq")).toString(), QString());
