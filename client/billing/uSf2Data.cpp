@@ -1,6 +1,7 @@
 #include "client/billing/uSf2Data.h"
 #include "platform/data/LikePattern.h"
 
+#include "client/billing/LateFee.h"
 #include "client/core/AppState.h"
 #include "client/core/Balances.h"
 #include "client/core/DataModule.h"
@@ -65,8 +66,28 @@ SqlStatement ReceiptSql(qint64 rowId)
 
 double ArrearsLateFee(double outstanding, int days, double dailyRate)
 {
-    const double fee = outstanding * days * dailyRate;
-    return fee < 0 ? 0 : fee;
+    latefee::BillFees fees;
+    fees.Others[0] = outstanding;
+    latefee::LateFeeSettings settings;
+    settings.OtherLateRate = dailyRate;
+    return latefee::CalcLateFee(fees, days, settings).Fee;
+}
+
+ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate, bool wholeYuan)
+{
+    ArrearsCharge charge {bill.ChargedDays, bill.Outstanding, bill.LateFee};
+    const int charged = bill.ChargedDays > 0 ? bill.ChargedDays : 0;
+    if (days <= charged)
+        return charge;
+    charge.ChargedDays = days;
+    const double fee = ArrearsLateFee(bill.Outstanding, days - charged, dailyRate);
+    if (fee == 0)
+        return charge;
+    charge.Outstanding = money::RoundMoney(bill.Outstanding + fee, wholeYuan);
+    // the late fee grows by what the outstanding amount grew, rounding included
+    const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
+    charge.LateFee = money::FromUnits(money::ToUnits(bill.LateFee) + added);
+    return charge;
 }
 
 void AddLateFee(platform::Dataset &bills, const QDate &today)
@@ -77,17 +98,18 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
     const std::optional<double> rate = platform::NumberFromText(appState().OtherLateRate.trimmed());
     if (!rate)
         throw platform::AppError(QStringLiteral("非房租滞纳金率设置不正确：") + appState().OtherLateRate);
-    const int days = int(paid.daysTo(today));
-    const double outstanding = bills.FieldByName(QStringLiteral("yskye")).AsFloat();
-    const double fee = ArrearsLateFee(outstanding, days, *rate);
+    const ArrearsBill bill {bills.FieldByName(QStringLiteral("qfday")).AsInteger(),
+        bills.FieldByName(QStringLiteral("yskye")).AsFloat(), bills.FieldByName(QStringLiteral("znj")).AsFloat()};
+    const ArrearsCharge charge = ChargeArrears(bill, int(paid.daysTo(today)), *rate, appState().RoundMoney);
+    if (charge.ChargedDays == bill.ChargedDays)
+        return; // every day up to today is charged already
 
     platform::Transaction tx(bills.Database());
     bills.Edit();
     try {
-        bills.FieldByName(QStringLiteral("qfday")).SetValue(days);
-        bills.FieldByName(QStringLiteral("znj")).SetValue(fee);
-        bills.FieldByName(QStringLiteral("yskye"))
-            .SetValue(money::RoundMoney(outstanding + fee, appState().RoundMoney));
+        bills.FieldByName(QStringLiteral("qfday")).SetValue(charge.ChargedDays);
+        bills.FieldByName(QStringLiteral("znj")).SetValue(charge.LateFee);
+        bills.FieldByName(QStringLiteral("yskye")).SetValue(charge.Outstanding);
         bills.Post();
         tx.commit();
     } catch (...) {
