@@ -62,9 +62,9 @@ void insertKind(ReportRun &run, const KindLine &k, const QVariantList &range)
 }
 
 // Paid bills joined with what their instalments brought in later: the bill's own columns stay unqualified.
-const QString kPaidBills = QStringLiteral(
-    "cb left join (select bm_id, sum(coalesce(expand12, 0)) as later from baseinfo where flag = 117 "
-    "group by bm_id) lat on lat.bm_id = cb.id");
+const QString kPaidBills
+    = QStringLiteral("cb left join (select bm_id, sum(coalesce(expand12, 0)) as later from baseinfo where flag = 117 "
+                     "group by bm_id) lat on lat.bm_id = cb.id");
 
 // What a paid bill brought in on its payment day: its amount received less the instalments collected since.
 QString receivedOnPaymentDaySum()

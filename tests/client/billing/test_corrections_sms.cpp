@@ -402,11 +402,11 @@ private Q_SLOTS:
         QTest::newRow("to the cent") << "2026-03-08" << 123.45 << 0.0 << 0 << done << 132.09 << 8.64 << 7;
         // only the days since the last charge
         QTest::newRow("six days charged before") << "2026-03-05" << 100.0 << 15.5 << 6 << done << 104.0 << 19.5 << 10;
-        QTest::newRow("every day charged: nothing") << "2026-03-05" << 100.0 << 15.5 << 10 << done << 100.0 << 15.5
-                                                    << 10;
+        QTest::newRow("every day charged: nothing")
+            << "2026-03-05" << 100.0 << 15.5 << 10 << done << 100.0 << 15.5 << 10;
         QTest::newRow("overpaid: clamped") << "2026-03-05" << -50.0 << 0.0 << 0 << done << -50.0 << 0.0 << 10;
-        QTest::newRow("no payment date") << "" << 100.0 << 15.5 << 0
-                                         << "该收费记录没有财务收费日期，不能计算滞纳金！" << 100.0 << 15.5 << 0;
+        QTest::newRow("no payment date") << "" << 100.0 << 15.5 << 0 << "该收费记录没有财务收费日期，不能计算滞纳金！"
+                                         << 100.0 << 15.5 << 0;
     }
     void arrearsLateFee()
     {

@@ -194,9 +194,8 @@ private Q_SLOTS:
             << 1
             << QStringList {"MemoRange=月份：202602 至 202603", "MonthCaption=202602 小计（2 户）",
                    "Month_ys_hj=3,050.00", "Month_qf_hj=1,350.00", "MonthCaption=202603 小计（1 户）",
-                   "TotalCaption=合计（3 户）", "Total_ys_hj=4,884.50", "Total_ss_znj=12.50",
-                   "Total_ss_hj=1,712.50", "Total_qf_hj=3,184.50",
-                   "MemoPage=第 1 页 / 共 1 页"};
+                   "TotalCaption=合计（3 户）", "Total_ys_hj=4,884.50", "Total_ss_znj=12.50", "Total_ss_hj=1,712.50",
+                   "Total_qf_hj=3,184.50", "MemoPage=第 1 页 / 共 1 页"};
     }
     void printsEachTemplate()
     {

@@ -39,8 +39,8 @@ const char *const kPremises[] = {
 
 QString billMoney(const char *column)
 {
-    return exact(
-        testsql::scalar(QStringLiteral("select %1 from cb where id = ?").arg(QLatin1String(column)), {kBill}).toDouble());
+    return exact(testsql::scalar(QStringLiteral("select %1 from cb where id = ?").arg(QLatin1String(column)), {kBill})
+                     .toDouble());
 }
 
 // A sum in cents, for totals of several rows.
