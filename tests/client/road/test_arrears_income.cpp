@@ -9,6 +9,7 @@
 #include "client/reports/LedgerQueries.h"
 #include "client/reports/MonthlyFeeQueries.h"
 #include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -199,6 +200,20 @@ private Q_SLOTS:
         reports::OpenMonthlyFees(monthly, {202603, 202603}, reports::MonthlyView::All);
         QCOMPARE(rowsOf(monthly, {"fw_code", "ss_zj", "ss_sd", "ss_qt", "ss_znj", "ss_hj", "qf_hj"}),
             QStringList {s("JQ#101|1200|350|0|26.48|1576.48|0")});
+
+        // and shows them in a column of their own: "月收费报表" for March
+        QPointer<QWidget> report = m_desk->runAction("act_yb");
+        QVERIFY(report);
+        typeSpin(report, "RzSpinEdit2", 3);
+        typeSpin(report, "RzSpinEdit3", 3);
+        press(report, "BitBtn22");
+        auto *grid = control<platform::DataGrid>(report, "Grid1");
+        QVERIFY(grid);
+        QCOMPARE(grid->column(QStringLiteral("ss_znj"))->caption, s("本月实收滞纳金"));
+        QCOMPARE(grid->footerText(QStringLiteral("ss_znj")), QStringLiteral("26.48"));
+        QCOMPARE(grid->footerText(QStringLiteral("ss_hj")), QStringLiteral("1576.48"));
+        QCOMPARE(messages().texts(), QStringList());
+        shut(report);
     }
 };
 
