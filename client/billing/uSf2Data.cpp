@@ -13,7 +13,11 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace arrears {
 
@@ -92,19 +96,29 @@ ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate,
 
 void AddLateFee(platform::Dataset &bills, const QDate &today)
 {
-    const QDate paid = bills.FieldByName(QStringLiteral("cldate")).AsDate();
-    if (!paid.isValid())
-        throw platform::AppError(QStringLiteral("该收费记录没有财务收费日期，不能计算滞纳金！"));
     const std::optional<double> rate = platform::NumberFromText(appState().OtherLateRate.trimmed());
     if (!rate)
         throw platform::AppError(QStringLiteral("非房租滞纳金率设置不正确：") + appState().OtherLateRate);
-    const ArrearsBill bill {bills.FieldByName(QStringLiteral("qfday")).AsInteger(),
-        bills.FieldByName(QStringLiteral("yskye")).AsFloat(), bills.FieldByName(QStringLiteral("znj")).AsFloat()};
+
+    platform::Transaction tx(bills.Database());
+    // the bill as stored now, locked until the end: a charge or an instalment of another workstation on the same
+    // bill lands before this one reads it, or waits
+    QSqlQuery stored(bills.Database());
+    stored.prepare(QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?")
+        + platform::data::lockRowsSql(platform::data::engineOf(bills.Database())));
+    stored.addBindValue(bills.FieldByName(QStringLiteral("id")).Value());
+    if (!stored.exec())
+        throw platform::SqlError(stored.lastQuery() + QStringLiteral("\r\n") + stored.lastError().text());
+    if (!stored.next())
+        throw platform::AppError(QStringLiteral("该收费记录已经被删除，请刷新后再计算滞纳金！"));
+    const QDate paid = QDate::fromString(platform::plainText(stored.value(0)).left(10), Qt::ISODate);
+    if (!paid.isValid())
+        throw platform::AppError(QStringLiteral("该收费记录没有财务收费日期，不能计算滞纳金！"));
+    const ArrearsBill bill {stored.value(1).toInt(), stored.value(2).toDouble(), stored.value(3).toDouble()};
     const ArrearsCharge charge = ChargeArrears(bill, int(paid.daysTo(today)), *rate, appState().RoundMoney);
     if (charge.ChargedDays == bill.ChargedDays)
         return; // every day up to today is charged already
 
-    platform::Transaction tx(bills.Database());
     bills.Edit();
     try {
         bills.FieldByName(QStringLiteral("qfday")).SetValue(charge.ChargedDays);

@@ -438,6 +438,23 @@ private Q_SLOTS:
         QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(100));
     }
 
+    void arrearsLateFeeChargedMeanwhileElsewhereIsNotChargedAgain()
+    {
+        appState().OtherLateRate = QStringLiteral("0.01");
+        addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
+        Bill bill {1, 9010, QStringLiteral("A#101")};
+        bill.outstanding = 100;
+        addBill(bill);
+        TfrmSf2 *w = openWindow<TfrmSf2>();
+        QVERIFY(w);
+        // another workstation charges the ten days and collects 50 while this list still shows the bill as it was
+        QVERIFY(testsql::exec(QStringLiteral("update cb set qfday=10, znj=10, yskye=60, ssje=350 where id=1")));
+        click(w, "btnZnj");
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("计算滞纳金处理完毕！")});
+        QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(60));
+        QCOMPARE(money(QStringLiteral("select znj from cb where id=1")), exact(10));
+    }
+
     // --- SMS payment notices ------------------------------------------------------------------------------------
 
     void formValuesReachTheGatewayExactlyAsSent()
