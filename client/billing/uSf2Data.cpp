@@ -1,6 +1,7 @@
 #include "client/billing/uSf2Data.h"
 #include "platform/data/LikePattern.h"
 
+#include "client/billing/LateFee.h"
 #include "client/core/AppState.h"
 #include "client/core/Balances.h"
 #include "client/core/DataModule.h"
@@ -12,7 +13,11 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace arrears {
 
@@ -65,29 +70,60 @@ SqlStatement ReceiptSql(qint64 rowId)
 
 double ArrearsLateFee(double outstanding, int days, double dailyRate)
 {
-    const double fee = outstanding * days * dailyRate;
-    return fee < 0 ? 0 : fee;
+    latefee::BillFees fees;
+    fees.Others[0] = outstanding;
+    latefee::LateFeeSettings settings;
+    settings.OtherLateRate = dailyRate;
+    return latefee::CalcLateFee(fees, days, settings).Fee;
+}
+
+ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate, bool wholeYuan)
+{
+    ArrearsCharge charge {bill.ChargedDays, bill.Outstanding, bill.LateFee};
+    const int charged = bill.ChargedDays > 0 ? bill.ChargedDays : 0;
+    if (days <= charged)
+        return charge;
+    charge.ChargedDays = days;
+    const double fee = ArrearsLateFee(bill.Outstanding, days - charged, dailyRate);
+    if (fee == 0)
+        return charge;
+    charge.Outstanding = money::RoundMoney(bill.Outstanding + fee, wholeYuan);
+    // the late fee grows by what the outstanding amount grew, rounding included
+    const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
+    charge.LateFee = money::FromUnits(money::ToUnits(bill.LateFee) + added);
+    return charge;
 }
 
 void AddLateFee(platform::Dataset &bills, const QDate &today)
 {
-    const QDate paid = bills.FieldByName(QStringLiteral("cldate")).AsDate();
-    if (!paid.isValid())
-        throw platform::AppError(QStringLiteral("该收费记录没有财务收费日期，不能计算滞纳金！"));
     const std::optional<double> rate = platform::NumberFromText(appState().OtherLateRate.trimmed());
     if (!rate)
         throw platform::AppError(QStringLiteral("非房租滞纳金率设置不正确：") + appState().OtherLateRate);
-    const int days = int(paid.daysTo(today));
-    const double outstanding = bills.FieldByName(QStringLiteral("yskye")).AsFloat();
-    const double fee = ArrearsLateFee(outstanding, days, *rate);
 
     platform::Transaction tx(bills.Database());
+    // the bill as stored now, locked until the end: a charge or an instalment of another workstation on the same
+    // bill lands before this one reads it, or waits
+    QSqlQuery stored(bills.Database());
+    stored.prepare(QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?")
+        + platform::data::lockRowsSql(platform::data::engineOf(bills.Database())));
+    stored.addBindValue(bills.FieldByName(QStringLiteral("id")).Value());
+    if (!stored.exec())
+        throw platform::SqlError(stored.lastQuery() + QStringLiteral("\r\n") + stored.lastError().text());
+    if (!stored.next())
+        throw platform::AppError(QStringLiteral("该收费记录已经被删除，请刷新后再计算滞纳金！"));
+    const QDate paid = QDate::fromString(platform::plainText(stored.value(0)).left(10), Qt::ISODate);
+    if (!paid.isValid())
+        throw platform::AppError(QStringLiteral("该收费记录没有财务收费日期，不能计算滞纳金！"));
+    const ArrearsBill bill {stored.value(1).toInt(), stored.value(2).toDouble(), stored.value(3).toDouble()};
+    const ArrearsCharge charge = ChargeArrears(bill, int(paid.daysTo(today)), *rate, appState().RoundMoney);
+    if (charge.ChargedDays == bill.ChargedDays)
+        return; // every day up to today is charged already
+
     bills.Edit();
     try {
-        bills.FieldByName(QStringLiteral("qfday")).SetValue(days);
-        bills.FieldByName(QStringLiteral("znj")).SetValue(fee);
-        bills.FieldByName(QStringLiteral("yskye"))
-            .SetValue(money::RoundMoney(outstanding + fee, appState().RoundMoney));
+        bills.FieldByName(QStringLiteral("qfday")).SetValue(charge.ChargedDays);
+        bills.FieldByName(QStringLiteral("znj")).SetValue(charge.LateFee);
+        bills.FieldByName(QStringLiteral("yskye")).SetValue(charge.Outstanding);
         bills.Post();
         tx.commit();
     } catch (...) {

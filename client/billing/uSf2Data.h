@@ -24,12 +24,27 @@ SqlStatement InstalmentsSql(qint64 billId, bool byDate = false);
 // One instalment, for its receipt.
 SqlStatement ReceiptSql(qint64 rowId);
 
-// The late fee on an outstanding amount: amount × days × daily rate, never below 0.
+// The late fee on an outstanding amount: amount × days × daily rate to the cent, never below 0.
 double ArrearsLateFee(double outstanding, int days, double dailyRate);
 
-// Adds the late fee to the current bill of the list: qfday := days since the payment date, znj := the fee,
-// yskye := yskye + znj rounded as money. Raises AppError when the bill has no payment date or the rate setting is
-// no number; nothing is written then.
+// What a paid bill holds of its arrears: the days since the payment date charged so far (qfday), the outstanding
+// amount (yskye) and the late fee (znj: the fee charged at payment and every arrears fee since).
+struct ArrearsBill
+{
+    int ChargedDays = 0;
+    double Outstanding = 0;
+    double LateFee = 0;
+};
+using ArrearsCharge = ArrearsBill;
+
+// The bill after charging the late fee up to `days` days since the payment date: only the days not charged yet
+// count, so a second charge on the same day adds nothing. The outstanding amount grows by the fee, rounded as
+// money, and the late fee by the same amount.
+ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate, bool wholeYuan);
+
+// Charges the current bill of the list (ChargeArrears up to today) and posts it; nothing is written when every day
+// is charged already. Raises AppError when the bill has no payment date or the rate setting is no number; nothing
+// is written then.
 void AddLateFee(platform::Dataset &bills, const QDate &today);
 
 // Fills a new instalment row for the current bill: the whole outstanding amount collected today.

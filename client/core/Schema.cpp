@@ -557,6 +557,7 @@ CREATE TEMP TABLE IF NOT EXISTS stat_yb1 (
     ss_zj REAL DEFAULT 0,
     ss_sd REAL DEFAULT 0,
     ss_qt REAL DEFAULT 0,
+    ss_znj REAL DEFAULT 0,
     ss_hj REAL DEFAULT 0,
     qf_zj REAL DEFAULT 0,
     qf_sd REAL DEFAULT 0,

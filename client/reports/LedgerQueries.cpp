@@ -61,6 +61,20 @@ void insertKind(ReportRun &run, const KindLine &k, const QVariantList &range)
         range);
 }
 
+// Paid bills joined with what their instalments brought in later: the bill's own columns stay unqualified.
+const QString kPaidBills
+    = QStringLiteral("cb left join (select bm_id, sum(coalesce(expand12, 0)) as later from baseinfo where flag = 117 "
+                     "group by bm_id) lat on lat.bm_id = cb.id");
+
+// What a paid bill brought in on its payment day: its amount received less the instalments collected since.
+QString receivedOnPaymentDaySum()
+{
+    return QStringLiteral("round(sum(coalesce(ssje, 0) - coalesce(lat.later, 0)), 2)");
+}
+
+// The instalments collected on the bills, on their own days.
+const QString kInstalments = QStringLiteral("baseinfo i left join cb b on b.id = i.bm_id");
+
 } // namespace
 
 void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &nameFilter)
@@ -109,18 +123,27 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                  .arg(DateInRangeSql(QStringLiteral("tfdate"))),
         range);
 
-    // paid bills, by payment date
+    // paid bills on their payment day, with what was received that day
     const QString paid = DayKeySql(QStringLiteral("cldate"));
     run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, ssje, ysje, lsf, rsf, df, mqf, zj, dsf, "
                             "qtf, cqgf, znj, gz) select %2, glc, fw_code || '收租', oprman_sf, %3, %4, %5, %6, %7, %8, "
-                            "%9, %10, %11, %12, %13, %14, %15 from cb where isover = 1 and %16 "
+                            "%9, %10, %11, %12, %13, %14, %15 from %16 where isover = 1 and %17 "
                             "group by glc, oprman_sf, fw_code, %2")
-                 .arg(kFields, paid, fieldSums(), SumOf(QStringLiteral("ssje")), SumOf(QStringLiteral("ysje")),
+                 .arg(kFields, paid, fieldSums(), receivedOnPaymentDaySum(), SumOf(QStringLiteral("ysje")),
                      SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
                      SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")),
                      SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("otherfy")), SumOf(QStringLiteral("znj")),
                      SumOf(QStringLiteral("yskye")))
-                 .arg(DateInRangeSql(QStringLiteral("cldate"))),
+                 .arg(kPaidBills, DateInRangeSql(QStringLiteral("cldate"))),
+        range);
+
+    // the instalments of paid bills, each room's on its own day
+    const QString collected = DayKeySql(QStringLiteral("i.expand9"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, ssje) select %1, b.glc, "
+                            "coalesce(b.fw_code || '补收租费用', i.expand2), %2 from %3 where i.flag = 117 and %4 "
+                            "group by b.glc, b.fw_code, i.expand2, %1")
+                 .arg(collected, SumOf(QStringLiteral("i.expand12")), kInstalments,
+                     DateInRangeSql(QStringLiteral("i.expand9"))),
         range);
 
     // no name: every line (the pattern would match them all, each compared)
@@ -166,14 +189,20 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
                  .arg(DateInRangeSql(QStringLiteral("tfdate"))),
         range);
 
+    // paid bills on their payment day, the instalments on theirs
     const QString paid = DayKeySql(QStringLiteral("cldate"));
     run.exec(QStringLiteral("insert into dzday (thismonth, %1, ssje, lsf, rsf, df, mqf, zj, dsf, qtf, znj) "
-                            "select %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 from cb "
-                            "where isover = 1 and %13 group by %2")
-                 .arg(kFields, paid, fieldSums(), SumOf(QStringLiteral("ssje")), SumOf(QStringLiteral("lsfy")),
+                            "select %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 from %13 "
+                            "where isover = 1 and %14 group by %2")
+                 .arg(kFields, paid, fieldSums(), receivedOnPaymentDaySum(), SumOf(QStringLiteral("lsfy")),
                      SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")), SumOf(QStringLiteral("mqfy")),
                      SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")), SumOf(QStringLiteral("swf")))
-                 .arg(SumOf(QStringLiteral("znj")), DateInRangeSql(QStringLiteral("cldate"))),
+                 .arg(SumOf(QStringLiteral("znj")), kPaidBills, DateInRangeSql(QStringLiteral("cldate"))),
+        range);
+    const QString collected = DayKeySql(QStringLiteral("i.expand9"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from baseinfo i "
+                            "where i.flag = 117 and %3 group by %1")
+                 .arg(collected, SumOf(QStringLiteral("i.expand12")), DateInRangeSql(QStringLiteral("i.expand9"))),
         range);
 
     const QString wages = DayKeySql(QStringLiteral("oprdate"));

@@ -12,7 +12,8 @@ const QString kOtherFees = QStringLiteral("dsf, swf, field1, field2, field3, fie
 const QString kCheckInFees = QStringLiteral("rzds, rzqt, field1, field2, field3, field4, field5, field6");
 
 const QString kSums = QStringLiteral(
-    "sum(ss_zj) as ss_zj, sum(ss_sd) as ss_sd, sum(ss_qt) as ss_qt, sum(ss_hj) as ss_hj, sum(ys_zj) as ys_zj, "
+    "sum(ss_zj) as ss_zj, sum(ss_sd) as ss_sd, sum(ss_qt) as ss_qt, sum(ss_znj) as ss_znj, sum(ss_hj) as ss_hj, "
+    "sum(ys_zj) as ys_zj, "
     "sum(ys_sd) as ys_sd, sum(ys_qt) as ys_qt, sum(ys_hj) as ys_hj, sum(qf_zj) as qf_zj, sum(qf_sd) as qf_sd, "
     "sum(qf_qt) as qf_qt, sum(qf_hj) as qf_hj");
 
@@ -59,15 +60,20 @@ void fill(ReportRun &run, const MonthRange &range, bool byRoom)
                  .arg(room, owedRent, meters, others, charges, outMonth, DateInRangeSql(QStringLiteral("cldate"))),
         months);
 
-    // bills by bill month: all of them are due, the paid ones received, the unpaid ones owed
+    // bills by bill month: all of them are due, the paid ones received with their late fees, the unpaid ones owed
     const QString billRent = QStringLiteral("coalesce(fwzj, 0)");
+    const QString lateFee = QStringLiteral("coalesce(znj, 0)");
     const QString total = QStringLiteral("%1 + %2 + %3").arg(billRent, meters, others);
-    QStringList sums;
-    for (const QString &mark : {QStringLiteral("1"), QStringLiteral("0")})
-        sums << sumWhere(mark, billRent) << sumWhere(mark, meters) << sumWhere(mark, others) << sumWhere(mark, total);
-    run.exec(QStringLiteral("insert into stat_yb1 (%1ss_zj, ss_sd, ss_qt, ss_hj, qf_zj, qf_sd, qf_qt, qf_hj, ys_zj, "
-                            "ys_sd, ys_qt, ys_hj, khname, thismonth) select %1%2, sum(%3), sum(%4), sum(%5), sum(%6), "
-                            "lxr, thismonth from cb where thismonth >= ? and thismonth <= ? group by %1lxr, thismonth")
+    const QString received = QStringLiteral("%1 + %2").arg(total, lateFee);
+    const QString paid = QStringLiteral("1");
+    const QString unpaid = QStringLiteral("0");
+    const QStringList sums {sumWhere(paid, billRent), sumWhere(paid, meters), sumWhere(paid, others),
+        sumWhere(paid, lateFee), sumWhere(paid, received), sumWhere(unpaid, billRent), sumWhere(unpaid, meters),
+        sumWhere(unpaid, others), sumWhere(unpaid, total)};
+    run.exec(QStringLiteral("insert into stat_yb1 (%1ss_zj, ss_sd, ss_qt, ss_znj, ss_hj, qf_zj, qf_sd, qf_qt, qf_hj, "
+                            "ys_zj, ys_sd, ys_qt, ys_hj, khname, thismonth) select %1%2, sum(%3), sum(%4), sum(%5), "
+                            "sum(%6), lxr, thismonth from cb where thismonth >= ? and thismonth <= ? "
+                            "group by %1lxr, thismonth")
                  .arg(room, sums.join(QStringLiteral(", ")), billRent, meters, others, total),
         {range.first, range.last});
 }

@@ -39,6 +39,7 @@ TfrmStat_yb::TfrmStat_yb(QWidget *parent)
         money("ss_zj", QStringLiteral("本月实收租金")),
         money("ss_sd", QStringLiteral("本月实收水电")),
         money("ss_qt", QStringLiteral("本月实收其他")),
+        money("ss_znj", QStringLiteral("本月实收滞纳金")),
         money("ss_hj", QStringLiteral("本月实收合计")),
         money("qf_zj", QStringLiteral("欠费租金")),
         money("qf_sd", QStringLiteral("欠费水电")),

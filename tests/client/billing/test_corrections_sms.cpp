@@ -40,6 +40,17 @@ QVariant value(const QString &sql, const QVariantList &params = {})
     return testsql::scalar(sql, params);
 }
 
+// Money to the last bit: 662.15 must be the double nearest to 662.15, not a neighbour of it.
+QString exact(double amount)
+{
+    return QString::number(amount, 'g', 17);
+}
+
+QString money(const QString &sql, const QVariantList &params = {})
+{
+    return exact(value(sql, params).toDouble());
+}
+
 // A room with its current tenancy.
 void addLetRoom(int roomId, const QString &code, const QString &paymentType, const QString &rentValid)
 {
@@ -62,6 +73,8 @@ struct Bill
     double received = 300; // ssje
     double outstanding = 0; // yskye
     QString paidOn = QStringLiteral("2026-03-05"); // cldate
+    QVariant lateFee = QVariant(); // znj
+    QVariant chargedDays = QVariant(); // qfday
     QString phone = QStringLiteral("13800000000");
     QString tenant = QStringLiteral("张三");
     int month = 202603;
@@ -71,10 +84,10 @@ void addBill(const Bill &b)
 {
     QVERIFY(testsql::exec(
         QStringLiteral("insert into cb (id, fw_id, fw_code, glc, lxr, lxdh, thismonth, jzlx, zjyxq, istrue, isover, "
-                       "ysje, ssje, yskye, cldate) values (?, ?, ?, '一处', ?, ?, ?, '月交租', '2026-03-31', ?, ?, ?, "
-                       "?, ?, ?)"),
+                       "ysje, ssje, yskye, cldate, znj, qfday) values (?, ?, ?, '一处', ?, ?, ?, '月交租', "
+                       "'2026-03-31', ?, ?, ?, ?, ?, ?, ?, ?)"),
         {b.id, b.roomId, b.room, b.tenant, b.phone, b.month, b.current ? 1 : 0, b.paid ? 1 : 0, b.due, b.received,
-            b.outstanding, b.paidOn.isEmpty() ? QVariant() : QVariant(b.paidOn)}));
+            b.outstanding, b.paidOn.isEmpty() ? QVariant() : QVariant(b.paidOn), b.lateFee, b.chargedDays}));
 }
 
 void addInstalment(int id, int billId, double collected)
@@ -253,13 +266,13 @@ private Q_SLOTS:
         QCOMPARE(messages().texts().size(), 1);
         QVERIFY2(messages().texts().first().startsWith(platform::kDatabaseBusyText + QLatin1Char('\n')),
             qPrintable(messages().texts().first()));
-        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 300.0);
+        QCOMPARE(money(QStringLiteral("select ssje from cb where id=1")), exact(300.0));
 
         // once the other save is done, the same correction goes through
         messages().clear();
         click(w, "btnSave");
         QVERIFY(messages().entries().isEmpty());
-        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 123.45);
+        QCOMPARE(money(QStringLiteral("select ssje from cb where id=1")), exact(123.45));
     }
 
     void correctionInstalmentsFollowTheCurrentBill()
@@ -278,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(w->instalments()->RecordCount(), 1);
         bills.Locate(QStringLiteral("id"), 2); // moved as the keyboard moves it, without a click
         QCOMPARE(w->instalments()->RecordCount(), 2);
-        QCOMPARE(w->instalments()->FieldByName(QStringLiteral("expand12")).AsFloat(), 20.0);
+        QCOMPARE(exact(w->instalments()->FieldByName(QStringLiteral("expand12")).AsFloat()), exact(20.0));
 
         messages().clear();
         bills.Locate(QStringLiteral("id"), 1);
@@ -307,9 +320,9 @@ private Q_SLOTS:
         click(w, "btnSave");
         QCOMPARE(messages().texts(), QStringList {QStringLiteral("收取金额：输入不正确,请输入数值型!")});
         QCOMPARE(value(QStringLiteral("select count(*) from baseinfo where flag=117")).toInt(), 0);
-        QCOMPARE(value(QStringLiteral("select yskye from cb where id=1")).toDouble(), 100.0);
-        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 200.0);
-        QCOMPARE(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble(), 100.0);
+        QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(100.0));
+        QCOMPARE(money(QStringLiteral("select ssje from cb where id=1")), exact(200.0));
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(100.0));
         QVERIFY(!m_preview->isVisible());
 
         // corrected, it lands everywhere at once and its receipt is printed
@@ -317,12 +330,12 @@ private Q_SLOTS:
         w->collectedEdit()->selectAll();
         QTest::keyClicks(w->collectedEdit(), QStringLiteral("40"));
         Q_EMIT w->collectedEdit()->editingFinished();
-        QCOMPARE(w->instalments()->FieldByName(QStringLiteral("expand13")).AsFloat(), 60.0);
+        QCOMPARE(exact(w->instalments()->FieldByName(QStringLiteral("expand13")).AsFloat()), exact(60.0));
         click(w, "btnSave");
         QCOMPARE(messages().texts(), QStringList {QStringLiteral("此功能将关联很多数据的变化，是否确认输入正确？")});
-        QCOMPARE(value(QStringLiteral("select yskye from cb where id=1")).toDouble(), 60.0);
-        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 240.0);
-        QCOMPARE(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble(), 60.0);
+        QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(60.0));
+        QCOMPARE(money(QStringLiteral("select ssje from cb where id=1")), exact(240.0));
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(60.0));
         QCOMPARE(value(QStringLiteral("select dxze from baseinfo where flag=117")).toString(),
             GetAllClass().FormBase().MoneyToChinese(QStringLiteral("40")));
         QVERIFY(m_preview->isVisible());
@@ -345,10 +358,10 @@ private Q_SLOTS:
         Q_EMIT w->collectedEdit()->editingFinished();
         click(w, "btnSave");
         // as floating-point sums these read 662.1500000000005 and 5204.049999999999
-        QCOMPARE(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble(), 662.15);
-        QCOMPARE(value(QStringLiteral("select yskye from cb where id=1")).toDouble(), 662.15);
-        QCOMPARE(value(QStringLiteral("select ssje from cb where id=1")).toDouble(), 5204.05);
-        QCOMPARE(value(QStringLiteral("select expand12 from baseinfo where flag=117")).toDouble(), 3969.95);
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(662.15));
+        QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(662.15));
+        QCOMPARE(money(QStringLiteral("select ssje from cb where id=1")), exact(5204.05));
+        QCOMPARE(money(QStringLiteral("select expand12 from baseinfo where flag=117")), exact(3969.95));
     }
 
     void arrearsFailedSaveWritesAndPrintsNothing()
@@ -364,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(w);
         click(w, "btnAdd");
         click(w, "btnSave");
-        QCOMPARE(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble(), 100.0);
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(100.0));
         QCOMPARE(value(QStringLiteral("select count(*) from baseinfo where flag=117")).toInt(), 0);
         QVERIFY(!m_preview->isVisible());
         QVERIFY(messages().texts().size() == 2); // the question, then the failure
@@ -375,38 +388,71 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("paidOn");
         QTest::addColumn<double>("outstanding");
+        QTest::addColumn<double>("keptFee"); // znj before
+        QTest::addColumn<int>("chargedDays"); // qfday before
         QTest::addColumn<QString>("message");
-        QTest::addColumn<double>("fee");
-        QTest::addColumn<double>("after");
-        QTest::newRow("ten days at 1%") << "2026-03-05" << 100.0 << "计算滞纳金处理完毕！" << 10.0 << 110.0;
-        QTest::newRow("overpaid: clamped") << "2026-03-05" << -50.0 << "计算滞纳金处理完毕！" << 0.0 << -50.0;
-        QTest::newRow("no payment date") << "" << 100.0 << "该收费记录没有财务收费日期，不能计算滞纳金！" << -1.0
-                                         << 100.0;
+        QTest::addColumn<double>("after"); // yskye
+        QTest::addColumn<double>("fee"); // znj
+        QTest::addColumn<int>("days"); // qfday
+        const QString done = QStringLiteral("计算滞纳金处理完毕！");
+        QTest::newRow("ten days at 1%") << "2026-03-05" << 100.0 << 0.0 << 0 << done << 110.0 << 10.0 << 10;
+        // the fee charged at payment stays, the arrears fee is added to it
+        QTest::newRow("added to the fee kept at payment")
+            << "2026-03-05" << 100.0 << 15.5 << 0 << done << 110.0 << 25.5 << 10;
+        QTest::newRow("to the cent") << "2026-03-08" << 123.45 << 0.0 << 0 << done << 132.09 << 8.64 << 7;
+        // only the days since the last charge
+        QTest::newRow("six days charged before") << "2026-03-05" << 100.0 << 15.5 << 6 << done << 104.0 << 19.5 << 10;
+        QTest::newRow("every day charged: nothing")
+            << "2026-03-05" << 100.0 << 15.5 << 10 << done << 100.0 << 15.5 << 10;
+        QTest::newRow("overpaid: clamped") << "2026-03-05" << -50.0 << 0.0 << 0 << done << -50.0 << 0.0 << 10;
+        QTest::newRow("no payment date") << "" << 100.0 << 15.5 << 0 << "该收费记录没有财务收费日期，不能计算滞纳金！"
+                                         << 100.0 << 15.5 << 0;
     }
     void arrearsLateFee()
     {
         QFETCH(QString, paidOn);
         QFETCH(double, outstanding);
+        QFETCH(double, keptFee);
+        QFETCH(int, chargedDays);
         QFETCH(QString, message);
-        QFETCH(double, fee);
         QFETCH(double, after);
+        QFETCH(double, fee);
+        QFETCH(int, days);
         appState().OtherLateRate = QStringLiteral("0.01");
         addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
         Bill bill {1, 9010, QStringLiteral("A#101")};
         bill.outstanding = outstanding;
         bill.paidOn = paidOn;
+        bill.lateFee = keptFee;
+        bill.chargedDays = chargedDays;
         addBill(bill);
 
         TfrmSf2 *w = openWindow<TfrmSf2>();
         QVERIFY(w);
         click(w, "btnZnj");
-        QCOMPARE(messages().texts().value(0), message);
-        QCOMPARE(value(QStringLiteral("select yskye from cb where id=1")).toDouble(), after);
-        const QVariant znj = value(QStringLiteral("select znj from cb where id=1"));
-        if (fee < 0)
-            QVERIFY(znj.isNull());
-        else
-            QCOMPARE(znj.toDouble(), fee);
+        QCOMPARE(messages().texts(), QStringList {message});
+        QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(after));
+        QCOMPARE(money(QStringLiteral("select znj from cb where id=1")), exact(fee));
+        QCOMPARE(value(QStringLiteral("select qfday from cb where id=1")).toInt(), days);
+        // the room's balance is not touched
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(100));
+    }
+
+    void arrearsLateFeeChargedMeanwhileElsewhereIsNotChargedAgain()
+    {
+        appState().OtherLateRate = QStringLiteral("0.01");
+        addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
+        Bill bill {1, 9010, QStringLiteral("A#101")};
+        bill.outstanding = 100;
+        addBill(bill);
+        TfrmSf2 *w = openWindow<TfrmSf2>();
+        QVERIFY(w);
+        // another workstation charges the ten days and collects 50 while this list still shows the bill as it was
+        QVERIFY(testsql::exec(QStringLiteral("update cb set qfday=10, znj=10, yskye=60, ssje=350 where id=1")));
+        click(w, "btnZnj");
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("计算滞纳金处理完毕！")});
+        QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(60));
+        QCOMPARE(money(QStringLiteral("select znj from cb where id=1")), exact(10));
     }
 
     // --- SMS payment notices ------------------------------------------------------------------------------------

@@ -73,8 +73,8 @@ const char *const fixture[] = {
     "(65, 116, '补入住费用', 'JQ#101补入住费用', 30, 21, 300, '叁佰元整', '2026-03-15')",
     "insert into baseinfo (id, flag, name, expand2, bm_id, expand8, expand12, expand13, dxze, expand9) values "
     "(66, 117, '补收租费用', 'JQ#101补收租费用', 41, 21, 150, 50, '壹佰伍拾元整', '2026-03-15')",
-    "insert into stat_yb1 (fw_code, lxdh, khname, thismonth, ys_zj, ys_sd, ys_qt, ys_hj, ss_zj, ss_sd, ss_qt, ss_hj) "
-    "values ('JQ#101', '13800001111', '李明', '202602', 1500, 160, 40, 1700, 1500, 160, 40, 1700)",
+    "insert into stat_yb1 (fw_code, lxdh, khname, thismonth, ys_zj, ys_sd, ys_qt, ys_hj, ss_zj, ss_sd, ss_qt, ss_znj, "
+    "ss_hj) values ('JQ#101', '13800001111', '李明', '202602', 1500, 160, 40, 1700, 1500, 160, 40, 12.5, 1712.5)",
     "insert into stat_yb1 (fw_code, lxdh, khname, thismonth, ys_zj, ys_sd, ys_qt, ys_hj, qf_zj, qf_sd, qf_qt, qf_hj) "
     "values ('JQ#102', '13900002222', '王芳', '202602', 1200, 150, 0, 1350, 1200, 150, 0, 1350)",
     "insert into stat_yb1 (fw_code, lxdh, khname, thismonth, ys_zj, ys_sd, ys_qt, ys_hj, qf_zj, qf_sd, qf_qt, qf_hj) "
@@ -82,7 +82,8 @@ const char *const fixture[] = {
 };
 
 const char *const monthlySql
-    = "select fw_code,lxdh,sum(ss_zj) as ss_zj,sum(ss_sd) as ss_sd,sum(ss_qt) as ss_qt,sum(ss_hj) as ss_hj,"
+    = "select fw_code,lxdh,sum(ss_zj) as ss_zj,sum(ss_sd) as ss_sd,sum(ss_qt) as ss_qt,sum(ss_znj) as ss_znj,"
+      "sum(ss_hj) as ss_hj,"
       "sum(ys_zj) as ys_zj,sum(ys_sd) as ys_sd,sum(ys_qt) as ys_qt,sum(ys_hj) as ys_hj,sum(qf_zj) as qf_zj,"
       "sum(qf_sd) as qf_sd,sum(qf_qt) as qf_qt,sum(qf_hj) as qf_hj,khname,thismonth from stat_yb1 "
       "group by fw_code,lxdh,khname,thismonth order by thismonth";
@@ -193,8 +194,8 @@ private Q_SLOTS:
             << 1
             << QStringList {"MemoRange=月份：202602 至 202603", "MonthCaption=202602 小计（2 户）",
                    "Month_ys_hj=3,050.00", "Month_qf_hj=1,350.00", "MonthCaption=202603 小计（1 户）",
-                   "TotalCaption=合计（3 户）", "Total_ys_hj=4,884.50", "Total_ss_hj=1,700.00", "Total_qf_hj=3,184.50",
-                   "MemoPage=第 1 页 / 共 1 页"};
+                   "TotalCaption=合计（3 户）", "Total_ys_hj=4,884.50", "Total_ss_znj=12.50", "Total_ss_hj=1,712.50",
+                   "Total_qf_hj=3,184.50", "MemoPage=第 1 页 / 共 1 页"};
     }
     void printsEachTemplate()
     {

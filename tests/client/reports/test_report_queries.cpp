@@ -122,18 +122,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("view");
         QTest::addColumn<QStringList>("expected");
-        const QString a101feb = "202602|A#101|13800001111|李明|1500|160|40|1700|1500|160|40|1700|0|0|0|0";
-        const QString b201feb = "202602|B#201|13700003333|赵强|800|40|0|840|800|40|0|840|0|0|0|0";
+        // the late fee of a paid bill is received with it
+        const QString a101feb = "202602|A#101|13800001111|李明|1500|160|40|1700|1500|160|40|12.5|1712.5|0|0|0|0";
+        const QString b201feb = "202602|B#201|13700003333|赵强|800|40|0|840|800|40|0|0|840|0|0|0|0";
         // check-in and bill of the month together
-        const QString a101mar = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|3000|294.5|100|3394.5|0|0|0|0";
+        const QString a101mar = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|3000|294.5|100|0|3394.5|0|0|0|0";
         // the unpaid bill's empty meter and fixed fee parts count as 0, its other parts count
-        const QString a102mar = "202603|A#102|13900002222|王芳|2400|140|35|2575|1200|0|0|1200|1200|140|35|1375";
+        const QString a102mar = "202603|A#102|13900002222|王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375";
         // a check-out's received total is the sum of the charges it settled; its refund (772) is paid out
-        const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|228|0|0|0|0";
+        const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|0|228|0|0|0|0";
         QTest::newRow("all") << int(MonthlyView::All) << QStringList {a101feb, b201feb, a101mar, a102mar, b201mar};
         QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, a101mar, b201mar};
         QTest::newRow("arrears: per tenant, no room") << int(
-            MonthlyView::Arrears) << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|1200|1200|140|35|1375"};
+            MonthlyView::Arrears) << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375"};
     }
     void monthlyViews()
     {
@@ -142,7 +143,7 @@ private Q_SLOTS:
         platform::Dataset rows;
         OpenMonthlyFees(rows, kFebToMarch, MonthlyView(view));
         const QStringList fields {"thismonth", "fw_code", "lxdh", "khname", "ys_zj", "ys_sd", "ys_qt", "ys_hj", "ss_zj",
-            "ss_sd", "ss_qt", "ss_hj", "qf_zj", "qf_sd", "qf_qt", "qf_hj"};
+            "ss_sd", "ss_qt", "ss_znj", "ss_hj", "qf_zj", "qf_sd", "qf_qt", "qf_hj"};
         QCOMPARE(sorted(rowsOf(rows, fields)), sorted(expected));
     }
 

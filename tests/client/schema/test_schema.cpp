@@ -364,7 +364,7 @@ private Q_SLOTS:
                     "wyj tyj"}});
         addTable("stat_yb1",
             {{K::Text, "fw_code lxdh khname thismonth"},
-                {K::Money, "ys_zj ys_sd ys_qt ys_hj ss_zj ss_sd ss_qt ss_hj qf_zj qf_sd qf_qt qf_hj"}});
+                {K::Money, "ys_zj ys_sd ys_qt ys_hj ss_zj ss_sd ss_qt ss_znj ss_hj qf_zj qf_sd qf_qt qf_hj"}});
         addTable("cb1",
             {{K::Text, "lxr fw_code"}, {K::Month, "thismonth"},
                 {K::Money, "ysje fwzj rsfy lsfy ydfy mqfy dsf swf field1..field6 znj ssje xzje tfje"},
@@ -435,8 +435,8 @@ private Q_SLOTS:
                                << "thismonth glc czy sfr field1 field6 yj zj dsf qtf ssje ysje czf gz wx wh zjtx pcf "
                                   "cqgf lsf rsf df mqf znj wyj tyj";
         QTest::newRow("stat_yb1") << "stat_yb1"
-                                  << "fw_code lxdh khname thismonth ys_zj ys_sd ys_qt ys_hj ss_zj ss_sd ss_qt ss_hj "
-                                     "qf_zj qf_sd qf_qt qf_hj";
+                                  << "fw_code lxdh khname thismonth ys_zj ys_sd ys_qt ys_hj ss_zj ss_sd ss_qt ss_znj "
+                                     "ss_hj qf_zj qf_sd qf_qt qf_hj";
         QTest::newRow("cb1") << "cb1"
                              << "lxr fw_code thismonth xzje tfje rs1 rs2 dbyl mq2 xzrq tfrq";
         QTest::newRow("sfyk") << "sfyk"
