@@ -1,5 +1,7 @@
 #include "FakeAppServer.h"
+#include "FloodingHttpPeer.h"
 #include "HostileHttpPeer.h"
+#include "MemoryWatch.h"
 #include "TestEnvironment.h"
 
 #include "support_client/NuvrethSettings.h"
@@ -380,12 +382,23 @@ private Q_SLOTS:
         QCOMPARE(ask->findChild<QLineEdit *>(QStringLiteral("edtTitle"))->text(), QStringLiteral("Water fee"));
     }
 
+    void anEndlessAnswerIsCutOff_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("streamed until the connection closes") << false;
+        QTest::newRow("chunked, from a peer that never waits") << true;
+    }
+
     void anEndlessAnswerIsCutOff()
     {
+        QFETCH(bool, chunked);
         Nuvreth n;
+        const QByteArray opening = R"({"ok":true,"columns":["id"],"rows":[)";
         HostileHttpPeer peer;
-        peer.streamEndlessly(R"({"ok":true,"columns":["id"],"rows":[)", false, 200 * 1024 * 1024);
-        n.usePort(peer.port());
+        peer.streamEndlessly(opening, false, 200 * 1024 * 1024);
+        FloodingHttpPeer flood(opening, 200 * 1024 * 1024);
+        n.usePort(chunked ? flood.port() : peer.port());
+        MemoryWatch memory;
         n.open();
         QVERIFY(QTest::qWaitFor([&n] { return !n.dm->busy(); }, 20000));
         const QStringList errors = n.env.messages().texts("error");
@@ -393,6 +406,7 @@ private Q_SLOTS:
         QVERIFY2(errors.first().contains(QStringLiteral("应答超过 8 MB")), qPrintable(errors.first()));
         QCOMPARE(n.status(), errors.first());
         QVERIFY(n.titles().isEmpty());
+        QVERIFY2(memory.peakRise() < 48 * 1024 * 1024, qPrintable(QString::number(memory.peakRise())));
     }
 
     // A server's error text reaches the box as it stands, never read as markup.

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "FloodingHttpPeer.h"
 #include "HostileHttpPeer.h"
 #include "MemoryWatch.h"
 #include "SqlTestHelpers.h"
@@ -100,18 +101,21 @@ private Q_SLOTS:
 
     void anEndlessReplyIsCutOff_data()
     {
-        QTest::addColumn<bool>("announceLength");
-        QTest::newRow("streamed until the connection closes") << false;
-        QTest::newRow("announcing a huge length") << true;
+        QTest::addColumn<QString>("framing");
+        QTest::newRow("streamed until the connection closes") << QStringLiteral("close");
+        QTest::newRow("announcing a huge length") << QStringLiteral("length");
+        QTest::newRow("chunked, from a peer that never waits") << QStringLiteral("chunked");
     }
 
     void anEndlessReplyIsCutOff()
     {
-        QFETCH(bool, announceLength);
+        QFETCH(QString, framing);
         constexpr qint64 MB = 1024 * 1024;
+        const bool chunked = framing == QStringLiteral("chunked");
         HostileHttpPeer gateway;
-        gateway.streamEndlessly("100", announceLength, 300 * MB);
-        sms::Gateway client(gateway.address());
+        gateway.streamEndlessly("100", framing == QStringLiteral("length"), 300 * MB);
+        FloodingHttpPeer flood("100", 300 * MB);
+        sms::Gateway client(chunked ? flood.address() : gateway.address());
         client.setTimeout(60000);
         MemoryWatch memory;
         bool done = false;
@@ -124,8 +128,13 @@ private Q_SLOTS:
         QVERIFY(!result.Accepted);
         QCOMPARE(result.Reply, QStringLiteral("短信网关的应答超过 8 MB，已中止接收"));
         QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
-        QTRY_VERIFY(gateway.streamEnded());
-        QVERIFY2(gateway.bytesStreamed() < 48 * MB, qPrintable(QString::number(gateway.bytesStreamed() / MB)));
+        if (chunked) {
+            QTRY_VERIFY(flood.streamEnded());
+            QVERIFY2(flood.bytesStreamed() < 64 * MB, qPrintable(QString::number(flood.bytesStreamed() / MB)));
+        } else {
+            QTRY_VERIFY(gateway.streamEnded());
+            QVERIFY2(gateway.bytesStreamed() < 48 * MB, qPrintable(QString::number(gateway.bytesStreamed() / MB)));
+        }
     }
 };
 

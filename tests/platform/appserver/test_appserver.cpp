@@ -1,4 +1,5 @@
 #include "FakeAppServer.h"
+#include "FloodingHttpPeer.h"
 #include "HostileHttpPeer.h"
 #include "MemoryWatch.h"
 
@@ -299,29 +300,41 @@ private Q_SLOTS:
 
     void endlessAnswerIsCutOffAtTheLimit_data()
     {
-        QTest::addColumn<bool>("announceLength");
-        QTest::newRow("streamed until the connection closes") << false;
-        QTest::newRow("announcing a huge length") << true;
+        QTest::addColumn<QString>("framing");
+        QTest::newRow("streamed until the connection closes") << QStringLiteral("close");
+        QTest::newRow("announcing a huge length") << QStringLiteral("length");
+        QTest::newRow("chunked, from a peer that never waits") << QStringLiteral("chunked");
     }
 
     void endlessAnswerIsCutOffAtTheLimit()
     {
-        QFETCH(bool, announceLength);
+        QFETCH(QString, framing);
         constexpr qint64 MB = 1024 * 1024;
+        const QByteArray opening = R"({"ok":true,"columns":["a"],"rows":[)";
         HostileHttpPeer peer;
-        peer.streamEndlessly(R"({"ok":true,"columns":["a"],"rows":[)", announceLength, 300 * MB);
-        ServerSettings settings = ServerSettings::FromTexts(
-            QStringLiteral("127.0.0.1"), QString::number(peer.port()), QStringLiteral("AppServer"));
+        peer.streamEndlessly(opening, framing == QStringLiteral("length"), 300 * MB);
+        FloodingHttpPeer flood(opening, 300 * MB);
+        const quint16 port = framing == QStringLiteral("chunked") ? flood.port() : peer.port();
+        ServerSettings settings
+            = ServerSettings::FromTexts(QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("AppServer"));
         settings.callTimeoutMs = 60000;
         AppServerClient client(settings);
 
         MemoryWatch memory;
+        QElapsedTimer took;
+        took.start();
         const CallResult result = CallWithLocalLoop(client, FOnOpenData(QStringLiteral("select * from wt")));
         QCOMPARE(result.status, CallStatus::BadAnswer);
         QVERIFY2(result.error.contains(QStringLiteral("应答超过 8 MB")), qPrintable(result.error));
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
-        QTRY_VERIFY(peer.streamEnded()); // the client hung up long before the peer ran dry
-        QVERIFY2(peer.bytesStreamed() < 48 * MB, qPrintable(QString::number(peer.bytesStreamed() / MB)));
+        if (framing == QStringLiteral("chunked")) {
+            QTRY_VERIFY(flood.streamEnded());
+            QVERIFY2(flood.bytesStreamed() < 64 * MB, qPrintable(QString::number(flood.bytesStreamed() / MB)));
+        } else {
+            QTRY_VERIFY(peer.streamEnded()); // the client hung up long before the peer ran dry
+            QVERIFY2(peer.bytesStreamed() < 48 * MB, qPrintable(QString::number(peer.bytesStreamed() / MB)));
+        }
     }
 
     void redirectsAreNotFollowed()

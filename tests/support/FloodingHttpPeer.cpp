@@ -1,0 +1,102 @@
+#include "FloodingHttpPeer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <sys/time.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 Chunk = 64 * 1024;
+
+// Sends everything unless the client goes away or the peer is being stopped.
+bool sendAll(int socket, const char *data, qint64 size, const std::atomic<bool> &stopping)
+{
+    while (size > 0) {
+        if (stopping)
+            return false;
+        const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue; // the send time-out lets a stop through while the client reads nothing
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+} // namespace
+
+FloodingHttpPeer::FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter)
+    : m_opening(opening)
+    , m_stopAfter(stopAfter)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listener, 4) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+FloodingHttpPeer::~FloodingHttpPeer()
+{
+    m_stopping = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    ::close(m_listener);
+}
+
+void FloodingHttpPeer::serve()
+{
+    while (!m_stopping) {
+        pollfd listening {m_listener, POLLIN, 0};
+        if (::poll(&listening, 1, 50) <= 0)
+            continue;
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        answer(client);
+        ::close(client);
+    }
+}
+
+void FloodingHttpPeer::answer(int client)
+{
+    // the request's headers and body (small) are read and ignored
+    QByteArray request;
+    char buffer[4096];
+    while (!request.contains("\r\n\r\n")) {
+        pollfd readable {client, POLLIN, 0};
+        if (::poll(&readable, 1, 2000) <= 0)
+            return;
+        const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return;
+        request.append(buffer, got);
+    }
+    const timeval sendTimeout {0, 100 * 1000};
+    ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray opening = QByteArray::number(m_opening.size(), 16) + "\r\n" + m_opening + "\r\n";
+    if (!sendAll(client, head.constData(), head.size(), m_stopping) || !sendAll(client, opening.constData(), opening.size(), m_stopping)) {
+        m_ended = true;
+        return;
+    }
+    m_streamed = m_opening.size();
+    const QByteArray chunk = QByteArray::number(Chunk, 16) + "\r\n" + QByteArray(Chunk, ' ') + "\r\n";
+    while (!m_stopping && m_streamed < m_stopAfter) {
+        if (!sendAll(client, chunk.constData(), chunk.size(), m_stopping))
+            break;
+        m_streamed += Chunk;
+    }
+    m_ended = true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+// An HTTP peer on the loopback interface that runs on a thread of its own and, to every request, answers with
+// `Transfer-Encoding: chunked` and chunks without end, as fast as the client's socket takes them: the client's
+// event loop never slows it down, as a server elsewhere would not. It stops when the client hangs up or after
+// `stopAfter` bytes of body.
+class FloodingHttpPeer
+{
+public:
+    FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter);
+    ~FloodingHttpPeer();
+
+    quint16 port() const { return m_port; }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    qint64 bytesStreamed() const { return m_streamed; }
+    bool streamEnded() const { return m_ended; } // the client went away, or the stop was reached
+
+private:
+    void serve();
+    void answer(int client);
+
+    QByteArray m_opening;
+    qint64 m_stopAfter;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_streamed {0};
+    std::atomic<bool> m_ended {false};
+    std::atomic<bool> m_stopping {false};
+    std::thread m_thread;
+};
