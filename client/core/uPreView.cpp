@@ -207,7 +207,7 @@ TFrmPreView::TFrmPreView(QWidget *parent)
     , m_zoomGroup(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("FrmPreView"));
-    setWindowTitle(QStringLiteral("Print preview"));
+    setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     // the size it restores to; a resize after the state would drop the maximised state
     resize(1000, 720);

@@ -356,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(button("frSpeedButton2")->isChecked());
         QVERIFY(button("frSpeedButton3")->isHidden());
         QCOMPARE(button("frSpeedButton1")->toolTip(), QStringLiteral("适合窗口"));
-        QCOMPARE(m_preview->windowTitle(), QStringLiteral("Print preview"));
+        QCOMPARE(m_preview->windowTitle(), QStringLiteral("打印预览"));
         QVERIFY(m_preview->windowState().testFlag(Qt::WindowMaximized));
         m_preview->resize(900, 700);
 
