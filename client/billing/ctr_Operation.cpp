@@ -10,7 +10,7 @@ void Tclass_ctr_Operation::CancelEdit(platform::Dataset &query, QWidget *form, b
     } catch (const std::exception &) {
         // the row is dropped either way
     }
-    ToggleEditMode(form, byTag);
+    LeaveEditMode(form, byTag);
 }
 
 Tclass_ctr_Operation &GetCtrOperation()

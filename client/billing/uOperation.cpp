@@ -311,9 +311,9 @@ void TfrmOperation::FormShow()
     btnAllClick();
 }
 
-void TfrmOperation::toggleEditMode()
+void TfrmOperation::setEditMode(bool editing)
 {
-    ToggleEditMode(this, true);
+    SetEditMode(this, true, editing);
 }
 
 void TfrmOperation::hideUsageEdits()
@@ -369,7 +369,7 @@ void TfrmOperation::btnAddClick()
     m_bills->FieldByName(QStringLiteral("cb_month")).SetValue(ReadingMonthText(today.month()));
     m_bills->FieldByName(QStringLiteral("cbdatetime")).SetValue(today.toString(QStringLiteral("yyyy-MM-dd")));
     syncFromRow();
-    toggleEditMode();
+    setEditMode(true);
     m_current[std::size_t(Meter::Cold)]->setFocus();
 }
 
@@ -379,7 +379,7 @@ void TfrmOperation::btnEditClick()
         return;
     m_editKind = EditKind::Change;
     m_bills->Edit();
-    toggleEditMode();
+    setEditMode(true);
 }
 
 void TfrmOperation::btnDeleteClick()
@@ -447,7 +447,7 @@ void TfrmOperation::btnSaveClick()
     if (!SaveReading(*m_bills, m_engine, m_window, m_editKind))
         return;
     const qint64 id = m_bills->FieldByName(QStringLiteral("id")).AsLargeInt();
-    toggleEditMode();
+    setEditMode(false);
     hideUsageEdits();
     afterSave(id);
 }

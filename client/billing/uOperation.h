@@ -47,7 +47,7 @@ protected:
     platform::Dataset &bills() const { return *m_bills; }
     platform::DataGrid *grid() const { return m_grid; }
     QPushButton *addButton(const char *objectName, const QString &text);
-    void toggleEditMode();
+    void setEditMode(bool editing);
     void hideUsageEdits();
     // The layout row under the grid that a window adds its own group to.
     QWidget *belowGrid() const { return m_belowGrid; }

@@ -256,7 +256,7 @@ void TfrmSfTf1::leaveEditing()
     if (!editing())
         return;
     query()->Cancel();
-    ToggleEditMode(this, true);
+    LeaveEditMode(this, true);
 }
 
 void TfrmSfTf1::btnAllClick()
@@ -283,7 +283,7 @@ void TfrmSfTf1::btnEditClick()
         return;
     }
     tf.Edit();
-    ToggleEditMode(this, true);
+    EnterEditMode(this, true);
     m_numbers.first()->setFocus();
 }
 
@@ -297,10 +297,10 @@ void TfrmSfTf1::btnSaveClick()
         checkout::SaveCorrection(*query());
     } catch (...) {
         if (!editing())
-            ToggleEditMode(this, true);
+            LeaveEditMode(this, true);
         throw;
     }
-    ToggleEditMode(this, true);
+    LeaveEditMode(this, true);
 }
 
 void TfrmSfTf1::btnCancelClick()
@@ -308,7 +308,7 @@ void TfrmSfTf1::btnCancelClick()
     if (!editing())
         return;
     query()->Cancel();
-    ToggleEditMode(this, true);
+    LeaveEditMode(this, true);
 }
 
 void TfrmSfTf1::btnDeleteClick()

@@ -107,6 +107,22 @@ void ToggleEditMode(QWidget *window, bool byTag)
     window->setProperty(mode.constData(), !window->property(mode.constData()).toBool());
 }
 
+void SetEditMode(QWidget *window, bool byTag, bool editing)
+{
+    if (window && InEditMode(window, byTag) != editing)
+        ToggleEditMode(window, byTag);
+}
+
+void EnterEditMode(QWidget *window, bool byTag)
+{
+    SetEditMode(window, byTag, true);
+}
+
+void LeaveEditMode(QWidget *window, bool byTag)
+{
+    SetEditMode(window, byTag, false);
+}
+
 bool InEditMode(const QWidget *window, bool byTag)
 {
     return window && window->property(editModeProperty(switchedNumber(window, byTag)).constData()).toBool();
@@ -120,7 +136,7 @@ void LeaveEditModeWhenRowEnds(
     if (!isEditing)
         isEditing = [window] { return InEditMode(window, true); };
     if (!leave)
-        leave = [window] { ToggleEditMode(window, true); };
+        leave = [window] { LeaveEditMode(window, true); };
     QPointer<QWidget> guard(window);
     QPointer<platform::Dataset> rows(dataset);
     // Checked once the operation that changed the dataset has finished: a handler that posts and then leaves edit

@@ -14,6 +14,7 @@
 #include "platform/messages/Messages.h"
 
 #include <array>
+#include <optional>
 
 namespace checkin {
 
@@ -54,6 +55,19 @@ CheckInRoom readRoom(const QVariant &roomId)
         result.customFees[std::size_t(i)] = fee(room, on.constData(), kCustomFees[std::size_t(i)], i + 2);
     }
     return result;
+}
+
+// The amount due becomes the total; the amount received and the balance follow it.
+void settle(platform::Dataset &t, double total, Received received)
+{
+    std::optional<double> typed;
+    if (received == Received::Typed)
+        typed = Number(t, "hj");
+    const CheckInAmounts amounts = SettleCheckInAmounts(total, typed);
+    Set(t, "hj", amounts.hj);
+    Set(t, "ysje", amounts.ysje);
+    if (t.state() == platform::Dataset::State::Edit || t.state() == platform::Dataset::State::Insert)
+        Set(t, "yskye", amounts.yskye);
 }
 
 std::array<double, 6> customFees(platform::Dataset &t)
@@ -130,7 +144,7 @@ void FillFromRoom(platform::Dataset &t, const RoomChoice &choice)
     Set(t, "jznum", 1);
 }
 
-void ApplyFirstCharge(platform::Dataset &t)
+void ApplyFirstCharge(platform::Dataset &t, Received received)
 {
     CheckInTenancy values;
     values.jzlx = Text(t, "jzlx");
@@ -149,9 +163,7 @@ void ApplyFirstCharge(platform::Dataset &t)
     Set(t, "rzqt", charge.rzqt);
     for (std::size_t i = 0; i < charge.field.size(); ++i)
         Set(t, kCustomFees[i], charge.field[i]);
-    Set(t, "hj", charge.hj);
-    Set(t, "ysje", charge.ysje);
-    ApplyBalance(t); // the balance follows the new amounts, never left from the old ones
+    settle(t, charge.hj, received);
 }
 
 void ApplyRentDates(platform::Dataset &t)
@@ -163,7 +175,7 @@ void ApplyRentDates(platform::Dataset &t)
     Set(t, "zjyxq_zx", tenancy::DateOrNull(until));
 }
 
-bool ApplyPaymentType(platform::Dataset &t)
+bool ApplyPaymentType(platform::Dataset &t, Received received)
 {
     const QString type = Text(t, "jzlx_old");
     Set(t, "jzlx", type);
@@ -174,7 +186,7 @@ bool ApplyPaymentType(platform::Dataset &t)
         Set(t, "enddate", tenancy::DateOrNull(Date(t, "startdate")));
     }
     ApplyRentDates(t);
-    ApplyFirstCharge(t);
+    ApplyFirstCharge(t, received);
     return daily;
 }
 
@@ -186,13 +198,11 @@ void ApplyDepositTotal(platform::Dataset &t)
     Set(t, "sbyj", money::FromUnits(units));
 }
 
-void ApplyTotals(platform::Dataset &t)
+void ApplyTotals(platform::Dataset &t, Received received)
 {
     const double total = CheckInTotal(Number(t, "sbyj"), Number(t, "yjfy"), Number(t, "rzds"), Number(t, "rzqt"),
         customFees(t), appState().RoundMoney);
-    Set(t, "hj", total);
-    Set(t, "ysje", total);
-    ApplyBalance(t);
+    settle(t, total, received);
 }
 
 void ApplyBalance(platform::Dataset &t)

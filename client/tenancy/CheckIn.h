@@ -29,19 +29,24 @@ struct RoomChoice
 };
 void FillFromRoom(platform::Dataset &tenancy, const RoomChoice &room);
 
+// How the amount received hj is treated when the amounts change: until the operator has typed it, it follows the
+// total; once typed, it is kept and only the amount due and the balance change.
+enum class Received { FollowsTotal, Typed };
+
 // The first charge of the row (rent, days, fees, total, amount due) for its payment type jzlx. Raises
 // platform::AppError on a settlement day, date or room fee that cannot be used; the row is then unchanged. The
-// balance yskye follows (ApplyBalance).
-void ApplyFirstCharge(platform::Dataset &tenancy);
+// amount received and the balance follow as SettleCheckInAmounts gives them.
+void ApplyFirstCharge(platform::Dataset &tenancy, Received received = Received::FollowsTotal);
 // zjyxq and zjyxq_zx: the contract end for daily payers, else the date the first charge pays the rent until.
 void ApplyRentDates(platform::Dataset &tenancy);
 // The payment type at check-in was chosen: jzlx follows it; a daily payer gets settlement day 0, no first-period
 // days and an end date equal to the start; the dates and the first charge follow. True for a daily payer.
-bool ApplyPaymentType(platform::Dataset &tenancy);
+bool ApplyPaymentType(platform::Dataset &tenancy, Received received = Received::FollowsTotal);
 // sbyj := yj1 + yj2 + yj3 + yj4.
 void ApplyDepositTotal(platform::Dataset &tenancy);
-// hj := the deposits, the rent and the fees, rounded as money; ysje := hj; the balance yskye follows.
-void ApplyTotals(platform::Dataset &tenancy);
+// ysje := the deposits, the rent and the fees, rounded as money; hj and the balance yskye follow as
+// SettleCheckInAmounts gives them.
+void ApplyTotals(platform::Dataset &tenancy, Received received = Received::FollowsTotal);
 // yskye := ysje - hj, while the row is being edited.
 void ApplyBalance(platform::Dataset &tenancy);
 

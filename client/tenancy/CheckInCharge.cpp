@@ -128,6 +128,15 @@ double CheckInTotal(
     return money::RoundMoney(money::FromUnits(units), roundMoney);
 }
 
+CheckInAmounts SettleCheckInAmounts(double total, std::optional<double> typedReceived)
+{
+    CheckInAmounts amounts;
+    amounts.ysje = total;
+    amounts.hj = typedReceived ? *typedReceived : total;
+    amounts.yskye = money::FromUnits(money::ToUnits(amounts.ysje) - money::ToUnits(amounts.hj));
+    return amounts;
+}
+
 QDate RentValidUntil(const QString &paymentType, const QString &settlementDay, const QDate &startDate)
 {
     const int settlement = SettlementDayFromText(settlementDay);

@@ -69,6 +69,16 @@ CheckInCharge CalcCheckInCharge(
 double CheckInTotal(
     double sbyj, double yjfy, double rzds, double rzqt, const std::array<double, 6> &field, bool roundMoney);
 
+// The amounts of a tenancy row once its total is known: the amount due is the total; the amount received follows
+// the total until the operator has typed one, which is then kept; the balance is due less received, exactly.
+struct CheckInAmounts
+{
+    double ysje = 0;
+    double hj = 0;
+    double yskye = 0;
+};
+CheckInAmounts SettleCheckInAmounts(double total, std::optional<double> typedReceived);
+
 // The date up to which the first charge pays the rent (zjyxq, zjyxq_zx); a null date for "按天交租" (their date is
 // the contract end) and for any text that is no payment type. The settlement day is checked for every type.
 QDate RentValidUntil(const QString &paymentType, const QString &settlementDay, const QDate &startDate);

@@ -147,7 +147,7 @@ TfrmRecordEditor::TfrmRecordEditor(baseinfo::Editor editor, const QString &objec
     buildUi(editor);
     if (m_page)
         LeaveEditModeWhenRowEnds(this, m_ui.query, {}, [this] {
-            ToggleEditMode(this, true);
+            LeaveEditMode(this, true);
             followButtons();
         });
     platform::EnterMovesFocus::install(this);
@@ -439,7 +439,7 @@ void TfrmRecordEditor::focusFirst() const
 
 void TfrmRecordEditor::enterEditMode()
 {
-    ToggleEditMode(this, true);
+    EnterEditMode(this, true);
     focusFirst();
 }
 
@@ -581,7 +581,7 @@ void TfrmRecordEditor::btnSaveClick()
         platform::Dataset &q = *m_ui.query;
         if (!pending()) {
             // nothing typed on a page whose row never went into edit
-            ToggleEditMode(this, true);
+            LeaveEditMode(this, true);
             return;
         }
         if (!checkBeforeSave())
@@ -594,7 +594,7 @@ void TfrmRecordEditor::btnSaveClick()
                 return;
         } else {
             PostRecord(q);
-            ToggleEditMode(this, true);
+            LeaveEditMode(this, true);
             ReopenQuery(q);
         }
         if (m_ui.password)

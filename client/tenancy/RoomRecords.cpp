@@ -162,10 +162,12 @@ bool CheckInternalCodeFree(const QString &internalCode, bool newRoom, const QStr
 
 bool PrepareRoomSave(platform::Dataset &room, const RoomShown &shown)
 {
-    const QStringList values {shown.RoomText, shown.RoomTypeName, text(room, "expand18"), shown.Address,
-        text(room, "expand30"), text(room, "expand6"), text(room, "zdb")};
-    const QStringList labels {QStringLiteral("房号"), QStringLiteral("房屋类型"), QStringLiteral("出租类型"),
-        QStringLiteral("房屋地址"), QStringLiteral("管理处"), QStringLiteral("总水表"), QStringLiteral("总电表")};
+    // the rental type comes with the building, which is named first: the form shows no rental type to fill in
+    const QStringList values {shown.RoomText, shown.RoomTypeName, shown.BuildingNo, text(room, "expand18"),
+        shown.Address, text(room, "expand30"), text(room, "expand6"), text(room, "zdb")};
+    const QStringList labels {QStringLiteral("房号"), QStringLiteral("房屋类型"), QStringLiteral("楼栋号"),
+        QStringLiteral("出租类型"), QStringLiteral("房屋地址"), QStringLiteral("管理处"), QStringLiteral("总水表"),
+        QStringLiteral("总电表")};
     if (!CheckAllNotEmpty(values, labels))
         return false;
 

@@ -35,7 +35,7 @@ QString Tclass_ctr_Baseinfo::AddRow(platform::Dataset &query, QWidget *focus, in
     query.Append();
     query.FieldByName(QStringLiteral("id")).SetValue(id);
     query.FieldByName(QStringLiteral("flag")).SetValue(flag);
-    ToggleEditMode(window, byTag);
+    EnterEditMode(window, byTag);
     focusOn(focus);
     return QString::number(id);
 }
@@ -46,7 +46,7 @@ bool Tclass_ctr_Baseinfo::EditRow(platform::Dataset &query, QWidget *focus, QWid
         return false;
     query.Edit();
     appState().OldCode = query.FieldByName(QStringLiteral("code")).AsString();
-    ToggleEditMode(window, byTag);
+    EnterEditMode(window, byTag);
     focusOn(focus);
     return true;
 }
@@ -73,7 +73,7 @@ bool Tclass_ctr_Baseinfo::SaveRow(int flag, platform::Dataset &query, const QStr
             if (!isPending(query)) {
                 // posted, but the commit failed: the row is not in the database; show what is
                 platform::guarded([&query] { ReopenQuery(query); });
-                ToggleEditMode(window, byTag);
+                LeaveEditMode(window, byTag);
             }
             return false;
         }
@@ -84,7 +84,7 @@ bool Tclass_ctr_Baseinfo::SaveRow(int flag, platform::Dataset &query, const QStr
         if (inserting)
             platform::guarded([&query] { ReopenQuery(query); }); // the row is saved even if the list cannot be read
     }
-    ToggleEditMode(window, byTag);
+    LeaveEditMode(window, byTag);
     return true;
 }
 
@@ -92,7 +92,7 @@ void Tclass_ctr_Baseinfo::CancelRow(platform::Dataset &query, QWidget *window, b
 {
     if (isPending(query))
         platform::guarded([&query] { query.Cancel(); });
-    ToggleEditMode(window, byTag);
+    LeaveEditMode(window, byTag);
 }
 
 bool Tclass_ctr_Baseinfo::DeleteRow(int flag, platform::Dataset &query, const QString &label, bool checkInUse)

@@ -13,7 +13,7 @@ class Dataset;
 // The editing protocol of the baseinfo record windows: add, edit, save with the code's uniqueness within its kind,
 // cancel, and delete with the in-use check. It holds no data: every call works on the query, window and values the
 // caller hands in. `window` is the window whose buttons, grids and group boxes switch between browsing and editing
-// (ToggleEditMode), `byTag` restricts that to the controls of the current function.
+// (EnterEditMode, LeaveEditMode), `byTag` restricts that to the controls of the current function.
 class Tclass_ctr_Baseinfo
 {
 public:

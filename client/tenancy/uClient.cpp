@@ -120,7 +120,7 @@ TfrmClient::TfrmClient(QWidget *parent)
     setObjectName(QStringLiteral("frmClient"));
     SetWindowFunctionNo(this, kFunctionNo);
     LeaveEditModeWhenRowEnds(this, m_clients, {}, [this] {
-        ToggleEditMode(this, true);
+        LeaveEditMode(this, true);
         popupFollows();
         followPendingState();
     });

@@ -108,7 +108,7 @@ TfrmFw::TfrmFw(ActionFinder findAction, QWidget *parent)
     setObjectName(QStringLiteral("frmFw"));
     SetWindowFunctionNo(this, kFunctionNo);
     LeaveEditModeWhenRowEnds(this, query(), {}, [this] {
-        ToggleEditMode(this, true);
+        LeaveEditMode(this, true);
         followAddButton();
     });
     setWindowTitle(QStringLiteral("房屋信息"));

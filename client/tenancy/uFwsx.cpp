@@ -38,6 +38,7 @@ TfrmFwsx::TfrmFwsx(QWidget *parent)
     order.format = QStringLiteral("0");
     order.editable = true;
     order.wholeNumber = true;
+    order.minimum = 0; // counted from 0, the first room
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setColumns({GridColumn::of("expand30", QStringLiteral("管理处")),
         GridColumn::of("code", QStringLiteral("房号")), GridColumn::of("dxze", QStringLiteral("内部编码")), order});

@@ -33,17 +33,20 @@ const char *const kFeeColumns[] = {"expand13", "expand14", "field1", "field2", "
 const char *const kMeterColumns[] = {"z1", "z2", "z3", "z4"};
 
 // The rows of a statement as list items; the chosen item stays chosen when the list still has it.
-void refill(QComboBox *list, const QString &sql, const std::function<QString(platform::Dataset &)> &item)
+// Fills the list from the rows: each entry shows its text and carries its value (the text itself when no value
+// function is given). The entry chosen before stays chosen.
+void refill(QComboBox *list, const QString &sql, const std::function<QString(platform::Dataset &)> &shown,
+    const std::function<QString(platform::Dataset &)> &value = {})
 {
-    const QString chosen = list->currentText();
+    const QVariant chosen = list->currentData();
     platform::Dataset rows;
     GetAllClass().DataType().OpenSql(sql, rows);
-    QStringList items;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        items << item(rows);
     list->clear();
-    list->addItems(items);
-    list->setCurrentIndex(chosen.isEmpty() ? -1 : list->findText(chosen));
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString text = shown(rows);
+        list->addItem(text, value ? value(rows) : text);
+    }
+    list->setCurrentIndex(chosen.isValid() ? list->findData(chosen) : -1);
 }
 
 } // namespace
@@ -191,18 +194,22 @@ void TfrmPlfh::FormShow()
         m_meterLabels[i]->setText(MeterCaption(std::size_t(i)) + QStringLiteral("单价："));
     refill(m_building, QStringLiteral("select * from baseinfo where flag=16"),
         [](platform::Dataset &rows) { return rows.FieldByName(QStringLiteral("expand4")).AsString(); });
-    refill(m_roomType, QStringLiteral("select * from baseinfo where flag=13"), [](platform::Dataset &rows) {
-        return rows.FieldByName(QStringLiteral("id")).AsString() + QLatin1Char('$')
-            + rows.FieldByName(QStringLiteral("code")).AsString();
-    });
+    // the type's name is shown; its id goes with it
+    refill(
+        m_roomType, QStringLiteral("select * from baseinfo where flag=13"),
+        [](platform::Dataset &rows) { return rows.FieldByName(QStringLiteral("code")).AsString(); },
+        [](platform::Dataset &rows) {
+            return rows.FieldByName(QStringLiteral("id")).AsString() + QLatin1Char('$')
+                + rows.FieldByName(QStringLiteral("code")).AsString();
+        });
 }
 
 void TfrmPlfh::BitBtn4Click()
 {
     rooms::BatchRoomInput input;
-    input.BuildingNo = m_building->currentText();
+    input.BuildingNo = m_building->currentData().toString();
     input.RoomNumbers = m_roomNumbers->toPlainText();
-    input.RoomType = m_roomType->currentText();
+    input.RoomType = m_roomType->currentData().toString();
     input.Office = m_office->text();
     input.WaterMeter = m_waterMeter->text();
     input.PowerMeter = m_powerMeter->text();

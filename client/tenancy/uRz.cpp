@@ -193,6 +193,9 @@ QWidget *TfrmRz::buildCharges()
     grid.add(QStringLiteral("租金递增日期："), bound<BoundDateEdit>(q, "zjdzrq", box));
     auto *received = bound<BoundNumberEdit>(q, "hj", box);
     onLeave(received, &TfrmRz::hjExit);
+    // typed by the operator: the cash taken, which a later change of the charges must not replace
+    connect(received, &QLineEdit::textEdited, this,
+        [this](const QString &text) { m_receivedTyped = !text.trimmed().isEmpty(); });
     grid.add(QStringLiteral("财务实收金额："), received);
     grid.add(QStringLiteral("财务收费日期："), bound<BoundDateEdit>(q, "kdrq", box));
     grid.add(QStringLiteral("欠费余额："), bound<BoundNumberEdit>(q, "yskye", box));
@@ -270,6 +273,11 @@ void TfrmRz::BitBtn2Click()
     takeChosenClient();
 }
 
+checkin::Received TfrmRz::received() const
+{
+    return m_receivedTyped ? checkin::Received::Typed : checkin::Received::FollowsTotal;
+}
+
 void TfrmRz::setDailyPayer(bool daily)
 {
     m_rentLabel->setText(daily ? QStringLiteral("每天租金:") : QStringLiteral("每月租金:"));
@@ -282,21 +290,21 @@ void TfrmRz::jzlxOldExit()
     if (query()->state() == State::Browse)
         return;
     setDailyPayer(m_jzlxOld->text() == QStringLiteral("按天交租"));
-    checkin::ApplyPaymentType(*query());
+    checkin::ApplyPaymentType(*query(), received());
 }
 
 void TfrmRz::chargeDatesExit()
 {
     if (query()->state() == State::Browse)
         return;
-    checkin::ApplyFirstCharge(*query());
+    checkin::ApplyFirstCharge(*query(), received());
     checkin::ApplyRentDates(*query());
 }
 
 void TfrmRz::amountExit()
 {
     if (query()->state() != State::Browse)
-        checkin::ApplyTotals(*query());
+        checkin::ApplyTotals(*query(), received());
 }
 
 void TfrmRz::depositExit()
@@ -304,7 +312,7 @@ void TfrmRz::depositExit()
     if (query()->state() == State::Browse)
         return;
     checkin::ApplyDepositTotal(*query());
-    checkin::ApplyTotals(*query());
+    checkin::ApplyTotals(*query(), received());
 }
 
 void TfrmRz::hjExit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/ActionBinding.h"
+#include "client/tenancy/CheckIn.h"
 
 #include <QDialog>
 
@@ -52,8 +53,11 @@ private:
     QWidget *buildReadings();
     void setDailyPayer(bool daily);
     void takeChosenClient();
+    // Once the operator has typed the amount received, recomputed charges keep it.
+    checkin::Received received() const;
 
     bool m_shown = false;
+    bool m_receivedTyped = false;
     platform::BoundComboBox *m_jzlxOld = nullptr;
     platform::BoundNumberEdit *m_jfdate = nullptr;
     platform::BoundNumberEdit *m_rzfzts = nullptr;

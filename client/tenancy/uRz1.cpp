@@ -31,6 +31,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace tenancyui;
 using platform::BoundDateEdit;
 using platform::BoundLineEdit;
@@ -122,16 +124,22 @@ QGroupBox *TfrmRz1::buildSearch()
     platform::OnClickGuarded(history, this, &TfrmRz1::btnHistoryClick);
     platform::OnClickGuarded(all, this, &TfrmRz1::btnRefreshClick);
 
-    auto *row = new QHBoxLayout(box);
-    row->addWidget(new QLabel(QStringLiteral("房号："), box));
-    row->addWidget(m_edtCheck);
-    row->addWidget(new QLabel(QStringLiteral("内部编码："), box));
-    row->addWidget(m_edit1);
-    row->addWidget(new QLabel(QStringLiteral("主要客户："), box));
-    row->addWidget(m_edit2);
-    row->addWidget(find);
-    row->addWidget(history);
-    row->addWidget(all);
+    // the search texts on a line of their own, wide enough for a room code or a name
+    auto *texts = new QHBoxLayout;
+    for (auto [caption, edit] : {std::pair {QStringLiteral("房号："), m_edtCheck},
+             std::pair {QStringLiteral("内部编码："), m_edit1}, std::pair {QStringLiteral("主要客户："), m_edit2}}) {
+        edit->setMinimumWidth(120);
+        texts->addWidget(new QLabel(caption, box));
+        texts->addWidget(edit, 1);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(find);
+    buttons->addWidget(history);
+    buttons->addWidget(all);
+    auto *rows = new QVBoxLayout(box);
+    rows->addLayout(texts);
+    rows->addLayout(buttons);
     return box;
 }
 
@@ -341,7 +349,7 @@ void TfrmRz1::btnEditClick()
         return;
     }
     t.Edit();
-    ToggleEditMode(this, true);
+    EnterEditMode(this, true);
 }
 
 void TfrmRz1::btnSaveClick()
@@ -349,13 +357,13 @@ void TfrmRz1::btnSaveClick()
     if (!editing() || !platform::CheckNumberEdits(this))
         return;
     if (correction::SaveCorrection(*query()))
-        ToggleEditMode(this, true);
+        LeaveEditMode(this, true);
 }
 
 void TfrmRz1::btnCancelClick()
 {
     query()->Cancel();
-    ToggleEditMode(this, true);
+    LeaveEditMode(this, true);
 }
 
 void TfrmRz1::btnDelClick()

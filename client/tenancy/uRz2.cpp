@@ -211,7 +211,7 @@ void TfrmRz2::btnAddClick()
 {
     if (!payments::AppendInstalment(*m_cdsStat1, *DM().cdsRzysk))
         return;
-    ToggleEditMode(this, true);
+    EnterEditMode(this, true);
     m_name->setFocus();
 }
 
@@ -225,13 +225,13 @@ void TfrmRz2::btnSaveClick()
     m_lastSavedId = id;
     btnPrintClick();
     BitBtn22Click();
-    ToggleEditMode(this, true);
+    LeaveEditMode(this, true);
 }
 
 void TfrmRz2::btnCancelClick()
 {
     DM().cdsRzysk->Cancel();
-    ToggleEditMode(this, true);
+    LeaveEditMode(this, true);
 }
 
 void TfrmRz2::btnPrintClick()

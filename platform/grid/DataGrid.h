@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QModelIndex;
@@ -33,6 +34,7 @@ struct GridColumn
     bool visible = true;
     bool editable = false; // written through the dataset (Edit, SetValue, Post)
     bool wholeNumber = false; // an edited number column takes whole numbers only
+    std::optional<double> minimum; // an edited number column refuses numbers below it
     // Lookup: shows lookupResult of the row of lookupDataset whose lookupKey equals this column's field value.
     Dataset *lookupDataset = nullptr;
     QString lookupKey;

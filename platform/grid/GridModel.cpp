@@ -575,6 +575,12 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
                 messages().showError(QStringLiteral("“%1”不是有效的整数").arg(value.toString()));
                 return false;
             }
+            if (col.minimum && *n < *col.minimum) {
+                const QString name = col.caption.isEmpty() ? col.field : col.caption;
+                messages().showError(QStringLiteral("“%1”无效：%2不能小于%3")
+                                         .arg(value.toString(), name, QString::number(*col.minimum, 'g', 17)));
+                return false;
+            }
             stored = col.wholeNumber ? QVariant(qint64(*n)) : QVariant(*n);
         } else {
             messages().showError(QStringLiteral("“%1”不是有效的数值").arg(value.toString()));

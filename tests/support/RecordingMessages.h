@@ -2,9 +2,11 @@
 
 #include "platform/messages/Messages.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QQueue>
 #include <QStringList>
+#include <QTimer>
 
 // Records every message instead of showing it, and answers questions and choosers from queues.
 class RecordingMessages : public platform::Messages
@@ -17,29 +19,29 @@ public:
         QString text;
     };
 
-    void showMessage(const QString &text) override { m_entries.append({QStringLiteral("message"), {}, text}); }
+    void showMessage(const QString &text) override { record({QStringLiteral("message"), {}, text}); }
     void messageBox(const QString &text, const QString &title) override
     {
-        m_entries.append({QStringLiteral("box"), title, text});
+        record({QStringLiteral("box"), title, text});
     }
     bool ask(const QString &text, const QString &title) override
     {
-        m_entries.append({QStringLiteral("ask"), title, text});
+        record({QStringLiteral("ask"), title, text});
         return m_answers.isEmpty() ? m_defaultAnswer : m_answers.dequeue();
     }
     // Answered from its own queue, else like ask.
     Answer askYesNoCancel(const QString &text, const QString &title) override
     {
         if (!m_choices.isEmpty()) {
-            m_entries.append({QStringLiteral("ask"), title, text});
+            record({QStringLiteral("ask"), title, text});
             return m_choices.dequeue();
         }
         return ask(text, title) ? Answer::Yes : Answer::No;
     }
-    void showError(const QString &text) override { m_entries.append({QStringLiteral("error"), {}, text}); }
+    void showError(const QString &text) override { record({QStringLiteral("error"), {}, text}); }
     std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) override
     {
-        m_entries.append({QStringLiteral("input"), title, prompt});
+        record({QStringLiteral("input"), title, prompt});
         if (m_inputs.isEmpty())
             return initial;
         return m_inputs.dequeue();
@@ -86,8 +88,21 @@ public:
     void queueInput(const std::optional<QString> &text) { m_inputs.enqueue(text); }
     void queueFile(const QString &path) { m_files.enqueue(path); }
     void setOpenSucceeds(bool ok) { m_openSucceeds = ok; }
+    // Every box and question runs an event loop while it is "open", as a real modal box does: what the program
+    // queued before showing it runs before the call returns.
+    void setRunsEventLoop(bool on) { m_runsEventLoop = on; }
 
 private:
+    void record(const Entry &entry)
+    {
+        m_entries.append(entry);
+        if (!m_runsEventLoop)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     QList<Entry> m_entries;
     QQueue<bool> m_answers;
     QQueue<Answer> m_choices;
@@ -95,4 +110,5 @@ private:
     QQueue<QString> m_files;
     bool m_defaultAnswer = true;
     bool m_openSucceeds = true;
+    bool m_runsEventLoop = false;
 };

@@ -512,6 +512,29 @@ private Q_SLOTS:
         QVERIFY(!box14->isEnabled() && !box27->isEnabled());
     }
 
+    // Entering twice or leaving a window that is browsing changes nothing: a handler that leaves after a box which
+    // already left does not put the window back into edit mode.
+    void enteringAndLeavingEditModeAreIdempotent()
+    {
+        QWidget window;
+        auto *save = new QPushButton(&window);
+        save->setProperty("Tag", 27);
+        save->setEnabled(false);
+        auto *add = new QPushButton(&window);
+        add->setProperty("Tag", 27);
+        appState().FunctionNo = 27;
+        LeaveEditMode(&window, true);
+        QVERIFY(!InEditMode(&window, true) && add->isEnabled() && !save->isEnabled());
+        for (int i = 0; i < 2; ++i) {
+            EnterEditMode(&window, true);
+            QVERIFY(InEditMode(&window, true) && !add->isEnabled() && save->isEnabled());
+        }
+        for (int i = 0; i < 2; ++i) {
+            LeaveEditMode(&window, true);
+            QVERIFY(!InEditMode(&window, true) && add->isEnabled() && !save->isEnabled());
+        }
+    }
+
     void toggleEditModeLeavesThePartsOfOtherControlsAlone()
     {
         QWidget window;

@@ -449,7 +449,8 @@ void OperatorRoadTest::addTenant()
 }
 
 // "入住登记" of JQ#101 for 李明: the tenant chosen with "选", the tenants looked at and left, the meters, the rent
-// typed "1,200", 100 less received than due, then a fee added: the balance follows the total and what was received.
+// typed "1,200", 100 less received than due, then a fee added: the amount received stays as typed and the balance
+// follows the total.
 void OperatorRoadTest::checkIn()
 {
     QPointer<QWidget> rooms = runAction("act_client_fw");
@@ -487,6 +488,7 @@ void OperatorRoadTest::checkIn()
     QCOMPARE(control<QLineEdit>(window, "yskye")->text(), QStringLiteral("100"));
     type(window, "rzqt", QStringLiteral("50"));
     QCOMPARE(control<QLineEdit>(window, "ysje")->text(), QStringLiteral("2750"));
+    QCOMPARE(control<QLineEdit>(window, "hj")->text(), QStringLiteral("2600")); // the cash taken stays as typed
     const double due = control<QLineEdit>(window, "ysje")->text().toDouble();
     const double received = control<QLineEdit>(window, "hj")->text().toDouble();
     QCOMPARE(exact(control<QLineEdit>(window, "yskye")->text().toDouble()), exact(due - received));

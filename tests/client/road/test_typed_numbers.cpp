@@ -17,6 +17,7 @@
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
 
 // Numbers as operators type them into the tenancy and settings windows: grouped ("1,200") and full-width
@@ -206,21 +208,53 @@ private Q_SLOTS:
         QCOMPARE(scalar("select expand10 from baseinfo where id = 100").toInt(), 0);
     }
 
-    // The amount received typed first, a fee edited after: the balance follows the new total and amount received.
-    void checkInBalanceFollowsAFeeEditedAfterTheAmountReceived()
+    // Until the amount received is typed it follows the total; once typed it is the cash taken, which later fee and
+    // deposit edits leave alone: they change the amount due and the balance only. What is saved is the typed amount.
+    void checkInKeepsTheAmountReceivedTyped()
     {
         QPointer<TfrmRz> window = openCheckIn();
         QVERIFY(window);
-        typeInto(window, "hj", QStringLiteral("1500"));
+        auto shown = [&window](const char *name) { return control<QLineEdit>(window, name)->text(); };
+        // rent 1500 for a whole month, deposits 1500, fee 30
+        QCOMPARE(shown("ysje"), QStringLiteral("3030"));
         typeInto(window, "rzds", QStringLiteral("130"));
-        platform::Dataset &t = *DM().cdsClient_into;
-        const double due = t.FieldByName(QStringLiteral("ysje")).AsFloat();
-        const double paid = t.FieldByName(QStringLiteral("hj")).AsFloat();
-        QCOMPARE(t.FieldByName(QStringLiteral("yskye")).AsFloat(), due - paid);
+        QCOMPARE(shown("ysje"), QStringLiteral("3130"));
+        QCOMPARE(shown("hj"), QStringLiteral("3130"));
+        QCOMPARE(shown("yskye"), QStringLiteral("0"));
+
+        typeInto(window, "hj", QStringLiteral("1500"));
+        QCOMPARE(shown("yskye"), QStringLiteral("1630"));
+        typeInto(window, "rzds", QStringLiteral("230.45"));
+        typeInto(window, "yj2", QStringLiteral("600"));
+        QCOMPARE(shown("ysje"), QStringLiteral("3330.45"));
+        QCOMPARE(shown("hj"), QStringLiteral("1500"));
+        QCOMPARE(shown("yskye"), QStringLiteral("1830.45"));
+        QCOMPARE(messages().texts(), QStringList());
+
         click(window, "BitBtn3");
         QTRY_VERIFY(!window);
-        QCOMPARE(scalar("select yskye from client_into").toDouble(), due - paid);
-        QCOMPARE(scalar("select yskye from baseinfo where id = 100").toDouble(), due - paid);
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(exact(scalar("select hj from client_into").toDouble()), exact(1500));
+        QCOMPARE(exact(scalar("select ysje from client_into").toDouble()), exact(3330.45));
+        QCOMPARE(exact(scalar("select yskye from client_into").toDouble()), exact(1830.45));
+        QCOMPARE(scalar("select dxze from client_into").toString(), s("壹仟伍佰元整"));
+        QCOMPARE(exact(scalar("select yskye from baseinfo where id = 100").toDouble()), exact(1830.45));
+    }
+
+    // The building is what the form asks for; the rental type it brings is not on the form.
+    void roomWithoutBuildingNamesTheBuilding()
+    {
+        QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");
+        QVERIFY(rooms);
+        press(rooms, "btnAdd");
+        auto *building = control<QComboBox>(rooms, "RzDBEdit12");
+        QVERIFY(building && building->isVisible() && building->currentText().isEmpty());
+        type(rooms, "code4", QStringLiteral("201"));
+        choose(rooms, "edtexpand8", s("单间"));
+        press(rooms, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {s("楼栋号不能为空!")});
+        QCOMPARE(scalar("select count(*) from baseinfo where flag = 4").toInt(), 1);
+        QVERIFY(control<QPushButton>(rooms, "btnSave")->isEnabled());
     }
 
     void correctionStoresTheNumberShownOrNothing()
@@ -276,7 +310,9 @@ private Q_SLOTS:
         auto *building = control<QComboBox>(m_batch.get(), "ComboBox1");
         building->setCurrentIndex(building->findText(QStringLiteral("JQ")));
         auto *type = control<QComboBox>(m_batch.get(), "ComboBox2");
-        type->setCurrentIndex(type->findText(s("80$单间")));
+        // the type's name, its id behind it
+        QCOMPARE(type->itemText(0), s("单间"));
+        type->setCurrentIndex(type->findText(s("单间")));
         auto *numbers = control<QPlainTextEdit>(m_batch.get(), "Memo1");
         numbers->setFocus();
         numbers->selectAll();
@@ -298,27 +334,56 @@ private Q_SLOTS:
         QCOMPARE(codes, (QStringList {s("JQ#201"), s("JQ#202"), s("JQ#203")}));
         QCOMPARE(scalar("select expand1 from baseinfo where code = 'JQ#202'").toString(), QStringLiteral("1200"));
         QCOMPARE(scalar("select expand5 from baseinfo where code = 'JQ#202'").toString(), QStringLiteral("3500"));
+        // the id of the type chosen by its name
+        QCOMPARE(testsql::scalar(s("select count(*) from baseinfo t join baseinfo r on r.expand8 = t.id where r.code = "
+                                   "'JQ#202' and t.flag = 13 and t.code = '单间'"))
+                     .toInt(),
+            1);
     }
 
-    void displayOrderTakesWholeNumbersOnly()
+    // Typed into the order cell: a number below 0 or with decimals is refused with a message and nothing written.
+    void displayOrderTakesWholeNumbersFromZero()
     {
         click(m_home.get(), "RzBitBtn32");
         QPointer<QWidget> window = LastShownForm();
         QVERIFY(window);
-        auto *view = window->findChild<QAbstractItemView *>();
-        QVERIFY(view);
-        // the order cell of the room, written as its editor writes it
-        auto typeOrder
-            = [view](const QString &text) { view->model()->setData(view->model()->index(0, 3), text, Qt::EditRole); };
-        typeOrder(QStringLiteral("1.5"));
-        QCOMPARE(messages().texts().size(), 1);
-        QVERIFY(messages().texts().constFirst().contains(QStringLiteral("1.5")));
-        QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toString(), QStringLiteral("100"));
+        auto *grid = control<platform::DataGrid>(window, "cxGrid1");
+        QVERIFY(grid && grid->isVisible());
+        QTableView *view = grid->view();
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == s("顺序序号"))
+                column = c;
+        QVERIFY(column >= 0);
+        auto typeOrder = [view, column](const QString &text) {
+            const QModelIndex cell = view->model()->index(0, column);
+            auto editor = [] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); };
+            activate(view);
+            // the first click chooses the cell, a click on the chosen cell opens its editor
+            for (int click = 0; click < 2 && !editor(); ++click) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                QTest::qWait(QApplication::doubleClickInterval() + 100);
+            }
+            QVERIFY(editor());
+            editor()->selectAll();
+            QTest::keyClicks(editor(), text);
+            QCOMPARE(editor()->text(), text);
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QTRY_VERIFY(!editor()); // the cell takes the text once its editor closes
+        };
+        for (const QString &text : {QStringLiteral("-1"), QStringLiteral("1.5")}) {
+            messages().clear();
+            typeOrder(text);
+            QCOMPARE(messages().texts().size(), 1);
+            QVERIFY2(messages().texts().constFirst().contains(text), qPrintable(messages().texts().constFirst()));
+            QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toString(), QStringLiteral("100"));
+        }
+        QVERIFY(messages().texts().constFirst().contains(s("整数")));
 
         messages().clear();
-        typeOrder(QStringLiteral("3"));
+        typeOrder(QStringLiteral("0"));
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toInt(), 3);
+        QCOMPARE(scalar("select bm_id from baseinfo where id = 100").toString(), QStringLiteral("0"));
     }
 
     void settingsStoreTheNumberShownOrNothing()

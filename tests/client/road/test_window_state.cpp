@@ -1,11 +1,13 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
+#include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
 #include "client/billing/uSf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/EditMode.h"
 #include "client/core/FunctionWindows.h"
 #include "client/core/uMain.h"
 #include "client/core/uPreView.h"
@@ -20,7 +22,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 // Windows that keep their own state: driven by keys and clicks through the main window's actions, then the database
 // read back.
@@ -78,10 +83,41 @@ private:
         press(picker, "btnOk");
     }
 
+    // As the program runs them: the window the action opens runs its own modal loop (the steps run inside it, then
+    // it is closed), and every box runs an event loop while it is open.
+    void insideModalWindow(const char *action, const std::function<void(QWidget *)> &steps)
+    {
+        messages().setRunsEventLoop(true);
+        SetShowFormBlocking(true);
+        bool ran = false;
+        QTimer::singleShot(0, [&ran, &steps] {
+            QPointer<QWidget> window = QApplication::activeModalWidget();
+            if (!window)
+                return;
+            ran = true;
+            steps(window);
+            if (window)
+                window->close();
+        });
+        m_desk->runAction(action);
+        SetShowFormBlocking(false);
+        messages().setRunsEventLoop(false);
+        QVERIFY2(ran, action);
+    }
+
+    static void expectBrowsing(QWidget *window)
+    {
+        QVERIFY(!InEditMode(window, true));
+        QVERIFY(control<QPushButton>(window, "btnAdd")->isEnabled());
+        QVERIFY(!control<QPushButton>(window, "btnSave")->isEnabled());
+        QVERIFY(!control<QPushButton>(window, "btnCancel")->isEnabled());
+    }
+
 private Q_SLOTS:
     void init()
     {
-        m_fx = std::make_unique<ClientFixture>();
+        // an office's folder, with its print templates
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
         appState().OperatorName = QStringLiteral("操作员");
         appState().MeterNames
             = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
@@ -197,6 +233,56 @@ private Q_SLOTS:
         QCOMPARE(testsql::row(QStringLiteral("select ssje, isover, coalesce(clientflag, '') from cb where id = 502"),
                      QStringLiteral(" ")),
             QStringLiteral("900 0 "));
+    }
+
+    // A new room type whose save is posted but refused at the commit: the error box is shown, nothing is stored,
+    // and the window is back to browsing, not left in edit mode with no row to save.
+    void aSaveRefusedAtTheCommitEndsInBrowsing()
+    {
+        QVERIFY(testsql::refuseCommits(QStringLiteral("refuse_type"), QStringLiteral("baseinfo")));
+        insideModalWindow("act_base_hx", [this](QWidget *window) {
+            QWidget *box = nullptr;
+            for (QGroupBox *b : window->findChildren<QGroupBox *>())
+                if (b->title() == s("房屋类型输入框"))
+                    box = b;
+            QVERIFY(box);
+            press(window, "btnAdd");
+            type(box, "code", s("跃层公寓"));
+            press(window, "btnSave");
+            QCOMPARE(messages().texts().size(), 1);
+            expectBrowsing(window);
+        });
+        QVERIFY(testsql::allowCommits(QStringLiteral("refuse_type"), QStringLiteral("baseinfo")));
+        QCOMPARE(scalar("select count(*) from baseinfo where code = ?", {s("跃层公寓")}).toInt(), 0);
+    }
+
+    // An instalment saved with its charge sheet shown in the (modal) preview: the window ends browsing.
+    void aSupplementaryPaymentWithItsPreviewEndsInBrowsing()
+    {
+        QVERIFY(exec("update client_into set hj = 500, yskye = 100 where id = 401"));
+        QVERIFY(exec("update baseinfo set yskye = 100 where id = 101"));
+        bool previewShown = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [this, &previewShown] {
+            if (m_desk->preview().isVisible()) {
+                previewShown = true;
+                m_desk->preview().close();
+            }
+        });
+        insideModalWindow("act_rzyskjs", [&closer](QWidget *window) {
+            press(window, "btnAdd");
+            type(window, "expand12", QStringLiteral("40"));
+            closer.start();
+            press(window, "btnSave");
+            closer.stop();
+            expectBrowsing(window);
+        });
+        QCOMPARE(messages().texts("box"), QStringList());
+        QVERIFY(previewShown);
+        QCOMPARE(messages().texts("ask"), QStringList {s("此功能将关联很多数据的变化，是否确认输入正确？")});
+        QCOMPARE(scalar("select yskye from baseinfo where id = 101").toString(), QStringLiteral("60"));
+        QCOMPARE(scalar("select hj from client_into where id = 401").toString(), QStringLiteral("540"));
     }
 };
 

@@ -50,4 +50,35 @@ bool allowWrites(const QString &name, const QString &table)
         && define(QStringLiteral("drop function %1()").arg(name));
 }
 
+bool refuseCommits(const QString &name, const QString &table)
+{
+    if (!onServer()) {
+        // a deferred foreign key to a row that never exists: checked, and failed, at the commit
+        return define(QStringLiteral("PRAGMA foreign_keys = ON"))
+            && define(QStringLiteral("create table %1_parent (id integer primary key)").arg(name))
+            && define(QStringLiteral("create table %1_child (ref integer references %1_parent(id) "
+                                     "deferrable initially deferred)")
+                          .arg(name))
+            && define(QStringLiteral("create trigger %1 after insert on %2 begin insert into %1_child values (-1); end")
+                          .arg(name, table));
+    }
+    return define(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'refused'; end $$")
+                      .arg(name))
+        && define(QStringLiteral("create constraint trigger %1 after insert on %2 deferrable initially deferred "
+                                 "for each row execute function %1()")
+                      .arg(name, table));
+}
+
+bool allowCommits(const QString &name, const QString &table)
+{
+    if (!onServer())
+        return define(QStringLiteral("drop trigger %1").arg(name))
+            && define(QStringLiteral("drop table %1_child").arg(name))
+            && define(QStringLiteral("drop table %1_parent").arg(name))
+            && define(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return define(QStringLiteral("drop trigger %1 on %2").arg(name, table))
+        && define(QStringLiteral("drop function %1()").arg(name));
+}
+
 } // namespace testsql

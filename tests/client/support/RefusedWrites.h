@@ -10,4 +10,10 @@ namespace testsql {
 bool refuseWrites(const QString &name, const QString &table, const QString &event, const QString &condition = {});
 bool allowWrites(const QString &name, const QString &table);
 
+// From now on, a transaction that inserted a row into the table is refused at its commit (the insert itself goes
+// through), so a test can show what an operation does when its work is posted but never lands. Taken away with
+// allowCommits.
+bool refuseCommits(const QString &name, const QString &table);
+bool allowCommits(const QString &name, const QString &table);
+
 } // namespace testsql

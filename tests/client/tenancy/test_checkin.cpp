@@ -301,19 +301,42 @@ private Q_SLOTS:
         QCOMPARE(t.FieldByName(QStringLiteral("zjyxq_zx")).AsDate(), QDate(2024, 3, 17));
     }
 
-    // The balance follows the new total and amount received, so the room is never saved owing a stale amount.
+    // A deposit edit moves the amount due; the amount received follows it until one was typed, and is kept after;
+    // the balance is always due less received.
+    void editingADepositUpdatesTheTotalsAndTheBalance_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<double>("hj");
+        QTest::addColumn<double>("yskye");
+        QTest::newRow("nothing typed") << false << 760.97 << 0.0;
+        QTest::newRow("700 typed") << true << 700.0 << 60.97;
+    }
     void editingADepositUpdatesTheTotalsAndTheBalance()
     {
+        QFETCH(bool, typed);
+        QFETCH(double, hj);
+        QFETCH(double, yskye);
         QPointer<TfrmRz> window = openCheckIn();
         platform::Dataset &t = tenancy();
-        t.FieldByName(QStringLiteral("hj")).SetValue(700);
-        window->hjExit();
+        const auto received = typed ? checkin::Received::Typed : checkin::Received::FollowsTotal;
+        if (typed) {
+            t.FieldByName(QStringLiteral("hj")).SetValue(700);
+            checkin::ApplyBalance(t);
+        }
         t.FieldByName(QStringLiteral("yj2")).SetValue(250);
-        window->depositExit();
-        QCOMPARE(t.FieldByName(QStringLiteral("sbyj")).AsFloat(), 550.0);
-        QCOMPARE(t.FieldByName(QStringLiteral("hj")).AsFloat(), 760.97);
-        QCOMPARE(t.FieldByName(QStringLiteral("ysje")).AsFloat(), 760.97);
-        QCOMPARE(t.FieldByName(QStringLiteral("yskye")).AsFloat(), 0.0);
+        checkin::ApplyDepositTotal(t);
+        checkin::ApplyTotals(t, received);
+        auto cents
+            = [&t](const char *field) { return qRound64(t.FieldByName(QString::fromLatin1(field)).AsFloat() * 100); };
+        QCOMPARE(cents("sbyj"), 55000);
+        QCOMPARE(cents("ysje"), 76097);
+        QCOMPARE(cents("hj"), qRound64(hj * 100));
+        QCOMPARE(cents("yskye"), qRound64(yskye * 100));
+
+        // leaving a date recomputes the whole first charge; a typed amount received still stands
+        checkin::ApplyFirstCharge(t, received);
+        QCOMPARE(cents("hj"), qRound64(hj * 100));
+        QCOMPARE(cents("yskye"), qRound64(yskye * 100));
     }
 
     // Saving an ended tenancy stores the row only; saving the current one gives the room its rent date, an empty

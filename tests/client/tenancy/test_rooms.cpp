@@ -644,7 +644,7 @@ private Q_SLOTS:
         click(w, "BitBtn4");
         QVERIFY(plfh.isVisible());
         choose(control<QComboBox>(&plfh, "ComboBox1"), QStringLiteral("A"));
-        choose(control<QComboBox>(&plfh, "ComboBox2"), text("2$单间"));
+        choose(control<QComboBox>(&plfh, "ComboBox2"), text("单间"));
         control<QPlainTextEdit>(&plfh, "Memo1")->setPlainText(QStringLiteral("101,102"));
         click(&plfh, "BitBtn4");
         QCOMPARE(messages().texts(), QStringList {text("批量增加完毕!\n已增加2间：A#101、A#102")});
@@ -655,6 +655,7 @@ private Q_SLOTS:
         click(w, "BitBtn4");
         QCOMPARE(control<QPlainTextEdit>(&plfh, "Memo1")->toPlainText(), QStringLiteral("101,102"));
         QCOMPARE(control<QComboBox>(&plfh, "ComboBox1")->currentText(), QStringLiteral("A"));
+        QCOMPARE(control<QComboBox>(&plfh, "ComboBox2")->currentText(), text("单间"));
     }
 
     // --- batch rooms ---
@@ -771,7 +772,7 @@ private Q_SLOTS:
         QCOMPARE(frmPlfh(), &plfh);
         plfh.Execute();
         choose(control<QComboBox>(&plfh, "ComboBox1"), QStringLiteral("A"));
-        choose(control<QComboBox>(&plfh, "ComboBox2"), text("2$单间"));
+        choose(control<QComboBox>(&plfh, "ComboBox2"), text("单间"));
         control<QPlainTextEdit>(&plfh, "Memo1")->setPlainText(QStringLiteral("101,102"));
         replace(control<QLineEdit>(&plfh, "edtexpand5"), QStringLiteral("8OO"));
         click(&plfh, "BitBtn4");
