@@ -182,7 +182,7 @@ void TfrmOperation2::QueryStep()
 void TfrmOperation2::ExportStep()
 {
     const QString path = platform::messages().chooseSaveFile(
-        QStringLiteral("导出抄表单"), appState().AppPath, QStringLiteral("Excel (*.xlsx)"));
+        QStringLiteral("导出抄表单"), QString(), QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty())
         return;
     ExportBatchWorkbook(path, appState().MeterNames, m_shownAfter);
@@ -194,7 +194,7 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     m_shownAfter = LastStagedRowId();
     showStaged();
     const QString path = chosen.isEmpty() ? platform::messages().chooseOpenFile(QStringLiteral("导入抄表单"),
-                             appState().AppPath, QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
+                             QString(), QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
                                           : chosen;
     if (path.isEmpty()) {
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！"));
