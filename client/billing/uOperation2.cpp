@@ -224,8 +224,11 @@ void TfrmOperation2::ReviewStep()
         = ReviewBatch(StagedReadings(m_shownAfter), [this](int done, int total) { progress(done, total); });
     m_memo->setPlainText(result.lines.join(QLatin1Char('\n')));
     platform::messages().messageBox(QStringLiteral("处理完毕！"));
+    // room codes and readings: the user's alone, like the rest of the data folder
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile file(resultFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly)
+        || !file.setPermissions(ownerOnly)) {
         platform::messages().messageBox(QStringLiteral("处理结果无法保存到") + resultFile());
         return;
     }
