@@ -1,6 +1,7 @@
 #include "lib/csForm_ImageMiniature.h"
 
-#include <QFileIconProvider>
+#include "platform/messages/FileIcons.h"
+
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
@@ -188,7 +189,7 @@ void TclassForm_ImageMiniature::ShowItems(const QList<TPicItem> &items)
         ListView->setItemDelegate(m_delegate);
     }
 
-    const QFileIconProvider iconProvider;
+    const platform::FileIcons iconProvider; // by name: a listed file is not opened for its icon
     ListView->setUpdatesEnabled(false);
     ListView->clear();
     for (int i = 0; i < Items.size(); ++i) {

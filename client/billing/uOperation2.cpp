@@ -184,7 +184,7 @@ void TfrmOperation2::QueryStep()
 void TfrmOperation2::ExportStep()
 {
     const QString path = platform::messages().chooseSaveFile(
-        QStringLiteral("导出抄表单"), appState().AppPath, QStringLiteral("Excel (*.xlsx)"));
+        QStringLiteral("导出抄表单"), QString(), QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty())
         return;
     ExportBatchWorkbook(path, appState().MeterNames, m_shownAfter);
@@ -196,7 +196,7 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     m_shownAfter = LastStagedRowId();
     showStaged();
     const QString path = chosen.isEmpty() ? platform::messages().chooseOpenFile(QStringLiteral("导入抄表单"),
-                             appState().AppPath, QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
+                             QString(), QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
                                           : chosen;
     if (path.isEmpty()) {
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！"));
@@ -226,8 +226,11 @@ void TfrmOperation2::ReviewStep()
         = ReviewBatch(StagedReadings(m_shownAfter), [this](int done, int total) { progress(done, total); });
     m_memo->setPlainText(result.lines.join(QLatin1Char('\n')));
     platform::messages().messageBox(QStringLiteral("处理完毕！"));
+    // room codes and readings: the user's alone, like the rest of the data folder
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile file(resultFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly)
+        || !file.setPermissions(ownerOnly)) {
         platform::messages().messageBox(QStringLiteral("处理结果无法保存到") + resultFile());
         return;
     }

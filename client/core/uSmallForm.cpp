@@ -263,7 +263,7 @@ void TfrmSmallForm::changePassword()
 void TfrmSmallForm::backup()
 {
     platform::Messages &msg = platform::messages();
-    const QString chosen = msg.chooseSaveFile(QStringLiteral("数据备份"), appState().AppPath, kBackupFilter);
+    const QString chosen = msg.chooseSaveFile(QStringLiteral("数据备份"), QString(), kBackupFilter);
     if (chosen.isEmpty()) {
         reject();
         return;
@@ -302,7 +302,7 @@ void TfrmSmallForm::backup()
 void TfrmSmallForm::restore()
 {
     platform::Messages &msg = platform::messages();
-    const QString file = msg.chooseOpenFile(QStringLiteral("数据恢复"), appState().AppPath, kBackupFilter);
+    const QString file = msg.chooseOpenFile(QStringLiteral("数据恢复"), QString(), kBackupFilter);
     if (file.isEmpty() || !msg.confirm(QStringLiteral("确定要恢复吗?"))) {
         reject();
         return;

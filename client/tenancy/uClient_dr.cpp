@@ -121,7 +121,7 @@ ImportProgress TfrmClient_dr::progressTo(int maximum)
 void TfrmClient_dr::Import()
 {
     const QString file = platform::messages().chooseOpenFile(
-        QStringLiteral("导入客户资料"), appState().AppPath, QStringLiteral("Excel (*.xlsx *.xls *.ods)"));
+        QStringLiteral("导入客户资料"), QString(), QStringLiteral("Excel (*.xlsx *.xls *.ods)"));
     if (file.isEmpty())
         return;
     TenantWorkbook workbook;

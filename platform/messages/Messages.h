@@ -36,7 +36,8 @@ public:
     // A line of text asked for; nothing when cancelled.
     virtual std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) = 0;
     // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)"). Choosing an
-    // existing file to save to asks nothing: the caller decides whether it may be replaced.
+    // existing file to save to asks nothing: the caller decides whether it may be replaced. An empty folder starts
+    // where the operator's files are: where this chooser was left last in this run, else the documents folder.
     virtual QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) = 0;
     // Opens a file with the desktop's application, or a link in the browser. False when nothing opened it.

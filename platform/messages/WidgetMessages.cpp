@@ -1,13 +1,19 @@
 #include "platform/messages/WidgetMessages.h"
 
+#include "platform/base/DatabaseFiles.h"
+#include "platform/messages/FileIcons.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -45,6 +51,60 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title
     makeRoomForTitle(box, title);
     box.exec();
     return box.standardButton(box.clickedButton());
+}
+
+// Where the operator keeps files: the documents folder, else home.
+QString operatorFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+// The folder each chooser last left, by its caption, for this run.
+QHash<QString, QString> &lastFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+// Qt's own widget dialog: a desktop's native one runs in this process too and reads the files it lists. Its
+// icons and types come from the names alone, so no file is opened until the caller opens the one chosen.
+QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const QString &folder, const QString &filter)
+{
+    QString start = folder;
+    if (start.isEmpty())
+        start = lastFolders().value(caption);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = operatorFolder();
+
+    FileIcons icons; // outlives the dialog
+    QFileDialog dialog(owner(), caption, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // the callers decide themselves what may be replaced (a backup only replaces a backup)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    while (dialog.exec() == QDialog::Accepted) {
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty())
+            return {};
+        // read or written by the caller, the database would lose its locks (or its content)
+        if (paths::isDatabaseFile(chosen.first())) {
+            messages().messageBox(QStringLiteral("%1 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")
+                                      .arg(QDir::toNativeSeparators(chosen.first())));
+            continue;
+        }
+        lastFolders().insert(caption, QFileInfo(chosen.first()).absolutePath());
+        return chosen.first();
+    }
+    return {};
 }
 
 } // namespace
@@ -100,13 +160,12 @@ std::optional<QString> WidgetMessages::inputText(const QString &title, const QSt
 
 QString WidgetMessages::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner(), caption, folder, filter);
+    return chooseFile(QFileDialog::AcceptOpen, caption, folder, filter);
 }
 
 QString WidgetMessages::chooseSaveFile(const QString &caption, const QString &folder, const QString &filter)
 {
-    // the callers decide themselves what may be replaced (a backup only replaces a backup)
-    return QFileDialog::getSaveFileName(owner(), caption, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return chooseFile(QFileDialog::AcceptSave, caption, folder, filter);
 }
 
 bool WidgetMessages::openUrl(const QUrl &url)

@@ -266,6 +266,13 @@ private Q_SLOTS:
         QCOMPARE(messages().texts().last(),
             QStringLiteral("数据导入完毕！\n读取 6 行，导入 5 行，跳过 1 行（第一列为空）。"));
         QCOMPARE(StagedReadings(1).size(), 5);
+        // the list of an earlier version, readable by everyone
+        const QString resultFile = appState().AppPath + QStringLiteral("cb_error.txt");
+        {
+            QFile earlier(resultFile);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            QVERIFY(earlier.setPermissions(earlier.permissions() | QFile::ReadGroup | QFile::ReadOther));
+        }
         w.ReviewStep();
         QCOMPARE(billsOfMarch().toInt(), 1);
         QCOMPARE(testsql::row(QStringLiteral("select zj, cb_month, oprman_cb from cb where thismonth = 201003"),
@@ -279,9 +286,16 @@ private Q_SLOTS:
             QStringLiteral("第5条数据：A#102无法识别"),
         };
         QCOMPARE(w.findChild<QPlainTextEdit *>("Memo1")->toPlainText().split(QLatin1Char('\n')), lines);
-        QFile saved(appState().AppPath + QStringLiteral("cb_error.txt"));
+        QFile saved(resultFile);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), lines.join('\n'));
+        // room codes and readings: the user's alone
+        QCOMPARE(saved.permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+        // a new list is made the same way
+        QVERIFY(QFile::remove(resultFile));
+        w.ReviewStep();
+        QCOMPARE(QFileInfo(resultFile).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // A room twice in one batch (its number in another letter case the second time): the April bill follows the

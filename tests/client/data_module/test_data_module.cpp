@@ -198,10 +198,92 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(folder + QStringLiteral("fw.db")));
         QVERIFY(QFile::exists(folder + QStringLiteral("fields.ini")));
         QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-        // an existing folder without a database stays without one
-        QFile::remove(folder + QStringLiteral("fw.db"));
+    }
+
+    // A folder that is there already gets what it lacks and keeps what it has: an empty one (--data on a new
+    // folder), one with only login.ini (a workstation set up by hand, its database on the file or on a server),
+    // one whose captions were changed.
+    void anExistingDataFolderGetsWhatItLacks_data()
+    {
+        QTest::addColumn<QString>("loginIni");
+        QTest::addColumn<QString>("fieldsIni");
+        QTest::addColumn<bool>("ownDatabase");
+        QTest::newRow("empty") << QString() << QString() << true;
+        QTest::newRow("login.ini only") << QStringLiteral("[login1]\nip=本机\n") << QString() << true;
+        QTest::newRow("login.ini naming a server")
+            << QStringLiteral("[database]\nengine=postgres\nhost=db.office.lan\ndbname=kelvora\n") << QString()
+            << false;
+        QTest::newRow("fields.ini changed") << QString() << QStringLiteral("[Ffield]\nrs=热水表\nfield0=租金\n") << true;
+    }
+
+    void anExistingDataFolderGetsWhatItLacks()
+    {
+        QFETCH(QString, loginIni);
+        QFETCH(QString, fieldsIni);
+        QFETCH(bool, ownDatabase);
+        const QString folder = m_fx->env().dataFolder() + QStringLiteral("office/");
+        QVERIFY(QDir().mkpath(folder));
+        const auto write = [&](const char *name, const QString &text) {
+            QFile file(folder + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.toUtf8());
+        };
+        const auto read = [&](const char *name) {
+            QFile file(folder + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+        };
+        if (!loginIni.isEmpty())
+            write("login.ini", loginIni);
+        if (!fieldsIni.isEmpty())
+            write("fields.ini", fieldsIni);
+
         core::PrepareDataFolder(folder);
-        QVERIFY(!QFile::exists(folder + QStringLiteral("fw.db")));
+        const QString resources = platform::paths::resourcesFolder();
+        for (const char *name : {"fields.ini", "login.ini", "regioncode.dat", "report/bill.frf", "report/tyj.frf"})
+            QVERIFY2(QFileInfo::exists(folder + QLatin1String(name)), name);
+        QCOMPARE(QFileInfo::exists(folder + QStringLiteral("fw.db")), ownDatabase);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("fw.db?*")}, QDir::Files | QDir::Hidden), QStringList());
+        // what was there is as it was
+        if (!loginIni.isEmpty())
+            QCOMPARE(read("login.ini"), loginIni);
+        if (!fieldsIni.isEmpty())
+            QCOMPARE(read("fields.ini"), fieldsIni);
+
+        if (!ownDatabase)
+            return;
+        // the operator can log in on it
+        platform::paths::setDataFolder(folder);
+        m_fx->createDm();
+        connect();
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 9 and code = 'system'"))
+                     .toInt(),
+            1);
+        m_fx->destroyDm();
+
+        // a second start changes nothing, the database with its rows included
+        const QDateTime written = QFileInfo(folder + QStringLiteral("fw.db")).lastModified();
+        QVERIFY(QFile::remove(folder + QStringLiteral("regioncode.dat")));
+        core::PrepareDataFolder(folder);
+        QCOMPARE(QFileInfo(folder + QStringLiteral("fw.db")).lastModified(), written);
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("regioncode.dat")));
+    }
+
+    // A database gone with its log still there gets no fresh file: the log would be played into it.
+    void aDatabaseLogWithoutItsDatabaseGetsNoNewOne()
+    {
+        const QString folder = m_fx->env().dataFolder() + QStringLiteral("office/");
+        core::PrepareDataFolder(folder);
+        QVERIFY(QFile::remove(folder + QStringLiteral("fw.db")));
+        QFile log(folder + QStringLiteral("fw.db-wal"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("frames");
+        log.close();
+        QVERIFY(QFile::remove(folder + QStringLiteral("fields.ini")));
+
+        QVERIFY_THROWS_EXCEPTION(platform::AppError, core::PrepareDataFolder(folder));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("fw.db")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("fields.ini"))); // nothing half-made stays
+        QCOMPARE(QFileInfo(folder + QStringLiteral("fw.db-wal")).size(), 6);
     }
 
     // Folders the program makes are the owner's alone; a folder that is there already keeps its mode.

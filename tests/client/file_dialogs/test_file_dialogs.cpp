@@ -1,0 +1,306 @@
+#include "ClientFixture.h"
+#include "OperatorDesk.h"
+
+#include "client/core/AppState.h"
+#include "platform/data/Connection.h"
+#include "platform/messages/WidgetMessages.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace desk;
+
+namespace {
+
+// The POSIX locks this process holds on a file, as /proc/locks lists them ("READ 1073741826 1073742335").
+QStringList locksOn(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {QStringLiteral("<no file>")};
+    const QString pid = QString::number(::getpid());
+    const QString id = QStringLiteral("%1:%2:%3")
+                           .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                           .arg(st.st_ino);
+    QFile file(QStringLiteral("/proc/locks"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no /proc/locks>")};
+    QStringList out;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        // "1: POSIX ADVISORY READ 4711 08:01:123456 128 128"; waiters carry a "->" field first
+        if (f.size() != 8 || f[1] != QLatin1String("POSIX") || f[4] != pid || f[5] != id)
+            continue;
+        out << f[3] + QLatin1Char(' ') + f[6] + QLatin1Char(' ') + f[7];
+    }
+    out.sort();
+    return out;
+}
+
+// The locks held all along: what a few looks find each time (a statement under way adds some for a moment).
+QStringList steadyLocksOn(const QString &path)
+{
+    QStringList steady = locksOn(path);
+    for (int look = 0; look < 4; ++look) {
+        QTest::qWait(20);
+        const QStringList now = locksOn(path);
+        steady.removeIf([&](const QString &lock) { return !now.contains(lock); });
+    }
+    return steady;
+}
+
+// Each lock of `held` is among those the file has now.
+bool stillHeld(const QString &path, const QStringList &held)
+{
+    const QStringList now = locksOn(path);
+    return std::all_of(held.cbegin(), held.cend(), [&](const QString &lock) { return now.contains(lock); });
+}
+
+// The real chooser for files, everything else recorded.
+class RealChoosers : public RecordingMessages
+{
+public:
+    QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return m_real.chooseOpenFile(caption, folder, filter);
+    }
+    QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return m_real.chooseSaveFile(caption, folder, filter);
+    }
+
+private:
+    platform::WidgetMessages m_real;
+};
+
+// Drives the next file dialog as an operator does: notes where it started, browses to `folder`, waits until the
+// dialog has listed it, then answers: a file name typed and Enter, or (an empty name) Cancel; a dialog shown again
+// takes the next answer. A dialog that never gets there is cancelled after a while, and done() stays false.
+class DialogDriver : public QObject
+{
+public:
+    explicit DialogDriver(const QString &folder, const QStringList &answers = {QString()})
+        : m_folder(QDir::cleanPath(folder))
+        , m_answers(answers)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &DialogDriver::step);
+        m_poll.start(20);
+        m_running.start();
+    }
+
+    bool done() const { return m_answers.isEmpty(); }
+    QString startFolder() const { return m_startFolder; }
+    QString title() const { return m_title; }
+
+private:
+    void step()
+    {
+        QFileDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                dialog = d;
+        if (!dialog)
+            return;
+        if (m_running.elapsed() > 20000) {
+            m_poll.stop();
+            dialog->reject();
+            return;
+        }
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        if (dialog != m_dialog) {
+            m_dialog = dialog;
+            m_title = dialog->windowTitle();
+            m_startFolder = QDir::cleanPath(dialog->directory().absolutePath());
+            if (model)
+                connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+                    if (QDir::cleanPath(path) == m_folder && !m_listed.isValid())
+                        m_listed.start();
+                });
+            dialog->setDirectory(m_folder);
+            return;
+        }
+        // a dialog that started in the folder may have listed it before it was watched: its rows show it
+        if (!m_listed.isValid() && model && model->rowCount(model->index(m_folder)) > 0)
+            m_listed.start();
+        // the listing is in, and its icons and types have had time to come
+        if (!m_listed.isValid() || m_listed.elapsed() < 500)
+            return;
+        const QString answer = m_answers.takeFirst();
+        if (m_answers.isEmpty())
+            m_poll.stop();
+        m_listed.restart();
+        if (answer.isEmpty()) {
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(answer);
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    QString m_folder;
+    QStringList m_answers;
+    QTimer m_poll;
+    QElapsedTimer m_running;
+    QPointer<QFileDialog> m_dialog;
+    QElapsedTimer m_listed;
+    QString m_startFolder;
+    QString m_title;
+};
+
+} // namespace
+
+// The database's locks are the only thing that keeps another workstation's client from checkpointing and deleting
+// the log under this one. Every file dialog of the program, shown on the data folder, must leave them in place.
+class FileDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<ClientFixture> m_fx;
+    std::unique_ptr<OperatorDesk> m_desk;
+    std::shared_ptr<RealChoosers> m_messages;
+    QStringList m_dbLocks;
+    QStringList m_shmLocks;
+
+    QString documents() const { return m_home.path() + QStringLiteral("/Documents"); }
+
+    // Shows the dialog `open` brings up on the data folder, cancels it, and checks the locks held before.
+    void visit(const std::function<void()> &open, const QString &title)
+    {
+        DialogDriver driver(m_fx->dataFolder());
+        open();
+        QVERIFY2(driver.done(), qPrintable(title));
+        QCOMPARE(driver.title(), title);
+        QVERIFY2(stillHeld(m_fx->dbPath(), m_dbLocks), qPrintable(locksOn(m_fx->dbPath()).join(", ")));
+        QVERIFY2(stillHeld(m_fx->dbPath() + QStringLiteral("-shm"), m_shmLocks),
+            qPrintable(locksOn(m_fx->dbPath() + QStringLiteral("-shm")).join(", ")));
+        // opened where the operator's files are, not among the program's
+        QCOMPARE(driver.startFolder(), documents());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // the operator's own files: a home of the test's own
+        QVERIFY(m_home.isValid());
+        QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path() + QStringLiteral("/.config")));
+    }
+
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
+        m_messages = std::make_shared<RealChoosers>();
+        platform::setMessages(m_messages);
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
+        appState().OperatorName = s("张会计");
+
+        QSqlQuery mode(QSqlDatabase::database());
+        QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+        m_dbLocks = steadyLocksOn(m_fx->dbPath());
+        m_shmLocks = steadyLocksOn(m_fx->dbPath() + QStringLiteral("-shm"));
+        QVERIFY(!m_dbLocks.isEmpty());
+        QVERIFY(!m_shmLocks.isEmpty());
+        QVERIFY(QFileInfo::exists(m_fx->dbPath() + QStringLiteral("-wal")));
+    }
+
+    void cleanup()
+    {
+        m_desk.reset();
+        m_fx.reset();
+        m_messages.reset();
+        resetAppState();
+    }
+
+    void backupAndRestoreDialogs()
+    {
+        QPointer<QWidget> backup = m_desk->runAction("act_databack");
+        QVERIFY(backup);
+        visit([&] { press(backup, "btnOk"); }, s("数据备份"));
+        shut(backup);
+
+        QPointer<QWidget> restore = m_desk->runAction("act_datarestore");
+        QVERIFY(restore);
+        visit([&] { press(restore, "btnOk"); }, s("数据恢复"));
+        shut(restore);
+    }
+
+    void tenantImportDialog()
+    {
+        QPointer<QWidget> tenants = m_desk->runAction("act_client_lr");
+        QVERIFY(tenants);
+        press(tenants, "BitBtn5");
+        QPointer<QWidget> import = opened("frmClient_dr");
+        QVERIFY(import);
+        visit([&] { press(import, "BitBtn1"); }, s("导入客户资料"));
+        shut(import);
+        shut(tenants);
+    }
+
+    void batchReadingDialogs()
+    {
+        QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+        QVERIFY(batch);
+        visit([&] { press(batch, "btnExport"); }, s("导出抄表单"));
+        visit([&] { press(batch, "btnImport"); }, s("导入抄表单"));
+        shut(batch);
+    }
+
+    // A name typed into the dialog comes back. The database and SQLite's files beside it, under any name, are
+    // refused: whoever asked would open them.
+    void aChosenFileComesBackButNeverTheDatabase_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("save over the database") << true << QStringLiteral("fw.db");
+        QTest::newRow("save over its log") << true << QStringLiteral("fw.db-journal");
+        QTest::newRow("open its log") << false << QStringLiteral("fw.db-wal");
+        QTest::newRow("open it under another name") << false << QStringLiteral("link.xlsx");
+    }
+
+    void aChosenFileComesBackButNeverTheDatabase()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, refused);
+        const QString folder = m_fx->dataFolder();
+        QVERIFY(QFile::link(m_fx->dbPath() + QStringLiteral("-shm"), folder + QStringLiteral("link.xlsx")));
+        QFile(folder + QStringLiteral("readings.xlsx")).open(QIODevice::WriteOnly);
+
+        DialogDriver driver(folder, {refused, QStringLiteral("readings.xlsx")});
+        platform::WidgetMessages real;
+        const QString chosen = save ? real.chooseSaveFile(s("另存为"), QString(), QStringLiteral("Excel (*.xlsx)"))
+                                    : real.chooseOpenFile(s("打开"), QString(), QStringLiteral("Excel (*.xlsx)"));
+        QVERIFY(driver.done());
+        QCOMPARE(chosen, folder + QStringLiteral("readings.xlsx"));
+        QCOMPARE(m_messages->texts(QStringLiteral("box")),
+            QStringList {folder + refused + s(" 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")});
+        QVERIFY2(stillHeld(m_fx->dbPath(), m_dbLocks), qPrintable(locksOn(m_fx->dbPath()).join(", ")));
+        QVERIFY2(stillHeld(m_fx->dbPath() + QStringLiteral("-shm"), m_shmLocks),
+            qPrintable(locksOn(m_fx->dbPath() + QStringLiteral("-shm")).join(", ")));
+        QVERIFY(!QFileInfo::exists(m_fx->dbPath() + QStringLiteral("-journal")));
+    }
+};
+
+QTEST_MAIN(FileDialogsTest)
+#include "test_file_dialogs.moc"
