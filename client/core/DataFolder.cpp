@@ -44,8 +44,11 @@ void PrepareDataFolder(const QString &folder)
         throw platform::AppError(QStringLiteral("无法创建数据文件夹: ") + root);
     try {
         const QString resources = platform::paths::resourcesFolder();
-        if (QFileInfo(resources).isDir())
-            copyTree(resources, root);
+        if (!QFileInfo(resources).isDir())
+            throw platform::AppError(
+                QStringLiteral("找不到程序的资源文件夹 %1（可用 KELVORA_RESOURCES 指定），无法创建数据文件夹: %2")
+                    .arg(resources, root));
+        copyTree(resources, root);
         CreateDatabaseFile(root + QStringLiteral("fw.db"));
     } catch (...) {
         QDir(root).removeRecursively();
