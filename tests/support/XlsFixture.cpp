@@ -107,7 +107,7 @@ void XlsFixture::formula(int row, int column, int value)
     cell(0x0006, row, column, body);
 }
 
-bool XlsFixture::save(const QString &path) const
+bool XlsFixture::save(const QString &path, Layout layout) const
 {
     // the workbook stream: globals naming one sheet, then the sheet
     QByteArray sheetName;
@@ -130,23 +130,36 @@ bool XlsFixture::save(const QString &path) const
     put16(dimensions, 0);
     QByteArray stream = globals + bof(0x0010) + record(0x0200, dimensions) + m_cells + record(0x000A, {});
     qToLittleEndian<quint32>(quint32(globals.size()), stream.data() + boundSheetAt + 4);
-    // a stream under 4096 bytes would belong in the mini stream; padding keeps it in whole sectors
-    const qsizetype streamSize = std::max<qsizetype>(stream.size(), 4096);
-    stream.resize((streamSize + kSector - 1) / kSector * kSector, '\0');
+    // a stream under 4096 bytes belongs in the mini stream (64-byte sectors inside the root entry's stream, with a
+    // table of their own); padded to 4096 it takes whole sectors
+    const bool mini = layout == Layout::MiniStream;
+    if (mini && stream.size() >= 4096)
+        return false;
+    const qsizetype streamSize = mini ? stream.size() : std::max<qsizetype>(stream.size(), 4096);
+    const quint32 miniSectors = quint32((stream.size() + 63) / 64);
+    stream.resize(mini ? miniSectors * 64 : streamSize, '\0');
+    stream.resize((stream.size() + kSector - 1) / kSector * kSector, '\0');
     const quint32 streamSectors = quint32(stream.size() / kSector);
-    if (streamSectors + 2 > kSector / 4)
+    if (streamSectors + 3 > kSector / 4)
         return false;
 
-    // sector 0: the allocation table; 1: the directory; 2 on: the workbook stream
+    // sector 0: the allocation table; 1: the directory; 2: the mini table (unused when padded); 3 on: the stream
     QByteArray fat;
     put32(fat, 0xFFFFFFFD);
     put32(fat, kEnd);
+    put32(fat, kEnd);
     for (quint32 s = 0; s < streamSectors; ++s)
-        put32(fat, s + 1 < streamSectors ? s + 3 : kEnd);
+        put32(fat, s + 1 < streamSectors ? s + 4 : kEnd);
     while (fat.size() < kSector)
         put32(fat, kFree);
-    QByteArray directory = directoryEntry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0)
-        + directoryEntry(QStringLiteral("Workbook"), 2, kFree, 2, quint32(streamSize))
+    QByteArray miniFat;
+    for (quint32 s = 0; s < miniSectors; ++s)
+        put32(miniFat, s + 1 < miniSectors ? s + 1 : kEnd);
+    while (miniFat.size() < kSector)
+        put32(miniFat, kFree);
+    QByteArray directory = (mini ? directoryEntry(QStringLiteral("Root Entry"), 5, 1, 3, miniSectors * 64)
+                                 : directoryEntry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0))
+        + directoryEntry(QStringLiteral("Workbook"), 2, kFree, mini ? 0 : 3, quint32(streamSize))
         + directoryEntry(QString(), 0, kFree, 0, 0) + directoryEntry(QString(), 0, kFree, 0, 0);
 
     QByteArray header(kSector, '\0');
@@ -160,13 +173,14 @@ bool XlsFixture::save(const QString &path) const
     qToLittleEndian<quint32>(1, h + 0x2C);
     qToLittleEndian<quint32>(1, h + 0x30);
     qToLittleEndian<quint32>(4096, h + 0x38);
-    qToLittleEndian<quint32>(kEnd, h + 0x3C);
+    qToLittleEndian<quint32>(mini ? 2 : kEnd, h + 0x3C);
+    qToLittleEndian<quint32>(mini ? 1 : 0, h + 0x40);
     qToLittleEndian<quint32>(kEnd, h + 0x44);
     qToLittleEndian<quint32>(0, h + 0x4C);
     for (int i = 1; i < 109; ++i)
         qToLittleEndian<quint32>(kFree, h + 0x4C + 4 * i);
 
     QFile file(path);
-    const QByteArray bytes = header + fat + directory + stream;
+    const QByteArray bytes = header + fat + directory + miniFat + stream;
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }

@@ -13,7 +13,10 @@ public:
     // The formula "=value", saved with its result, as a spreadsheet program saves it.
     void formula(int row, int column, int value);
 
-    bool save(const QString &path) const;
+    // Where the workbook stream lies in the file: in whole sectors (padded to 4096 bytes, as most programs save)
+    // or, being small, in the mini stream.
+    enum class Layout { Sectors, MiniStream };
+    bool save(const QString &path, Layout layout = Layout::Sectors) const;
 
 private:
     void cell(quint16 type, int row, int column, const QByteArray &body);

@@ -40,16 +40,24 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
+    void aFormulaWithoutItsResultIsNoBlank_data()
+    {
+        QTest::addColumn<XlsFixture::Layout>("layout");
+        QTest::newRow("stream in sectors") << XlsFixture::Layout::Sectors;
+        QTest::newRow("small stream in the mini stream") << XlsFixture::Layout::MiniStream;
+    }
+
     // freexl reads a formula cell as blank; it must not reach an import as an empty cell or a 0.
     void aFormulaWithoutItsResultIsNoBlank()
     {
+        QFETCH(XlsFixture::Layout, layout);
         XlsFixture book;
         book.text(1, 1, QStringLiteral("抄表月份"));
         book.text(2, 1, QStringLiteral("201003"));
         book.formula(2, 6, 60);
         book.number(2, 7, 65);
         book.formula(5, 2, 7); // past the rows kept
-        QVERIFY(book.save(path(QStringLiteral("formula.xls"))));
+        QVERIFY(book.save(path(QStringLiteral("formula.xls")), layout));
 
         const WorksheetCells cells = platform::readFirstWorksheet(path(QStringLiteral("formula.xls")), {4, 12});
         QCOMPARE(cells.cell(2, 6).kind, WorkbookCell::Kind::FormulaWithoutValue);
