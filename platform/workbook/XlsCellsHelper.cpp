@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     std::vector<platform::xls_helper::CellPosition> formulas;
     if (!readFile(argv[3], bytes) || !platform::xls_helper::FindFormulaCells(bytes, formulas))
         return kDamaged;
-    bytes.clear();
+    std::string().swap(bytes);
     const auto isFormula = [&formulas](unsigned r, unsigned c) {
         return std::binary_search(formulas.begin(), formulas.end(), platform::xls_helper::CellPosition {r, c});
     };
