@@ -1,7 +1,10 @@
 # Shared settings for the project's own targets.
 
-# Where a fresh data folder is copied from.
+# Where a fresh data folder is copied from. Programs are not told (no build path is compiled in): scripts/run
+# and the tests name it through KELVORA_RESOURCES, as they name the .xls helper through KELVORA_XLS_HELPER.
 set(KELVORA_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources")
+set(KELVORA_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;KELVORA_RESOURCES=${KELVORA_RESOURCES_DIR};KELVORA_XLS_HELPER=$<TARGET_FILE:kelvora-xls>")
 
 function(kelvora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -25,12 +28,12 @@ function(kelvora_test name)
   kelvora_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVORA_RESOURCES=${KELVORA_RESOURCES_DIR}"
+    ENVIRONMENT "${KELVORA_TEST_ENVIRONMENT}"
     TIMEOUT 300)
   if(ARG_BOTH_ENGINES)
     add_test(NAME ${name}_postgres COMMAND ${name})
     set_tests_properties(${name}_postgres PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVORA_RESOURCES=${KELVORA_RESOURCES_DIR};KELVORA_TEST_ENGINE=postgres"
+      ENVIRONMENT "${KELVORA_TEST_ENVIRONMENT};KELVORA_TEST_ENGINE=postgres"
       LABELS postgres
       TIMEOUT 300)
   endif()

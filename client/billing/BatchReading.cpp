@@ -82,17 +82,17 @@ int StageRoomsDue(int month, const BatchProgress &progress)
     };
     QList<Due> rooms;
     {
-        QSqlQuery q = run(QStringLiteral("select a.fw_id, a.fw_code, a.zkhname, b.expand30, a.jzlx "
-                                         "from client_into a, baseinfo b "
-                                         "where a.fw_id = b.id and b.flag = 4 and a.istrue = 1 and %1 = ? "
-                                         "and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is "
-                                         "not null) order by a.id")
-                              .arg(platform::data::monthNumberSql(
-                                  platform::data::engineOf(db), QStringLiteral("b.zjyxq"))),
-            {month, month});
+        QSqlQuery q
+            = run(QStringLiteral("select a.fw_id, a.fw_code, a.zkhname, b.expand30, a.jzlx "
+                                 "from client_into a, baseinfo b "
+                                 "where a.fw_id = b.id and b.flag = 4 and a.istrue = 1 and %1 = ? "
+                                 "and a.fw_id not in (select fw_id from cb where thismonth = ? and fw_id is "
+                                 "not null) order by a.id")
+                      .arg(platform::data::monthNumberSql(platform::data::engineOf(db), QStringLiteral("b.zjyxq"))),
+                {month, month});
         while (q.next())
-            rooms.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                q.value(3).toString(), q.value(4).toString()});
+            rooms.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                q.value(4).toString()});
     }
     QList<qint64> roomIds;
     for (const Due &due : std::as_const(rooms))
@@ -156,10 +156,12 @@ void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &mete
         throw platform::FileError(error);
 }
 
-platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const BatchProgress &progress)
+platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const std::array<QString, 4> &meterNames,
+    const BatchProgress &progress, const platform::WorkbookWait &wait)
 {
     constexpr int kLastRow = kBatchLastRow;
-    const platform::WorksheetCells cells = platform::readFirstWorksheet(path, {kLastRow, 12});
+    const platform::WorksheetCells cells = platform::readFirstWorksheet(path, {kLastRow, 12}, wait);
+    const QStringList captions = BatchColumnCaptions(meterNames);
     platform::WorkbookImportCount count;
     count.cutOff = cells.cutOff();
     const QStringList columns = BatchStagingColumns();
@@ -171,7 +173,13 @@ platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const Bat
         if (platform::RowHoldsData(cells, r, 12))
             ++count.read;
         const QString month = cells.text(r, 1).trimmed();
-        if (!month.isEmpty()) {
+        const bool taken
+            = !month.isEmpty() || cells.cell(r, 1).kind == platform::WorkbookCell::Kind::FormulaWithoutValue;
+        if (!taken) {
+            // no month: skipped
+        } else if (const std::optional<QString> refusal = platform::FormulaRefusal(cells, r, captions)) {
+            count.refused << *refusal;
+        } else {
             QVariantList values {month, cells.text(r, 2).trimmed(), cells.text(r, 3).trimmed()};
             for (int c = 4; c <= 11; ++c) {
                 const std::optional<double> reading = readingOf(cells.cell(r, c));
@@ -230,7 +238,8 @@ std::optional<QString> refusalBeforeLookups(const StagedReading &staged, const s
     const Meter checkOrder[] = {Meter::Hot, Meter::Cold, Meter::Power, Meter::Gas};
     for (const Meter m : checkOrder)
         if (staged.previousUnread[std::size_t(m)])
-            return room + QStringLiteral("的") + meterNames[std::size_t(m)] + QStringLiteral("前刻度不是数字，处理失败");
+            return room + QStringLiteral("的") + meterNames[std::size_t(m)]
+                + QStringLiteral("前刻度不是数字，处理失败");
     for (const Meter m : checkOrder) {
         const auto i = std::size_t(m);
         if (staged.previous[i] > staged.current[i])
@@ -318,8 +327,7 @@ BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &p
                         row.meter(m).current = p.staged->current[std::size_t(m)];
                     }
                     engine.CalcBillRow(row, found->id, p.month);
-                    const RoomDateMove move
-                        = engine.CompleteBillRow(row, p.month, ReadingWindow::Batch, operatorName);
+                    const RoomDateMove move = engine.CompleteBillRow(row, p.month, ReadingWindow::Batch, operatorName);
                     if (RentPeriodAlreadyPaid(row.fwzj, row.cb_update, move.paidTo)) {
                         refused.insert(p.n,
                             line(p.n,

@@ -10,6 +10,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
+#include "platform/workbook/WorkbookWaitDialog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -204,15 +205,23 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     }
     platform::WorkbookImportCount count;
     try {
-        count = ImportBatchWorkbook(path, [this](int done, int total) { progress(done, total); });
+        platform::WorkbookWaitDialog wait(this);
+        count = ImportBatchWorkbook(
+            path, appState().MeterNames, [this](int done, int total) { progress(done, total); }, wait.hook());
     } catch (const platform::SqlError &) {
         throw;
+    } catch (const platform::WorkbookCancelled &cancelled) {
+        progress(0, 3000);
+        platform::messages().messageBox(cancelled.message());
+        return;
     } catch (const platform::AppError &error) {
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！") + QLatin1Char('\n') + error.message());
         return;
     }
     showStaged();
-    platform::messages().messageBox(count.staged == 0
+    if (!count.refused.isEmpty())
+        m_memo->setPlainText(count.refused.join(QLatin1Char('\n')));
+    platform::messages().messageBox(count.staged == 0 && count.refused.isEmpty()
             ? platform::NothingToImportMessage(path, kBatchFirstRow, kBatchLastRow)
             : platform::ImportDoneMessage(count, kBatchLastRow));
 }

@@ -128,6 +128,10 @@ void PrepareDataFolder(const QString &folder)
         const QString resources = platform::paths::resourcesFolder();
         if (QFileInfo(resources).isDir())
             copyMissing(resources, root, made);
+        else if (isNew)
+            throw platform::AppError(
+                QStringLiteral("找不到程序的资源文件夹 %1（可用 KELVORA_RESOURCES 指定），无法创建数据文件夹: %2")
+                    .arg(resources, root));
         // a workstation on a server keeps no database file of its own
         const QString database = root + QStringLiteral("fw.db");
         if (!ReadDatabaseChoice(root + QStringLiteral("login.ini")).server

@@ -32,12 +32,20 @@ TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const Impo
 {
     TenantWorkbook result;
     result.count.cutOff = cells.cutOff();
+    const QStringList captions {QStringLiteral("客户名称"), QStringLiteral("联系电话"), QStringLiteral("身份证号")};
     for (int row = kImportFirstRow; row <= kImportLastRow; ++row) {
         if (platform::RowHoldsData(cells, row, 3))
             ++result.count.read;
         const QString name = cells.text(row, 1);
-        if (!name.trimmed().isEmpty())
+        const bool taken
+            = !name.trimmed().isEmpty() || cells.cell(row, 1).kind == platform::WorkbookCell::Kind::FormulaWithoutValue;
+        if (!taken) {
+            // a blank name: skipped
+        } else if (const std::optional<QString> refusal = platform::FormulaRefusal(cells, row, captions)) {
+            result.count.refused << *refusal;
+        } else {
             result.rows.append({name, cells.text(row, 2), cells.text(row, 3)});
+        }
         if (progress)
             progress(row);
     }
@@ -45,9 +53,11 @@ TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const Impo
     return result;
 }
 
-TenantWorkbook ReadTenantWorkbook(const QString &path, const ImportProgress &progress)
+TenantWorkbook ReadTenantWorkbook(
+    const QString &path, const ImportProgress &progress, const platform::WorkbookWait &wait)
 {
-    return StageTenantRows(platform::readFirstWorksheet(path, platform::WorksheetLimits {kImportLastRow, 3}), progress);
+    return StageTenantRows(
+        platform::readFirstWorksheet(path, platform::WorksheetLimits {kImportLastRow, 3}, wait), progress);
 }
 
 TenantImportResult SaveStagedTenants(

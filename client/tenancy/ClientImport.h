@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/workbook/ImportCount.h"
+#include "platform/workbook/WorkbookReader.h"
 
 // The tenant import without its window: the workbook's rows and the tenant rows made from them.
 
@@ -33,9 +34,11 @@ struct TenantWorkbook
     platform::WorkbookImportCount count;
 };
 
-// The rows 2 to 1000 of the first worksheet whose column A holds more than blanks, in sheet order. Throws
-// WorkbookError when the file cannot be read.
-TenantWorkbook ReadTenantWorkbook(const QString &path, const ImportProgress &progress = {});
+// The rows 2 to 1000 of the first worksheet whose column A holds more than blanks, in sheet order; a row with a
+// formula whose result the workbook does not give is refused (count.refused). Throws WorkbookError when the file
+// cannot be read, WorkbookCancelled when `wait` stops the reading.
+TenantWorkbook ReadTenantWorkbook(
+    const QString &path, const ImportProgress &progress = {}, const platform::WorkbookWait &wait = {});
 TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const ImportProgress &progress = {});
 
 struct TenantImportResult

@@ -11,6 +11,7 @@
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/WorkbookWaitDialog.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -126,13 +127,18 @@ void TfrmClient_dr::Import()
         return;
     TenantWorkbook workbook;
     try {
-        workbook = ReadTenantWorkbook(file, progressTo(kImportLastRow));
+        platform::WorkbookWaitDialog wait(this);
+        workbook = ReadTenantWorkbook(file, progressTo(kImportLastRow), wait.hook());
+    } catch (const platform::WorkbookCancelled &e) {
+        ProgressBar1->setValue(0);
+        platform::messages().messageBox(e.message());
+        return;
     } catch (const platform::WorkbookError &e) {
         ProgressBar1->setValue(0);
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！\n") + e.message());
         return;
     }
-    if (workbook.rows.isEmpty()) {
+    if (workbook.rows.isEmpty() && workbook.count.refused.isEmpty()) {
         ProgressBar1->setValue(0);
         platform::messages().messageBox(platform::NothingToImportMessage(file, kImportFirstRow, kImportLastRow));
         return;
@@ -141,7 +147,7 @@ void TfrmClient_dr::Import()
     m_staged = workbook.rows;
     m_imported = true;
     m_saved = false;
-    Memo1->clear();
+    Memo1->setPlainText(workbook.count.refused.join(QLatin1Char('\n')));
     showStagedRows();
     platform::messages().messageBox(platform::ImportDoneMessage(workbook.count, kImportLastRow));
 }

@@ -74,10 +74,7 @@ QString resourcesFolder()
     const QString fromEnv = qEnvironmentVariable("KELVORA_RESOURCES");
     if (!fromEnv.isEmpty())
         return withTrailingSeparator(fromEnv);
-    const QString besideProgram = programFolder() + QStringLiteral("resources");
-    if (QFileInfo(besideProgram).isDir())
-        return withTrailingSeparator(besideProgram);
-    return withTrailingSeparator(QStringLiteral(KELVORA_SOURCE_RESOURCES));
+    return programFolder() + QStringLiteral("resources/");
 }
 
 QString programFolder()

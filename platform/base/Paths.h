@@ -16,7 +16,7 @@ QString machineFolder();
 void setMachineFolder(const QString &folder);
 
 // What a new data folder starts with (report templates, ini files, region table).
-// KELVORA_RESOURCES, else resources/ beside the program, else the source tree's resources/.
+// KELVORA_RESOURCES, else resources/ beside the program (which may be missing). Ends with '/'.
 QString resourcesFolder();
 
 // The folder of the running program, where the other programs of the system are found. Ends with '/'.

@@ -7,10 +7,24 @@ namespace platform {
 bool RowHoldsData(const WorksheetCells &cells, int row, int columns)
 {
     for (int column = 1; column <= columns; ++column) {
-        if (!cells.text(row, column).trimmed().isEmpty())
+        const WorkbookCell &cell = cells.cell(row, column);
+        if (cell.kind == WorkbookCell::Kind::FormulaWithoutValue || !cell.text.trimmed().isEmpty())
             return true;
     }
     return false;
+}
+
+std::optional<QString> FormulaRefusal(const WorksheetCells &cells, int row, const QStringList &captions)
+{
+    for (int column = 1; column <= captions.size(); ++column) {
+        if (cells.cell(row, column).kind == WorkbookCell::Kind::FormulaWithoutValue)
+            return QStringLiteral("第%1行第%2列（%3）是公式，工作簿中没有它的计算结果，该行没有导入；"
+                                  "请把公式改为数值后重新导入。")
+                .arg(row)
+                .arg(column)
+                .arg(captions.at(column - 1));
+    }
+    return std::nullopt;
 }
 
 QString ImportDoneMessage(const WorkbookImportCount &count, int lastRow)
@@ -19,6 +33,8 @@ QString ImportDoneMessage(const WorkbookImportCount &count, int lastRow)
                        .arg(count.read)
                        .arg(count.staged)
                        .arg(count.skipped());
+    if (!count.refused.isEmpty())
+        text += QStringLiteral("\n有 %1 行含公式，没有导入，见处理结果。").arg(count.refused.size());
     if (count.cutOff)
         text += QStringLiteral("\n只读取到第 %1 行，其后的数据没有导入。").arg(lastRow);
     return text;

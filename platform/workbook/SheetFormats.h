@@ -3,6 +3,7 @@
 // The readers behind readFirstWorksheet, one per file format. Each fills the cells of the first worksheet and
 // throws WorkbookError with a message naming the file.
 
+#include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorksheetCells.h"
 #include "platform/workbook/ZipDirectory.h"
 #include "platform/workbook/ZipMemberStream.h"
@@ -24,9 +25,9 @@ void readXlsxWorkbook(QIODevice &archive, const ZipDirectory &directory, UnpackB
     WorksheetCells &cells);
 void readOdsWorkbook(QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, const QString &path,
     WorksheetCells &cells);
-void readXlsWorkbook(const QString &path, WorksheetCells &cells);
-// The program that reads .xls in its own process; empty (the default): kelvora-xls beside the running program or
-// where the build made it. Tests put a misbehaving one in its place.
+void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookWait &wait = {});
+// The program that reads .xls in its own process; empty (the default): the one KELVORA_XLS_HELPER names, else
+// kelvora-xls beside the running program. Tests put a misbehaving one in its place.
 void setXlsHelperProgram(const QString &program);
 
 // A whole number written in decimal digits, clamped to `most` however many digits it has; -1 when the text is not

@@ -44,7 +44,7 @@ void readZipWorkbook(QFile &file, const QString &path, WorksheetCells &cells)
 
 } // namespace
 
-WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &limits)
+WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &limits, const WorkbookWait &wait)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -59,7 +59,7 @@ WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &li
     const QByteArray head = file.read(kOleSignature.size());
     if (head == kOleSignature) {
         file.close();
-        readXlsWorkbook(path, cells);
+        readXlsWorkbook(path, cells, wait);
     } else if (head.startsWith(kZipSignature)) {
         readZipWorkbook(file, path, cells);
     } else {

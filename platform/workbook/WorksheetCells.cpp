@@ -25,6 +25,13 @@ WorkbookCell WorkbookCell::ofNumber(double value)
     return cell;
 }
 
+WorkbookCell WorkbookCell::formulaWithoutValue()
+{
+    WorkbookCell cell;
+    cell.kind = Kind::FormulaWithoutValue;
+    return cell;
+}
+
 WorksheetCells::WorksheetCells(const WorksheetLimits &limits)
     : m_limits(limits)
 { }

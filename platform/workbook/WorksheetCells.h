@@ -7,10 +7,11 @@
 namespace platform {
 
 // One cell as read from a workbook. A number keeps its value and its plain text form ("13800138000", "0.5"),
-// so a phone number typed as a number reads back as the digits.
+// so a phone number typed as a number reads back as the digits. A formula whose result the file does not give is
+// no blank: it has no text, and an import refuses its row rather than read it as empty or 0.
 struct WorkbookCell
 {
-    enum class Kind { Empty, Text, Number };
+    enum class Kind { Empty, Text, Number, FormulaWithoutValue };
     Kind kind = Kind::Empty;
     QString text;
     double number = 0;
@@ -18,6 +19,7 @@ struct WorkbookCell
     bool isEmpty() const { return kind == Kind::Empty; }
     static WorkbookCell ofText(const QString &text);
     static WorkbookCell ofNumber(double value);
+    static WorkbookCell formulaWithoutValue();
 };
 
 // How much of a worksheet is kept; cells beyond these are dropped while reading.

@@ -1,17 +1,23 @@
 // kelvora-xls: reads the first worksheet of a legacy .xls workbook with freexl and writes its cells to standard
-// output, one line each: row, column, N and the number or T and the text (with \\, \n, \t and \r escaped).
+// output, one line each: row, column, N and the number, T and the text (with \\, \n, \t and \r escaped), or F
+// for a formula whose result the file does not give.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
 // process. Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
+#include "platform/workbook/XlsFormulaCells.h"
 #include "platform/workbook/XlsHelperExit.h"
 
 #include <freexl.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,13 @@ void writeText(const char *text)
         }
     }
     std::fputs(out.c_str(), stdout);
+}
+
+bool readFile(const char *path, std::string &bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 class Workbook
@@ -86,6 +99,16 @@ int main(int argc, char **argv)
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
         return kDamaged;
+    // freexl reads a formula cell as empty; those cells are found in the records and reported
+    std::string bytes;
+    std::vector<platform::xls_helper::CellPosition> formulas;
+    if (!readFile(argv[3], bytes) || !platform::xls_helper::FindFormulaCells(bytes, formulas))
+        return kDamaged;
+    std::string().swap(bytes);
+    const auto isFormula = [&formulas](unsigned r, unsigned c) {
+        return std::binary_search(formulas.begin(), formulas.end(), platform::xls_helper::CellPosition {r, c});
+    };
+
     const bool cutOff = rows > maxRows;
     if (cutOff)
         rows = static_cast<unsigned int>(maxRows);
@@ -114,6 +137,8 @@ int main(int argc, char **argv)
                 std::fputc('\n', stdout);
                 break;
             default:
+                if (isFormula(r, c))
+                    std::printf("%u\t%u\tF\t\n", r + 1, c + 1u);
                 break;
             }
         }
@@ -127,7 +152,8 @@ int main(int argc, char **argv)
             break;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value {};
-            if (freexl_get_cell_value(xls.handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL) {
+            if ((freexl_get_cell_value(xls.handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL)
+                || isFormula(r, c)) {
                 std::puts("CUT");
                 return std::fflush(stdout) == 0 ? kRead : kDamaged;
             }

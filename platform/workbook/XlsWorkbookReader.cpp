@@ -1,6 +1,6 @@
 // Legacy .xls (BIFF): read by kelvora-xls in a short-lived process of its own, so that a damaged file that makes
-// freexl crash, abort, hang or run out of memory costs only a message. The helper stands beside the program; a
-// build tree also finds it where it was built.
+// freexl crash, abort, hang or run out of memory costs only a message. The helper stands beside the program (or
+// where KELVORA_XLS_HELPER says); no other place is searched, so nothing found by chance is run.
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -29,15 +29,10 @@ QString helperProgram()
 {
     if (!chosenHelper().isEmpty())
         return chosenHelper();
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kHelperName;
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-#ifdef KELVORA_XLS_HELPER
-    const QString built = QStringLiteral(KELVORA_XLS_HELPER);
-    if (QFileInfo(built).isExecutable())
-        return built;
-#endif
-    return {};
+    const QString named = qEnvironmentVariable("KELVORA_XLS_HELPER");
+    const QString program
+        = named.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + kHelperName : named;
+    return QFileInfo(program).isFile() && QFileInfo(program).isExecutable() ? program : QString();
 }
 
 QString unescaped(QByteArrayView text)
@@ -73,7 +68,9 @@ void readCells(const QByteArray &output, WorksheetCells &cells, const QString &p
         if (fields.size() < 4 || !rowOk || !columnOk)
             throw WorkbookError(damagedMessage(path));
         const QByteArray value = line.sliced(fields[0].size() + fields[1].size() + fields[2].size() + 3);
-        if (fields[2] == "N") {
+        if (fields[2] == "F") {
+            cells.set(row, column, WorkbookCell::formulaWithoutValue());
+        } else if (fields[2] == "N") {
             bool ok = false;
             const double number = value.toDouble(&ok);
             cells.set(row, column, ok ? WorkbookCell::ofNumber(number) : WorkbookCell());
@@ -90,7 +87,7 @@ void setXlsHelperProgram(const QString &program)
     chosenHelper() = program;
 }
 
-void readXlsWorkbook(const QString &path, WorksheetCells &cells)
+void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookWait &wait)
 {
     const QString program = helperProgram();
     if (program.isEmpty())
@@ -111,6 +108,11 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells)
     while (!finished) {
         finished = helper.waitForFinished(50);
         output += helper.readAllStandardOutput();
+        if (!finished && wait && !wait()) {
+            helper.kill();
+            helper.waitForFinished();
+            throw WorkbookCancelled(QStringLiteral("已取消读取工作簿，没有导入任何数据。"));
+        }
         if (output.size() > kMaxOutput || (!finished && deadline.hasExpired())) {
             helper.kill();
             helper.waitForFinished();

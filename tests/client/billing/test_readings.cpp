@@ -1,7 +1,9 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "WorkbookWaitCanceller.h"
 #include "Workstations.h"
+#include "XlsFixture.h"
 
 #include "client/billing/BatchReading.h"
 #include "client/billing/UsageAnomaly.h"
@@ -13,6 +15,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
+#include "platform/workbook/SheetFormats.h"
 
 #include <xlsxwriter.h>
 
@@ -354,6 +357,76 @@ private Q_SLOTS:
                 + QStringLiteral("前刻度不是数字，处理失败"));
         QCOMPARE(testsql::row(QStringLiteral("select lsyl, zj from cb where thismonth = 201003"), QStringLiteral(",")),
             QStringLiteral("12,1782"));
+    }
+
+    // A formula the .xls does not give the result of is no reading of 0: the row is refused, naming its cell, and
+    // the other rows go on.
+    void batchRefusesAFormulaItCannotRead()
+    {
+        const QString path = m_fx->dataFolder() + QStringLiteral("formula.xls");
+        XlsFixture book;
+        const QStringList captions = BatchColumnCaptions(appState().MeterNames);
+        for (int c = 0; c < captions.size(); ++c)
+            book.text(1, c + 1, captions.at(c));
+        for (const int row : {2, 3}) {
+            book.text(row, 1, QStringLiteral("201003"));
+            book.text(row, 2, QStringLiteral("A#101"));
+            for (const int c : {4, 5, 10, 11})
+                book.number(row, c, 0);
+            book.number(row, 8, 2000);
+            book.number(row, 9, 2150);
+        }
+        book.formula(2, 6, 60); // cold water, previous
+        book.number(2, 7, 65);
+        book.number(3, 6, 100);
+        book.number(3, 7, 112);
+        QVERIFY(book.save(path));
+
+        TfrmOperation2 w;
+        w.show();
+        messages().queueFile(path);
+        w.findChild<QPushButton *>("btnImport")->click();
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 1 行，跳过 0 行（第一列为空）。\n"
+                                        "有 1 行含公式，没有导入，见处理结果。")});
+        QCOMPARE(w.findChild<QPlainTextEdit *>("Memo1")->toPlainText(),
+            QStringLiteral("第2行第6列（冷水前刻度）是公式，工作簿中没有它的计算结果，该行没有导入；"
+                           "请把公式改为数值后重新导入。"));
+        QCOMPARE(StagedReadings().size(), 1);
+        w.findChild<QPushButton *>("btnReview")->click();
+        QCOMPARE(testsql::row(QStringLiteral("select upls, ls, lsyl from cb where thismonth = 201003"),
+                     QStringLiteral(",")),
+            QStringLiteral("100,112,12"));
+        QCOMPARE(billsOfMarch().toInt(), 1);
+    }
+
+    // A reading that takes long shows a busy dialog; the window stays alive, and "取消" stages nothing.
+    void batchReadingCanBeCancelled()
+    {
+        const QString program = m_fx->dataFolder() + QStringLiteral("slow-reader.sh");
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly) && script.write("#!/bin/sh\nexec sleep 20\n") > 0);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        platform::workbook_formats::setXlsHelperProgram(program);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+        XlsFixture book;
+        book.text(2, 1, QStringLiteral("201003"));
+        const QString path = m_fx->dataFolder() + QStringLiteral("slow.xls");
+        QVERIFY(book.save(path));
+
+        TfrmOperation2 w;
+        w.show();
+        WorkbookWaitCanceller operatorAtDesk;
+        messages().queueFile(path);
+        w.findChild<QPushButton *>("btnImport")->click();
+        QVERIFY(operatorAtDesk.cancelled());
+        QVERIFY(operatorAtDesk.ticks() >= 3); // the window went on while the helper worked
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("已取消读取工作簿，没有导入任何数据。")});
+        QCOMPARE(scalar("select count(*) from plcb").toInt(), 0);
+        w.findChild<QPushButton *>("btnReview")->click();
+        QCOMPARE(billsOfMarch().toInt(), 0);
     }
 
     // The system's own export read back as it left: every staged room billed with no usage.

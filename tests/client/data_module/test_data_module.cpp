@@ -286,6 +286,23 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(folder + QStringLiteral("fw.db-wal")).size(), 6);
     }
 
+    // Without resources no half-made folder is left behind; no build path stands in for them.
+    void aDataFolderWithoutResourcesIsRefused()
+    {
+        const QByteArray resources = qgetenv("KELVORA_RESOURCES");
+        const auto restore = qScopeGuard([resources] { qputenv("KELVORA_RESOURCES", resources); });
+        qunsetenv("KELVORA_RESOURCES");
+        QCOMPARE(platform::paths::resourcesFolder(), platform::paths::programFolder() + QStringLiteral("resources/"));
+        const QString bare = m_fx->env().dataFolder() + QStringLiteral("bare/");
+        try {
+            core::PrepareDataFolder(bare);
+            QFAIL("a data folder made without resources");
+        } catch (const platform::AppError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("找不到程序的资源文件夹")), qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(bare));
+    }
+
     // Folders the program makes are the owner's alone; a folder that is there already keeps its mode.
     void folderModes()
     {

@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "WorkbookWaitCanceller.h"
 
 #include "client/core/AppState.h"
 #include "client/tenancy/CardTenant.h"
@@ -15,6 +16,7 @@
 #include "platform/idcard/IdCardRecord.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Gb18030.h"
+#include "platform/workbook/SheetFormats.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -529,15 +531,48 @@ private Q_SLOTS:
         QCOMPARE(tenantCount(), 0);
     }
 
+    // freexl gives no result for the second row's phone formula: that row is refused, naming its cell, and the
+    // other row saved.
     void legacyWorkbookIsRead()
     {
-        const QList<StagedTenant> rows = ReadTenantWorkbook(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls")).rows;
-        QCOMPARE(rows.size(), 2); // the blank rows between are skipped
-        QCOMPARE(rows.at(0).name, QStringLiteral("张三"));
-        QCOMPARE(rows.at(0).phone, QStringLiteral("13800138000"));
-        QCOMPARE(rows.at(0).idNumber, QStringLiteral("110101199001011234"));
-        QCOMPARE(rows.at(1).name, QStringLiteral("北京市海淀区 李四"));
-        QCOMPARE(rows.at(1).idNumber, QStringLiteral("0.5"));
+        TfrmClient_dr *window = importThroughWindow(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls"));
+        QVERIFY(window);
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 1 行，跳过 0 行（第一列为空）。\n"
+                                        "有 1 行含公式，没有导入，见处理结果。")});
+        QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+            QStringLiteral("第5行第2列（联系电话）是公式，工作簿中没有它的计算结果，该行没有导入；"
+                           "请把公式改为数值后重新导入。"));
+        QCOMPARE(window->StagedRows().size(), 1);
+        QCOMPARE(window->StagedRows().at(0).name, QStringLiteral("张三"));
+        QCOMPARE(window->StagedRows().at(0).phone, QStringLiteral("13800138000"));
+        QCOMPARE(window->StagedRows().at(0).idNumber, QStringLiteral("110101199001011234"));
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), 1);
+    }
+
+    // A reading that takes long shows a busy dialog; the window stays alive, and "取消" imports nothing.
+    void aSlowReadingCanBeCancelled()
+    {
+        const QString program = data() + QStringLiteral("slow-reader.sh");
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly) && script.write("#!/bin/sh\nexec sleep 20\n") > 0);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        platform::workbook_formats::setXlsHelperProgram(program);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+
+        WorkbookWaitCanceller operatorAtDesk;
+        TfrmClient_dr *window = importThroughWindow(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls"));
+        QVERIFY(window);
+        QVERIFY(operatorAtDesk.cancelled());
+        QCOMPARE(operatorAtDesk.label(), QStringLiteral("正在读取工作簿…"));
+        QVERIFY(operatorAtDesk.ticks() >= 3); // the window went on while the helper worked
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("已取消读取工作簿，没有导入任何数据。")});
+        QVERIFY(window->StagedRows().isEmpty());
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), 0);
     }
 
     void importsWhatEveryWriterSaves_data()
@@ -547,8 +582,6 @@ private Q_SLOTS:
         for (const char *name : {"tenants_openpyxl.xlsx", "tenants_xlsxwriter.xlsx", "hand_made.xlsx",
                  "array_formulas.xlsx", "tenants.ods"})
             QTest::newRow(name) << QStringLiteral(WORKBOOK_TEST_DATA "/") + QString::fromLatin1(name) << 2;
-        // freexl gives no saved result for the second row's phone formula
-        QTest::newRow("tenants.xls") << QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls") << 1;
     }
 
     void importsWhatEveryWriterSaves()

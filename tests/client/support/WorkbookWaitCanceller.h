@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QtTest>
+
+// Stands in for an operator while a slow workbook is read: a timer keeps ticking (the window is alive), and once
+// the busy dialog shows, its "取消" button is clicked.
+class WorkbookWaitCanceller : public QObject
+{
+public:
+    WorkbookWaitCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_ticks;
+            if (m_cancelled)
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                m_label = dialog->labelText();
+                for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() && button->text() == QStringLiteral("取消")) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        m_cancelled = true;
+                        return;
+                    }
+                }
+            }
+        });
+        m_timer.start(20);
+    }
+
+    int ticks() const { return m_ticks; }
+    bool cancelled() const { return m_cancelled; }
+    QString label() const { return m_label; }
+
+private:
+    QTimer m_timer;
+    int m_ticks = 0;
+    bool m_cancelled = false;
+    QString m_label;
+};

@@ -1,0 +1,125 @@
+#include "XlsFixture.h"
+
+#include "platform/workbook/ImportCount.h"
+#include "platform/workbook/SheetFormats.h"
+#include "platform/workbook/WorkbookReader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::WorkbookCell;
+using platform::WorkbookError;
+using platform::WorksheetCells;
+
+namespace {
+
+const QString kDataFolder = QStringLiteral(WORKBOOK_TEST_DATA);
+
+bool writeScript(const QString &path, const QByteArray &script)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script + "\n") > 0
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+// Legacy .xls through kelvora-xls: what freexl leaves out, where the helper is looked for, and a reading that the
+// caller stops.
+class XlsReaderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void aFormulaWithoutItsResultIsNoBlank_data()
+    {
+        QTest::addColumn<XlsFixture::Layout>("layout");
+        QTest::newRow("stream in sectors") << XlsFixture::Layout::Sectors;
+        QTest::newRow("small stream in the mini stream") << XlsFixture::Layout::MiniStream;
+    }
+
+    // freexl reads a formula cell as blank; it must not reach an import as an empty cell or a 0.
+    void aFormulaWithoutItsResultIsNoBlank()
+    {
+        QFETCH(XlsFixture::Layout, layout);
+        XlsFixture book;
+        book.text(1, 1, QStringLiteral("抄表月份"));
+        book.text(2, 1, QStringLiteral("201003"));
+        book.formula(2, 6, 60);
+        book.number(2, 7, 65);
+        book.formula(5, 2, 7); // past the rows kept
+        QVERIFY(book.save(path(QStringLiteral("formula.xls")), layout));
+
+        const WorksheetCells cells = platform::readFirstWorksheet(path(QStringLiteral("formula.xls")), {4, 12});
+        QCOMPARE(cells.cell(2, 6).kind, WorkbookCell::Kind::FormulaWithoutValue);
+        QVERIFY(!cells.cell(2, 6).isEmpty());
+        QCOMPARE(cells.text(2, 6), QString());
+        QCOMPARE(cells.cell(2, 7).number, 65.0);
+        QVERIFY(cells.cell(2, 5).isEmpty());
+        QVERIFY(cells.cutOff()); // the sheet goes on with a formula
+
+        const QStringList captions = QStringLiteral("月份 房号 客户 甲前 甲现 乙前 乙现").split(QLatin1Char(' '));
+        QCOMPARE(platform::FormulaRefusal(cells, 2, captions),
+            std::optional<QString>(QStringLiteral(
+                "第2行第6列（乙前）是公式，工作簿中没有它的计算结果，该行没有导入；请把公式改为数值后重新导入。")));
+        QCOMPARE(platform::FormulaRefusal(cells, 2, captions.first(5)), std::nullopt);
+        QVERIFY(platform::RowHoldsData(cells, 2, 12));
+
+        // the phone formula of the sheet written by another program
+        const WorksheetCells tenants = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"));
+        QCOMPARE(tenants.cell(5, 2).kind, WorkbookCell::Kind::FormulaWithoutValue);
+        QCOMPARE(tenants.cell(2, 2).kind, WorkbookCell::Kind::Number);
+    }
+
+    // An installed copy without the helper beside it says so; it runs nothing found elsewhere.
+    void withoutTheHelperBesideTheProgramNothingRuns()
+    {
+        const QByteArray named = qgetenv("KELVORA_XLS_HELPER");
+        QVERIFY(!named.isEmpty()); // the tests name the one the build made
+        QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvora-xls")));
+        qunsetenv("KELVORA_XLS_HELPER");
+        const auto restore = qScopeGuard([named] { qputenv("KELVORA_XLS_HELPER", named); });
+        try {
+            platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"));
+            QFAIL("read without a helper");
+        } catch (const WorkbookError &e) {
+            QCOMPARE(e.message(), QStringLiteral("缺少读取 .xls 工作簿的程序 kelvora-xls，无法读取：tenants.xls"));
+        }
+    }
+
+    // The caller is asked again and again while the helper works, and stopping ends the helper at once.
+    void theCallerCanStopASlowReading()
+    {
+        const QString program = path(QStringLiteral("slow.sh"));
+        const QString started = path(QStringLiteral("started"));
+        QVERIFY(writeScript(program, "touch '" + QFile::encodeName(started) + "'\nexec sleep 20"));
+        platform::workbook_formats::setXlsHelperProgram(program);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+
+        int asked = 0;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            platform::readFirstWorksheet(
+                kDataFolder + QStringLiteral("/tenants.xls"), {}, [&asked] { return ++asked < 10; });
+            QFAIL("not stopped");
+        } catch (const platform::WorkbookCancelled &e) {
+            QCOMPARE(e.message(), QStringLiteral("已取消读取工作簿，没有导入任何数据。"));
+        }
+        QCOMPARE(asked, 10);
+        QVERIFY(QFile::exists(started));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(XlsReaderTest)
+#include "test_xls_reader.moc"
