@@ -4,6 +4,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
+#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/data/BatchInsert.h"
 #include "platform/data/Dataset.h"
@@ -24,10 +25,9 @@ void box(const QString &text)
 
 const QString kUnpaid = QStringLiteral("select * from cb where isover = 0 and istrue = 1");
 
-[[noreturn]] void raise(const QSqlQuery &q, const QString &sql)
+[[noreturn]] void raise(const QSqlDatabase &db, const QSqlQuery &q, const QString &sql)
 {
-    Q_UNUSED(q);
-    GetAllClass().FileBase().LogErrorAndRaise(sql);
+    LogStatementErrorAndRaise(sql, db, q.lastError());
 }
 
 const QString kOneReadingPerMonth
@@ -43,14 +43,14 @@ bool LockRoomMonth(const QSqlDatabase &db, qint64 roomId, int month)
     lock.prepare(lockSql);
     lock.addBindValue(roomId);
     if (!lock.exec())
-        raise(lock, lockSql);
+        raise(db, lock, lockSql);
     const QString readSql = QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?");
     QSqlQuery read(db);
     read.prepare(readSql);
     read.addBindValue(month);
     read.addBindValue(roomId);
     if (!read.exec())
-        raise(read, readSql);
+        raise(db, read, readSql);
     return read.next();
 }
 
@@ -216,7 +216,7 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
             u.addBindValue(move.date.toString(QStringLiteral("yyyy-MM-dd")));
             u.addBindValue(roomId);
             if (!u.exec())
-                raise(u, update);
+                raise(db, u, update);
         }
         PostRecord(bills);
         tx.commit();
