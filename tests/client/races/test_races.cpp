@@ -143,7 +143,7 @@ private Q_SLOTS:
                                              "values (9030, 9021, 'JQ#101', 500.25, 0, 1)")));
         QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, ysje, ssje, yskye, isover, "
                                              "istrue) values (9040, 9021, 'JQ#101', 202603, 800, 300, 500.25, 1, 1)")));
-        const int each = 25;
+        const int each = 40;
         const QList<QStringList> out = race(modes, each);
         QCOMPARE(out.size(), modes.size());
         for (const QStringList &lines : out)
