@@ -21,6 +21,7 @@ endfunction()
 
 # kelvora_test(name SOURCES ... DEPS ...): one Qt Test executable run by CTest offscreen.
 # A test program; with BOTH_ENGINES it runs a second time against the run's PostgreSQL server (label "postgres").
+# Without that server (ctest alone, not scripts/test) the second run is skipped: exit code 77, see TestServer.
 function(kelvora_test name)
   cmake_parse_arguments(ARG "BOTH_ENGINES" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -35,6 +36,7 @@ function(kelvora_test name)
     set_tests_properties(${name}_postgres PROPERTIES
       ENVIRONMENT "${KELVORA_TEST_ENVIRONMENT};KELVORA_TEST_ENGINE=postgres"
       LABELS postgres
+      SKIP_RETURN_CODE 77
       TIMEOUT 300)
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #include "lib/DataType.h"
 
 #include "lib/AllClass.h"
+#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 
@@ -13,16 +14,8 @@ void TclassDataType::OpenSql(const QString &sql, platform::Dataset &query, const
         query.Open();
     } catch (const platform::AppError &error) {
         // the driver's error is dropped: what leaves here is the logged statement, or, when the server connection
-        // has gone, the logged statement and that message
-        if (error.message() == platform::data::connectionLostMessage()) {
-            try {
-                GetFileBase().LogErrorAndRaise(sql);
-            } catch (const platform::SqlError &) {
-                // logged; the operator reads why
-            }
-            throw platform::SqlError(error.message());
-        }
-        GetFileBase().LogErrorAndRaise(sql);
+        // has gone or another workstation held the data too long, that message
+        LogStatementErrorAndRaise(sql, error.message());
     }
 }
 

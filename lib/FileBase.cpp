@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
+#include "platform/data/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 
@@ -21,10 +22,11 @@ QString TclassFileBase::DailyLogPath(const QDate &day)
     return platform::paths::machineFolder() + day.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("Log.Txt");
 }
 
-void TclassFileBase::LogErrorAndRaise(const QString &text)
+namespace {
+
+void appendToLog(const QString &line)
 {
-    const QString line = text + QStringLiteral("\r\n");
-    const QString path = DailyLogPath(platform::clock().today());
+    const QString path = TclassFileBase::DailyLogPath(platform::clock().today());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw platform::FileError(QStringLiteral("无法写入日志文件 %1: %2").arg(path, file.errorString()));
@@ -32,6 +34,16 @@ void TclassFileBase::LogErrorAndRaise(const QString &text)
     if (file.write(bytes) != bytes.size())
         throw platform::FileError(QStringLiteral("无法写入日志文件 %1: %2").arg(path, file.errorString()));
     file.close();
+}
+
+} // namespace
+
+void TclassFileBase::LogErrorAndRaise(const QString &text)
+{
+    const QString line = text + QStringLiteral("\r\n");
+    appendToLog(line);
+    if (platform::data::checkLost(platform::data::connection()))
+        throw platform::SqlError(platform::data::connectionLostMessage());
     throw platform::SqlError(line);
 }
 

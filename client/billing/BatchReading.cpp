@@ -11,6 +11,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/BatchInsert.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -28,7 +29,7 @@ namespace {
 
 QSqlQuery run(const QString &sql, const QVariantList &values = {})
 {
-    return RunQueryOrRaise(QSqlDatabase::database(), sql, values);
+    return RunQueryOrRaise(platform::data::connection(), sql, values);
 }
 
 void report(const BatchProgress &progress, int done, int total)
@@ -72,7 +73,7 @@ QStringList BatchStagingColumns()
 
 int StageRoomsDue(int month, const BatchProgress &progress)
 {
-    const QSqlDatabase db = QSqlDatabase::database();
+    const QSqlDatabase db = platform::data::connection();
     platform::Transaction tx(db);
     run(QStringLiteral("delete from plcb"));
     struct Due
@@ -253,7 +254,7 @@ std::optional<QString> refusalBeforeLookups(const StagedReading &staged, const s
 
 BatchResult ReviewBatch(const QList<StagedReading> &rows, const BatchProgress &progress)
 {
-    const QSqlDatabase db = QSqlDatabase::database();
+    const QSqlDatabase db = platform::data::connection();
     const std::array<QString, 4> meterNames = appState().MeterNames;
     const QString operatorName = appState().OperatorName;
     const int total = int(rows.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/Connection.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -88,7 +90,7 @@ public:
 class DbBillLookups : public BillLookups
 {
 public:
-    explicit DbBillLookups(const QSqlDatabase &db = QSqlDatabase::database());
+    explicit DbBillLookups(const QSqlDatabase &db = platform::data::connection());
     ~DbBillLookups() override;
 
     BillSettings Settings() override;

@@ -5,6 +5,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
+#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/data/BatchInsert.h"
 #include "platform/data/Dataset.h"
@@ -35,10 +36,9 @@ void openBillList(platform::Dataset &bills, const QString &condition, QVariantLi
     GetAllClass().DataType().OpenSql(sql, bills, params);
 }
 
-[[noreturn]] void raise(const QSqlQuery &q, const QString &sql)
+[[noreturn]] void raise(const QSqlDatabase &db, const QSqlQuery &q, const QString &sql)
 {
-    Q_UNUSED(q);
-    GetAllClass().FileBase().LogErrorAndRaise(sql);
+    LogStatementErrorAndRaise(sql, db, q.lastError());
 }
 
 const QString kOneReadingPerMonth
@@ -54,14 +54,14 @@ bool LockRoomMonth(const QSqlDatabase &db, qint64 roomId, int month)
     lock.prepare(lockSql);
     lock.addBindValue(roomId);
     if (!lock.exec())
-        raise(lock, lockSql);
+        raise(db, lock, lockSql);
     const QString readSql = QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?");
     QSqlQuery read(db);
     read.prepare(readSql);
     read.addBindValue(month);
     read.addBindValue(roomId);
     if (!read.exec())
-        raise(read, readSql);
+        raise(db, read, readSql);
     return read.next();
 }
 
@@ -236,7 +236,7 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
             u.addBindValue(move.date.toString(QStringLiteral("yyyy-MM-dd")));
             u.addBindValue(roomId);
             if (!u.exec())
-                raise(u, update);
+                raise(db, u, update);
         }
         PostRecord(bills);
         tx.commit();

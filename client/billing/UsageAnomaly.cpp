@@ -79,7 +79,7 @@ std::array<int, 4> AnomalyThresholdsFromTexts(
 int RunAnomalyAnalysis(int month, const std::array<int, 4> &thresholds, const std::array<QString, 4> &meterNames)
 {
     // ycfx is a TEMP table: reading the bills needs no write lock, so another workstation's save never blocks this
-    platform::Transaction tx(QSqlDatabase::database(), platform::Transaction::Lock::Read);
+    platform::Transaction tx(platform::data::connection(), platform::Transaction::Lock::Read);
     QSqlQuery q;
     const QString empty = QStringLiteral("delete from ycfx");
     if (!q.exec(empty))

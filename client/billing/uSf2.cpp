@@ -279,7 +279,8 @@ void TfrmSf2::btnSaveClick()
     if (!platform::messages().ask(QStringLiteral("此功能将关联很多数据的变化，是否确认输入正确？")))
         return;
     // a failure raises here: nothing is written and nothing printed, the row stays to be corrected
-    m_lastSavedId = arrears::SaveInstalment(*instalments());
+    m_lastSavedId = arrears::SaveInstalment(
+        *instalments(), m_cdsStat1->FieldByName(QStringLiteral("yskye")).AsFloat());
     m_shownBillId = -1;
     setEditing(false);
     btnPrintClick();

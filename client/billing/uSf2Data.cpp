@@ -150,19 +150,23 @@ double RemainingAfter(double outstanding, double collected)
     return money::FromUnits(money::ToUnits(outstanding) - money::ToUnits(collected));
 }
 
-qint64 SaveInstalment(platform::Dataset &row)
+qint64 SaveInstalment(platform::Dataset &row, double shownOutstanding)
 {
     const double collected = amountOf(row.FieldByName(QStringLiteral("expand12")).Value(), true);
-    const double remaining = amountOf(row.FieldByName(QStringLiteral("expand13")).Value(), false);
+    const double typedRemaining = amountOf(row.FieldByName(QStringLiteral("expand13")).Value(), false);
     const qint64 billId = row.FieldByName(QStringLiteral("bm_id")).AsLargeInt();
     const qint64 roomId = row.FieldByName(QStringLiteral("expand8")).AsLargeInt();
 
     platform::Transaction tx(row.Database());
     const std::int64_t units = money::ToUnits(collected);
+    // The bill as it is now, locked: what another workstation collected on it since the window read it stays
+    // collected, and the remainder the operator saw moves by the same amount.
+    const std::int64_t change = money::ToUnits(typedRemaining) - money::ToUnits(shownOutstanding);
+    const QList<std::int64_t> bill = MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId,
+        {{QStringLiteral("ssje"), units}, {QStringLiteral("yskye"), change}});
+    const double remaining = money::FromUnits(bill.at(1));
     MoveAmounts(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId,
         {{QStringLiteral("yskye"), -units}}, MissingRow::Skipped);
-    MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId, {{QStringLiteral("ssje"), units}});
-    ExecSqlOrRaise(QStringLiteral("update cb set yskye=? where id=?"), {remaining, billId});
     qint64 id = row.FieldByName(QStringLiteral("id")).AsLargeInt();
     if (id == 0) {
         id = NextIdOn(row.Database(), QStringLiteral("baseinfo"));

@@ -55,8 +55,11 @@ double RemainingAfter(double outstanding, double collected);
 
 // Records the pending instalment row in one transaction: the room's balance falls by the amount collected, the
 // bill's outstanding amount becomes the row's remainder and its amount received grows by the instalment, and the
-// row is stored with its id, amount in words and save stamp. Raises (AppError, SqlError) with nothing written when
-// an amount is no number or a statement fails. The row's id.
-qint64 SaveInstalment(platform::Dataset &row);
+// row is stored with its id, amount in words and save stamp. The bill's row is locked and read first: its
+// outstanding amount moves from what it holds now by the difference between the row's remainder and
+// shownOutstanding (what the window showed), so an instalment another workstation saved meanwhile is kept; the row
+// stores the remainder so reached. Raises (AppError, SqlError) with nothing written when an amount is no number or a
+// statement fails. The row's id.
+qint64 SaveInstalment(platform::Dataset &row, double shownOutstanding);
 
 } // namespace arrears

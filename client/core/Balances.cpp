@@ -7,30 +7,37 @@
 #include "lib/Money.h"
 #include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 
 #include <QStringList>
 
-void MoveAmounts(
-    const QString &table, const QString &where, const QVariant &id, const QList<AmountMove> &moves, MissingRow missing)
+QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, const QVariant &id,
+    const QList<AmountMove> &moves, MissingRow missing)
 {
     QStringList columns;
     for (const AmountMove &move : moves)
         columns << move.Column;
     platform::Dataset &q = *DM().cdsPublic;
-    if (!GetAllClass().DataType().HasRows(
-            QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where), q,
-            {id})) {
+    // a server runs writes at read committed: without the row lock two workstations would each add to the same
+    // old value and one move would be lost (the file's write transaction already excludes the others)
+    if (!GetAllClass().DataType().HasRows(QStringLiteral("select %1 from %2 where %3%4")
+                                              .arg(columns.join(QStringLiteral(", ")), table, where,
+                                                  platform::data::lockRowsSql(platform::data::engineOf(q.Database()))),
+            q, {id})) {
         if (missing == MissingRow::Skipped)
-            return;
+            return {};
         throw platform::AppError(QStringLiteral("找不到要冲减余额的记录,请重新查询!"));
     }
     QStringList assignments;
     QVariantList params;
+    QList<std::int64_t> sums;
     for (int i = 0; i < moves.size(); ++i) {
         assignments << moves[i].Column + QStringLiteral("=?");
-        params << money::FromUnits(money::ToUnits(q.Fields(i).AsFloat()) + moves[i].Units);
+        sums << money::ToUnits(q.Fields(i).AsFloat()) + moves[i].Units;
+        params << money::FromUnits(sums.last());
     }
     params << id;
     ExecSqlOrRaise(
         QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")), where), params);
+    return sums;
 }

@@ -13,11 +13,12 @@ struct AmountMove
     std::int64_t Units;
 };
 
-// Moves money columns (balances, amounts received) of the one row that `where` selects with `id`: reads their
-// current values and writes the sums, exact to the cent, never through the database's floating-point arithmetic.
-// Run it inside the operation's transaction, so that the read and the write see the same row. When no row matches
-// it raises AppError, or does nothing when the row may be gone (a deleted room has no balance to move). Raises
-// SqlError when a statement fails.
+// Moves money columns (balances, amounts received) of the one row that `where` selects with `id`: locks the row,
+// reads its current values and writes the sums, exact to the cent, never through the database's floating-point
+// arithmetic. Run it inside the operation's write transaction: another workstation moving the same row waits until
+// this one has ended and then adds to what this one wrote. When no row matches it raises AppError, or does nothing
+// when the row may be gone (a deleted room has no balance to move). Raises SqlError when a statement fails.
+// The columns' new values, in the order of the moves (empty when the row was skipped).
 enum class MissingRow { Refused, Skipped };
-void MoveAmounts(const QString &table, const QString &where, const QVariant &id, const QList<AmountMove> &moves,
-    MissingRow missing = MissingRow::Refused);
+QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, const QVariant &id,
+    const QList<AmountMove> &moves, MissingRow missing = MissingRow::Refused);

@@ -4,6 +4,9 @@
 #include "lib/AllClass.h"
 #include "lib/FileBase.h"
 #include "platform/base/Error.h"
+#include "platform/data/Dialect.h"
+
+#include <QStringList>
 
 DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath)
 {
@@ -29,12 +32,22 @@ DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath)
 
 void CreateChosenSchema(const QString &dataFolder)
 {
-    const DatabaseChoice choice = ReadDatabaseChoice(dataFolder + QStringLiteral("login.ini"));
+    const QString login = dataFolder + QStringLiteral("login.ini");
+    const DatabaseChoice choice = ReadDatabaseChoice(login);
     if (!choice.server)
-        return;
+        throw platform::AppError(login + QStringLiteral(" 没有指定数据库服务器（[database] 一节的 engine=postgres），"
+                                                        "没有建立数据表。"));
     const QString connection = QStringLiteral("kelvora_create_schema");
     try {
-        core::EnsureServerSchema(platform::data::openServerDatabase(choice.settings, connection));
+        const QSqlDatabase db = platform::data::openServerDatabase(choice.settings, connection);
+        core::EnsureServerSchema(db);
+        QStringList missing;
+        for (const QString &table : core::RequiredTables())
+            if (!platform::data::tableExists(db, table))
+                missing << table;
+        if (!missing.isEmpty())
+            throw platform::AppError(
+                QStringLiteral("数据库中缺少数据表：") + missing.join(QStringLiteral(", ")));
     } catch (const platform::AppError &) {
         platform::data::closeDatabase(connection);
         throw;

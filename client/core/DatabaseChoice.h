@@ -17,6 +17,6 @@ struct DatabaseChoice
 DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath);
 
 // `kelvora --create-schema`: opens the server that login.ini of the data folder names and gives an empty database
-// its tables, then closes it (the data folder's own file is made with its tables already). Raises AppError when the
-// server cannot be reached or the tables cannot be written.
+// its tables, then closes it. Raises AppError when login.ini names no server, the server cannot be reached, or the
+// tables could not be written or are not all there afterwards.
 void CreateChosenSchema(const QString &dataFolder);

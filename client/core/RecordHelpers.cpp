@@ -3,8 +3,10 @@
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "lib/AllClass.h"
+#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 #include "platform/messages/Messages.h"
@@ -69,9 +71,8 @@ QString codeColumn(int flag)
 qint64 NextIdBlockOn(const QSqlDatabase &db, const QString &tableName, int count)
 {
     const QString name = tableName.trimmed();
-    auto fail = [&name](const QSqlQuery &q) {
-        throw platform::SqlError(
-            QStringLiteral("无法分配新编号(") + name + QStringLiteral("): ") + q.lastError().text());
+    auto fail = [&name, &db](const QSqlQuery &q) {
+        throw platform::data::statementError(db, q.lastError(), QStringLiteral("无法分配新编号(") + name + QLatin1Char(')'));
     };
     if (count < 1)
         throw platform::AppError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): 0"));
@@ -111,21 +112,24 @@ qint64 NextId(const QString &tableName)
 
 QSqlQuery RunQueryOrRaise(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    platform::data::readyForStatement(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
+        LogStatementErrorAndRaise(sql, db, q.lastError());
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
+        LogStatementErrorAndRaise(sql, db, q.lastError());
     return q;
 }
 
 void ExecSqlOrRaise(const QString &sql, const QVariantList &params)
 {
-    if (!data().ExecSql(sql, *DM().cdsPublic, params))
-        GetAllClass().FileBase().LogErrorAndRaise(sql);
+    platform::Dataset &scratch = *DM().cdsPublic;
+    if (data().ExecSql(sql, scratch, params))
+        return;
+    LogStatementErrorAndRaise(sql, scratch.LastError());
 }
 
 void PostRecord(platform::Dataset &query)
@@ -205,7 +209,7 @@ void LockCodesOf(int flag)
     const QSqlDatabase db = DM().cdsPublic->Database();
     QSqlQuery q(db);
     if (!lockKey(db, q, kCodeLockGroup, flag))
-        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
+        throw platform::data::statementError(db, q.lastError(), q.lastQuery());
 }
 
 bool IsCodeFree(int flag, const QString &code)

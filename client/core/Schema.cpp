@@ -801,9 +801,14 @@ void execScript(const QSqlDatabase &db, const char *script)
             continue;
         QSqlQuery q(db);
         if (!q.exec(sql))
-            throw platform::SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+            throw platform::data::statementError(db, q.lastError(), sql);
     }
 }
+
+// Key of the transaction-scoped lock under which a server database gets its tables (a group of its own beside the
+// record helpers' ids and codes).
+constexpr int kSchemaLockGroup = 3;
+constexpr int kSchemaLockKey = 1;
 
 } // namespace
 
@@ -822,8 +827,24 @@ void CreateSchema(const QSqlDatabase &db)
 
 void EnsureServerSchema(const QSqlDatabase &db)
 {
-    if (!platform::data::tableExists(db, QStringLiteral("maxvalue")))
+    const QString marker = QStringLiteral("maxvalue");
+    if (platform::data::tableExists(db, marker))
+        return;
+    // Workstations connecting for the first time at once: one creates the tables, the others wait for it and then
+    // find them.
+    platform::Transaction transaction(db);
+    const QString lockSql = platform::data::lockKeySql(platform::data::engineOf(db));
+    if (!lockSql.isEmpty()) {
+        QSqlQuery lock(db);
+        lock.prepare(lockSql);
+        lock.addBindValue(kSchemaLockGroup);
+        lock.addBindValue(kSchemaLockKey);
+        if (!lock.exec())
+            throw platform::data::statementError(db, lock.lastError(), lockSql);
+    }
+    if (!platform::data::tableExists(db, marker))
         CreateSchema(db);
+    transaction.commit();
 }
 
 void CreateWorkTables(const QSqlDatabase &db)

@@ -1,4 +1,5 @@
 #include "client/reports/LedgerQueries.h"
+#include "platform/data/Connection.h"
 #include "platform/data/LikePattern.h"
 
 #include "client/core/SqlDates.h"
@@ -226,7 +227,7 @@ QString RoomArrearsText()
 {
     QSqlQuery q;
     if (!q.exec(QStringLiteral("select sum(yskye) from baseinfo where flag = 4")))
-        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
+        throw platform::data::statementError(platform::data::connection(), q.lastError(), q.lastQuery());
     if (!q.next() || q.value(0).isNull())
         return QStringLiteral("0");
     return platform::plainText(q.value(0));

@@ -2,6 +2,7 @@
 
 #include "client/core/SqlDates.h"
 #include "lib/AllClass.h"
+#include "platform/data/Connection.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
@@ -70,7 +71,7 @@ void CheckAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range)
     for (const QVariant &value : range)
         q.addBindValue(value);
     if (!q.exec())
-        throw platform::SqlError(q.lastQuery() + QStringLiteral("\r\n") + q.lastError().text());
+        throw platform::data::statementError(db, q.lastError(), q.lastQuery());
     while (q.next()) {
         const QString amount = q.value(1).toString().trimmed();
         if (!amount.isEmpty() && !platform::NumberFromText(amount))

@@ -5,6 +5,7 @@
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/IdNumberFileName.h"
 #include "lib/AllClass.h"
+#include "platform/data/Connection.h"
 #include "platform/base/Clock.h"
 #include "platform/data/Transaction.h"
 #include "platform/idcard/LibraryCardReader.h"
@@ -109,7 +110,7 @@ SavedCardTenant SaveCardTenant(const CardTenantForm &form, const QString &appPat
     for (const QVariant &value : values)
         insert.addBindValue(value);
     if (!insert.exec())
-        throw platform::SqlError(QStringLiteral("客户资料保存失败: ") + insert.lastError().text());
+        throw platform::data::statementError(db, insert.lastError(), QStringLiteral("客户资料保存失败"));
     tx.commit();
     return saved;
 }

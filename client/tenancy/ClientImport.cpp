@@ -2,6 +2,7 @@
 
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
+#include "platform/data/Connection.h"
 #include "platform/base/Error.h"
 #include "platform/data/Transaction.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -22,7 +23,7 @@ bool tenantOnFile(const QSqlDatabase &db, const QString &idNumber)
     query.prepare(sql);
     query.addBindValue(idNumber);
     if (!query.exec())
-        throw platform::SqlError(sql + QStringLiteral(": ") + query.lastError().text());
+        throw platform::data::statementError(db, query.lastError(), sql);
     return query.next();
 }
 
@@ -86,7 +87,7 @@ TenantImportResult SaveStagedTenants(
                 QVariantList {id, today.toString(Qt::ISODate), row.name, row.phone, row.idNumber})
                 insert.addBindValue(value);
             if (!insert.exec())
-                throw platform::SqlError(QStringLiteral("客户资料保存失败: ") + insert.lastError().text());
+                throw platform::data::statementError(db, insert.lastError(), QStringLiteral("客户资料保存失败"));
             ++result.saved;
         }
         if (progress)

@@ -4,6 +4,7 @@
 #include "client/core/DataModule.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
+#include "platform/data/Connection.h"
 #include "platform/base/Clock.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
@@ -30,7 +31,7 @@ namespace {
 void execOrRaise(QSqlQuery &query, const QString &sql)
 {
     if (!query.exec(sql))
-        throw platform::SqlError(sql + QStringLiteral(": ") + query.lastError().text());
+        throw platform::data::statementError(platform::data::connection(), query.lastError(), sql);
 }
 
 // What the grid lists: a table of this connection's own, holding the rows of the last import only.
@@ -51,7 +52,7 @@ void fillStagingTable(const QList<StagedTenant> &rows)
         query.addBindValue(rows.at(i).phone);
         query.addBindValue(rows.at(i).idNumber);
         if (!query.exec())
-            throw platform::SqlError(sql + QStringLiteral(": ") + query.lastError().text());
+            throw platform::data::statementError(db, query.lastError(), sql);
     }
     tx.commit();
 }

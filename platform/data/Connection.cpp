@@ -1,6 +1,7 @@
 #include "platform/data/Connection.h"
 
 #include "platform/base/Error.h"
+#include "platform/messages/Guarded.h" // the busy text only
 
 #include <QDebug>
 #include <QFileInfo>
@@ -84,17 +85,31 @@ QString serverConnectOptions(const ServerSettings &settings)
 
 namespace {
 
-// Reports sort and group tens of thousands of rows: a session gets memory enough to do so in one pass (hash
-// aggregation rather than a sort on case-insensitive texts), unless the server already gives it more.
+// What every session of the client needs, set at each connect and reconnect, in one round trip:
+// - waits for another workstation's locks are bounded (then the statement fails as busy), and a transaction left idle
+//   by a frozen workstation ends, so no workstation blocks the others without limit;
+// - the server probes an idle workstation's socket, so one that dropped off the network frees its locks;
+// - reports sort and group tens of thousands of rows: memory enough to do so in one pass (hash aggregation rather
+//   than a sort on case-insensitive texts), unless the server already gives more.
 // Empty when done, else the server's reason.
 QString setUpServerSession(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select set_config('work_mem', '32MB', false) "
-                              "where pg_size_bytes(current_setting('work_mem')) < pg_size_bytes('32MB')")))
+    if (q.exec(QStringLiteral("select set_config('lock_timeout', '%1s', false), "
+                              "set_config('idle_in_transaction_session_timeout', '%2min', false), "
+                              "set_config('tcp_keepalives_idle', '60', false), "
+                              "set_config('tcp_keepalives_interval', '10', false), "
+                              "set_config('tcp_keepalives_count', '6', false), "
+                              "case when pg_size_bytes(current_setting('work_mem')) < pg_size_bytes('32MB') "
+                              "then set_config('work_mem', '32MB', false) end")
+                   .arg(kServerLockWaitSeconds)
+                   .arg(kServerIdleTransactionMinutes)))
         return {};
     return q.lastError().text();
 }
+
+// The workstation's side of the keepalives: a server gone from the network is noticed within about two minutes.
+const char *const kKeepaliveOptions = "keepalives=1;keepalives_idle=60;keepalives_interval=10;keepalives_count=6";
 
 } // namespace
 
@@ -116,7 +131,7 @@ QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &c
         db.setDatabaseName(settings.database);
     if (!settings.user.isEmpty())
         db.setUserName(settings.user);
-    db.setConnectOptions(serverConnectOptions(settings));
+    db.setConnectOptions(serverConnectOptions(settings) + QLatin1Char(';') + QLatin1String(kKeepaliveOptions));
     QString message;
     if (!db.open())
         message = db.lastError().text();
@@ -159,6 +174,11 @@ QSet<QString> &lostConnections()
     return lost;
 }
 } // namespace
+
+QSqlDatabase connection(const QString &connectionName)
+{
+    return QSqlDatabase::database(nameOrDefault(connectionName), false);
+}
 
 bool checkLost(const QSqlDatabase &db)
 {
@@ -207,6 +227,24 @@ void setReconnectHook(std::function<void(const QSqlDatabase &)> hook)
 QString connectionLostMessage()
 {
     return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重试。");
+}
+
+bool isBusy(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (db.isValid() && db.driverName() == QLatin1String("QPSQL"))
+        return error.nativeErrorCode() == QLatin1String("55P03"); // lock_not_available: the lock wait ran out
+    const int code = error.nativeErrorCode().toInt() & 0xff; // the primary code of an extended one
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+SqlError statementError(const QSqlDatabase &db, const QSqlError &error, const QString &text, bool withDriverText)
+{
+    if (checkLost(db))
+        return SqlError(connectionLostMessage());
+    const QString withDriver = text.isEmpty() ? error.text() : text + QStringLiteral("\r\n") + error.text();
+    if (isBusy(db, error))
+        return SqlError(kDatabaseBusyText + QLatin1Char('\n') + withDriver);
+    return SqlError(withDriverText ? withDriver : text);
 }
 
 void closeDatabase(const QString &connectionName)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -36,8 +39,17 @@ bool isLocalHost(const QString &host);
 // against the root certificate when one is given.
 QString serverConnectOptions(const ServerSettings &settings);
 // Opens the server's database as a Qt SQL connection (QPSQL) under the given name. Raises SqlError with the
-// driver's text when it cannot connect.
+// driver's text when it cannot connect. The session waits for another workstation's locks at most
+// kServerLockWaitSeconds and then fails as busy; a transaction left idle (a frozen workstation) ends after
+// kServerIdleTransactionMinutes; TCP keepalives on both ends notice a workstation or server gone from the network
+// within a few minutes, so its locks are freed.
 QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &connectionName = QString());
+constexpr int kServerLockWaitSeconds = 30;
+constexpr int kServerIdleTransactionMinutes = 5;
+
+// The named connection (the default one when empty) as it is: never opened here. A server connection that was lost
+// is opened again only by reopenIfLost, which rebuilds its session.
+QSqlDatabase connection(const QString &connectionName = QString());
 
 // A statement failed: true when the reason is a server connection that has gone (the server ended it, the network
 // dropped), which is then remembered until reopenIfLost succeeds. False for a statement that failed on its own
@@ -48,10 +60,21 @@ bool isLost(const QSqlDatabase &db);
 // Opens a connection remembered as lost again and gives it back its per-connection tables (the hook). True when it
 // is usable (also when it was never lost); false when the server cannot be reached yet.
 bool reopenIfLost(QSqlDatabase db);
+// Before a statement: a connection remembered as lost is opened again when no transaction is open on it (inside one,
+// the operation is lost with the connection). Raises SqlError with the lost-connection message when it stays lost.
+void readyForStatement(const QSqlDatabase &db);
 // What a new connection needs before use (the client's work tables); run after each reconnect.
 void setReconnectHook(std::function<void(const QSqlDatabase &)> hook);
 // What the operator reads when the server connection has gone.
 QString connectionLostMessage();
+
+// The statement waited too long for another connection's lock (the file's busy wait, a server's lock wait).
+bool isBusy(const QSqlDatabase &db, const QSqlError &error);
+// The error to raise for a statement that failed on db with `error`: the lost-connection message when the server
+// connection has gone; the busy text followed by `text` and the driver's text when it waited too long for another
+// workstation; else `text` followed by the driver's text, or `text` alone when withDriverText is false.
+SqlError statementError(
+    const QSqlDatabase &db, const QSqlError &error, const QString &text, bool withDriverText = true);
 
 // Closes and removes the connection.
 void closeDatabase(const QString &connectionName = QString());

@@ -79,20 +79,6 @@ void bindAll(QSqlQuery &q, const QVariantList &params)
         q.bindValue(i, bindable(params.at(i)));
 }
 
-// A statement failed. When the server connection has gone, that is what the operator reads; every later statement
-// of the operation fails as well, so nothing is half-written.
-SqlError statementError(const QSqlDatabase &db, const QString &text)
-{
-    return data::checkLost(db) ? SqlError(data::connectionLostMessage()) : SqlError(text);
-}
-
-// Before a statement: a server connection that was lost is opened again, outside a transaction only.
-void reopenIfLost(const QSqlDatabase &db)
-{
-    if (data::isLost(db) && (Transaction::active(db) || !data::reopenIfLost(db)))
-        throw SqlError(data::connectionLostMessage());
-}
-
 // A statement without values runs as it stands: a server answers it in one round trip, where a prepared statement
 // costs three (prepare, execute, release). A server prepares no DDL either.
 bool runStatement(QSqlQuery &q, const QString &sql, const QVariantList &params)
@@ -107,11 +93,11 @@ bool runStatement(QSqlQuery &q, const QString &sql, const QVariantList &params)
 
 QSqlQuery runOrThrow(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
-    reopenIfLost(db);
+    data::readyForStatement(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!runStatement(q, sql, params))
-        throw statementError(db, sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw data::statementError(db, q.lastError(), sql);
     return q;
 }
 
@@ -283,7 +269,7 @@ void Dataset::SetConnectionName(const QString &name)
 
 QSqlDatabase Dataset::Database() const
 {
-    return m_connectionName.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(m_connectionName);
+    return data::connection(m_connectionName);
 }
 
 void Dataset::SetSql(const QString &sql)
@@ -321,16 +307,16 @@ void Dataset::Open()
 {
     Close();
     const QSqlDatabase db = Database();
+    data::readyForStatement(db);
     if (!db.isOpen())
         throw SqlError(QStringLiteral("数据库未连接"));
     if (!data::returnsRows(db, m_sql))
         throw SqlError(QStringLiteral("语句不返回记录集"));
-    reopenIfLost(db);
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!runStatement(q, m_sql, m_params))
-        throw statementError(db, q.lastError().text());
+        throw data::statementError(db, q.lastError(), QString());
 
     const QSqlRecord record = q.record();
     const int columns = record.count();
@@ -347,7 +333,7 @@ void Dataset::Open()
         rows.append(std::move(row));
     }
     if (q.lastError().isValid())
-        throw statementError(db, q.lastError().text());
+        throw data::statementError(db, q.lastError(), QString());
 
     Q_EMIT aboutToReset();
     m_fieldNames = names;
@@ -392,19 +378,19 @@ bool Dataset::ExecSql()
     m_lastError.clear();
     m_rowsAffected = 0;
     const QSqlDatabase db = Database();
-    if (!db.isOpen()) {
-        m_lastError = QStringLiteral("数据库未连接");
-        return false;
-    }
     try {
-        reopenIfLost(db);
+        data::readyForStatement(db);
     } catch (const SqlError &error) {
         m_lastError = error.message();
         return false;
     }
+    if (!db.isOpen()) {
+        m_lastError = QStringLiteral("数据库未连接");
+        return false;
+    }
     QSqlQuery q(db);
     if (!runStatement(q, m_sql, m_params)) {
-        m_lastError = statementError(db, q.lastError().text()).message();
+        m_lastError = data::statementError(db, q.lastError(), QString()).message();
         return false;
     }
     m_rowsAffected = q.numRowsAffected();

@@ -28,7 +28,7 @@ void run(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw data::statementError(db, q.lastError(), sql);
 }
 // Begins the outermost transaction. SQLite reports a write lock that another process holds only briefly (its
 // WAL index being rebuilt, a checkpoint) as busy at once, without waiting: such a begin is tried again for a while.
@@ -43,7 +43,7 @@ void begin(const QSqlDatabase &db, const QString &sql)
         const int code = q.lastError().nativeErrorCode().toInt() & 0xff; // the primary code of an extended one
         const bool busy = data::engineOf(db) == data::Engine::SQLite && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
         if (!busy || waited.elapsed() > 30000)
-            throw SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+            throw data::statementError(db, q.lastError(), sql);
         QThread::msleep(10);
     }
 }
@@ -128,6 +128,12 @@ void Transaction::leave()
     int &depth = serverDepth()[m_db.connectionName()];
     if (depth > 0)
         --depth;
+}
+
+void data::readyForStatement(const QSqlDatabase &db)
+{
+    if (data::isLost(db) && (Transaction::active(db) || !data::reopenIfLost(db)))
+        throw SqlError(data::connectionLostMessage());
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/Connection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,7 +17,7 @@ class Transaction
 public:
     enum class Lock { Write, Read };
 
-    explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database(), Lock lock = Lock::Write);
+    explicit Transaction(const QSqlDatabase &db = data::connection(), Lock lock = Lock::Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -21,7 +21,9 @@ QString errorText(const std::exception &error)
 {
     const auto *app = dynamic_cast<const AppError *>(&error);
     const QString text = app ? app->message() : QString::fromLocal8Bit(error.what());
-    return isDatabaseBusy(text) ? kDatabaseBusyText + QLatin1Char('\n') + text : text;
+    // a statement error may say so already (a server's lock wait)
+    return isDatabaseBusy(text) && !text.startsWith(kDatabaseBusyText) ? kDatabaseBusyText + QLatin1Char('\n') + text
+                                                                        : text;
 }
 
 void showUnhandledError(const std::exception &error)

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testserver {
@@ -15,13 +17,30 @@ namespace {
 
 const char *const kAdmin = "kelvora_test_admin";
 
+// A server test program run without the run's server (ctest alone, not scripts/test): the whole program is skipped
+// with a word on how to run it, instead of failing at its first case.
+[[noreturn]] void skipWithoutServer(const QString &reason)
+{
+    const QString text = QStringLiteral("SKIP: no PostgreSQL test server (%1). The tests labelled postgres run "
+                                        "through scripts/test, which starts a throwaway server for them.")
+                             .arg(reason.trimmed());
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+    std::_Exit(kSkippedExitCode);
+}
+
 QSqlDatabase admin()
 {
+    static bool reached = false;
     QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kAdmin), false);
     if (!db.isValid())
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QString::fromLatin1(kAdmin));
-    if (!db.isOpen() && !db.open())
+    if (!db.isOpen() && !db.open()) {
+        if (!reached)
+            skipWithoutServer(db.lastError().text());
         throw std::runtime_error("test server: " + db.lastError().text().toStdString());
+    }
+    reached = true;
     return db;
 }
 

@@ -10,6 +10,8 @@ namespace testserver {
 
 // This run's database tests go to the server.
 bool wanted();
+// The exit code of a server test program that found no server at its first connection (CTest's SKIP_RETURN_CODE).
+constexpr int kSkippedExitCode = 77;
 // A fresh schema for one fixture; raises when the server cannot be reached.
 QString createSchema();
 void dropSchema(const QString &schema);

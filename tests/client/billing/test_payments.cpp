@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 #include "Workstations.h"
 
 #include "client/billing/PaymentData.h"
@@ -13,11 +14,14 @@
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "platform/base/Error.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -45,10 +49,16 @@ const char *const fixture[] = {
     "0, 1)",
 };
 
-QVariant value(const char *table, int id, const char *column)
+QVariant value(const char *table, int id, const char *column, const QString &connection = {})
 {
     return testsql::scalar(
-        QStringLiteral("select %1 from %2 where id = ?").arg(QLatin1String(column), QLatin1String(table)), {id});
+        QStringLiteral("select %1 from %2 where id = ?").arg(QLatin1String(column), QLatin1String(table)), {id},
+        connection);
+}
+
+QString lostMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，请检查网络后重试。");
 }
 
 // Another workstation collecting bill 40 in full: the bill opened for payment, then the payment recorded.
@@ -317,6 +327,95 @@ private Q_SLOTS:
         QCOMPARE(messages(), QStringList());
         QCOMPARE(value("cb", 40, "isover").toInt(), 1);
         QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 794.5);
+    }
+
+    // The server goes (restarted, network dropped) while the payment is being saved: the operator is told so,
+    // nothing of it stays, and the same payment goes through once the server is back, on a session with its work
+    // tables and settings.
+    void aConnectionLostWhileSavingAPaymentLosesNothing()
+    {
+        if (!testserver::wanted())
+            QSKIP("the file has no connection to lose");
+        const QString check = QStringLiteral("check");
+        ClientFixture::openConnection(check);
+        // the bill's own update, the last statement of the payment, ends the session
+        QVERIFY(testsql::dropSessionOnWrite(
+            QStringLiteral("drop_payment"), QStringLiteral("cb"), QStringLiteral("update"), QStringLiteral("new.isover = 1")));
+        openPayment(40);
+        typeReceived(1000);
+        click(m_dialog.get(), "btnOk");
+        QCOMPARE(messages(), QStringList {QStringLiteral("收费没有完成,数据没有保存!\n") + lostMessage()});
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(value("cb", 40, "isover", check).toInt(), 0);
+        QCOMPARE(value("baseinfo", 21, "yskye", check).toDouble(), 0.0);
+        QCOMPARE(value("baseinfo", 21, "zjyxq", check).toString(), QStringLiteral("2026-03-01"));
+        QCOMPARE(value("client_into", 30, "zjyxq_zx", check).toString(), QStringLiteral("2026-03-01"));
+
+        QVERIFY(testsql::allowWrites(QStringLiteral("drop_payment"), QStringLiteral("cb"), check));
+        m_fx->env().messages().clear();
+        click(m_dialog.get(), "btnOk");
+        QCOMPARE(messages(), QStringList());
+        QCOMPARE(value("cb", 40, "isover", check).toInt(), 1);
+        QCOMPARE(value("cb", 40, "ssje", check).toDouble(), 1000.0);
+        QCOMPARE(value("baseinfo", 21, "yskye", check).toDouble(), 794.5);
+        QCOMPARE(testsql::row(QStringLiteral("select count(*), current_setting('lock_timeout'), "
+                                             "current_setting('idle_in_transaction_session_timeout') from dzday"),
+                     QStringLiteral(" ")),
+            QStringLiteral("0 30s 5min"));
+        platform::data::closeDatabase(check);
+    }
+
+    // The server ends the session between two actions: the next one says so and changes nothing, the one after
+    // works.
+    void aConnectionLostBetweenActionsIsToldThenReopened()
+    {
+        if (!testserver::wanted())
+            QSKIP("the file has no connection to lose");
+        openPayment(40);
+        typeReceived(1794.5);
+        QVERIFY(testsql::endDefaultSession());
+        click(m_dialog.get(), "btnOk");
+        QCOMPARE(messages(), QStringList {QStringLiteral("收费没有完成,数据没有保存!\n") + lostMessage()});
+        m_fx->env().messages().clear();
+        click(m_dialog.get(), "btnOk");
+        QCOMPARE(messages(), QStringList());
+        QCOMPARE(value("cb", 40, "isover").toInt(), 1);
+        QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
+    }
+
+    // Another workstation holds the bill (stopped in the middle of its own save): the payment waits no longer than
+    // the server's lock wait, then says the data is busy and records nothing; once the other is done it goes through.
+    void aPaymentWaitingOnAnotherWorkstationEndsBusy()
+    {
+        if (!testserver::wanted())
+            QSKIP("the file's busy wait is another test's");
+        QCOMPARE(testsql::scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(),
+            QStringLiteral("30s"));
+        // shortened here, as a file test shortens its busy wait
+        QVERIFY(testsql::exec(QStringLiteral("set lock_timeout = '1s'")));
+        const QString other = QStringLiteral("other workstation");
+        ClientFixture::openConnection(other);
+        QVERIFY(testsql::exec(QStringLiteral("begin"), {}, other));
+        QVERIFY(testsql::scalar(QStringLiteral("select id from cb where id = 40 for update"), {}, other).toInt() == 40);
+        openPayment(40);
+        typeReceived(1000);
+        QElapsedTimer waited;
+        waited.start();
+        click(m_dialog.get(), "btnOk");
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith(
+                     QStringLiteral("收费没有完成,数据没有保存!\n") + platform::kDatabaseBusyText + QLatin1Char('\n')),
+            qPrintable(messages().first()));
+        QVERIFY(testsql::exec(QStringLiteral("rollback"), {}, other));
+        platform::data::closeDatabase(other);
+        QCOMPARE(value("cb", 40, "isover").toInt(), 0);
+        QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-03-01"));
+
+        m_fx->env().messages().clear();
+        click(m_dialog.get(), "btnOk");
+        QCOMPARE(messages(), QStringList());
+        QCOMPARE(value("cb", 40, "isover").toInt(), 1);
     }
 
     void aDailyPayerKeepsTheDates()

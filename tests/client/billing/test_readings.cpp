@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 #include "WorkbookWaitCanceller.h"
 #include "Workstations.h"
 #include "XlsFixture.h"
@@ -328,6 +329,56 @@ private Q_SLOTS:
         QCOMPARE(roomDate().toString(), QStringLiteral("2010-05-15"));
         QCOMPARE(scalar("select count(*) from cb where id > 600").toInt(), 2);
         QCOMPARE(scalar("select max(id) from maxvalue where tablename = 'cb'").toInt(), 602);
+    }
+
+    // The server goes while a batch is being reviewed, and again between two steps: each time the operator is told
+    // so and nothing is half-written; the next step works on a session with its work tables.
+    void batchReadingOutlivesALostConnection()
+    {
+        if (!testserver::wanted())
+            QSKIP("the file has no connection to lose");
+        const QString lost = QStringLiteral("与数据库服务器的连接已断开，请检查网络后重试。");
+        const QString check = QStringLiteral("check");
+        ClientFixture::openConnection(check);
+        const QString path = m_fx->dataFolder() + QStringLiteral("readings.xlsx");
+        QVERIFY(writeWorkbook(path, BatchColumnCaptions(appState().MeterNames),
+            {{QStringLiteral("201003"), QStringLiteral("A#101"), QStringLiteral("张三"), 0, 0, 100, 112, 2000, 2150, 0,
+                0, QStringLiteral("一处")}}));
+        // the room's date, written after the bill, ends the session
+        QVERIFY(testsql::dropSessionOnWrite(
+            QStringLiteral("drop_review"), QStringLiteral("baseinfo"), QStringLiteral("update of zjyxq")));
+        TfrmOperation2 w;
+        w.show();
+        importAndReview(w, path);
+        QCOMPARE(messages().texts(QStringLiteral("error")), QStringList {lost});
+        QCOMPARE(scalar("select count(*) from cb where thismonth = 201003", {}, check).toInt(), 0);
+        QCOMPARE(scalar("select zjyxq from baseinfo where id = 101", {}, check).toString(), QStringLiteral("2010-03-15"));
+        QCOMPARE(scalar("select max(id) from maxvalue where tablename = 'cb'", {}, check).toInt(), 600);
+        QVERIFY(testsql::allowWrites(QStringLiteral("drop_review"), QStringLiteral("baseinfo"), check));
+
+        // the next step connects again
+        messages().clear();
+        w.findChild<QPushButton *>("btnQuery")->click();
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("查询完毕！")});
+
+        // dropped between two steps: the staging says so, then works again and again
+        messages().clear();
+        QVERIFY(testsql::endDefaultSession());
+        w.findChild<QPushButton *>("btnQuery")->click();
+        QCOMPARE(messages().texts(), QStringList {lost});
+        for (int retry = 0; retry < 2; ++retry) {
+            messages().clear();
+            w.findChild<QPushButton *>("btnQuery")->click();
+            QCOMPARE(messages().texts(), QStringList {QStringLiteral("查询完毕！")});
+        }
+
+        // the staged rows went with the old session: imported again, the batch is billed once
+        messages().clear();
+        QCOMPARE(importAndReview(w, path), QString());
+        QCOMPARE(messages().texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(billsOfMarch().toInt(), 1);
+        QCOMPARE(roomDate().toString(), QStringLiteral("2010-04-15"));
+        platform::data::closeDatabase(check);
     }
 
     // Texts inline, absolute part names and a previous reading stored as text, as openpyxl saves them.

@@ -19,12 +19,15 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -447,6 +450,51 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo"), {}, check).toInt(), 12);
         QCOMPARE(testsql::scalar(QStringLiteral("select comp from cs"), {}, check).toString(), QStringLiteral("kept"));
         platform::data::closeDatabase(check);
+    }
+
+    // `kelvora --create-schema` from a script: it succeeds only when the server's database has its tables
+    // afterwards, and otherwise says why and exits non-zero.
+    void createSchemaFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("database"); // the [database] section of login.ini
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no server named") << QString() << false << QStringLiteral("没有指定数据库服务器");
+        QTest::newRow("file named") << QStringLiteral("engine=sqlite") << false
+                                    << QStringLiteral("没有指定数据库服务器");
+        QTest::newRow("server unreachable") << QStringLiteral("engine=postgres\nhost=127.0.0.1\nport=1") << false
+                                            << QString();
+        if (testserver::wanted())
+            QTest::newRow("the run's server") << QStringLiteral("engine=postgres") << true << QString();
+    }
+    void createSchemaFromTheCommandLine()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, created);
+        QFETCH(QString, says);
+        const QString folder = m_fx->env().dataFolder() + QStringLiteral("script/");
+        QVERIFY(QDir().mkpath(folder));
+        QFile login(folder + QStringLiteral("login.ini"));
+        QVERIFY(login.open(QIODevice::WriteOnly));
+        login.write(QStringLiteral("[login1]\nip=\n[database]\n%1\n").arg(database).toUtf8());
+        login.close();
+        QProcess kelvora;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELVORA_MACHINE"), m_fx->env().dataFolder() + QStringLiteral("machine"));
+        kelvora.setProcessEnvironment(environment);
+        kelvora.start(QStringLiteral(KELVORA_PROGRAM), {QStringLiteral("--data"), folder, QStringLiteral("--create-schema")});
+        QVERIFY(kelvora.waitForFinished(60000));
+        const QString said = QString::fromUtf8(kelvora.readAllStandardError()).trimmed();
+        QCOMPARE(kelvora.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kelvora.exitCode() == 0, created);
+        QVERIFY2(created || !said.isEmpty(), qPrintable(said)); // the server's notices may go there as well
+        QVERIFY2(said.contains(says), qPrintable(said));
+        if (created) {
+            const QString check = QStringLiteral("check");
+            ClientFixture::openConnection(check);
+            QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo"), {}, check).toInt(), 12);
+            platform::data::closeDatabase(check);
+        }
     }
 
     void codeChecks()

@@ -3,14 +3,22 @@
 //   race_worker <data folder> <go file> ids <count>
 //   race_worker <data folder> <go file> codes <count>
 //   race_worker <data folder> <go file> internal <count>   (own room codes, the same internal codes)
+//   race_worker <data folder> <go file> checkin-instalments <count>   (1 yuan each on tenancy 9030 of room 9021)
+//   race_worker <data folder> <go file> arrears-instalments <count>   (1 yuan each on bill 9040 of room 9021)
+//   race_worker <data folder> <go file> first-connection 0   (connects only when told to go)
 #include "TestEnvironment.h"
 
+#include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
+#include "client/tenancy/CheckInPayments.h"
 #include "client/tenancy/RoomRecords.h"
 #include "client/tenancy/ctr_baseinfo.h"
+#include "lib/AllClass.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
+#include "platform/data/Dataset.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +28,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -84,6 +93,46 @@ void saveCodes(int count, RecordingMessages &messages)
     }
 }
 
+// Supplementary check-in payments of 1 yuan on one tenancy, each from the tenancy as it is listed just before.
+void saveCheckInInstalments(int count, RecordingMessages &messages)
+{
+    platform::Dataset tenancies;
+    platform::Dataset rows;
+    for (int i = 0; i < count; ++i) {
+        GetAllClass().DataType().OpenSql(QStringLiteral("select * from client_into where id = 9030"), tenancies);
+        rows.Close();
+        const int before = messages.texts().size();
+        if (!payments::AppendInstalment(tenancies, rows))
+            throw std::runtime_error("no tenancy to pay on");
+        rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+        const bool saved = !payments::SaveInstalment(rows).isEmpty();
+        say(saved ? QStringLiteral("saved") : QStringLiteral("failed ") + messages.texts().mid(before).join(QLatin1Char('|')));
+    }
+}
+
+// Arrears instalments of 1 yuan on one bill, each from the bill as the window shows it just before.
+void saveArrearsInstalments(int count)
+{
+    platform::Dataset bill;
+    platform::Dataset rows;
+    for (int i = 0; i < count; ++i) {
+        GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9040"), bill);
+        const SqlStatement instalments = arrears::InstalmentsSql(9040);
+        GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
+        rows.Append();
+        arrears::FillNewInstalment(rows, bill, platform::clock().today());
+        const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
+        rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+        rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
+        try {
+            arrears::SaveInstalment(rows, shown);
+            say(QStringLiteral("saved"));
+        } catch (const platform::AppError &e) {
+            say(QStringLiteral("failed ") + e.message());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,13 +146,21 @@ int main(int argc, char **argv)
         platform::paths::setDataFolder(args.at(1));
         resetAppState();
         TDM dm;
-        if (!dm.ConnectDatabase(QString()))
+        // a workstation's first connection to a database without tables, all at the same moment
+        const bool connectOnGo = args.at(3) == QLatin1String("first-connection");
+        if (!connectOnGo && !dm.ConnectDatabase(QString()))
             return 3;
         say(QStringLiteral("ready"));
         while (!QFile::exists(args.at(2)))
             QThread::msleep(5);
         const int count = args.at(4).toInt();
-        if (args.at(3) == QLatin1String("ids"))
+        if (connectOnGo)
+            say(dm.ConnectDatabase(QString()) ? QStringLiteral("connected") : QStringLiteral("no connection"));
+        else if (args.at(3) == QLatin1String("checkin-instalments"))
+            saveCheckInInstalments(count, env.messages());
+        else if (args.at(3) == QLatin1String("arrears-instalments"))
+            saveArrearsInstalments(count);
+        else if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
         else if (args.at(3) == QLatin1String("codes"))
             saveCodes(count, env.messages());

@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include <QFile>
 #include <QHash>
@@ -22,9 +23,17 @@ private:
     // their output lines once all have ended successfully.
     QList<QStringList> race(int workers, const QString &mode, int count)
     {
+        QStringList modes;
+        for (int i = 0; i < workers; ++i)
+            modes << mode;
+        return race(modes, count);
+    }
+    // One worker per mode.
+    QList<QStringList> race(const QStringList &modes, int count)
+    {
         const QString go = m_fx->env().dataFolder() + QStringLiteral("go");
         std::vector<std::unique_ptr<QProcess>> processes;
-        for (int i = 0; i < workers; ++i) {
+        for (const QString &mode : modes) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QStringLiteral(RACE_WORKER), {m_fx->dataFolder(), go, mode, QString::number(count)});
@@ -113,6 +122,66 @@ private Q_SLOTS:
         QCOMPARE(
             testsql::scalar(QStringLiteral("select count(distinct %1) from baseinfo where flag = 4").arg(column)).toInt(),
             codes);
+    }
+
+    // Workstations moving the same balances at the same moment (a supplementary check-in payment beside an arrears
+    // instalment of the same room, two instalments of one tenancy or of one bill): every move lands, to the cent.
+    void balancesMovedAtOnceAddUp_data()
+    {
+        QTest::addColumn<QStringList>("modes");
+        const QString checkIn = QStringLiteral("checkin-instalments");
+        const QString arrears = QStringLiteral("arrears-instalments");
+        QTest::newRow("check-in payment beside arrears") << QStringList {checkIn, arrears};
+        QTest::newRow("one tenancy twice") << QStringList {checkIn, checkIn};
+        QTest::newRow("one bill twice") << QStringList {arrears, arrears};
+    }
+    void balancesMovedAtOnceAddUp()
+    {
+        QFETCH(QStringList, modes);
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, yskye) values (9021, 4, 'JQ#101', 1000)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, fw_code, yskye, hj, istrue) "
+                                             "values (9030, 9021, 'JQ#101', 500.25, 0, 1)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, ysje, ssje, yskye, isover, "
+                                             "istrue) values (9040, 9021, 'JQ#101', 202603, 800, 300, 500.25, 1, 1)")));
+        const int each = 40;
+        const QList<QStringList> out = race(modes, each);
+        QCOMPARE(out.size(), modes.size());
+        for (const QStringList &lines : out)
+            QVERIFY2(lines == QStringList(QList<QString>(each, QStringLiteral("saved"))),
+                qPrintable(lines.join(QLatin1Char('\n'))));
+        const int checkIns = int(modes.count(QStringLiteral("checkin-instalments"))) * each;
+        const int instalments = int(modes.count(QStringLiteral("arrears-instalments"))) * each;
+        QCOMPARE(testsql::row(QStringLiteral("select yskye from baseinfo where id = 9021"), QStringLiteral(" ")),
+            QString::number(1000 - checkIns - instalments));
+        QCOMPARE(testsql::row(QStringLiteral("select yskye, hj from client_into where id = 9030"), QStringLiteral(" ")),
+            QStringLiteral("%1.25 %2").arg(500 - checkIns).arg(checkIns));
+        QCOMPARE(testsql::row(QStringLiteral("select ssje, yskye from cb where id = 9040"), QStringLiteral(" ")),
+            QStringLiteral("%1 %2.25").arg(300 + instalments).arg(500 - instalments));
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 116")).toInt(), checkIns);
+        // each instalment keeps the remainder its save left on the bill: every one from 499.25 down, once
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct expand13) from baseinfo where flag = 117")).toInt(),
+            instalments);
+        if (instalments > 0)
+            QCOMPARE(testsql::row(QStringLiteral("select min(expand13) from baseinfo where flag = 117"), QStringLiteral(" ")),
+                QStringLiteral("%1.25").arg(500 - instalments));
+    }
+
+    // Several workstations connect to a server database without tables at the same moment: one creates them, the
+    // others find them; every one connects.
+    void firstConnectionsAtOnceCreateTheTablesOnce()
+    {
+        if (!testserver::wanted())
+            QSKIP("a new office's file is made with its tables");
+        const QByteArray fixtureOptions = qgetenv("PGOPTIONS");
+        const QString empty = testserver::createSchema(); // the workers start with it first in their search path
+        const QList<QStringList> out = race(4, QStringLiteral("first-connection"), 0);
+        qputenv("PGOPTIONS", fixtureOptions);
+        QCOMPARE(out.size(), 4);
+        for (const QStringList &lines : out)
+            QCOMPARE(lines, QStringList {QStringLiteral("connected")});
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1.baseinfo").arg(empty)).toInt(), 12);
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1.cs").arg(empty)).toInt(), 1);
+        testserver::dropSchema(empty);
     }
 };
 

@@ -16,9 +16,10 @@ bool onServer()
 }
 
 // Statements that define things are run as they stand: a server does not prepare them.
-bool define(const QString &sql)
+bool define(const QString &sql, const QString &connection = {})
 {
-    QSqlQuery q(QSqlDatabase::database());
+    QSqlQuery q(QSqlDatabase::database(
+        connection.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : connection, false));
     if (q.exec(sql))
         return true;
     qWarning("statement failed: %s -- %s", qPrintable(sql), qPrintable(q.lastError().text()));
@@ -42,12 +43,47 @@ bool refuseWrites(const QString &name, const QString &table, const QString &even
                 .arg(name, event, table, when));
 }
 
-bool allowWrites(const QString &name, const QString &table)
+bool allowWrites(const QString &name, const QString &table, const QString &connection)
 {
     if (!onServer())
-        return define(QStringLiteral("drop trigger %1").arg(name));
-    return define(QStringLiteral("drop trigger %1 on %2").arg(name, table))
-        && define(QStringLiteral("drop function %1()").arg(name));
+        return define(QStringLiteral("drop trigger %1").arg(name), connection);
+    return define(QStringLiteral("drop trigger %1 on %2").arg(name, table), connection)
+        && define(QStringLiteral("drop function %1()").arg(name), connection);
+}
+
+bool dropSessionOnWrite(const QString &name, const QString &table, const QString &event, const QString &condition)
+{
+    const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(condition);
+    return onServer()
+        && define(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                                 "$$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$")
+                      .arg(name))
+        && define(QStringLiteral("create trigger %1 before %2 on %3 for each row%4 execute function %1()")
+                .arg(name, event, table, when));
+}
+
+bool endDefaultSession()
+{
+    if (!onServer())
+        return false;
+    QSqlQuery own(QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false));
+    if (!own.exec(QStringLiteral("select pg_backend_pid()")) || !own.next())
+        return false;
+    const qint64 pid = own.value(0).toLongLong();
+    own.finish();
+    const QString other = QStringLiteral("ending another session");
+    bool ended = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
+        QSqlQuery q(db);
+        ended = db.open() && q.prepare(QStringLiteral("select pg_terminate_backend(CAST(? AS integer), 10000)"));
+        if (ended) {
+            q.addBindValue(pid);
+            ended = q.exec() && q.next() && q.value(0).toBool();
+        }
+    }
+    QSqlDatabase::removeDatabase(other);
+    return ended;
 }
 
 bool refuseCommits(const QString &name, const QString &table)

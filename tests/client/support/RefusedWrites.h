@@ -8,7 +8,16 @@ namespace testsql {
 // From now on, every `event` ("insert", "update", "update of ssje") on the table fails with "refused" where the
 // condition on `new` holds (empty: always). Named so that allowWrites can take it away again.
 bool refuseWrites(const QString &name, const QString &table, const QString &event, const QString &condition = {});
-bool allowWrites(const QString &name, const QString &table);
+// Takes a refusal or a dropped session (below) away again; `connection` names the connection that does it (the
+// default one when empty).
+bool allowWrites(const QString &name, const QString &table, const QString &connection = {});
+
+// On a server only. From now on such a write ends the session that makes it, in the middle of its statement, as a
+// server restart or a dropped network would.
+bool dropSessionOnWrite(const QString &name, const QString &table, const QString &event, const QString &condition = {});
+// On a server only. Ends the session of the default connection from another one, as a server restart between two
+// actions would; true once it has ended.
+bool endDefaultSession();
 
 // From now on, a transaction that inserted a row into the table is refused at its commit (the insert itself goes
 // through), so a test can show what an operation does when its work is posted but never lands. Taken away with

@@ -1,0 +1,26 @@
+#include "lib/StatementError.h"
+
+#include "lib/AllClass.h"
+#include "platform/base/Error.h"
+#include "platform/data/Connection.h"
+#include "platform/messages/Guarded.h"
+
+void LogStatementErrorAndRaise(const QString &text, const QSqlDatabase &db, const QSqlError &error)
+{
+    try {
+        GetAllClass().FileBase().LogErrorAndRaise(text);
+    } catch (const platform::SqlError &logged) {
+        throw platform::data::statementError(db, error, logged.message(), false);
+    }
+}
+
+void LogStatementErrorAndRaise(const QString &text, const QString &reason)
+{
+    try {
+        GetAllClass().FileBase().LogErrorAndRaise(text);
+    } catch (const platform::SqlError &) {
+        if (reason == platform::data::connectionLostMessage() || reason.startsWith(platform::kDatabaseBusyText))
+            throw platform::SqlError(reason);
+        throw;
+    }
+}
