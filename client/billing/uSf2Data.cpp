@@ -16,7 +16,6 @@
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace arrears {
@@ -103,12 +102,10 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
     platform::Transaction tx(bills.Database());
     // the bill as stored now, locked until the end: a charge or an instalment of another workstation on the same
     // bill lands before this one reads it, or waits
-    QSqlQuery stored(bills.Database());
-    stored.prepare(QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?")
-        + platform::data::lockRowsSql(platform::data::engineOf(bills.Database())));
-    stored.addBindValue(bills.FieldByName(QStringLiteral("id")).Value());
-    if (!stored.exec())
-        throw platform::SqlError(stored.lastQuery() + QStringLiteral("\r\n") + stored.lastError().text());
+    QSqlQuery stored = RunQueryOrRaise(bills.Database(),
+        QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?")
+            + platform::data::lockRowsSql(platform::data::engineOf(bills.Database())),
+        {bills.FieldByName(QStringLiteral("id")).Value()});
     if (!stored.next())
         throw platform::AppError(QStringLiteral("该收费记录已经被删除，请刷新后再计算滞纳金！"));
     const QDate paid = QDate::fromString(platform::plainText(stored.value(0)).left(10), Qt::ISODate);
