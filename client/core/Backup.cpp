@@ -534,8 +534,8 @@ QString unstorableValue(const QSqlDatabase &file, const QList<TableColumns> &tab
                                 .arg(hasId ? QStringLiteral("id") : QStringLiteral("null"),
                                     holds.join(QStringLiteral(", ")), table.name, holds.join(QStringLiteral(" or ")));
         if (!q.exec(sql))
-            throw platform::SqlError(QStringLiteral("select from ") + table.name + QStringLiteral("\r\n")
-                + q.lastError().text());
+            throw platform::SqlError(
+                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + q.lastError().text());
         if (!q.next())
             continue;
         QString column;
@@ -544,7 +544,8 @@ QString unstorableValue(const QSqlDatabase &file, const QList<TableColumns> &tab
                 column = table.columns.at(i);
         const QString row = hasId ? QStringLiteral("id 为 %1 的记录").arg(q.value(1).toString())
                                   : QStringLiteral("第 %1 行").arg(q.value(0).toString());
-        return QStringLiteral("备份文件中表 %1 %2的字段 %3 含有数据库服务器不能保存的字符(NUL),请在原来的工作站上改正这项数据并重新备份后再恢复。")
+        return QStringLiteral("备份文件中表 %1 %2的字段 %3 "
+                              "含有数据库服务器不能保存的字符(NUL),请在原来的工作站上改正这项数据并重新备份后再恢复。")
             .arg(table.name, row, column);
     }
     return {};

@@ -74,7 +74,8 @@ QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &
     if (!route.hostAddress.isEmpty())
         add("hostaddr", route.hostAddress);
     if (route.needsTls || !settings.rootCertificate.isEmpty()) {
-        const QString ours = settings.rootCertificate.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full");
+        const QString ours
+            = settings.rootCertificate.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full");
         add("sslmode", stricterSslMode(ours, route.otherSslMode));
         if (!settings.rootCertificate.isEmpty())
             add("sslrootcert", settings.rootCertificate);

@@ -53,7 +53,8 @@ bool isNumericAddress(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
     unsigned char buffer[16];
-    return ::inet_pton(AF_INET, bytes.constData(), buffer) == 1 || ::inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
+    return ::inet_pton(AF_INET, bytes.constData(), buffer) == 1
+        || ::inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
 }
 
 // One section of a libpq service file, read as libpq reads it: blanks before a line and at its end ignored, '#'

@@ -1,7 +1,7 @@
+#include "TestServer.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/ServerRoute.h"
-#include "TestServer.h"
 
 #include <QFile>
 #include <QMap>
@@ -225,9 +225,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hostAddress");
 
         const QByteArray remote = "# office\n[office]\n  host=db.office.lan\nport=5432\n\n[local]\nhost=/run/pg\n";
-        QTest::newRow("service names a remote host")
-            << QString() << QStringLiteral("office") << remote << QStringList() << true
-            << QStringLiteral("db.office.lan") << QString();
+        QTest::newRow("service names a remote host") << QString() << QStringLiteral("office") << remote << QStringList()
+                                                     << true << QStringLiteral("db.office.lan") << QString();
         QTest::newRow("the section, not its neighbour")
             << QString() << QStringLiteral("local") << remote << QStringList() << false << QStringLiteral("/run/pg")
             << QString();
@@ -244,8 +243,8 @@ private Q_SLOTS:
                                 << QStringList {QStringLiteral("PGHOST=db.office.lan")} << true
                                 << QStringLiteral("db.office.lan") << QString();
         QTest::newRow("PGHOSTADDR without a host")
-            << QString() << QString() << QByteArray() << QStringList {QStringLiteral("PGHOSTADDR=192.168.1.20")}
-            << true << QString() << QStringLiteral("192.168.1.20");
+            << QString() << QString() << QByteArray() << QStringList {QStringLiteral("PGHOSTADDR=192.168.1.20")} << true
+            << QString() << QStringLiteral("192.168.1.20");
         QTest::newRow("PGHOSTADDR under a local name")
             << QStringLiteral("localhost") << QString() << QByteArray()
             << QStringList {QStringLiteral("PGHOSTADDR=192.168.1.20")} << true << QStringLiteral("localhost")
@@ -258,15 +257,14 @@ private Q_SLOTS:
             << QStringList {QStringLiteral("PGHOSTADDR=127.0.0.1")} << false << QStringLiteral("db.office.lan")
             << QStringLiteral("127.0.0.1");
         // localhost is held to the addresses it has now, when every one of them is this machine's
-        QTest::newRow("localhost") << QStringLiteral("localhost") << QString() << QByteArray() << QStringList()
-                                   << false << QStringLiteral("localhost,localhost")
-                                   << QStringLiteral("::1,127.0.0.1");
+        QTest::newRow("localhost") << QStringLiteral("localhost") << QString() << QByteArray() << QStringList() << false
+                                   << QStringLiteral("localhost,localhost") << QStringLiteral("::1,127.0.0.1");
         QTest::newRow("localhost from PGHOST")
             << QString() << QString() << QByteArray() << QStringList {QStringLiteral("PGHOST=LocalHost")} << false
             << QStringLiteral("LocalHost,LocalHost") << QStringLiteral("::1,127.0.0.1");
         QTest::newRow("a localhost that is not this machine")
-            << QStringLiteral("localhost") << QString() << QByteArray()
-            << QStringList {QStringLiteral("RESOLVE=evil")} << true << QStringLiteral("localhost") << QString();
+            << QStringLiteral("localhost") << QString() << QByteArray() << QStringList {QStringLiteral("RESOLVE=evil")}
+            << true << QStringLiteral("localhost") << QString();
         QTest::newRow("localhost with a list of ports")
             << QString() << QString() << QByteArray()
             << QStringList {QStringLiteral("PGHOST=localhost"), QStringLiteral("PGPORT=5432,5433")} << true
@@ -288,9 +286,11 @@ private Q_SLOTS:
         world.names.insert(QStringLiteral("LocalHost"), {QStringLiteral("::1"), QStringLiteral("127.0.0.1")});
         for (const QString &entry : environment) {
             if (entry == QLatin1String("RESOLVE=evil"))
-                world.names.insert(QStringLiteral("localhost"), {QStringLiteral("127.0.0.1"), QStringLiteral("10.9.9.9")});
+                world.names.insert(
+                    QStringLiteral("localhost"), {QStringLiteral("127.0.0.1"), QStringLiteral("10.9.9.9")});
             else
-                world.variables.insert(entry.section(QLatin1Char('='), 0, 0).toLatin1(), entry.section(QLatin1Char('='), 1));
+                world.variables.insert(
+                    entry.section(QLatin1Char('='), 0, 0).toLatin1(), entry.section(QLatin1Char('='), 1));
         }
         QFile::remove(path(QStringLiteral(".pg_service.conf")));
         if (!serviceFile.isNull())
