@@ -519,6 +519,38 @@ void copyServerIntoFile(const QSqlDatabase &server, const QString &filePath)
     write.commit();
 }
 
+// The first value of the file that the server cannot store as a text (PostgreSQL's texts hold no NUL character),
+// named by table, row and column for the operator; empty when there is none. One pass over each table.
+QString unstorableValue(const QSqlDatabase &file, const QList<TableColumns> &tables)
+{
+    for (const TableColumns &table : tables) {
+        QStringList holds;
+        for (const QString &column : table.columns)
+            holds << QStringLiteral("coalesce(instr(cast(%1 as blob), x'00'), 0) > 0").arg(column);
+        const bool hasId = table.columns.contains(QStringLiteral("id"), Qt::CaseInsensitive);
+        QSqlQuery q(file);
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("select rowid, %1, %2 from %3 where %4 limit 1")
+                                .arg(hasId ? QStringLiteral("id") : QStringLiteral("null"),
+                                    holds.join(QStringLiteral(", ")), table.name, holds.join(QStringLiteral(" or ")));
+        if (!q.exec(sql))
+            throw platform::SqlError(
+                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + q.lastError().text());
+        if (!q.next())
+            continue;
+        QString column;
+        for (int i = 0; i < table.columns.size() && column.isEmpty(); ++i)
+            if (q.value(2 + i).toBool())
+                column = table.columns.at(i);
+        const QString row = hasId ? QStringLiteral("id 为 %1 的记录").arg(q.value(1).toString())
+                                  : QStringLiteral("第 %1 行").arg(q.value(0).toString());
+        return QStringLiteral("备份文件中表 %1 %2的字段 %3 "
+                              "含有数据库服务器不能保存的字符(NUL),请在原来的工作站上改正这项数据并重新备份后再恢复。")
+            .arg(table.name, row, column);
+    }
+    return {};
+}
+
 // A value of a database file as the server's column takes it: SQLite keeps an empty text in a number column, which
 // reads as nothing (0 where the column may not be empty).
 QVariant serverValue(const QVariant &value, bool numeric, bool notNull)
@@ -718,11 +750,15 @@ QString RestoreIntoServer(const QString &staged, const platform::data::ServerSet
     if (!QFileInfo(staged).isFile())
         throw platform::FileError(QStringLiteral("恢复用的文件已不存在: ") + staged);
     const QString kept = keptFileName(databasePath, now);
-    ServerConnection target(server);
     ReadOnlyFile source(staged);
     if (!source.db().open())
         throw platform::SqlError(QStringLiteral("无法打开数据库: ") + source.db().lastError().text());
     const QList<TableColumns> tables = fileTables(source.db());
+    // refused before anything is written, rather than half-way through the load
+    const QString unstorable = unstorableValue(source.db(), tables);
+    if (!unstorable.isEmpty())
+        throw platform::AppError(unstorable);
+    ServerConnection target(server);
 
     platform::Transaction transaction(target.db());
     // from here on no other workstation changes these tables until the restore ends, so the kept copy below is

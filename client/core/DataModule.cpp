@@ -10,6 +10,7 @@
 #include "platform/data/Dialect.h"
 #include "platform/messages/Messages.h"
 
+#include <QDebug>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -158,7 +159,9 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
             QStringLiteral("login1"), QStringLiteral("ip"), serverAddress);
         OpenAllQueries(); // a query that fails is reported there; a settings row that cannot be read fails here
         return true;
-    } catch (const platform::AppError &) {
+    } catch (const platform::AppError &e) {
+        // the operator is told the database cannot be reached; why (a server without TLS, say) goes to the log
+        qWarning().noquote() << "database not opened:" << e.message();
         return false;
     }
 }

@@ -61,24 +61,29 @@ QSqlDatabase open(const QString &path, const QString &connectionName, bool creat
 
 } // namespace
 
-bool isLocalHost(const QString &host)
-{
-    const QString h = host.trimmed().toLower();
-    return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("localhost")
-        || h.startsWith(QLatin1String("127.")) || h == QLatin1String("::1");
-}
-
-QString serverConnectOptions(const ServerSettings &settings)
+QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &route)
 {
     QStringList options;
+    auto add = [&](const char *key, const QString &value) {
+        // the driver turns every ';' of the options into a space
+        if (value.contains(QLatin1Char(';')))
+            throw AppError(QStringLiteral("数据库连接设置 %1 不能含有分号: %2").arg(QLatin1String(key), value));
+        options << QLatin1String(key) + QLatin1Char('=') + quotedOption(value);
+    };
     if (!settings.service.isEmpty())
-        options << QStringLiteral("service=") + settings.service;
-    if (!settings.rootCertificate.isEmpty()) {
-        options << QStringLiteral("sslmode=verify-full");
-        options << QStringLiteral("sslrootcert=") + settings.rootCertificate;
-    } else if (!isLocalHost(settings.host)) {
-        options << QStringLiteral("sslmode=require");
+        add("service", settings.service);
+    if (!route.hostAddress.isEmpty())
+        add("hostaddr", route.hostAddress);
+    if (route.needsTls || !settings.rootCertificate.isEmpty()) {
+        const QString ours
+            = settings.rootCertificate.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full");
+        add("sslmode", stricterSslMode(ours, route.otherSslMode));
+        if (!settings.rootCertificate.isEmpty())
+            add("sslrootcert", settings.rootCertificate);
     }
+    // the server must prove it knows the password over this very TLS session before libpq sends anything for it
+    if (route.needsTls)
+        add("channel_binding", QStringLiteral("require"));
     options << QStringLiteral("connect_timeout=10") << QStringLiteral("application_name=kelvora");
     return options.join(QLatin1Char(';'));
 }
@@ -123,19 +128,29 @@ QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &c
         QSqlDatabase::removeDatabase(name);
         throw SqlError(QStringLiteral("没有 PostgreSQL 数据库驱动 (QPSQL)"));
     }
-    if (!settings.host.isEmpty())
-        db.setHostName(settings.host);
-    if (settings.port > 0)
-        db.setPort(settings.port);
-    if (!settings.database.isEmpty())
-        db.setDatabaseName(settings.database);
-    if (!settings.user.isEmpty())
-        db.setUserName(settings.user);
-    db.setConnectOptions(serverConnectOptions(settings) + QLatin1Char(';') + QLatin1String(kKeepaliveOptions));
     QString message;
-    if (!db.open())
+    try {
+        const ServerRoute route = serverRoute(settings);
+        if (!route.problem.isEmpty())
+            throw AppError(route.problem);
+        if (!route.host.isEmpty())
+            db.setHostName(route.host);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        if (!settings.database.isEmpty())
+            db.setDatabaseName(settings.database);
+        if (!settings.user.isEmpty())
+            db.setUserName(settings.user);
+        db.setConnectOptions(serverConnectOptions(settings, route) + QLatin1Char(';') + QLatin1String(kKeepaliveOptions));
+    } catch (const AppError &e) {
+        message = e.message();
+    }
+    if (message.isEmpty() && !db.open())
         message = db.lastError().text();
-    else
+    // a route decided on this machine's names could still end elsewhere: what the server saw decides
+    if (message.isEmpty())
+        message = transportProblem(db);
+    if (message.isEmpty())
         message = setUpServerSession(db);
     if (!message.isEmpty()) {
         db = QSqlDatabase();
@@ -206,7 +221,13 @@ bool reopenIfLost(QSqlDatabase db)
     if (!isLost(db))
         return true;
     db.close();
-    if (!db.open() || !setUpServerSession(db).isEmpty())
+    if (!db.open())
+        return false;
+    if (!transportProblem(db).isEmpty()) {
+        db.close();
+        return false;
+    }
+    if (!setUpServerSession(db).isEmpty())
         return false;
     if (reconnectHook()) {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Error.h"
+#include "platform/data/ServerRoute.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,13 +34,14 @@ struct ServerSettings
     QString rootCertificate; // the office's root certificate: the server's certificate and name are then verified
 };
 
-// True for a host name that means this machine (empty, a Unix socket folder, localhost, a loopback address).
-bool isLocalHost(const QString &host);
-// The libpq connection options for the settings: TLS whenever the host is not this machine, the server verified
-// against the root certificate when one is given.
-QString serverConnectOptions(const ServerSettings &settings);
-// Opens the server's database as a Qt SQL connection (QPSQL) under the given name. Raises SqlError with the
-// driver's text when it cannot connect. The session waits for another workstation's locks at most
+// The libpq connection options for the settings, going the route decided for them (ServerRoute.h): over TLS with
+// channel binding whenever some endpoint is not this machine (a service file's or PGSSLMODE's stricter sslmode
+// kept), the server verified against the root certificate when one is given. Values are quoted; one holding a ';'
+// (which the driver would split) is refused with AppError.
+QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &route);
+// Opens the server's database as a Qt SQL connection (QPSQL) under the given name, and checks that a peer that is
+// not this machine is reached over TLS. Raises SqlError with the driver's text when it cannot connect, AppError when
+// the route or the connection is refused. The session waits for another workstation's locks at most
 // kServerLockWaitSeconds and then fails as busy; a transaction left idle (a frozen workstation) ends after
 // kServerIdleTransactionMinutes; TCP keepalives on both ends notice a workstation or server gone from the network
 // within a few minutes, so its locks are freed.

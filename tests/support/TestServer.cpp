@@ -77,6 +77,38 @@ QSqlDatabase open(const QString &name)
     return db;
 }
 
+QString createWorkstationRole(const QString &schema)
+{
+    static int counter = 0;
+    const QString role = QStringLiteral("ws%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    // a role's password cannot be a bound value: the server quotes it into the statement
+    QSqlQuery make(admin());
+    make.prepare(QStringLiteral("select format('CREATE ROLE %I LOGIN PASSWORD %L', cast(? as text), cast(? as text))"));
+    make.addBindValue(role);
+    make.addBindValue(qEnvironmentVariable("PGPASSWORD"));
+    if (!make.exec() || !make.next())
+        throw std::runtime_error("test server: " + make.lastError().text().toStdString());
+    run(make.value(0).toString());
+    run(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+    run(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %2")
+            .arg(schema, role));
+    run(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT USAGE, SELECT ON SEQUENCES TO %2")
+            .arg(schema, role));
+    return role;
+}
+
+void dropWorkstationRole(const QString &role)
+{
+    if (role.isEmpty())
+        return;
+    try {
+        run(QStringLiteral("DROP OWNED BY %1").arg(role));
+        run(QStringLiteral("DROP ROLE %1").arg(role));
+    } catch (const std::exception &) {
+        // a role left behind goes with the run's server
+    }
+}
+
 void dropSchema(const QString &schema)
 {
     if (schema.isEmpty())

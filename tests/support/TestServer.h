@@ -18,6 +18,12 @@ void dropSchema(const QString &schema);
 // A connection under `name` (the default connection when empty) to the schema made last.
 QSqlDatabase open(const QString &name = QString());
 
+// A login role as an office's workstations get one: it may read and write the tables of the schema, and make
+// temporary tables, but not change the schema. The tables the run's own role (their owner) makes in the schema
+// afterwards are granted to it. Its password is the run's, so libpq finds it the same way.
+QString createWorkstationRole(const QString &schema);
+void dropWorkstationRole(const QString &role);
+
 // The default connection on a bare database of one test's own: a fresh schema on the run's server when the server is
 // wanted, else a new SQLite file at sqliteFile. What it returns goes to closeTestDatabase at the end.
 QString openTestDatabase(const QString &sqliteFile);

@@ -1216,6 +1216,50 @@ private Q_SLOTS:
         QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
         QCOMPARE(dataFolderLeftovers(), QStringList());
     }
+
+    // A text with a NUL character fits a file but not the server: the restore names where it is and writes
+    // nothing, not even the copy of the server's contents.
+    void aTextTheServerCannotStoreIsNamedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a row with an id")
+            << QStringLiteral("insert into cb (id, fw_id, thismonth, zj, lxr) values (7, 1000, 202603, 12.5, "
+                              "'张' || char(0) || '三')")
+            << QStringLiteral("表 cb id 为 7 的记录的字段 lxr");
+        QTest::newRow("a row without one")
+            << QStringLiteral("insert into log (oprdate, oprman, oprtype, memo) values ('2026-03-15 10:00:00', "
+                              "'system', '登录', 'a' || char(0))")
+            << QStringLiteral("表 log 第 1 行的字段 memo");
+    }
+    void aTextTheServerCannotStoreIsNamedBeforeAnythingIsWritten()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, where);
+        if (!onServer())
+            QSKIP("a file holds any text");
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString backup = file(QStringLiteral("nul.jbk"));
+        backupTo(backup, false);
+        QVERIFY(execOn(backup, {QStringLiteral("delete from log"), statement}));
+        addRooms({QStringLiteral("B1")}, 1001);
+        const QByteArray before = databaseState();
+
+        auto form = openAdmin(43);
+        m_fx->env().messages().queueFile(backup);
+        m_fx->env().messages().queueAnswer(true); // restore
+        m_fx->env().messages().queueAnswer(true); // despite the seal
+        clickOk(form.get());
+
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据恢复失败!\n备份文件中") + where
+                + QStringLiteral(" 含有数据库服务器不能保存的字符(NUL),请在原来的工作站上改正这项数据并重新备份后再恢复。"
+                                 "\n当前数据没有改动。")});
+        QVERIFY(!m_ended);
+        QCOMPARE(databaseState(), before);
+        QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
+        QCOMPARE(dataFolderLeftovers(), QStringList());
+    }
 };
 
 QTEST_MAIN(BackupTest)

@@ -13,6 +13,7 @@
 #include "platform/data/Transaction.h"
 #include "lib/DataType.h"
 #include "lib/AllClass.h"
+#include "lib/FileBase.h"
 #include "platform/ini/IniFile.h"
 
 #include "platform/grid/DataGrid.h"
@@ -192,6 +193,24 @@ private Q_SLOTS:
         QFile::remove(m_fx->env().dataFolder() + QStringLiteral("fw.db"));
         QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
         QVERIFY(!QFile::exists(m_fx->env().dataFolder() + QStringLiteral("fw.db")));
+    }
+
+    // The run's server has no TLS and listens on 127.0.0.1. Named by 0.0.0.0, which is no loopback address (though
+    // Linux delivers it to this machine), it must be reached over TLS, so the workstation does not connect and the
+    // log says why.
+    void aServerOffThisMachineWithoutTlsIsRefused()
+    {
+        if (!testserver::wanted())
+            QSKIP("a server's connection");
+        const QString login = m_fx->dataFolder() + QStringLiteral("login.ini");
+        TclassFileBase &files = GetAllClass().FileBase();
+        files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("host"), QStringLiteral("0.0.0.0"));
+        m_fx->createDm();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^database not opened:.*SSL")));
+        QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
+        files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+        m_fx->createDm();
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
     }
 
     void aNewDataFolderStartsFromTheResources()

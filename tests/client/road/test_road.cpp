@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/AllWindows.h"
 #include "client/billing/uOperation.h"
@@ -95,34 +96,17 @@ private:
     void readNextMonth();
     void collectPayment();
     void checkOut();
-
-private Q_SLOTS:
-    void init()
-    {
-        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
-        // the check-out slip is asked for in login.ini, read when the data module is made
-        GetAllClass().FileBase().WriteIniString(m_fx->dataFolder() + QStringLiteral("login.ini"),
-            QStringLiteral("login1"), QStringLiteral("dy_tf"), QStringLiteral("1"));
-        m_fx->createDm();
-        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
-        QCOMPARE(appState().PrintCheckoutSlip, QStringLiteral("1"));
-        appState().OperatorName = s("张会计");
-        appState().DefaultSettlementDay = QStringLiteral("10");
-        appState().RoundMoney = false;
-        for (const char *sql : kPremises)
-            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
-
-        m_desk = std::make_unique<OperatorDesk>(*m_fx);
-        m_preview = &m_desk->preview();
-        m_payment = &m_desk->payment();
-        m_finalReadings = &m_desk->finalReadings();
-    }
-    void cleanup()
+    void setUp(ClientFixture::Options options);
+    void takeDown()
     {
         m_desk.reset();
         m_fx.reset();
         resetAppState();
     }
+
+private Q_SLOTS:
+    void init() { setUp(ClientFixture::Options()); }
+    void cleanup() { takeDown(); }
 
     void oneTenantTheWholeRoad()
     {
@@ -137,7 +121,51 @@ private Q_SLOTS:
             return;
         checkOut();
     }
+
+    // An office's workstations log in to the server as a role that may only read and write the tables: the same
+    // road goes through, and the role cannot change the tables themselves.
+    void theRoadUnderAWorkstationRole()
+    {
+        if (!testserver::wanted())
+            QSKIP("a server's roles");
+        takeDown();
+        setUp(ClientFixture::Options().asWorkstationRole());
+        if (QTest::currentTestFailed())
+            return;
+        const QString role = testsql::scalar(QStringLiteral("select current_user")).toString();
+        QVERIFY2(role.startsWith(QStringLiteral("ws")), qPrintable(role));
+        QCOMPARE(
+            testsql::scalar(
+                QStringLiteral(
+                    "select count(*) from pg_tables where tableowner = current_user and schemaname = current_schema()"))
+                .toInt(),
+            0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("permission denied|must be owner")));
+        QVERIFY(!testsql::exec(QStringLiteral("alter table cb add column intruder integer")));
+        oneTenantTheWholeRoad();
+    }
 };
+
+void RoadTest::setUp(ClientFixture::Options options)
+{
+    m_fx = std::make_unique<ClientFixture>(options.inOfficeFolder(QStringLiteral("office")));
+    // the check-out slip is asked for in login.ini, read when the data module is made
+    GetAllClass().FileBase().WriteIniString(m_fx->dataFolder() + QStringLiteral("login.ini"), QStringLiteral("login1"),
+        QStringLiteral("dy_tf"), QStringLiteral("1"));
+    m_fx->createDm();
+    QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+    QCOMPARE(appState().PrintCheckoutSlip, QStringLiteral("1"));
+    appState().OperatorName = s("张会计");
+    appState().DefaultSettlementDay = QStringLiteral("10");
+    appState().RoundMoney = false;
+    for (const char *sql : kPremises)
+        QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+
+    m_desk = std::make_unique<OperatorDesk>(*m_fx);
+    m_preview = &m_desk->preview();
+    m_payment = &m_desk->payment();
+    m_finalReadings = &m_desk->finalReadings();
+}
 
 // 10 March: the room window lets JQ#101 to 李明 on the 10th, a whole first month; 3000 of 3042.50 received.
 void RoadTest::checkIn()

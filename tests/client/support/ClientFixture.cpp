@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 
+#include "TestServer.h"
 #include "client/core/AppState.h"
 #include "client/core/DataFolder.h"
 #include "client/core/DataModule.h"
@@ -8,7 +9,6 @@
 #include "lib/FileBase.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
-#include "TestServer.h"
 
 #include <QtTest>
 
@@ -31,8 +31,17 @@ ClientFixture::ClientFixture(const Options &options)
     if (testserver::wanted()) {
         // the same tests on a server: this fixture's own schema, which the client fills on its first connection
         m_serverSchema = testserver::createSchema();
-        GetAllClass().FileBase().WriteIniString(m_dataFolder + QStringLiteral("login.ini"), QStringLiteral("database"),
-            QStringLiteral("engine"), QStringLiteral("postgres"));
+        TclassFileBase &files = GetAllClass().FileBase();
+        const QString login = m_dataFolder + QStringLiteral("login.ini");
+        files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("engine"), QStringLiteral("postgres"));
+        if (options.workstationRole) {
+            m_workstationRole = testserver::createWorkstationRole(m_serverSchema);
+            // the owner makes the tables, as `kelvora --create-schema` does when an office is set up
+            const QString owner = QStringLiteral("kelvora_test_owner");
+            core::EnsureServerSchema(testserver::open(owner));
+            platform::data::closeDatabase(owner);
+            files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("user"), m_workstationRole);
+        }
     }
     createDm();
     if (options.connect)
@@ -44,6 +53,7 @@ ClientFixture::~ClientFixture()
 {
     m_dm.reset();
     testserver::dropSchema(m_serverSchema);
+    testserver::dropWorkstationRole(m_workstationRole);
     m_env.reset();
 }
 

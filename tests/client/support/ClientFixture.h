@@ -21,6 +21,9 @@ public:
         // Non-empty: the data folder is this folder inside the environment's, made from resources/ as a new
         // office's is, in place of a bare fw.db.
         QString officeFolder;
+        // On the test server: the client logs in as a workstation's role, which may only read and write the tables
+        // that their owner made beforehand.
+        bool workstationRole = false;
 
         Options &notConnected()
         {
@@ -35,6 +38,11 @@ public:
         Options &inOfficeFolder(const QString &name)
         {
             officeFolder = name;
+            return *this;
+        }
+        Options &asWorkstationRole()
+        {
+            workstationRole = true;
             return *this;
         }
     };
@@ -63,4 +71,5 @@ private:
     QString m_dataFolder;
     std::unique_ptr<TDM> m_dm;
     QString m_serverSchema; // on the test server: this fixture's schema
+    QString m_workstationRole; // and the role the client logs in as, when not the owner
 };
