@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "PrintedTexts.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 #include "Workstations.h"
@@ -161,16 +162,6 @@ void typeInto(QWidget *window, const char *name, const QString &s)
     QTest::keyClicks(e, s);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(e, &out);
-}
-
-QStringList slipTexts(const platform::report::PreparedReport &report)
-{
-    QStringList out;
-    for (const auto &page : report.pages)
-        for (const auto &op : page.ops)
-            if (!op.name.isEmpty())
-                out << op.name + QLatin1Char('=') + op.text.trimmed();
-    return out;
 }
 
 } // namespace
@@ -447,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select wyj from tf")).toDouble(), 300.0);
 
         // the slip of the stored row
-        const QStringList slip = slipTexts(preview.Preview()->Report());
+        const QStringList slip = printedTexts(preview.Preview()->Report());
         QVERIFY2(
             slip.contains(QStringLiteral("MemoRefundWords=") + text("壹仟肆佰元伍角")), qPrintable(slip.join('\n')));
 

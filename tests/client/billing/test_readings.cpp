@@ -454,11 +454,8 @@ private Q_SLOTS:
     // A reading that takes long shows a busy dialog; the window stays alive, and "取消" stages nothing.
     void batchReadingCanBeCancelled()
     {
-        const QString program = m_fx->dataFolder() + QStringLiteral("slow-reader.sh");
-        QFile script(program);
-        QVERIFY(script.open(QIODevice::WriteOnly) && script.write("#!/bin/sh\nexec sleep 20\n") > 0);
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString program = writeSlowXlsReader(m_fx->dataFolder());
+        QVERIFY(!program.isEmpty());
         platform::workbook_formats::setXlsHelperProgram(program);
         const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
         XlsFixture book;

@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
+#include "PrintedTexts.h"
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
@@ -44,17 +45,6 @@ namespace {
 constexpr int kOtherRoom = 200;
 constexpr int kOtherBill = 900;
 const QString kBadNumber = QStringLiteral("输入不正确,请输入数值型!");
-
-// The named texts of a prepared document ("MemoPrinted=打印时间：...").
-QStringList printedTexts(const platform::report::PreparedReport &report)
-{
-    QStringList out;
-    for (const auto &page : report.pages)
-        for (const auto &op : page.ops)
-            if (!op.name.isEmpty())
-                out << op.name + QLatin1Char('=') + op.text.trimmed();
-    return out;
-}
 
 QString money(const char *sql, const QVariantList &params = {})
 {

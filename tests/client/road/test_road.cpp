@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
+#include "PrintedTexts.h"
 #include "SqlTestHelpers.h"
 #include "TestServer.h"
 
@@ -54,16 +55,6 @@ const char *const kPremises[] = {
     "insert into baseinfo (id, flag, name, expand2, expand4, istrue) values (110, 2, '李明', '440101199001011234', "
     "'13800001111', 1)",
 };
-
-QStringList slipTexts(const platform::report::PreparedReport &report)
-{
-    QStringList out;
-    for (const auto &page : report.pages)
-        for (const auto &op : page.ops)
-            if (!op.name.isEmpty())
-                out << op.name + QLatin1Char('=') + op.text.trimmed();
-    return out;
-}
 
 } // namespace
 
@@ -390,7 +381,7 @@ void RoadTest::checkOut()
     QCOMPARE(roomValue("zjyxq").toString(), QStringLiteral("2026-05-10"));
 
     // the slip of the stored row
-    const QStringList slip = slipTexts(m_preview->Preview()->Report());
+    const QStringList slip = printedTexts(m_preview->Preview()->Report());
     QVERIFY2(slip.contains(s("MemoRefundWords=壹仟贰佰陆拾柒元肆角伍分")), qPrintable(slip.join('\n')));
 
     // the room window lists the room vacant

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
@@ -44,3 +45,15 @@ private:
     bool m_cancelled = false;
     QString m_label;
 };
+
+// A stand-in for the .xls reader that reads nothing for 20 s, written into `folder`; its path.
+inline QString writeSlowXlsReader(const QString &folder)
+{
+    const QString program = folder + QStringLiteral("slow-reader.sh");
+    QFile script(program);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nexec sleep 20\n") <= 0)
+        return {};
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
