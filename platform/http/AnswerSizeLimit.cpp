@@ -16,12 +16,14 @@ void LimitAnswerSize(QNetworkReply *reply, qint64 maxBytes)
 {
     // Qt's network thread stops reading once this much waits unread, so an answer that never ends (a chunked one
     // states no length) cannot pile up faster than this thread looks at it; the checks below then see the full
-    // buffer. A POST starts only after this call and its request does not take over a size set before it (the
-    // thread would then read a flood for as long as it lasts): set it again as soon as the request starts, before
-    // any answer can arrive.
+    // buffer. A POST starts only after this call, from the event loop, and its request does not take over a size set
+    // before it (the thread would then read a flood for as long as it lasts): the size is set again right after the
+    // start, before the request can go out on a connection kept open from an earlier call, and on the first signs of
+    // the request.
     const qint64 bufferSize = maxBytes + ReadAhead;
-    reply->setReadBufferSize(bufferSize);
     const auto limitBuffer = [reply, bufferSize] { reply->setReadBufferSize(bufferSize); };
+    limitBuffer();
+    QMetaObject::invokeMethod(reply, limitBuffer, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply, limitBuffer);
     QObject::connect(reply, &QNetworkReply::requestSent, reply, limitBuffer);
     const auto check = [reply, maxBytes](qint64 received) {

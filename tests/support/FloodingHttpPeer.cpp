@@ -31,8 +31,9 @@ bool sendAll(int socket, const char *data, qint64 size, const std::atomic<bool> 
 
 } // namespace
 
-FloodingHttpPeer::FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter)
+FloodingHttpPeer::FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter, const QByteArray &answerFirst)
     : m_opening(opening)
+    , m_answerFirst(answerFirst)
     , m_stopAfter(stopAfter)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -69,19 +70,33 @@ void FloodingHttpPeer::serve()
     }
 }
 
-void FloodingHttpPeer::answer(int client)
+// The request's headers; its body (small) is ignored.
+bool FloodingHttpPeer::readRequest(int client)
 {
-    // the request's headers and body (small) are read and ignored
     QByteArray request;
     char buffer[4096];
     while (!request.contains("\r\n\r\n")) {
         pollfd readable {client, POLLIN, 0};
         if (::poll(&readable, 1, 2000) <= 0)
-            return;
+            return false;
         const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
         if (got <= 0)
-            return;
+            return false;
         request.append(buffer, got);
+    }
+    return true;
+}
+
+void FloodingHttpPeer::answer(int client)
+{
+    if (!readRequest(client))
+        return;
+    if (!m_answerFirst.isEmpty()) {
+        const QByteArray first = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\n"
+                                 "Content-Length: "
+            + QByteArray::number(m_answerFirst.size()) + "\r\n\r\n" + m_answerFirst;
+        if (!sendAll(client, first.constData(), first.size(), m_stopping) || !readRequest(client))
+            return;
     }
     const timeval sendTimeout {0, 100 * 1000};
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);

@@ -9,11 +9,12 @@
 // An HTTP peer on the loopback interface that runs on a thread of its own and, to every request, answers with
 // `Transfer-Encoding: chunked` and chunks without end, as fast as the client's socket takes them: the client's
 // event loop never slows it down, as a server elsewhere would not. It stops when the client hangs up or after
-// `stopAfter` bytes of body.
+// `stopAfter` bytes of body. With `answerFirst`, the first request of each connection gets that answer, in full
+// and with the connection kept open, and only the next request on it the flood.
 class FloodingHttpPeer
 {
 public:
-    FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter);
+    FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter, const QByteArray &answerFirst = {});
     ~FloodingHttpPeer();
 
     quint16 port() const { return m_port; }
@@ -24,8 +25,10 @@ public:
 private:
     void serve();
     void answer(int client);
+    bool readRequest(int client);
 
     QByteArray m_opening;
+    QByteArray m_answerFirst;
     qint64 m_stopAfter;
     int m_listener = -1;
     quint16 m_port = 0;

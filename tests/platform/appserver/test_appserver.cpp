@@ -304,6 +304,7 @@ private Q_SLOTS:
         QTest::newRow("streamed until the connection closes") << QStringLiteral("close");
         QTest::newRow("announcing a huge length") << QStringLiteral("length");
         QTest::newRow("chunked, from a peer that never waits") << QStringLiteral("chunked");
+        QTest::newRow("chunked, on a connection kept open from an earlier call") << QStringLiteral("kept open");
     }
 
     void endlessAnswerIsCutOffAtTheLimit()
@@ -313,12 +314,16 @@ private Q_SLOTS:
         const QByteArray opening = R"({"ok":true,"columns":["a"],"rows":[)";
         HostileHttpPeer peer;
         peer.streamEndlessly(opening, framing == QStringLiteral("length"), 300 * MB);
-        FloodingHttpPeer flood(opening, 300 * MB);
-        const quint16 port = framing == QStringLiteral("chunked") ? flood.port() : peer.port();
+        const bool keptOpen = framing == QStringLiteral("kept open");
+        const bool chunked = framing == QStringLiteral("chunked") || keptOpen;
+        FloodingHttpPeer flood(opening, 300 * MB, keptOpen ? QByteArray(R"({"ok":true,"value":7})") : QByteArray());
+        const quint16 port = chunked ? flood.port() : peer.port();
         ServerSettings settings
             = ServerSettings::FromTexts(QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("AppServer"));
         settings.callTimeoutMs = 60000;
         AppServerClient client(settings);
+        if (keptOpen)
+            QCOMPARE(CallWithLocalLoop(client, FOnGetMax(MaxQuestion)).status, CallStatus::Ok);
 
         MemoryWatch memory;
         QElapsedTimer took;
@@ -328,7 +333,7 @@ private Q_SLOTS:
         QVERIFY2(result.error.contains(QStringLiteral("应答超过 8 MB")), qPrintable(result.error));
         QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
-        if (framing == QStringLiteral("chunked")) {
+        if (chunked) {
             QTRY_VERIFY(flood.streamEnded());
             QVERIFY2(flood.bytesStreamed() < 64 * MB, qPrintable(QString::number(flood.bytesStreamed() / MB)));
         } else {
