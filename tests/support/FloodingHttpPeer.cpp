@@ -2,10 +2,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <sys/time.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -62,7 +62,7 @@ void FloodingHttpPeer::serve()
         pollfd listening {m_listener, POLLIN, 0};
         if (::poll(&listening, 1, 50) <= 0)
             continue;
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
         answer(client);
@@ -71,13 +71,13 @@ void FloodingHttpPeer::serve()
 }
 
 // The request's headers; its body (small) is ignored.
-bool FloodingHttpPeer::readRequest(int client)
+bool FloodingHttpPeer::readRequest(int client, int waitMs)
 {
     QByteArray request;
     char buffer[4096];
     while (!request.contains("\r\n\r\n")) {
         pollfd readable {client, POLLIN, 0};
-        if (::poll(&readable, 1, 2000) <= 0)
+        if (::poll(&readable, 1, waitMs) <= 0)
             return false;
         const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
         if (got <= 0)
@@ -87,22 +87,37 @@ bool FloodingHttpPeer::readRequest(int client)
     return true;
 }
 
-void FloodingHttpPeer::answer(int client)
+void FloodingHttpPeer::answer(int &client)
 {
-    if (!readRequest(client))
+    if (!readRequest(client, 5000))
         return;
-    if (!m_answerFirst.isEmpty()) {
+    if (!m_answerFirst.isEmpty() && !m_answeredFirst) {
+        m_answeredFirst = true;
         const QByteArray first = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\n"
                                  "Content-Length: "
             + QByteArray::number(m_answerFirst.size()) + "\r\n\r\n" + m_answerFirst;
-        if (!sendAll(client, first.constData(), first.size(), m_stopping) || !readRequest(client))
+        if (!sendAll(client, first.constData(), first.size(), m_stopping))
+            return;
+        // the next request comes on this connection, or on a new one when the client did not keep it
+        pollfd either[2] {{client, POLLIN, 0}, {m_listener, POLLIN, 0}};
+        if (::poll(either, 2, 10000) <= 0)
+            return;
+        if (!(either[0].revents & POLLIN) && (either[1].revents & POLLIN)) {
+            const int next = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (next < 0)
+                return;
+            ::close(client);
+            client = next;
+        }
+        if (!readRequest(client, 5000))
             return;
     }
     const timeval sendTimeout {0, 100 * 1000};
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
     const QByteArray opening = QByteArray::number(m_opening.size(), 16) + "\r\n" + m_opening + "\r\n";
-    if (!sendAll(client, head.constData(), head.size(), m_stopping) || !sendAll(client, opening.constData(), opening.size(), m_stopping)) {
+    if (!sendAll(client, head.constData(), head.size(), m_stopping)
+        || !sendAll(client, opening.constData(), opening.size(), m_stopping)) {
         m_ended = true;
         return;
     }

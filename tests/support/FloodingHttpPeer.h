@@ -9,8 +9,8 @@
 // An HTTP peer on the loopback interface that runs on a thread of its own and, to every request, answers with
 // `Transfer-Encoding: chunked` and chunks without end, as fast as the client's socket takes them: the client's
 // event loop never slows it down, as a server elsewhere would not. It stops when the client hangs up or after
-// `stopAfter` bytes of body. With `answerFirst`, the first request of each connection gets that answer, in full
-// and with the connection kept open, and only the next request on it the flood.
+// `stopAfter` bytes of body. With `answerFirst`, the first request gets that answer, in full and with the
+// connection kept open, and only the next one the flood.
 class FloodingHttpPeer
 {
 public:
@@ -24,11 +24,12 @@ public:
 
 private:
     void serve();
-    void answer(int client);
-    bool readRequest(int client);
+    void answer(int &client); // may move on to the client's next connection
+    bool readRequest(int client, int waitMs);
 
     QByteArray m_opening;
     QByteArray m_answerFirst;
+    bool m_answeredFirst = false; // on the peer's thread only
     qint64 m_stopAfter;
     int m_listener = -1;
     quint16 m_port = 0;
