@@ -106,7 +106,8 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
     const QDeadlineTimer deadline(kTimeLimitMs);
     bool finished = false;
     while (!finished) {
-        finished = helper.waitForFinished(50);
+        // the wait hook may run the event loop, which can take the helper's end before this wait sees it
+        finished = helper.waitForFinished(50) || helper.state() == QProcess::NotRunning;
         output += helper.readAllStandardOutput();
         if (!finished && wait && !wait()) {
             helper.kill();

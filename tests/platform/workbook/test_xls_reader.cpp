@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using platform::WorkbookCell;
@@ -94,6 +95,27 @@ private Q_SLOTS:
         } catch (const WorkbookError &e) {
             QCOMPARE(e.message(), QStringLiteral("缺少读取 .xls 工作簿的程序 kelvora-xls，无法读取：tenants.xls"));
         }
+    }
+
+    // A caller that runs the event loop while it waits (the busy dialog does) may take the helper's end itself: the
+    // reading still ends then, with the cells, not at the time limit.
+    void aCallerRunningTheEventLoopStillGetsTheCells()
+    {
+        // the real helper, after a moment: it ends while the caller runs the event loop
+        const QString program = path(QStringLiteral("late.sh"));
+        QVERIFY(writeScript(program, "sleep 0.2\nexec '" + qgetenv("KELVORA_XLS_HELPER") + "' \"$@\""));
+        platform::workbook_formats::setXlsHelperProgram(program);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+
+        QElapsedTimer clock;
+        clock.start();
+        const WorksheetCells cells = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {}, [] {
+            QThread::msleep(400);
+            QCoreApplication::processEvents();
+            return true;
+        });
+        QCOMPARE(cells.cell(2, 2).kind, WorkbookCell::Kind::Number);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The caller is asked again and again while the helper works, and stopping ends the helper at once.
