@@ -2,6 +2,7 @@
 
 #include "client/core/RentInTransit.h"
 #include "client/core/SqlDates.h"
+#include "client/reports/ReceivedMoney.h"
 #include "platform/data/Dataset.h"
 
 namespace reports {
@@ -91,8 +92,17 @@ void OpenRentInTransit(platform::Dataset &rows, const QDate &today)
 
 void OpenDailyRent(platform::Dataset &chart, platform::Dataset &rows, const QDate &first, const QDate &last)
 {
-    openDaily(chart, rows, QStringLiteral("sum(ssje)"), QStringLiteral("cb"),
-        QStringLiteral("coalesce(ssje, 0) > 0 and isover = 1"), QStringLiteral("cldate"), first, last);
+    // what came in each day: paid bills on their payment day, the instalments on theirs
+    const QString lines = QStringLiteral("(%1) r where ssje > 0").arg(ReceivedLinesSql());
+    const QVariantList range = ReceivedLinesParams(first, last);
+    const QString key = DayKeySql(QStringLiteral("cldate"));
+    platform::Transaction snapshot(chart.Database(), platform::Transaction::Lock::Read);
+    OpenRows(chart,
+        QStringLiteral("select round(sum(ssje), 2) as hj, %1 as rq from %2 group by %1 order by %1").arg(key, lines),
+        range);
+    OpenRows(
+        rows, QStringLiteral("select * from %1 order by cldate, id, coalesce(instalment_id, 0)").arg(lines), range);
+    snapshot.commit();
 }
 
 void OpenPenalties(platform::Dataset &chart, platform::Dataset &rows, const QDate &first, const QDate &last)

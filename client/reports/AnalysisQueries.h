@@ -29,7 +29,8 @@ void OpenProfit(const ProfitRows &rows, int firstMonth, int lastMonth);
 // The rent still to come this month (see RentInTransitInsert), settlement days beyond the month's end on its last day.
 void OpenRentInTransit(platform::Dataset &rows, const QDate &today);
 
-// Paid bills with a received amount above 0, by payment day: received per day, and the bills.
+// Money received on bills per day, and the lines behind it (ReceivedLinesSql), those above 0 only: paid bills on
+// their payment day with what was received that day, instalments on the day they were collected.
 void OpenDailyRent(platform::Dataset &chart, platform::Dataset &rows, const QDate &first, const QDate &last);
 // Check-outs with a penalty above 0, by check-out day: penalties per day, and the check-outs.
 void OpenPenalties(platform::Dataset &chart, platform::Dataset &rows, const QDate &first, const QDate &last);

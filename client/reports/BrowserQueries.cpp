@@ -2,6 +2,7 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/core/SqlDates.h"
+#include "client/reports/ReceivedMoney.h"
 #include "platform/data/Dataset.h"
 
 namespace reports {
@@ -57,15 +58,16 @@ void OpenPayments(
 
 void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate &last)
 {
-    QStringList sums;
-    for (const char *column : {"ssje", "ysje", "fwzj", "rsfy", "lsfy", "ydfy", "mqfy", "dsf", "swf", "field1", "field2",
+    // each amount on the day it came in: a payment day holds what was received that day, an instalment its own day
+    QStringList sums {QStringLiteral("round(%1, 2) as ssje").arg(SumOf(QStringLiteral("ssje")))};
+    for (const char *column : {"ysje", "fwzj", "rsfy", "lsfy", "ydfy", "mqfy", "dsf", "swf", "field1", "field2",
              "field3", "field4", "field5", "field6", "znj"})
         sums << QStringLiteral("%1 as %2").arg(SumOf(QString::fromLatin1(column)), QString::fromLatin1(column));
     const QString day = DayKeySql(QStringLiteral("cldate"));
     OpenRows(rows,
-        QStringLiteral("select %1 as thismonth, %2 from cb where isover = 1 and %3 group by %1 order by %1")
-            .arg(day, sums.join(QStringLiteral(", ")), DateInRangeSql(QStringLiteral("cldate"))),
-        DateRangeParams(first, last));
+        QStringLiteral("select %1 as thismonth, %2 from (%3) r group by %1 order by %1")
+            .arg(day, sums.join(QStringLiteral(", ")), ReceivedLinesSql()),
+        ReceivedLinesParams(first, last));
 }
 
 void OpenCheckIns(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &roomCode,

@@ -21,7 +21,8 @@ void OpenMeterReadings(
 // Paid bills of the months (by bill month).
 void OpenPayments(
     platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode);
-// Paid bills summed per payment day (thismonth holds the day yyyymmdd), ordered by day.
+// Money received on bills summed per day (thismonth holds the day yyyymmdd), ordered by day: the paid bills on their
+// payment day with what was received that day, the instalments on their arrears on the days they were collected.
 void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate &last);
 // Check-ins whose charge date lies in the days, newest first.
 void OpenCheckIns(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &roomCode,

@@ -3,6 +3,7 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/core/SqlDates.h"
+#include "client/reports/ReceivedMoney.h"
 #include "client/reports/ReportQuery.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
@@ -62,19 +63,11 @@ void insertKind(ReportRun &run, const KindLine &k, const QVariantList &range)
         range);
 }
 
-// Paid bills joined with what their instalments brought in later: the bill's own columns stay unqualified.
-const QString kPaidBills
-    = QStringLiteral("cb left join (select bm_id, sum(coalesce(expand12, 0)) as later from baseinfo where flag = 117 "
-                     "group by bm_id) lat on lat.bm_id = cb.id");
-
-// What a paid bill brought in on its payment day: its amount received less the instalments collected since.
+// What the paid bills of a group brought in on their payment day.
 QString receivedOnPaymentDaySum()
 {
-    return QStringLiteral("round(sum(coalesce(ssje, 0) - coalesce(lat.later, 0)), 2)");
+    return QStringLiteral("round(sum(%1), 2)").arg(ReceivedOnPaymentDaySql());
 }
-
-// The instalments collected on the bills, on their own days.
-const QString kInstalments = QStringLiteral("baseinfo i left join cb b on b.id = i.bm_id");
 
 } // namespace
 
@@ -135,15 +128,15 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                      SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")),
                      SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("otherfy")), SumOf(QStringLiteral("znj")),
                      SumOf(QStringLiteral("yskye")))
-                 .arg(kPaidBills, DateInRangeSql(QStringLiteral("cldate"))),
+                 .arg(PaidBillsSql(), DateInRangeSql(QStringLiteral("cldate"))),
         range);
 
     // the instalments of paid bills, each room's on its own day
     const QString collected = DayKeySql(QStringLiteral("i.expand9"));
     run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, ssje) select %1, b.glc, "
-                            "coalesce(b.fw_code || '补收租费用', i.expand2), %2 from %3 where i.flag = 117 and %4 "
+                            "coalesce(b.fw_code || '补收租费用', i.expand2), %2 from %3 where %4 and %5 "
                             "group by b.glc, b.fw_code, i.expand2, %1")
-                 .arg(collected, SumOf(QStringLiteral("i.expand12")), kInstalments,
+                 .arg(collected, SumOf(QStringLiteral("i.expand12")), InstalmentsSql(), InstalmentKindSql(),
                      DateInRangeSql(QStringLiteral("i.expand9"))),
         range);
 
@@ -198,12 +191,13 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
                  .arg(kFields, paid, fieldSums(), receivedOnPaymentDaySum(), SumOf(QStringLiteral("lsfy")),
                      SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")), SumOf(QStringLiteral("mqfy")),
                      SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")), SumOf(QStringLiteral("swf")))
-                 .arg(SumOf(QStringLiteral("znj")), kPaidBills, DateInRangeSql(QStringLiteral("cldate"))),
+                 .arg(SumOf(QStringLiteral("znj")), PaidBillsSql(), DateInRangeSql(QStringLiteral("cldate"))),
         range);
     const QString collected = DayKeySql(QStringLiteral("i.expand9"));
     run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from baseinfo i "
-                            "where i.flag = 117 and %3 group by %1")
-                 .arg(collected, SumOf(QStringLiteral("i.expand12")), DateInRangeSql(QStringLiteral("i.expand9"))),
+                            "where %3 and %4 group by %1")
+                 .arg(collected, SumOf(QStringLiteral("i.expand12")), InstalmentKindSql(),
+                     DateInRangeSql(QStringLiteral("i.expand9"))),
         range);
 
     const QString wages = DayKeySql(QStringLiteral("oprdate"));

@@ -6,6 +6,8 @@
 #include "client/billing/uSf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/reports/AnalysisQueries.h"
+#include "client/reports/BrowserQueries.h"
 #include "client/reports/LedgerQueries.h"
 #include "client/reports/MonthlyFeeQueries.h"
 #include "platform/data/Dataset.h"
@@ -16,7 +18,8 @@
 #include <QtTest>
 
 // A bill paid in part with a late fee, its arrears late fee and two instalments, followed through the windows an
-// operator uses and then through the ledger, the daily statistics and the monthly fee report.
+// operator uses and then through the ledger, the daily statistics, the daily receipts, the received-rent chart and the
+// monthly fee report.
 using namespace desk;
 
 namespace {
@@ -194,6 +197,36 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(daily, {"thismonth", "ssje", "hj", "znj"}),
             QStringList({"20260315|1175|1576.48|26.48", "20260325|200|0|0", "20260402|201.48|0|0"}));
         QCOMPARE(centsOf(daily, "hj"), centsOf(daily, "ssje"));
+
+        // the daily receipts and the received-rent chart: the same days and amounts as the ledger, to the cent
+        platform::Dataset receipts;
+        reports::OpenDailyReceipts(receipts, QDate(2026, 3, 1), QDate(2026, 4, 30));
+        QCOMPARE(rowsOf(receipts, {"thismonth", "ssje", "ysje", "fwzj", "ydfy", "znj"}),
+            QStringList({"20260315|1175|1565.5|1200|230|26.48", "20260325|200|0|0|0|0", "20260402|201.48|0|0|0|0"}));
+        QCOMPARE(centsOf(receipts, "ssje"), centsOf(ledger, "ssje"));
+
+        platform::Dataset chart, lines;
+        reports::OpenDailyRent(chart, lines, QDate(2026, 3, 1), QDate(2026, 4, 30));
+        QCOMPARE(rowsOf(chart, {"rq", "hj"}), QStringList({"20260315|1175", "20260325|200", "20260402|201.48"}));
+        QCOMPARE(rowsOf(lines, {"id", "fw_code", "thismonth", "cldate", "ssje", "ysje", "yskye"}),
+            QStringList({s("900|JQ#101|202603|2026-03-15|1175|1565.5|0"), s("900|JQ#101|202603|2026-03-25|200||"),
+                s("900|JQ#101|202603|2026-04-02|201.48||")}));
+        QCOMPARE(centsOf(chart, "hj"), centsOf(ledger, "ssje"));
+        QCOMPARE(centsOf(lines, "ssje"), centsOf(ledger, "ssje"));
+
+        // April alone: only what was collected in April
+        reports::OpenDailyRent(chart, lines, QDate(2026, 4, 1), QDate(2026, 4, 30));
+        QCOMPARE(rowsOf(chart, {"rq", "hj"}), QStringList {"20260402|201.48"});
+
+        // "日收费报表" opens on this month up to today
+        QPointer<QWidget> receiptsWindow = m_desk->runAction("act_qry_day");
+        QVERIFY(receiptsWindow);
+        auto *receiptsGrid = control<platform::DataGrid>(receiptsWindow, "cxGrid1");
+        QVERIFY(receiptsGrid);
+        QCOMPARE(rowsOf(*receiptsGrid->dataset(), {"thismonth", "ssje", "ysje"}), QStringList {"20260402|201.48|0"});
+        QCOMPARE(receiptsGrid->footerText(QStringLiteral("ssje")), QStringLiteral("201.48"));
+        QCOMPARE(messages().texts(), QStringList());
+        shut(receiptsWindow);
 
         // the monthly report counts the late fees in what its month received, as the ledger does
         platform::Dataset monthly;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+// Money received on bills, each amount on the day it came in: a paid bill's payment day holds what was received that
+// day, its amount received less the instalments collected on its arrears since; each instalment counts on its own day.
+namespace reports {
+
+// Paid bills (cb, their own columns unqualified) with the sum of their instalments as lat.later.
+QString PaidBillsSql();
+// What a bill of PaidBillsSql received on its payment day (one row; sum it per group and round to the cent).
+QString ReceivedOnPaymentDaySql();
+// The instalments (i) with their bills (b; NULL columns for a bill that no longer exists); kind in InstalmentKindSql.
+QString InstalmentsSql();
+QString InstalmentKindSql(); // "i.flag = 117"
+
+// One line per paid bill paid on the days and per instalment collected on them: id (the bill's), glc, fw_code,
+// fwcode, lxr, thismonth (the bill's month), cldate (the day the money came in), ssje (what came in that day), ysje,
+// yskye, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, field1 to field6, znj (an instalment line leaves these empty) and
+// instalment_id (NULL on a bill's line). Bound with ReceivedLinesParams.
+QString ReceivedLinesSql();
+QVariantList ReceivedLinesParams(const QDate &first, const QDate &last);
+
+} // namespace reports
