@@ -905,6 +905,20 @@ void CompactDatabase(const QSqlDatabase &db)
             throw platform::SqlError(sql + QStringLiteral(": ") + q.lastError().text());
 }
 
+bool MayCompact(const QSqlDatabase &db)
+{
+    if (platform::data::engineOf(db) != platform::data::Engine::Postgres)
+        return true;
+    QSqlQuery q(db);
+    const QString sql = QStringLiteral(
+        "select count(*) from pg_tables t where t.schemaname = current_schema() "
+        "and not pg_has_role(t.tableowner, 'USAGE') "
+        "and not pg_has_role((select datdba from pg_database where datname = current_database()), 'USAGE')");
+    if (!q.exec(sql) || !q.next())
+        throw platform::SqlError(sql + QStringLiteral(": ") + q.lastError().text());
+    return q.value(0).toLongLong() == 0;
+}
+
 } // namespace core
 
 WaitPas::WaitPas(

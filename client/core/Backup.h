@@ -81,6 +81,11 @@ QString RestoreIntoServer(const QString &staged, const platform::data::ServerSet
 // ANALYZE). Not inside a transaction. Raises SqlError.
 void CompactDatabase(const QSqlDatabase &db);
 
+// Whether the connected role may compact the database: always on the file; on a server only when it may vacuum
+// every table of its schema (their owner, a member of that role, the database's owner or a superuser). The server
+// merely skips, with a warning, the tables of another owner. Raises SqlError when the server cannot be asked.
+bool MayCompact(const QSqlDatabase &db);
+
 } // namespace core
 
 // The worker of the administration dialog: a backup of the database (the file, or a server) to a file, the first

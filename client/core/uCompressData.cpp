@@ -58,6 +58,13 @@ void TCompressDataForm::Compress()
     }
     // compacted in place on the open connection: nothing to reconnect afterwards
     try {
+        // a workstation's role on a server owns none of the tables, and the server would only skip them
+        if (!core::MayCompact(db)) {
+            msg.messageBox(QStringLiteral("服务器上的数据库只能由数据库的所有者压缩,当前登录的用户不能压缩,"
+                                          "数据库未压缩。请以数据库的所有者(建表时所用的用户)登录后再压缩,"
+                                          "或由服务器的自动清理(autovacuum)整理数据库。"));
+            return;
+        }
         core::CompactDatabase(db);
     } catch (const platform::AppError &) {
         msg.messageBox(QStringLiteral("Error“") + file + QStringLiteral("”."));

@@ -1092,6 +1092,11 @@ private Q_SLOTS:
         QCOMPARE(m_fx->env().messages().texts(), QStringList {QStringLiteral("OK!")});
         if (!onServer())
             QVERIFY(QFileInfo(dbPath()).size() < before);
+        else // the owner's compaction reached the tables
+            QVERIFY(testsql::scalar(QStringLiteral("select last_vacuum is not null and last_analyze is not null "
+                                                   "from pg_stat_user_tables "
+                                                   "where schemaname = current_schema() and relname = 'baseinfo'"))
+                        .toBool());
         QVERIFY(m_fx->dm().Connected());
         addRooms({QStringLiteral("A1")}, 1000);
         QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("A1")});
@@ -1110,6 +1115,29 @@ private Q_SLOTS:
         form.Compress();
         QCOMPARE(m_fx->env().messages().texts(),
             QStringList {QStringLiteral("无法获得数据库来源,压缩修复ACCESS数据库失败")});
+    }
+
+    // A workstation's role owns none of the tables: the server would skip them all, so the window says who can
+    // compact and reports no success.
+    void compactionUnderAWorkstationRoleNeedsTheOwner()
+    {
+        if (!onServer())
+            QSKIP("a server's roles");
+        m_fx.reset();
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().asWorkstationRole());
+        QVERIFY(testsql::scalar(QStringLiteral("select current_user")).toString().startsWith(QStringLiteral("ws")));
+
+        TCompressDataForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnCompress")), Qt::LeftButton);
+        QCOMPARE(m_fx->env().messages().texts(),
+            QStringList {QStringLiteral("服务器上的数据库只能由数据库的所有者压缩,当前登录的用户不能压缩,"
+                                        "数据库未压缩。请以数据库的所有者(建表时所用的用户)登录后再压缩,"
+                                        "或由服务器的自动清理(autovacuum)整理数据库。")});
+        QVERIFY(m_fx->dm().Connected());
+        addRooms({QStringLiteral("A1")}, 1000);
+        QCOMPARE(roomCodesNow(), QStringList {QStringLiteral("A1")});
     }
 
     // --- data reset ---
