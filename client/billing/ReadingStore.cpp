@@ -5,7 +5,6 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
-#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/data/BatchInsert.h"
 #include "platform/data/Dataset.h"
@@ -14,7 +13,6 @@
 #include "platform/messages/Messages.h"
 
 #include <QMap>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -36,11 +34,6 @@ void openBillList(platform::Dataset &bills, const QString &condition, QVariantLi
     GetAllClass().DataType().OpenSql(sql, bills, params);
 }
 
-[[noreturn]] void raise(const QSqlDatabase &db, const QSqlQuery &q, const QString &sql)
-{
-    LogStatementErrorAndRaise(sql, db, q.lastError());
-}
-
 const QString kOneReadingPerMonth
     = QStringLiteral("一个房号,一个月只能抄表一次，如果是退房，请在退房的地方输入抄表刻度！");
 
@@ -48,20 +41,12 @@ const QString kOneReadingPerMonth
 // ends, then tells whether the room already has a current bill of the month.
 bool LockRoomMonth(const QSqlDatabase &db, qint64 roomId, int month)
 {
-    const QString lockSql = QStringLiteral("select id from baseinfo where flag = 4 and id = ?")
-        + platform::data::lockRowsSql(platform::data::engineOf(db));
-    QSqlQuery lock(db);
-    lock.prepare(lockSql);
-    lock.addBindValue(roomId);
-    if (!lock.exec())
-        raise(db, lock, lockSql);
-    const QString readSql = QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?");
-    QSqlQuery read(db);
-    read.prepare(readSql);
-    read.addBindValue(month);
-    read.addBindValue(roomId);
-    if (!read.exec())
-        raise(db, read, readSql);
+    RunQueryOrRaise(db,
+        QStringLiteral("select id from baseinfo where flag = 4 and id = ?")
+            + platform::data::lockRowsSql(platform::data::engineOf(db)),
+        {roomId});
+    QSqlQuery read = RunQueryOrRaise(
+        db, QStringLiteral("select id from cb where istrue = 1 and thismonth = ? and fw_id = ?"), {month, roomId});
     return read.next();
 }
 
@@ -230,13 +215,8 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
         if (isNew)
             bills.FieldByName(QStringLiteral("id")).SetValue(NextIdOn(db, QStringLiteral("cb")));
         if (move.move) {
-            const QString update = QStringLiteral("update baseinfo set zjyxq = ? where flag = 4 and id = ?");
-            QSqlQuery u(db);
-            u.prepare(update);
-            u.addBindValue(move.date.toString(QStringLiteral("yyyy-MM-dd")));
-            u.addBindValue(roomId);
-            if (!u.exec())
-                raise(db, u, update);
+            RunQueryOrRaise(db, QStringLiteral("update baseinfo set zjyxq = ? where flag = 4 and id = ?"),
+                {move.date.toString(QStringLiteral("yyyy-MM-dd")), roomId});
         }
         PostRecord(bills);
         tx.commit();
