@@ -1,11 +1,8 @@
 #include "client/billing/UntCosms.h"
 
-#include "platform/http/AnswerSizeLimit.h"
+#include "platform/http/HttpExchange.h"
 #include "platform/text/Gb18030.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 namespace sms {
@@ -79,17 +76,18 @@ QUrl PutMtUrl(const QString &gatewayAddress)
 Gateway::Gateway(const QString &gatewayAddress, QObject *parent)
     : QObject(parent)
     , m_url(PutMtUrl(gatewayAddress))
-    , m_network(new QNetworkAccessManager(this))
+    , m_exchange(new platform::http::HttpExchange(this))
     , m_timer(new QTimer(this))
 {
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_reply) {
+        if (m_exchange->running()) {
             m_timedOut = true;
-            m_reply->abort(); // finished follows, reporting the time-out
+            m_exchange->abort();
+            finish();
         }
     });
+    connect(m_exchange, &platform::http::HttpExchange::finished, this, &Gateway::finish);
 }
 
 Gateway::~Gateway()
@@ -100,6 +98,11 @@ Gateway::~Gateway()
 void Gateway::setAddress(const QString &gatewayAddress)
 {
     m_url = PutMtUrl(gatewayAddress);
+}
+
+bool Gateway::busy() const
+{
+    return m_exchange->running();
 }
 
 void Gateway::SendMt(const MtMessage &message, std::function<void(const MtResult &)> done)
@@ -114,13 +117,12 @@ void Gateway::SendMt(const MtMessage &message, std::function<void(const MtResult
         });
         return;
     }
-    QNetworkRequest request(m_url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    platform::http::HttpRequest request;
+    request.url = m_url;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = MtFormBody(message);
     m_timedOut = false;
-    QNetworkReply *reply = m_network->post(request, MtFormBody(message));
-    platform::http::LimitAnswerSize(reply);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    m_exchange->start(request);
     m_timer->start(m_timeoutMs);
 }
 
@@ -128,33 +130,26 @@ void Gateway::abort()
 {
     m_timer->stop();
     m_done = nullptr;
-    if (QNetworkReply *reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    m_exchange->abort();
 }
 
-void Gateway::finish(QNetworkReply *reply)
+void Gateway::finish()
 {
     m_timer->stop();
-    m_reply = nullptr;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const platform::http::HttpResult &answer = m_exchange->result();
+    const QString peer = QStringLiteral("短信网关");
     MtResult result;
     if (m_timedOut) {
         result.Reply = QStringLiteral("短信网关无应答（超时）");
-    } else if (platform::http::AnswerTooLarge(reply)) {
-        result.Reply = QStringLiteral("短信网关") + platform::http::AnswerTooLargeText();
-    } else if (status >= 300 && status < 400) {
-        const QString target = reply->header(QNetworkRequest::LocationHeader).toUrl().toString();
+    } else if (!answer.ok()) {
+        result.Reply = platform::http::FailureText(answer, peer);
+    } else if (answer.isRedirect()) {
         result.Reply = QStringLiteral("短信网关要求转到另一地址（%1），为保护帐号和密码没有跟随，短信未发送")
-                           .arg(target.isEmpty() ? QStringLiteral("未说明") : target);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.Reply = reply->errorString();
+                           .arg(platform::http::RedirectTarget(answer, m_url));
+    } else if (answer.status >= 400) {
+        result.Reply = platform::http::StatusText(answer, peer);
     } else {
-        result.Reply = platform::text::decodeLegacyText(reply->readAll());
+        result.Reply = platform::text::decodeLegacyText(answer.body);
         result.Accepted = IsAccepted(result.Reply);
         result.Answered = true;
     }

@@ -8,9 +8,11 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+
+namespace platform::http {
+class HttpExchange;
+}
 
 // The client of the SMS provider's HTTP gateway: one form POSTed to "/sms/putMt/" per notice.
 namespace sms {
@@ -72,20 +74,19 @@ public:
 
     // Posts the notice; done runs once, later, with the result. One request at a time.
     void SendMt(const MtMessage &message, std::function<void(const MtResult &)> done);
-    bool busy() const { return !m_reply.isNull(); }
+    bool busy() const;
     // Drops the request under way; its done never runs.
     void abort();
 
     static constexpr int kDefaultTimeoutMs = 20000;
 
 private:
-    void finish(QNetworkReply *reply);
+    void finish();
 
     QUrl m_url;
     int m_timeoutMs = kDefaultTimeoutMs;
-    QNetworkAccessManager *m_network;
+    platform::http::HttpExchange *m_exchange;
     QTimer *m_timer;
-    QPointer<QNetworkReply> m_reply;
     bool m_timedOut = false;
     std::function<void(const MtResult &)> m_done;
 };

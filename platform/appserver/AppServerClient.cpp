@@ -1,10 +1,7 @@
 #include "AppServerClient.h"
 
-#include "platform/http/AnswerSizeLimit.h"
+#include "platform/http/HttpExchange.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -17,28 +14,6 @@ QString Seconds(int ms)
     return QString::number(ms / 1000.0, 'g', 3);
 }
 
-bool IsConnectionError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProtocolUnknownError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 AppServerClient::AppServerClient(QObject *parent)
@@ -48,19 +23,14 @@ AppServerClient::AppServerClient(QObject *parent)
 AppServerClient::AppServerClient(const ServerSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_manager(new QNetworkAccessManager(this))
-{
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+{ }
 
 AppServerClient::~AppServerClient()
 {
-    const auto replies = m_pending.keys();
+    const auto exchanges = m_pending.keys();
     m_pending.clear();
-    for (QNetworkReply *reply : replies) {
-        reply->disconnect(this);
-        reply->abort();
-    }
+    for (http::HttpExchange *exchange : exchanges)
+        delete exchange;
 }
 
 void AppServerClient::deliverLater(const CallResult &result, QObject *context, Callback done)
@@ -91,59 +61,60 @@ void AppServerClient::start(const Call &call, QObject *context, Callback done)
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
-    request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = m_manager->post(request, EncodeRequest(call, m_settings.serverName));
-    http::LimitAnswerSize(reply);
+    http::HttpRequest request;
+    request.url = url;
+    request.headers = {{"Content-Type", "application/json; charset=utf-8"}, {"Accept", "application/json"}};
+    request.body = EncodeRequest(call, m_settings.serverName);
+    auto *exchange = new http::HttpExchange(this);
 
     Pending pending;
     pending.kind = call.kind;
     pending.hasContext = context != nullptr;
     pending.context = context;
     pending.done = std::move(done);
-    pending.connectTimer = new QTimer(reply);
-    pending.callTimer = new QTimer(reply);
+    pending.connectTimer = new QTimer(exchange);
+    pending.callTimer = new QTimer(exchange);
     pending.connectTimer->setSingleShot(true);
     pending.callTimer->setSingleShot(true);
+    connect(pending.connectTimer, &QTimer::timeout, this,
+        [this, exchange] { abortFor(exchange, CallStatus::ConnectTimeout); });
     connect(
-        pending.connectTimer, &QTimer::timeout, this, [this, reply] { abortFor(reply, CallStatus::ConnectTimeout); });
-    connect(pending.callTimer, &QTimer::timeout, this, [this, reply] { abortFor(reply, CallStatus::CallTimeout); });
-    // The request goes out once the connection (and its TLS handshake) stands.
-    connect(reply, &QNetworkReply::requestSent, pending.connectTimer, &QTimer::stop);
-    connect(reply, &QNetworkReply::encrypted, pending.connectTimer, &QTimer::stop);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+        pending.callTimer, &QTimer::timeout, this, [this, exchange] { abortFor(exchange, CallStatus::CallTimeout); });
+    // the request goes out once the connection (and its TLS handshake) stands
+    connect(exchange, &http::HttpExchange::connected, pending.connectTimer, &QTimer::stop);
+    connect(exchange, &http::HttpExchange::finished, this, [this, exchange] { finish(exchange); });
     pending.connectTimer->start(qMax(1, m_settings.connectTimeoutMs));
     pending.callTimer->start(qMax(1, m_settings.callTimeoutMs));
-    m_pending.insert(reply, std::move(pending));
+    m_pending.insert(exchange, std::move(pending));
+    exchange->start(request);
 }
 
-void AppServerClient::abortFor(QNetworkReply *reply, CallStatus reason)
+void AppServerClient::abortFor(http::HttpExchange *exchange, CallStatus reason)
 {
-    const auto it = m_pending.find(reply);
+    const auto it = m_pending.find(exchange);
     if (it == m_pending.end() || it->abortedFor != CallStatus::Ok)
         return;
     it->abortedFor = reason;
-    reply->abort(); // emits finished
+    exchange->abort();
+    finish(exchange);
 }
 
-void AppServerClient::finish(QNetworkReply *reply)
+void AppServerClient::finish(http::HttpExchange *exchange)
 {
-    const auto it = m_pending.find(reply);
+    const auto it = m_pending.find(exchange);
     if (it == m_pending.end())
         return;
     Pending pending = std::move(*it);
     m_pending.erase(it);
     pending.connectTimer->stop();
     pending.callTimer->stop();
-    const CallResult result = resultOf(reply, pending);
-    reply->deleteLater();
+    const CallResult result = resultOf(*exchange, pending);
+    exchange->deleteLater();
     if (!pending.hasContext || pending.context)
         pending.done(result);
 }
 
-CallResult AppServerClient::resultOf(QNetworkReply *reply, const Pending &pending) const
+CallResult AppServerClient::resultOf(const http::HttpExchange &exchange, const Pending &pending) const
 {
     const QString where = QStringLiteral("%1:%2").arg(m_settings.address).arg(m_settings.port);
     if (pending.abortedFor == CallStatus::ConnectTimeout) {
@@ -156,25 +127,17 @@ CallResult AppServerClient::resultOf(QNetworkReply *reply, const Pending &pendin
             QStringLiteral("应用服务器（%1）在 %2 秒内没有应答").arg(where, Seconds(m_settings.callTimeoutMs)));
     }
 
-    if (http::AnswerTooLarge(reply)) {
-        return CallResult::Failure(
-            CallStatus::BadAnswer, QStringLiteral("应用服务器（%1）").arg(where) + http::AnswerTooLargeText());
+    const http::HttpResult &answer = exchange.result();
+    const QString peer = QStringLiteral("应用服务器（%1）").arg(where);
+    if (!answer.ok()) {
+        const CallStatus status
+            = http::IsConnectionFailure(answer.failure) ? CallStatus::ConnectFailed : CallStatus::BadAnswer;
+        return CallResult::Failure(status, http::FailureText(answer, peer));
     }
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
-    if (!statusAttribute.isValid() && reply->error() != QNetworkReply::NoError) {
-        const CallStatus status = IsConnectionError(reply->error()) ? CallStatus::ConnectFailed : CallStatus::BadAnswer;
-        return CallResult::Failure(
-            status, QStringLiteral("连接不上应用服务器（%1）：%2").arg(where, reply->errorString()));
-    }
-    const int httpStatus = statusAttribute.toInt();
-    CallResult result = DecodeAnswer(pending.kind, body);
-    if (httpStatus == 200 || result.status == CallStatus::Refused)
+    CallResult result = DecodeAnswer(pending.kind, answer.body);
+    if (answer.status == 200 || result.status == CallStatus::Refused)
         return result;
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    return CallResult::Failure(CallStatus::BadAnswer,
-        QStringLiteral("应用服务器（%1）应答错误：HTTP %2 %3").arg(where).arg(httpStatus).arg(reason));
+    return CallResult::Failure(CallStatus::BadAnswer, http::StatusText(answer, peer));
 }
 
 } // namespace platform::appserver

@@ -9,9 +9,11 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+
+namespace platform::http {
+class HttpExchange;
+}
 
 namespace platform::appserver {
 
@@ -70,13 +72,12 @@ private:
     };
 
     void deliverLater(const CallResult &result, QObject *context, Callback done);
-    void abortFor(QNetworkReply *reply, CallStatus reason);
-    void finish(QNetworkReply *reply);
-    CallResult resultOf(QNetworkReply *reply, const Pending &pending) const;
+    void abortFor(http::HttpExchange *exchange, CallStatus reason);
+    void finish(http::HttpExchange *exchange);
+    CallResult resultOf(const http::HttpExchange &exchange, const Pending &pending) const;
 
     ServerSettings m_settings;
-    QNetworkAccessManager *m_manager;
-    QHash<QNetworkReply *, Pending> m_pending;
+    QHash<http::HttpExchange *, Pending> m_pending;
 };
 
 } // namespace platform::appserver

@@ -115,14 +115,16 @@ void FloodingHttpPeer::answer(int &client)
     const timeval sendTimeout {0, 100 * 1000};
     ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
-    const QByteArray opening = QByteArray::number(m_opening.size(), 16) + "\r\n" + m_opening + "\r\n";
+    const QByteArray opening = m_oneChunk ? "fffffffffffffff\r\n" + m_opening
+                                          : QByteArray::number(m_opening.size(), 16) + "\r\n" + m_opening + "\r\n";
     if (!sendAll(client, head.constData(), head.size(), m_stopping)
         || !sendAll(client, opening.constData(), opening.size(), m_stopping)) {
         m_ended = true;
         return;
     }
     m_streamed = m_opening.size();
-    const QByteArray chunk = QByteArray::number(Chunk, 16) + "\r\n" + QByteArray(Chunk, ' ') + "\r\n";
+    const QByteArray chunk
+        = m_oneChunk ? QByteArray(Chunk, ' ') : QByteArray::number(Chunk, 16) + "\r\n" + QByteArray(Chunk, ' ') + "\r\n";
     while (!m_stopping && m_streamed < m_stopAfter) {
         if (!sendAll(client, chunk.constData(), chunk.size(), m_stopping))
             break;

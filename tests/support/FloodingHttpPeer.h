@@ -17,6 +17,9 @@ public:
     FloodingHttpPeer(const QByteArray &opening, qint64 stopAfter, const QByteArray &answerFirst = {});
     ~FloodingHttpPeer();
 
+    // The flood comes as one chunk that states a size of 2^60 - 1 bytes and never ends, in place of many small ones.
+    void sendOneEndlessChunk() { m_oneChunk = true; }
+
     quint16 port() const { return m_port; }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     qint64 bytesStreamed() const { return m_streamed; }
@@ -36,5 +39,6 @@ private:
     std::atomic<qint64> m_streamed {0};
     std::atomic<bool> m_ended {false};
     std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_oneChunk {false};
     std::thread m_thread;
 };

@@ -24,6 +24,9 @@ public:
     // Answers with this status, extra header lines ("Location: ...") and body.
     void answer(int status, const QByteArray &headers, const QByteArray &body);
     void redirectTo(int status, const QString &location);
+    // Sends these bytes as soon as a client connects, before its request, and hangs up: a client that expects a
+    // TLS handshake gets plain text.
+    void greetAndHangUp(const QByteArray &bytes) { m_greeting = bytes; }
     // Streams `opening`, then filler bytes without end, until the client goes away or `stopAfter` bytes went out.
     // With `announceLength` the headers promise that many bytes; without it the body runs until the connection
     // closes.
@@ -41,6 +44,7 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     bool m_endless = false;
+    QByteArray m_greeting;
     int m_status = 200;
     QByteArray m_headers;
     QByteArray m_body;

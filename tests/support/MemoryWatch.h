@@ -22,6 +22,13 @@ public:
         return m_peak - m_start;
     }
 
+    // The highest resident size seen, in bytes.
+    qint64 peak()
+    {
+        sample();
+        return m_peak;
+    }
+
     // VmRSS of /proc/self/status; 0 where it cannot be read.
     static qint64 residentBytes() { return statusBytes("VmRSS:"); }
 

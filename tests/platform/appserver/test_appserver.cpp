@@ -305,6 +305,7 @@ private Q_SLOTS:
         QTest::newRow("announcing a huge length") << QStringLiteral("length");
         QTest::newRow("chunked, from a peer that never waits") << QStringLiteral("chunked");
         QTest::newRow("chunked, on a connection kept open from an earlier call") << QStringLiteral("kept open");
+        QTest::newRow("one chunk stating 2^60 bytes") << QStringLiteral("one chunk");
     }
 
     void endlessAnswerIsCutOffAtTheLimit()
@@ -315,8 +316,11 @@ private Q_SLOTS:
         HostileHttpPeer peer;
         peer.streamEndlessly(opening, framing == QStringLiteral("length"), 300 * MB);
         const bool keptOpen = framing == QStringLiteral("kept open");
-        const bool chunked = framing == QStringLiteral("chunked") || keptOpen;
+        const bool oneChunk = framing == QStringLiteral("one chunk");
+        const bool chunked = framing == QStringLiteral("chunked") || keptOpen || oneChunk;
         FloodingHttpPeer flood(opening, 300 * MB, keptOpen ? QByteArray(R"({"ok":true,"value":7})") : QByteArray());
+        if (oneChunk)
+            flood.sendOneEndlessChunk();
         const quint16 port = chunked ? flood.port() : peer.port();
         ServerSettings settings
             = ServerSettings::FromTexts(QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("AppServer"));
@@ -333,6 +337,7 @@ private Q_SLOTS:
         QVERIFY2(result.error.contains(QStringLiteral("应答超过 8 MB")), qPrintable(result.error));
         QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
+        QVERIFY2(memory.peak() < 160 * MB, qPrintable(QString::number(memory.peak() / MB)));
         if (chunked) {
             QTRY_VERIFY(flood.streamEnded());
             QVERIFY2(flood.bytesStreamed() < 64 * MB, qPrintable(QString::number(flood.bytesStreamed() / MB)));

@@ -1,0 +1,119 @@
+#include "Compressed.h"
+
+#include "platform/http/HttpAnswerParser.h"
+
+#include <QtTest>
+
+using platform::http::HttpAnswerParser;
+using platform::http::HttpFailure;
+
+Q_DECLARE_METATYPE(platform::http::HttpFailure)
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+
+QByteArray head(const QByteArray &headers)
+{
+    return "HTTP/1.1 200 OK\r\n" + headers + "\r\n";
+}
+
+} // namespace
+
+// Answers of outside servers read as they arrive, whole or a byte at a time, against an 8 MB cap.
+class HttpAnswerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("closes"); // the connection ends after the bytes
+        QTest::addColumn<HttpFailure>("failure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+
+        const QByteArray text = R"({"ok":true,"value":7})";
+        QTest::newRow("by length, more bytes after it ignored")
+            << head("Content-Length: 21\r\n") + text + "garbage" << false << HttpFailure::None << 200 << text;
+        QTest::newRow("chunked, with an extension and a trailer")
+            << head("Transfer-Encoding: chunked\r\n") + "5;x=y\r\n{\"ok\"\r\n10\r\n:true,\"value\":7}\r\n0\r\nX: 1\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
+        QTest::newRow("up to the end of the connection") << head({}) + text << true << HttpFailure::None << 200 << text;
+        QTest::newRow("bare line feeds, interim 100 first")
+            << QByteArray("HTTP/1.1 100 Continue\n\nHTTP/1.0 404 Not Found\nContent-Length: 3\n\nabc") << false
+            << HttpFailure::None << 404 << QByteArray("abc");
+        QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << HttpFailure::None
+                                    << 204 << QByteArray();
+
+        const QByteArray gzip = packed(text, Packing::Gzip);
+        QTest::newRow("gzip") << head("Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(gzip.size())
+                                      + "\r\n")
+                + gzip << false << HttpFailure::None << 200 << text;
+        QTest::newRow("deflate as zlib stream")
+            << head("Content-Encoding: deflate\r\n") + packed(text, Packing::Zlib) << true << HttpFailure::None << 200
+            << text;
+        QTest::newRow("deflate as raw stream")
+            << head("Content-Encoding: deflate\r\n") + packed(text, Packing::RawDeflate) << true << HttpFailure::None
+            << 200 << text;
+        QTest::newRow("gzip cut short") << head("Content-Encoding: gzip\r\n") + gzip.left(gzip.size() - 6) << true
+                                        << HttpFailure::BadCompression << 200 << QByteArray();
+        QTest::newRow("gzip damaged") << head("Content-Encoding: gzip\r\n") + gzip.left(10) + QByteArray(20, '\xff')
+                                      << true << HttpFailure::BadCompression << 200 << QByteArray();
+
+        QTest::newRow("gzip bomb") << head("Content-Encoding: gzip\r\n") + packedZeros(64 * MB, Packing::Gzip) << true
+                                   << HttpFailure::TooLarge << 200 << QByteArray();
+        QTest::newRow("deflate bomb, chunked")
+            << head("Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n") + "10000000\r\n"
+                + packedZeros(64 * MB, Packing::Zlib)
+            << false << HttpFailure::TooLarge << 200 << QByteArray();
+        QTest::newRow("stated length over the cap")
+            << head("Content-Length: 8388609\r\n") + "{" << false << HttpFailure::TooLarge << 200 << QByteArray();
+        QTest::newRow("one chunk stating 2^60 bytes")
+            << head("Transfer-Encoding: chunked\r\n") + "fffffffffffffff\r\n" + QByteArray(9 * MB, ' ') << false
+            << HttpFailure::TooLarge << 200 << QByteArray();
+        QTest::newRow("many chunks past the cap")
+            << head("Transfer-Encoding: chunked\r\n") + ("4000\r\n" + QByteArray(0x4000, ' ') + "\r\n").repeated(9 * 64)
+            << false << HttpFailure::TooLarge << 200 << QByteArray();
+        QTest::newRow("chunk size beyond 64 bits")
+            << head("Transfer-Encoding: chunked\r\n") + "10000000000000000\r\nx" << false << HttpFailure::BadAnswer
+            << 200 << QByteArray();
+        QTest::newRow("endless header line") << "HTTP/1.1 200 OK\r\nX: " + QByteArray(70 * 1024, 'a') << false
+                                             << HttpFailure::BadAnswer << 200 << QByteArray();
+        QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << false << HttpFailure::BadAnswer << 0
+                                  << QByteArray();
+        QTest::newRow("length not a number") << head("Content-Length: 1e3\r\n") << false << HttpFailure::BadAnswer
+                                             << 200 << QByteArray();
+        QTest::newRow("cut short by length") << head("Content-Length: 30\r\n") + text << true << HttpFailure::Closed
+                                             << 200 << QByteArray();
+        QTest::newRow("hung up without a word") << QByteArray() << true << HttpFailure::Closed << 0 << QByteArray();
+    }
+
+    void answers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, closes);
+        QFETCH(HttpFailure, failure);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        // whole, then in pieces that split every line and chunk boundary somewhere
+        for (const qsizetype piece : {answer.size() + 1, qsizetype(7), qsizetype(1)}) {
+            if (piece == 1 && answer.size() > MB)
+                continue;
+            HttpAnswerParser parser;
+            for (qsizetype at = 0; at < answer.size() && !parser.over(); at += piece)
+                parser.feed(QByteArrayView(answer).sliced(at, qMin(piece, answer.size() - at)));
+            if (closes)
+                parser.feedEnd();
+            QVERIFY2(parser.over(), qPrintable(QString::number(piece)));
+            QCOMPARE(parser.result().failure, failure);
+            QCOMPARE(parser.result().status, status);
+            QCOMPARE(parser.result().body, body);
+            QCOMPARE(parser.result().reason.isEmpty(), failure == HttpFailure::None);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(HttpAnswerTest)
+#include "test_http_answer.moc"
