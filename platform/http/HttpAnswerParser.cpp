@@ -79,7 +79,8 @@ void HttpAnswerParser::feedEnd()
 {
     if (over())
         return;
-    if (m_mode == Mode::UntilClose)
+    // the trailer's closing empty line is all that is missing after the last chunk: the body is complete
+    if (m_mode == Mode::UntilClose || m_mode == Mode::Trailer)
         return finish();
     fail(HttpFailure::Closed,
         m_statusSeen ? QStringLiteral("应答没有收完") : QStringLiteral("没有应答"));

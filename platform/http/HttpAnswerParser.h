@@ -19,7 +19,8 @@ public:
 
     // The next bytes of the connection. Ignored once the parse is over.
     void feed(QByteArrayView data);
-    // The connection ended: an answer that runs to the end of the connection is complete, any other is cut short.
+    // The connection ended: an answer that runs to the end of the connection (or whose last chunk came) is
+    // complete, any other is cut short.
     void feedEnd();
 
     bool done() const { return m_mode == Mode::Done; }

@@ -14,6 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -384,29 +385,36 @@ private Q_SLOTS:
 
     void anEndlessAnswerIsCutOff_data()
     {
-        QTest::addColumn<bool>("chunked");
-        QTest::newRow("streamed until the connection closes") << false;
-        QTest::newRow("chunked, from a peer that never waits") << true;
+        QTest::addColumn<QString>("framing");
+        QTest::newRow("streamed until the connection closes") << QStringLiteral("close");
+        QTest::newRow("chunked, from a peer that never waits") << QStringLiteral("chunked");
+        QTest::newRow("one chunk stating 2^60 bytes") << QStringLiteral("one chunk");
     }
 
     void anEndlessAnswerIsCutOff()
     {
-        QFETCH(bool, chunked);
+        QFETCH(QString, framing);
         Nuvreth n;
         const QByteArray opening = R"({"ok":true,"columns":["id"],"rows":[)";
         HostileHttpPeer peer;
         peer.streamEndlessly(opening, false, 200 * 1024 * 1024);
         FloodingHttpPeer flood(opening, 200 * 1024 * 1024);
-        n.usePort(chunked ? flood.port() : peer.port());
+        if (framing == QStringLiteral("one chunk"))
+            flood.sendOneEndlessChunk();
+        n.usePort(framing == QStringLiteral("close") ? peer.port() : flood.port());
         MemoryWatch memory;
+        QElapsedTimer took;
+        took.start();
         n.open();
         QVERIFY(QTest::qWaitFor([&n] { return !n.dm->busy(); }, 20000));
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
         const QStringList errors = n.env.messages().texts("error");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("应答超过 8 MB")), qPrintable(errors.first()));
         QCOMPARE(n.status(), errors.first());
         QVERIFY(n.titles().isEmpty());
         QVERIFY2(memory.peakRise() < 48 * 1024 * 1024, qPrintable(QString::number(memory.peakRise())));
+        QVERIFY2(memory.peak() < 160 * 1024 * 1024, qPrintable(QString::number(memory.peak())));
     }
 
     // A server's error text reaches the box as it stands, never read as markup.

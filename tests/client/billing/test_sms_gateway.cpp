@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "Compressed.h"
 #include "FloodingHttpPeer.h"
 #include "HostileHttpPeer.h"
 #include "MemoryWatch.h"
@@ -16,6 +17,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,19 +107,25 @@ private Q_SLOTS:
         QTest::newRow("streamed until the connection closes") << QStringLiteral("close");
         QTest::newRow("announcing a huge length") << QStringLiteral("length");
         QTest::newRow("chunked, from a peer that never waits") << QStringLiteral("chunked");
+        QTest::newRow("one chunk stating 2^60 bytes") << QStringLiteral("one chunk");
     }
 
     void anEndlessReplyIsCutOff()
     {
         QFETCH(QString, framing);
         constexpr qint64 MB = 1024 * 1024;
-        const bool chunked = framing == QStringLiteral("chunked");
+        const bool oneChunk = framing == QStringLiteral("one chunk");
+        const bool chunked = framing == QStringLiteral("chunked") || oneChunk;
         HostileHttpPeer gateway;
         gateway.streamEndlessly("100", framing == QStringLiteral("length"), 300 * MB);
         FloodingHttpPeer flood("100", 300 * MB);
+        if (oneChunk)
+            flood.sendOneEndlessChunk();
         sms::Gateway client(chunked ? flood.address() : gateway.address());
         client.setTimeout(60000);
         MemoryWatch memory;
+        QElapsedTimer took;
+        took.start();
         bool done = false;
         sms::MtResult result;
         client.SendMt({}, [&](const sms::MtResult &r) {
@@ -127,7 +135,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
         QVERIFY(!result.Accepted);
         QCOMPARE(result.Reply, QStringLiteral("短信网关的应答超过 8 MB，已中止接收"));
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(memory.peakRise() < 48 * MB, qPrintable(QString::number(memory.peakRise() / MB)));
+        QVERIFY2(memory.peak() < 160 * MB, qPrintable(QString::number(memory.peak() / MB)));
         if (chunked) {
             QTRY_VERIFY(flood.streamEnded());
             QVERIFY2(flood.bytesStreamed() < 64 * MB, qPrintable(QString::number(flood.bytesStreamed() / MB)));
@@ -135,6 +145,56 @@ private Q_SLOTS:
             QTRY_VERIFY(gateway.streamEnded());
             QVERIFY2(gateway.bytesStreamed() < 48 * MB, qPrintable(QString::number(gateway.bytesStreamed() / MB)));
         }
+    }
+
+    // What goes wrong on the way reaches the operator's list in Chinese, never as the network layer's English.
+    void failuresReadInChinese_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("reply"); // %1: the peer's address
+        const QString tooLarge = QStringLiteral("短信网关的应答超过 8 MB，已中止接收");
+        QTest::newRow("gzip bomb") << "gzip" << tooLarge;
+        QTest::newRow("deflate bomb") << "deflate" << tooLarge;
+        QTest::newRow("TLS handshake fails") << "tls" << QStringLiteral("连接不上短信网关：加密连接（TLS）握手失败");
+        QTest::newRow("relative redirect") << "redirect"
+                                           << QStringLiteral("短信网关要求转到另一地址（%1/appserver），"
+                                                             "为保护帐号和密码没有跟随，短信未发送");
+        QTest::newRow("server error") << "error" << QStringLiteral("短信网关应答错误：HTTP 500 Scripted");
+        QTest::newRow("nobody listening") << "refused" << QStringLiteral("连接不上短信网关：对方拒绝了连接");
+    }
+
+    void failuresReadInChinese()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, reply);
+        constexpr qint64 MB = 1024 * 1024;
+        auto gateway = std::make_unique<HostileHttpPeer>();
+        QString address = gateway->address();
+        if (peer == QStringLiteral("gzip"))
+            gateway->answer(200, "Content-Encoding: gzip\r\n", packedZeros(64 * MB, Packing::Gzip));
+        else if (peer == QStringLiteral("deflate"))
+            gateway->answer(200, "Content-Encoding: deflate\r\n", packedZeros(64 * MB, Packing::Zlib));
+        else if (peer == QStringLiteral("tls"))
+            gateway->greetAndHangUp("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        else if (peer == QStringLiteral("redirect"))
+            gateway->redirectTo(302, QStringLiteral("/appserver"));
+        else if (peer == QStringLiteral("error"))
+            gateway->answer(500, {}, "Internal Server Error");
+        else
+            gateway.reset();
+        if (peer == QStringLiteral("tls"))
+            address.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+
+        sms::Gateway client(address);
+        bool done = false;
+        sms::MtResult result;
+        client.SendMt({}, [&](const sms::MtResult &r) {
+            result = r;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!result.Accepted);
+        QCOMPARE(result.Reply, reply.arg(address));
     }
 };
 

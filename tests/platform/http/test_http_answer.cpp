@@ -40,6 +40,11 @@ private Q_SLOTS:
         QTest::newRow("chunked, with an extension and a trailer")
             << head("Transfer-Encoding: chunked\r\n") + "5;x=y\r\n{\"ok\"\r\n10\r\n:true,\"value\":7}\r\n0\r\nX: 1\r\n\r\n"
             << false << HttpFailure::None << 200 << text;
+        QTest::newRow("last chunk, then hung up before the closing line")
+            << head("Transfer-Encoding: chunked\r\n") + "15\r\n" + text + "\r\n0\r\n" << true << HttpFailure::None
+            << 200 << text;
+        QTest::newRow("chunk cut short") << head("Transfer-Encoding: chunked\r\n") + "20\r\n" + text << true
+                                         << HttpFailure::Closed << 200 << QByteArray();
         QTest::newRow("up to the end of the connection") << head({}) + text << true << HttpFailure::None << 200 << text;
         QTest::newRow("bare line feeds, interim 100 first")
             << QByteArray("HTTP/1.1 100 Continue\n\nHTTP/1.0 404 Not Found\nContent-Length: 3\n\nabc") << false
