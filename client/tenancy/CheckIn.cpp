@@ -231,7 +231,7 @@ bool CheckInitialReadings(platform::Dataset &t)
         const QVariant value = t.FieldByName(QString::fromLatin1(fields[i])).Value();
         if (value.isNull() || meter::IsReading(value.toDouble()))
             continue;
-        box(appState().MeterNames.at(i) + QStringLiteral("刻度") + meter::ReadingRule() + QStringLiteral("!"));
+        box(MeterCaption(i) + QStringLiteral("刻度") + meter::ReadingRule() + QStringLiteral("!"));
         return false;
     }
     return true;

@@ -49,7 +49,9 @@ void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows
 
 bool SaveCorrection(platform::Dataset &t)
 {
-    if (!checkin::CheckSettlementDay(t) || !checkin::CheckInitialReadings(t))
+    // a settlement day as the check-in takes it; an empty one, left from old data, stays as it is
+    const bool settlementGiven = !Text(t, "jfdate").trimmed().isEmpty();
+    if ((settlementGiven && !checkin::CheckSettlementDay(t)) || !checkin::CheckInitialReadings(t))
         return false;
     return tenancy::CommitWithRow(t, QStringLiteral("入住纠正没有保存,所有数据保持原样!"), [&t] {
         if (t.FieldByName(QStringLiteral("istrue")).AsBoolean()) {

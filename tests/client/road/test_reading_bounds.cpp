@@ -4,6 +4,7 @@
 #include "ZipBytes.h"
 
 #include "client/billing/BatchReading.h"
+#include "client/billing/uTf_sub.h"
 #include "client/core/AppState.h"
 
 #include <QFile>
@@ -160,6 +161,28 @@ private Q_SLOTS:
         QCOMPARE(testsql::row(QStringLiteral("select df, ydl, ydfy, zj from cb where thismonth = 202701"),
                      QStringLiteral(" ")),
             QStringLiteral("999999999.99 999997999.99 999997999.99 999999511.99"));
+    }
+
+    // "退房": the final readings are held to the same range before any fee is worked out from them.
+    void checkOutRefusesAFinalReadingNoMeterShows()
+    {
+        QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
+        QVERIFY(rooms);
+        clickRow(rooms, "cxGrid2", "id", 101);
+        press(rooms, "BitBtn6");
+        QPointer<QWidget> window = opened("frmSfTf");
+        QVERIFY(window);
+        QWidget *finalReadings = &m_desk->finalReadings();
+        QTRY_VERIFY_WITH_TIMEOUT(finalReadings->isVisible(), 2000);
+        type(finalReadings, "dbkd", QStringLiteral("1e300"));
+        messages().clear();
+        press(finalReadings, "BitBtn1");
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("电表现刻度") + kRule + QStringLiteral("!")});
+        QVERIFY(finalReadings->isVisible());
+        type(finalReadings, "dbkd", QStringLiteral("2150"));
+        press(finalReadings, "BitBtn1");
+        QTRY_VERIFY(!finalReadings->isVisible());
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from tf")).toInt(), 0);
     }
 
     void batchRefusesAReadingNoMeterShows_data()
