@@ -2,10 +2,21 @@
 
 #include "platform/data/BatchInsert.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QString>
 
 namespace bench {
+
+namespace {
+
+// The settlement day of room r's tenancy (0: the month's end).
+int settlementDay(int r)
+{
+    return r % 29;
+}
+
+} // namespace
 
 void FillReadingData(int rooms)
 {
@@ -18,9 +29,12 @@ void FillReadingData(int rooms)
             QStringLiteral("id, flag, code, expand10, expand5, expand13, expand14, field1, z1, z2, z3, z4, zjyxq, "
                            "expand30")
                 .split(QStringLiteral(", ")));
+        // each room paid up to its tenancy's settlement day in March (day 0: the month's end), where the March
+        // bill's rent period begins
         for (int r = 1; r <= rooms; ++r)
             roomRows.add({1000 + r, 4, QStringLiteral("A#%1").arg(r), 1, 1500, 30, 20, 10, 5, 3.5, 1.2, 2.5,
-                QStringLiteral("2026-03-15"), QStringLiteral("一处")});
+                QDate(2026, 3, settlementDay(r) == 0 ? 31 : settlementDay(r)).toString(Qt::ISODate),
+                QStringLiteral("一处")});
         roomRows.finish();
         BatchInsert tenants(db, QStringLiteral("baseinfo"),
             {QStringLiteral("id"), QStringLiteral("flag"), QStringLiteral("name"), QStringLiteral("expand4"),
@@ -33,7 +47,7 @@ void FillReadingData(int rooms)
                 .split(QStringLiteral(", ")));
         const QString types[] = {QStringLiteral("月交租"), QStringLiteral("季度交租"), QStringLiteral("双月交租")};
         for (int r = 1; r <= rooms; ++r)
-            tenancies.add({r, 1000 + r, QStringLiteral("A#%1").arg(r), 20000 + r, types[r % 3], r % 29,
+            tenancies.add({r, 1000 + r, QStringLiteral("A#%1").arg(r), 20000 + r, types[r % 3], settlementDay(r),
                 QStringLiteral("2025-01-15"), 2, 1});
         tenancies.finish();
         BatchInsert bills(db, QStringLiteral("cb"),

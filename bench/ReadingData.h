@@ -4,8 +4,8 @@
 
 #include <QList>
 
-// The rooms a batch reading posts to: each let, with a tenant, a payment type and its February reading. Written on
-// the default connection in one transaction.
+// The rooms a batch reading posts to: each let, with a tenant, a payment type and its February reading, and paid up
+// to the day its March rent period begins. Written on the default connection in one transaction.
 namespace bench {
 
 void FillReadingData(int rooms);

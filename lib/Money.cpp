@@ -111,16 +111,69 @@ double FromUnits(std::int64_t units)
     return double(units) / 10000.0;
 }
 
-double Multiply(double a, double b, int places)
+namespace {
+
+// a × b in 1/10^places yuan, rounded once with halves away from zero.
+__int128 roundedProduct(std::int64_t a, std::int64_t b, int places)
 {
-    places = std::clamp(places, 0, 4);
-    const __int128 product = static_cast<__int128>(ToUnits(a)) * ToUnits(b); // 1/10^8 yuan
+    const __int128 product = static_cast<__int128>(a) * b; // 1/10^8 yuan
     const __int128 divisor = powerOfTen(8 - places);
     const __int128 half = divisor / 2;
-    const __int128 rounded = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+    return product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+}
+
+double amountOf(__int128 rounded, int places)
+{
     if (rounded == 0)
         return 0.0;
     return double(rounded) / double(powerOfTen(places));
+}
+
+constexpr double kMostHeld = 922337203685477.0; // whole yuan below the 64-bit limit of 1/10000 yuan
+
+} // namespace
+
+std::optional<std::int64_t> HeldUnits(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > kMostHeld)
+        return std::nullopt;
+    return ToUnits(value);
+}
+
+std::optional<std::int64_t> AddUnits(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
+}
+
+std::optional<std::int64_t> MultiplyUnits(std::int64_t a, std::int64_t n)
+{
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, n, &product))
+        return std::nullopt;
+    return product;
+}
+
+double Multiply(double a, double b, int places)
+{
+    places = std::clamp(places, 0, 4);
+    return amountOf(roundedProduct(ToUnits(a), ToUnits(b), places), places);
+}
+
+std::optional<double> MultiplyHeld(double a, double b, int places)
+{
+    places = std::clamp(places, 0, 4);
+    const std::optional<std::int64_t> ua = HeldUnits(a);
+    const std::optional<std::int64_t> ub = HeldUnits(b);
+    if (!ua || !ub)
+        return std::nullopt;
+    const __int128 rounded = roundedProduct(*ua, *ub, places);
+    const __int128 limit = static_cast<__int128>(kMostHeld) * powerOfTen(places);
+    if (rounded > limit || rounded < -limit)
+        return std::nullopt;
+    return amountOf(rounded, places);
 }
 
 double RoundMoney(double amount, bool wholeYuan)

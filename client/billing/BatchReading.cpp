@@ -6,6 +6,7 @@
 #include "client/billing/ReadingStore.h"
 #include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
+#include "client/core/MeterReading.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
@@ -46,6 +47,25 @@ std::optional<double> readingOf(const platform::WorkbookCell &cell)
     if (cell.text.trimmed().isEmpty())
         return 0.0;
     return platform::NumberFromText(cell.text.trimmed());
+}
+
+// A reading cell holding a number no meter can show (not finite, negative, too large, in a number cell or written
+// as text, "inf" and "nan" included): the line that refuses its row, naming the row and the column's caption.
+std::optional<QString> readingRefusal(const platform::WorksheetCells &cells, int r, const QStringList &captions)
+{
+    for (int c = 4; c <= 11; ++c) {
+        const platform::WorkbookCell &cell = cells.cell(r, c);
+        std::optional<double> value = readingOf(cell);
+        if (!value) {
+            bool ok = false;
+            const double number = cell.text.trimmed().toDouble(&ok);
+            if (ok)
+                value = number;
+        }
+        if (value && !meter::IsReading(*value))
+            return QStringLiteral("第%1行：%2%3，该行没有导入。").arg(r).arg(captions.at(c - 1), meter::ReadingRule());
+    }
+    return std::nullopt;
 }
 
 QString line(int n, const QString &text)
@@ -180,6 +200,8 @@ platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const std
             // no month: skipped
         } else if (const std::optional<QString> refusal = platform::FormulaRefusal(cells, r, captions)) {
             count.refused << *refusal;
+        } else if (const std::optional<QString> refusal = readingRefusal(cells, r, captions)) {
+            count.refused << *refusal;
         } else {
             QVariantList values {month, cells.text(r, 2).trimmed(), cells.text(r, 3).trimmed()};
             for (int c = 4; c <= 11; ++c) {
@@ -241,6 +263,15 @@ std::optional<QString> refusalBeforeLookups(const StagedReading &staged, const s
         if (staged.previousUnread[std::size_t(m)])
             return room + QStringLiteral("的") + meterNames[std::size_t(m)]
                 + QStringLiteral("前刻度不是数字，处理失败");
+    for (const Meter m : checkOrder) {
+        const auto i = std::size_t(m);
+        if (!meter::IsReading(staged.previous[i]))
+            return room + QStringLiteral("的") + meterNames[i] + QStringLiteral("前刻度") + meter::ReadingRule()
+                + QStringLiteral("，处理失败");
+        if (!meter::IsReading(staged.current[i]))
+            return room + QStringLiteral("的") + meterNames[i] + QStringLiteral("现刻度") + meter::ReadingRule()
+                + QStringLiteral("，处理失败");
+    }
     for (const Meter m : checkOrder) {
         const auto i = std::size_t(m);
         if (staged.previous[i] > staged.current[i])

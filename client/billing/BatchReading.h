@@ -37,7 +37,8 @@ constexpr int kBatchLastRow = 3000;
 // Appends the rows 2 to 3000 of the workbook's first worksheet whose first cell is not blank; a current reading
 // that is no number counts as 0, a previous reading that is no number is kept empty (the review refuses the row).
 // A row with a formula whose result the workbook does not give is not staged: count.refused names its row and
-// column (captioned with the meter names). Raises WorkbookError when the workbook cannot be read,
+// column (captioned with the meter names), and so is a row with a reading no meter can show (meter::IsReading).
+// Raises WorkbookError when the workbook cannot be read,
 // WorkbookCancelled when `wait` stops the reading.
 platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const std::array<QString, 4> &meterNames,
     const BatchProgress &progress = {}, const platform::WorkbookWait &wait = {});

@@ -1,5 +1,6 @@
 #include "client/billing/ctr_CB.h"
 
+#include "client/core/MeterReading.h"
 #include "client/core/PaymentType.h"
 #include "lib/AllClass.h"
 #include "lib/DatetimeBase.h"
@@ -12,9 +13,35 @@ namespace {
 
 using Units = std::int64_t;
 
+// The engine's amounts are held and summed in 1/10000 yuan with checked arithmetic: an amount it cannot hold is
+// refused, never clamped or wrapped.
+[[noreturn]] void refuseAmount()
+{
+    throw platform::AppError(QStringLiteral("账单金额超出可以计算的范围,请核对刻度、用量、单价和收费标准!"));
+}
+
 Units units(double amount)
 {
-    return money::ToUnits(amount);
+    const std::optional<Units> held = money::HeldUnits(amount);
+    if (!held)
+        refuseAmount();
+    return *held;
+}
+
+Units plus(Units a, Units b)
+{
+    const std::optional<Units> sum = money::AddUnits(a, b);
+    if (!sum)
+        refuseAmount();
+    return *sum;
+}
+
+Units times(Units a, std::int64_t n)
+{
+    const std::optional<Units> product = money::MultiplyUnits(a, n);
+    if (!product)
+        refuseAmount();
+    return *product;
 }
 
 double amountOf(Units value)
@@ -79,7 +106,7 @@ double Tclass_ctr_CB::ScaleFeeByPayCycle(bool notCharged, const QString &payment
 
 double Tclass_ctr_CB::ScaleByPayCycle(const QString &paymentType, double monthlyAmount)
 {
-    return amountOf(units(monthlyAmount) * feeMultiplier(paymentType));
+    return amountOf(times(units(monthlyAmount), feeMultiplier(paymentType)));
 }
 
 void Tclass_ctr_CB::CalcHeadcountWaterFee(
@@ -92,7 +119,7 @@ void Tclass_ctr_CB::CalcHeadcountWaterFee(
 
 double Tclass_ctr_CB::HeadcountFee(double amountPerPerson, int persons, int multiplier)
 {
-    return amountOf(units(amountPerPerson) * persons * multiplier);
+    return amountOf(times(times(units(amountPerPerson), persons), multiplier));
 }
 
 double Tclass_ctr_CB::CalcMonthRent(
@@ -119,7 +146,7 @@ double Tclass_ctr_CB::CalcMonthRent(
     const int months = (reading.year() - start.year()) * 12 + reading.month() - start.month();
     if (months % cycle != offset)
         return 0;
-    return amountOf(units(room.rent) * cycle);
+    return amountOf(times(units(room.rent), cycle));
 }
 
 void Tclass_ctr_CB::FillTenantContact(BillRow &row, qint64 tenantId)
@@ -190,6 +217,18 @@ void Tclass_ctr_CB::CalcMetersAndTotal(BillRow &row, const BillTenancy &tenancy,
 {
     const BillSettings settings = m_lookups->Settings();
     const Meter order[] = {Meter::Cold, Meter::Hot, Meter::Power, Meter::Gas};
+    // readings no meter can show, before any usage is worked out from them
+    for (const Meter m : order) {
+        const BillMeter &meter = row.meter(m);
+        if (tenancy.notCharged[std::size_t(m)])
+            continue;
+        if (!meter::IsReading(meter.current))
+            throw platform::AppError(
+                meterName(settings, m) + QStringLiteral("现刻度") + meter::ReadingRule() + QStringLiteral(",请核对!"));
+        if (!meter::IsReading(meter.previous))
+            throw platform::AppError(
+                meterName(settings, m) + QStringLiteral("前刻度") + meter::ReadingRule() + QStringLiteral(",请核对!"));
+    }
     for (const Meter m : order) {
         const auto i = std::size_t(m);
         BillMeter &meter = row.meter(m);
@@ -221,14 +260,18 @@ void Tclass_ctr_CB::CalcMetersAndTotal(BillRow &row, const BillTenancy &tenancy,
             throw platform::AppError(QStringLiteral("房屋的") + meterName(settings, m)
                 + QStringLiteral("单价为空,请先在房屋信息里设置单价!"));
         meter.price = *price;
-        meter.fee = money::Multiply(*price, meter.usage, 2); // a bill keeps its meter fees to the cent
+        // a bill keeps its meter fees to the cent
+        const std::optional<double> fee = money::MultiplyHeld(*price, meter.usage, 2);
+        if (!fee)
+            refuseAmount();
+        meter.fee = *fee;
     }
 
-    Units total = units(row.fwzj) + units(row.dsf) + units(row.swf);
+    Units total = plus(plus(units(row.fwzj), units(row.dsf)), units(row.swf));
     for (const double f : row.field)
-        total += units(f);
+        total = plus(total, units(f));
     for (const BillMeter &meter : row.meters)
-        total += units(meter.fee);
+        total = plus(total, units(meter.fee));
     // to the cent; whole yuan, where the setting asks for it, only when the bill is charged
     const double due = money::RoundMoney(amountOf(total), false);
     row.zj = due;

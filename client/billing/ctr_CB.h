@@ -11,7 +11,9 @@
 // It fills a BillRow from the room, its current tenancy, the tenant and earlier bills, read through BillLookups;
 // it never writes the database. A refused reading raises platform::AppError with the message for the operator
 // and leaves the row unfit to post: a room without a current tenancy, an empty settlement day, an empty unit
-// price of a charged meter, or a reading below the previous one of a meter whose "换表" box is not ticked.
+// price of a charged meter, a reading of a charged meter outside what a meter shows (meter::IsReading), a reading
+// below the previous one of a meter whose "换表" box is not ticked, or an amount too large to hold (the sums are
+// checked, never clamped or wrapped).
 //
 // Dates are composed from the settlement day clamped to the month's end (31 in April is 30 April; 0 is the month's
 // last day). Amounts are exact to 1/10000 yuan; each metered fee is money to the cent, and the total, amount due

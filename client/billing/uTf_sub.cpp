@@ -1,6 +1,7 @@
 #include "client/billing/uTf_sub.h"
 
 #include "client/core/AppState.h"
+#include "client/core/MeterReading.h"
 #include "lib/FormBase.h"
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
@@ -133,6 +134,18 @@ void TfrmTf_sub::BitBtn1Click()
     for (std::size_t i = 0; i < 4; ++i) {
         previous[i] = platform::NumberFromText(m_previous[i]->text()).value_or(0);
         final[i] = platform::NumberFromText(m_final[i]->text()).value_or(0);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::pair<double, QLineEdit *> readings[] = {{previous[i], m_previous[i]}, {final[i], m_final[i]}};
+        for (const auto &[value, edit] : readings) {
+            if (meter::IsReading(value))
+                continue;
+            platform::messages().messageBox(MeterCaption(i)
+                + (edit == m_previous[i] ? QStringLiteral("前刻度") : QStringLiteral("现刻度")) + meter::ReadingRule()
+                + QStringLiteral("!"));
+            edit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     const checkout::FinalFees fees
         = checkout::ComputeFinalFees(m_tenancy, previous, final, checkout::LoadUnitPrices(appState().SelectedRoomId));

@@ -2,6 +2,7 @@
 
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/MeterReading.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckInCharge.h"
 #include "client/tenancy/RoomRecords.h"
@@ -212,18 +213,38 @@ void ApplyBalance(platform::Dataset &t)
     Set(t, "yskye", money::FromUnits(money::ToUnits(Number(t, "ysje")) - money::ToUnits(Number(t, "hj"))));
 }
 
+bool CheckSettlementDay(platform::Dataset &t)
+{
+    try {
+        SettlementDayFromText(Text(t, "jfdate"));
+    } catch (const platform::AppError &error) {
+        box(error.message());
+        return false;
+    }
+    return true;
+}
+
+bool CheckInitialReadings(platform::Dataset &t)
+{
+    const char *const fields[] = {"rs", "ls", "df", "mq"}; // in the order of MeterNames
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const QVariant value = t.FieldByName(QString::fromLatin1(fields[i])).Value();
+        if (value.isNull() || meter::IsReading(value.toDouble()))
+            continue;
+        box(MeterCaption(i) + QStringLiteral("刻度") + meter::ReadingRule() + QStringLiteral("!"));
+        return false;
+    }
+    return true;
+}
+
 bool CommitCheckIn(platform::Dataset &t)
 {
     const QString settlement = Text(t, "jfdate");
     if (!CheckAllNotEmpty({Text(t, "zkhname"), Text(t, "jzlx_old"), settlement},
             {QStringLiteral("客户名称"), QStringLiteral("收费类型"), QStringLiteral("收费时间")}))
         return false;
-    try {
-        SettlementDayFromText(settlement);
-    } catch (const platform::AppError &error) {
-        box(error.message());
+    if (!CheckSettlementDay(t) || !CheckInitialReadings(t))
         return false;
-    }
     const QDate start = Date(t, "startdate");
     const QDate end = Date(t, "enddate");
     if (!start.isValid()) {

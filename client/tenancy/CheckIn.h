@@ -50,6 +50,14 @@ void ApplyTotals(platform::Dataset &tenancy, Received received = Received::Follo
 // yskye := ysje - hj, while the row is being edited.
 void ApplyBalance(platform::Dataset &tenancy);
 
+// The settlement day of the row (jfdate): a whole number 0 to 31, 0 meaning the month's last day. False after the
+// message of SettlementDayFromText otherwise.
+bool CheckSettlementDay(platform::Dataset &tenancy);
+
+// The four readings at check-in (rs, ls, df, mq) as a meter can show them (meter::IsReading). False after the
+// message naming the first one that is not (its meter name and "刻度").
+bool CheckInitialReadings(platform::Dataset &tenancy);
+
 // "确定": checks the row, then in one transaction marks the room occupied with its rent, rent date and balance,
 // links the tenant, closes the room's kind-27 records and posts the tenancy. False (with the message shown, the
 // row still pending and nothing written) when a check refuses it or anything fails.

@@ -3,6 +3,7 @@
 
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
+#include "client/tenancy/CheckIn.h"
 #include "client/tenancy/TenancyRows.h"
 #include "lib/AllClass.h"
 #include "lib/Money.h"
@@ -48,6 +49,10 @@ void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows
 
 bool SaveCorrection(platform::Dataset &t)
 {
+    // a settlement day as the check-in takes it; an empty one, left from old data, stays as it is
+    const bool settlementGiven = !Text(t, "jfdate").trimmed().isEmpty();
+    if ((settlementGiven && !checkin::CheckSettlementDay(t)) || !checkin::CheckInitialReadings(t))
+        return false;
     return tenancy::CommitWithRow(t, QStringLiteral("入住纠正没有保存,所有数据保持原样!"), [&t] {
         if (t.FieldByName(QStringLiteral("istrue")).AsBoolean()) {
             const QVariant roomId = t.FieldByName(QStringLiteral("fw_id")).Value();

@@ -24,7 +24,8 @@ void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows
 // "保存": posts the row being edited with kh_id1 .. kh_id5 cleared, cs_cb_date := startdate and dxze := hj in
 // words. For a current tenancy (istrue) it also links the tenant to the room again, closes the room's kind-27
 // records and gives the room the tenancy's rent date (none when it is empty). An ended tenancy leaves the room
-// and the tenants alone. False (message shown, row still in edit) when anything fails.
+// and the tenants alone. The settlement day (when not empty) and the readings are checked first as at check-in.
+// False (message shown, row still in edit) when a check refuses the row or anything fails.
 bool SaveCorrection(platform::Dataset &tenancy);
 
 // "删除" with its checks and question. An ended tenancy is only deleted; a current one is refused while its room

@@ -343,20 +343,24 @@ void TfrmClient::loadTenantTypes()
     m_tenantType->setItems(TenantTypeCodes());
 }
 
+// The photo of the file, or an empty box when there is no readable one: never the previous tenant's.
 void TfrmClient::loadPhoto(const QString &path)
 {
-    if (path.isEmpty())
-        return;
-    const QString file = QFileInfo(path).isRelative() ? appState().AppPath + path : path;
     QPixmap picture;
-    if (picture.load(file))
+    if (!path.isEmpty())
+        picture.load(QFileInfo(path).isRelative() ? appState().AppPath + path : path);
+    if (picture.isNull())
+        m_photo->clear();
+    else
         m_photo->setPixmap(picture);
 }
 
 void TfrmClient::showPhoto()
 {
-    if (!m_clients->Active() || m_clients->IsEmpty() || m_clients->Row() < 0)
+    if (!m_clients->Active() || m_clients->IsEmpty() || m_clients->Row() < 0) {
+        m_photo->clear();
         return;
+    }
     loadPhoto(m_clients->FieldByName(QStringLiteral("tp")).AsString());
 }
 

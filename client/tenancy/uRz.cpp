@@ -142,7 +142,7 @@ QWidget *TfrmRz::buildTop()
     grid.add(QStringLiteral("合同结束日期："), end);
 
     m_jfdate = bound<BoundNumberEdit>(q, "jfdate", top);
-    auto *settlementNote = new QLabel(QStringLiteral("（号）<0表月底结算，\n-1表示什么时候入\n住就什么时候结算>"), top);
+    auto *settlementNote = new QLabel(QStringLiteral("（号）<0到31的整数，\n0表示月底结算，超过\n当月天数按月底结算>"), top);
     grid.add(QStringLiteral("每月结算时间："), m_jfdate, settlementNote);
     for (QAbstractSpinBox *date : std::initializer_list<QAbstractSpinBox *> {start, end})
         connect(date, &QAbstractSpinBox::editingFinished, this,

@@ -192,7 +192,7 @@ QGroupBox *TfrmRz1::buildInput()
             type);
     }
     grid.add(QStringLiteral("结算时间："), bound<BoundNumberEdit>(q, "jfdate", top),
-        new QLabel(QStringLiteral("（号）<0表月底结算>"), top));
+        new QLabel(QStringLiteral("（号）<0到31的整数，0表示月底结算>"), top));
     grid.add(QStringLiteral("开始日期："), bound<BoundDateEdit>(q, "startdate", top));
     grid.add(QStringLiteral("结束日期："), bound<BoundDateEdit>(q, "enddate", top));
     grid.add(QStringLiteral("入住时租金有效期："), bound<BoundDateEdit>(q, "zjyxq", top));

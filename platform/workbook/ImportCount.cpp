@@ -34,7 +34,7 @@ QString ImportDoneMessage(const WorkbookImportCount &count, int lastRow)
                        .arg(count.staged)
                        .arg(count.skipped());
     if (!count.refused.isEmpty())
-        text += QStringLiteral("\n有 %1 行含公式，没有导入，见处理结果。").arg(count.refused.size());
+        text += QStringLiteral("\n有 %1 行没有导入，见处理结果。").arg(count.refused.size());
     if (count.cutOff)
         text += QStringLiteral("\n只读取到第 %1 行，其后的数据没有导入。").arg(lastRow);
     return text;

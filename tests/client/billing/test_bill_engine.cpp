@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -185,6 +186,37 @@ private Q_SLOTS:
             {}, QStringLiteral("冷水刻度本月刻度不能小于上月或初始刻度,请核对!")};
         QTest::newRow("electricity reading below previous") << Case {{}, 201003, {0, 112, 1999, 0}, {},
             ReadingWindow::Monthly, {}, QStringLiteral("(电表刻度)本月刻度不能小于上月或初始刻度,请核对!")};
+        // a reading no meter shows is refused for what it is, before any usage is worked out from it
+        const QString currentOutside = QStringLiteral("电表现刻度必须是0到999999999.99之间的数,请核对!");
+        const QString previousOutside = QStringLiteral("电表前刻度必须是0到999999999.99之间的数,请核对!");
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const double reading : {1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 9.3e14, 5e14, -1.0, 1e9})
+            QTest::addRow("current reading %g", reading)
+                << Case {{}, 201003, {0, 112, reading, 0}, {}, ReadingWindow::Monthly, {}, currentOutside};
+        const auto previousPower = [](double reading) {
+            return [reading](MemoryBillLookups &w) { w.bills.first().values.readings[std::size_t(Meter::Power)] = reading; };
+        };
+        QTest::newRow("previous reading -1e300")
+            << Case {previousPower(-1e300), 201003, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {}, previousOutside};
+        QTest::newRow("previous -1e300, current 1e300")
+            << Case {previousPower(-1e300), 201003, {0, 112, 1e300, 0}, {}, ReadingWindow::Monthly, {}, currentOutside};
+        QTest::newRow("largest reading") << Case {previousPower(999999000), 201003, {0, 112, 999999999.99, 0}, {},
+            ReadingWindow::Monthly, {{"ydl", 999.99}, {"ydfy", 1199.99}, {"zj", 2801.99}}, {}};
+        // the sums are checked: an amount a bill cannot hold is refused, never clamped or wrapped
+        const QString tooLarge = QStringLiteral("账单金额超出可以计算的范围,请核对刻度、用量、单价和收费标准!");
+        QTest::newRow("meter fee beyond what a bill holds")
+            << Case {[](MemoryBillLookups &w) { w.rooms[1].prices[std::size_t(Meter::Power)] = 1e13; }, 201003,
+                   {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {}, tooLarge};
+        QTest::newRow("total beyond what a bill holds") << Case {[](MemoryBillLookups &w) {
+            w.rooms[1].rent = 9.2e14;
+            w.rooms[1].prices[std::size_t(Meter::Power)] = 1e12;
+        },
+            201003, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {}, tooLarge};
+        QTest::newRow("quarterly rent beyond what a bill holds") << Case {[](MemoryBillLookups &w) {
+            tenancy(w).jzlx = QStringLiteral("季度交租");
+            w.rooms[1].rent = 5e14;
+        },
+            201004, {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {}, tooLarge};
         QTest::newRow("empty settlement day") << Case {[](MemoryBillLookups &w) { tenancy(w).jfdate.clear(); }, 201003,
             {0, 112, 2150, 0}, {}, ReadingWindow::Monthly, {}, QStringLiteral("每月结算时间不能为空!")};
         QTest::newRow("charged meter without a price")

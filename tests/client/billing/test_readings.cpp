@@ -439,7 +439,7 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("btnImport")->click();
         QCOMPARE(messages().texts(QStringLiteral("box")),
             QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 1 行，跳过 0 行（第一列为空）。\n"
-                                        "有 1 行含公式，没有导入，见处理结果。")});
+                                        "有 1 行没有导入，见处理结果。")});
         QCOMPARE(w.findChild<QPlainTextEdit *>("Memo1")->toPlainText(),
             QStringLiteral("第2行第6列（冷水前刻度）是公式，工作簿中没有它的计算结果，该行没有导入；"
                            "请把公式改为数值后重新导入。"));

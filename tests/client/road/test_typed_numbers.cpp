@@ -279,6 +279,53 @@ private Q_SLOTS:
         QCOMPARE(DM().cdsClient_into->state(), platform::Dataset::State::Edit);
     }
 
+    // The correction takes the settlement day the check-in takes (0 to 31, 0 the month's end): -1 is refused with
+    // the check-in's message, the window stays in edit and the tenancy keeps its day. Readings no meter can show are
+    // refused as at check-in.
+    void correctionRefusesWhatTheCheckInRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("settlement day -1")
+            << QByteArray("jfdate") << QStringLiteral("-1") << s("每月结算时间必须是0到31之间的整数,0表示月底结算!");
+        QTest::newRow("settlement day 32")
+            << QByteArray("jfdate") << QStringLiteral("32") << s("每月结算时间必须是0到31之间的整数,0表示月底结算!");
+        QTest::newRow("electricity 1e300") << QByteArray("df") << QStringLiteral("1e300")
+                                           << s("电表刻度必须是0到999999999.99之间的数!");
+    }
+    void correctionRefusesWhatTheCheckInRefuses()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        appState().MeterNames = {s("热水"), s("冷水"), s("电表"), s("燃气")};
+        seedTenancy();
+        QPointer<QWidget> window = runAction<QWidget>("act_client_into");
+        QVERIFY(window);
+        click(window, "btnEdit");
+        typeInto(window, field.constData(), typed);
+        messages().clear();
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {refusal});
+        QCOMPARE(testsql::row(QStringLiteral("select jfdate, df from client_into where id = 300"), QStringLiteral(" ")),
+            QStringLiteral("10 NULL"));
+        QCOMPARE(DM().cdsClient_into->state(), platform::Dataset::State::Edit);
+    }
+
+    void checkInRefusesAReadingNoMeterShows()
+    {
+        appState().MeterNames = {s("热水"), s("冷水"), s("电表"), s("燃气")};
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        typeInto(window, "df", QStringLiteral("-1"));
+        click(window, "BitBtn3");
+        QCOMPARE(messages().texts(), QStringList {s("电表刻度必须是0到999999999.99之间的数!")});
+        QVERIFY(window);
+        QCOMPARE(scalar("select count(*) from client_into").toInt(), 0);
+        QCOMPARE(scalar("select expand10 from baseinfo where id = 100").toInt(), 0);
+    }
+
     void roomWindowStoresTheNumberShownOrNothing()
     {
         QPointer<TfrmFw> rooms = runAction<TfrmFw>("act_client_fw");

@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -83,6 +85,9 @@ private slots:
     void roundMoney();
     void multiply_data();
     void multiply();
+    void multiplyHeld_data();
+    void multiplyHeld();
+    void checkedUnitsNeverWrap();
 };
 
 void TestLibHelpers::padLeft_data()
@@ -673,6 +678,45 @@ void TestLibHelpers::multiply()
     QFETCH(int, places);
     QFETCH(double, expected);
     compareExactly(money::Multiply(a, b, places), expected);
+}
+
+// What a bill can hold: a factor or a product beyond 922,337,203,685,477 yuan, or not finite, gives nothing
+// instead of a clamped amount.
+void TestLibHelpers::multiplyHeld_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("expected"); // empty: nothing
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("price x usage, to the cent") << 1.15 << 153.0 << QStringLiteral("175.95");
+    QTest::newRow("the largest amount held") << 922337203685477.0 << 1.0 << QStringLiteral("922337203685477");
+    QTest::newRow("product beyond") << 1e12 << 1000.0 << QString();
+    QTest::newRow("factor beyond") << 1e300 << 0.0 << QString();
+    QTest::newRow("infinite factor") << inf << 1.0 << QString();
+    QTest::newRow("negative infinite factor") << -inf << 1.0 << QString();
+    QTest::newRow("NaN factor") << std::numeric_limits<double>::quiet_NaN() << 1.0 << QString();
+}
+
+void TestLibHelpers::multiplyHeld()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, expected);
+    const std::optional<double> product = money::MultiplyHeld(a, b, 2);
+    QCOMPARE(product ? money::FloatToText(*product) : QString(), expected);
+}
+
+void TestLibHelpers::checkedUnitsNeverWrap()
+{
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    QCOMPARE(money::AddUnits(most - 1, 1), std::optional<std::int64_t>(most));
+    QCOMPARE(money::AddUnits(most, 1), std::optional<std::int64_t>());
+    QCOMPARE(money::AddUnits(-most, -2), std::optional<std::int64_t>());
+    QCOMPARE(money::MultiplyUnits(most / 3, 3), std::optional<std::int64_t>(most / 3 * 3));
+    QCOMPARE(money::MultiplyUnits(most / 3 + 1, 3), std::optional<std::int64_t>());
+    QCOMPARE(money::HeldUnits(922337203685477.0), std::optional<std::int64_t>(9223372036854770000));
+    QCOMPARE(money::HeldUnits(922337203685478.0), std::optional<std::int64_t>());
 }
 
 QTEST_GUILESS_MAIN(TestLibHelpers)
