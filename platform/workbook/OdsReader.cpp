@@ -1,5 +1,6 @@
 // .ods: the first table of content.xml. Repeated rows and cells are expanded only as far as the limits reach, so a
-// row repeated two billion times costs no more than the rows asked for; counting stops just past the limits.
+// row repeated two billion times costs no more than the rows asked for; counting stops just past the limits. A
+// formula saved without its result reads as such (WorkbookCell::Kind::FormulaWithoutValue).
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -37,7 +38,8 @@ class OdsReader
 public:
     OdsReader(
         QIODevice &archive, const ZipEntry &content, UnpackBudget &budget, const QString &path, WorksheetCells &cells)
-        : m_xml(archive, content, budget, path)
+        : m_work(path)
+        , m_xml(archive, content, budget, m_work, path)
         , m_path(path)
         , m_cells(cells)
         , m_budget(path, kMaxTextCharacters)
@@ -146,6 +148,8 @@ private:
             }
             return Child::Read;
         });
+        if (attributes.hasAttribute(kTableNs, QLatin1String("formula")) && !savedResult(attributes, type))
+            return WorkbookCell::formulaWithoutValue();
         if (type == QLatin1String("float") || type == QLatin1String("percentage")
             || type == QLatin1String("currency")) {
             bool ok = false;
@@ -173,6 +177,23 @@ private:
             return WorkbookCell::ofText(value);
         }
         return WorkbookCell::ofText(text);
+    }
+
+    // Whether a formula cell holds the result it was saved with: a value type and the value that type is kept in.
+    // A text result may be kept as the cell's paragraphs alone, even empty ones.
+    static bool savedResult(const QXmlStreamAttributes &attributes, QStringView type)
+    {
+        const auto has = [&](const char *name) { return attributes.hasAttribute(kOfficeNs, QLatin1String(name)); };
+        if (type == QLatin1String("float") || type == QLatin1String("percentage")
+            || type == QLatin1String("currency"))
+            return has("value");
+        if (type == QLatin1String("date"))
+            return has("date-value");
+        if (type == QLatin1String("time"))
+            return has("time-value");
+        if (type == QLatin1String("boolean"))
+            return has("boolean-value");
+        return type == QLatin1String("string");
     }
 
     // The text of a paragraph or span, whose end it reads: spaces, tabs and line breaks as the elements say.
@@ -213,6 +234,7 @@ private:
         return text;
     }
 
+    ParseBudget m_work;
     XmlPart m_xml;
     QString m_path;
     WorksheetCells &m_cells;
