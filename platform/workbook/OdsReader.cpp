@@ -184,8 +184,7 @@ private:
     static bool savedResult(const QXmlStreamAttributes &attributes, QStringView type)
     {
         const auto has = [&](const char *name) { return attributes.hasAttribute(kOfficeNs, QLatin1String(name)); };
-        if (type == QLatin1String("float") || type == QLatin1String("percentage")
-            || type == QLatin1String("currency"))
+        if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
             return has("value");
         if (type == QLatin1String("date"))
             return has("date-value");

@@ -576,8 +576,9 @@ private Q_SLOTS:
         QCOMPARE(window->StagedRows().at(1).phone, QStringLiteral("13800138002"));
         click(window, "BitBtn2");
         QCOMPARE(tenantCount(), 2);
-        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where name = ?"), {QStringLiteral("李四")})
-                     .toInt(),
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select count(*) from baseinfo where name = ?"), {QStringLiteral("李四")})
+                .toInt(),
             0);
         QCOMPARE(testsql::scalar(QStringLiteral("select expand4 from baseinfo where flag = 2 and name = ?"),
                      {QStringLiteral("王五")})

@@ -483,8 +483,8 @@ private Q_SLOTS:
         }
         {
             // entity floods the markup scan would not see if the parser read the bytes another way than it
-            const QByteArray sheet = withEntityFlood(
-                sheetWithRows("<row><c t=\"inlineStr\"><is><t>FLOOD</t></is></c></row>"));
+            const QByteArray sheet
+                = withEntityFlood(sheetWithRows("<row><c t=\"inlineStr\"><is><t>FLOOD</t></is></c></row>"));
             const QByteArray content = withEntityFlood(contentWithRows(odsRow(odsTextCell("FLOOD"))));
             const auto declaring = [](QByteArray part, const char *encoding) {
                 return part.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + encoding + "\"");
@@ -609,7 +609,8 @@ private Q_SLOTS:
         QTest::newRow("quotes in an instruction") << head + "<r><?pi " + fake + " ? >?>" + most + "</e></r>" << true;
         QTest::newRow("tags inside attribute values")
             << head + "<r a=\"" + fake.mid(1).replace('"', '\'') + "\" b='x>\"y'>" + most + "</e></r>" << true;
-        QTest::newRow("quotes in text, a pair of units") << head + "<r>\"\"'' > \"\"\xF0\xA0\x80\x8B" + most + "</e></r>" << true;
+        QTest::newRow("quotes in text, a pair of units")
+            << head + "<r>\"\"'' > \"\"\xF0\xA0\x80\x8B" + most + "</e></r>" << true;
         QTest::newRow("a document type") << head + "<!DOCTYPE r><r/>" << false;
         QTest::newRow("an entity declaration") << head + "<!ENTITY e 'x'><r/>" << false;
         QTest::newRow("a comment not opened right") << head + "<r><!-x-->" + most + "</r>" << false;
@@ -690,9 +691,9 @@ private Q_SLOTS:
         QCOMPARE(got, ends);
     }
 
-    // Parts in UTF-16, marked or told by their NUL bytes, read as in UTF-8: a character beyond the first 65,536
-    // (two units) included.
-    void readsPartsInUtf16_data()
+    // Parts in UTF-16, marked or told by their NUL bytes, read as in UTF-8 (marked too): a character beyond the first
+    // 65,536 (two units) included.
+    void readsPartsInUtf8OrUtf16_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray sheet
@@ -702,6 +703,8 @@ private Q_SLOTS:
                                                        + "<table:table-cell office:value-type=\"float\" "
                                                          "office:value=\"65\"><text:p>65</text:p></table:table-cell>"))
                                        .replace("UTF-8", "UTF-16");
+        QTest::newRow("xlsx, UTF-8 with its mark")
+            << xlsxWithSheet("\xEF\xBB\xBF" + QByteArray(sheet).replace("UTF-16", "UTF-8"));
         QTest::newRow("xlsx, little-endian with its mark") << xlsxWithSheet("\xFF\xFE" + utf16(sheet, false));
         QTest::newRow("xlsx, big-endian with its mark") << xlsxWithSheet("\xFE\xFF" + utf16(sheet, true));
         QTest::newRow("xlsx, little-endian without") << xlsxWithSheet(utf16(sheet, false));
@@ -709,10 +712,10 @@ private Q_SLOTS:
         QTest::newRow("ods, little-endian with its mark") << odsWithContent("\xFF\xFE" + utf16(content, false));
     }
 
-    void readsPartsInUtf16()
+    void readsPartsInUtf8OrUtf16()
     {
         QFETCH(QByteArray, bytes);
-        const QString file = path(QStringLiteral("utf16.xlsx")); // the content tells the format
+        const QString file = path(QStringLiteral("encoded.xlsx")); // the content tells the format
         QVERIFY(writeBytes(file, bytes));
         const WorksheetCells cells = platform::readFirstWorksheet(file);
         QCOMPARE(cells.text(1, 1), QStringLiteral("张三") + QString::fromUcs4(U"\U0002000B", 1));
@@ -727,17 +730,18 @@ private Q_SLOTS:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
 
-        const auto xlsx = [](const QByteArray &cell) { return xlsxWithSheet(sheetWithRows("<row r=\"1\">" + cell + "</row>")); };
+        const auto xlsx
+            = [](const QByteArray &cell) { return xlsxWithSheet(sheetWithRows("<row r=\"1\">" + cell + "</row>")); };
         const auto ods = [](const QByteArray &cell) { return odsWithRows(odsRow(cell)); };
         QTest::newRow("xlsx, no <v>") << xlsx("<c r=\"A1\"><f>60</f></c>") << Kind::FormulaWithoutValue << QString();
         QTest::newRow("xlsx, empty <v>") << xlsx("<c r=\"A1\"><f>60</f><v></v></c>") << Kind::FormulaWithoutValue
                                          << QString();
         QTest::newRow("xlsx, shared, no <v>")
             << xlsx("<c r=\"A1\"><f t=\"shared\" si=\"0\"/></c>") << Kind::FormulaWithoutValue << QString();
-        QTest::newRow("xlsx, with its result") << xlsx("<c r=\"A1\"><f>60</f><v>60</v></c>") << Kind::Number
-                                               << QStringLiteral("60");
-        QTest::newRow("xlsx, empty text result") << xlsx("<c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c>") << Kind::Empty
-                                                 << QString();
+        QTest::newRow("xlsx, with its result")
+            << xlsx("<c r=\"A1\"><f>60</f><v>60</v></c>") << Kind::Number << QStringLiteral("60");
+        QTest::newRow("xlsx, empty text result")
+            << xlsx("<c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c>") << Kind::Empty << QString();
         QTest::newRow("ods, no value type")
             << ods("<table:table-cell table:formula=\"of:=60\"><text:p>60</text:p></table:table-cell>")
             << Kind::FormulaWithoutValue << QString();
