@@ -63,16 +63,21 @@ bool MarkupScan::finish(QString &text)
             return false;
         text += decoded;
     }
-    if (!m_highSurrogate.isNull())
-        text += std::exchange(m_highSurrogate, QChar()); // half a pair at the very end: no markup
-    return true;
+    return m_highSurrogate.isNull(); // half a pair at the very end
 }
 
 bool MarkupScan::scan(QStringView text)
 {
-    for (const QChar c : text)
-        if (!step(c.unicode()))
+    // Half a surrogate pair (UTF-16 lets one through) is refused: the parser would be given a "?" in its place.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (!step(c.unicode()) || !step(text.at(++i).unicode()))
+                return false;
+        } else if (c.isSurrogate() || !step(c.unicode())) {
             return false;
+        }
+    }
     return true;
 }
 

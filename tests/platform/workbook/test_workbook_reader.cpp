@@ -127,19 +127,20 @@ QByteArray utf32(const QByteArray &utf8, bool bigEndian)
     return out;
 }
 
-// The part with a document type after its XML declaration, whose ten entities each stand for ten of the one before,
-// and "FLOOD" in it replaced with the last: one reference worth 10^10 characters.
+// The part with a document type after its XML declaration whose entity stands for 1,000 characters (within the
+// parser's own limit on one entity), and "FLOOD" in it replaced with 100,000 references to it: one text of 10^8
+// characters, which the parser builds whole before it hands it over.
 QByteArray withEntityFlood(QByteArray part)
 {
     QByteArray type = "<!DOCTYPE r [<!ENTITY e0 \"0123456789\">";
-    for (int i = 1; i < 10; ++i) {
+    for (int i = 1; i < 3; ++i) {
         type += "<!ENTITY e" + QByteArray::number(i) + " \"";
         for (int k = 0; k < 10; ++k)
             type += "&e" + QByteArray::number(i - 1) + ";";
         type += "\">";
     }
     part.insert(part.indexOf("?>") + 2, type + "]>");
-    return part.replace("FLOOD", "&e9;");
+    return part.replace("FLOOD", QByteArray("&e2;").repeated(100000));
 }
 
 // `count` namespace declarations, each of its own prefix, as attributes of a start tag.
@@ -493,6 +494,11 @@ private Q_SLOTS:
                 << xlsxWithSheet(utf16(declaring(sheet, "UTF-16"), false)) << QStringLiteral(".xlsx") << damaged;
             QTest::newRow("UTF-16LE without a mark, .ods")
                 << odsWithContent(utf16(declaring(content, "UTF-16"), false)) << QStringLiteral(".ods") << damaged;
+            // half a surrogate pair, which the parser would read as "?" and so end an instruction the scan is still in
+            QByteArray halfPair = utf16(declaring(sheet, "UTF-16").replace("?>", "?><?pi \xC2\xA7>"), false);
+            halfPair.replace(QByteArray("\xA7\x00", 2), QByteArray("\x00\xD8", 2));
+            QTest::newRow("half a surrogate pair before a document type")
+                << xlsxWithSheet(halfPair) << QStringLiteral(".xlsx") << damaged;
             QTest::newRow("UTF-32LE without a mark")
                 << xlsxWithSheet(utf32(declaring(sheet, "UTF-32"), false)) << QStringLiteral(".xlsx") << damaged;
             QTest::newRow("UTF-32LE with its mark")
