@@ -18,6 +18,7 @@ namespace {
 const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kCalcExtNs = QStringLiteral("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0");
 
 // A text:s element stands for this many spaces at most.
 constexpr qint64 kMaxSpaces = 1024;
@@ -150,6 +151,9 @@ private:
         });
         if (attributes.hasAttribute(kTableNs, QLatin1String("formula")) && !savedResult(attributes, type))
             return WorkbookCell::formulaWithoutValue();
+        // LibreOffice keeps a formula's error as the number 0, the error's name in the paragraph
+        if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error"))
+            return WorkbookCell::ofText(text);
         if (type == QLatin1String("float") || type == QLatin1String("percentage")
             || type == QLatin1String("currency")) {
             bool ok = false;

@@ -728,8 +728,9 @@ private Q_SLOTS:
         QCOMPARE(cells.cell(1, 2).number, 65.0);
     }
 
-    // A writer that calculates nothing saves a formula without its result: that is no blank and no 0.
-    void aFormulaSavedWithoutItsResultSaysSo_data()
+    // A writer that calculates nothing saves a formula without its result: that is no blank and no 0; nor is an
+    // error result.
+    void aFormulaReadsOnlyWhatWasSaved_data()
     {
         using Kind = WorkbookCell::Kind;
         QTest::addColumn<QByteArray>("bytes");
@@ -762,13 +763,21 @@ private Q_SLOTS:
             << ods("<table:table-cell table:formula=\"of:=60\" office:value-type=\"float\" office:value=\"60\">"
                    "<text:p>60</text:p></table:table-cell>")
             << Kind::Number << QStringLiteral("60");
+        QTest::newRow("ods, error result kept as 0 by LibreOffice")
+            << odsWithContent(contentWithRows(odsRow("<table:table-cell table:formula=\"of:=1/0\" "
+                                                     "office:value-type=\"float\" office:value=\"0\" "
+                                                     "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+                                                     "</table:table-cell>"))
+                                  .replace("office:version", "xmlns:calcext=\"urn:org:documentfoundation:names:"
+                                                             "experimental:calc:xmlns:calcext:1.0\" office:version"))
+            << Kind::Text << QStringLiteral("#DIV/0!");
         QTest::newRow("ods, text result")
             << ods("<table:table-cell table:formula=\"of:=&quot;甲&quot;\" office:value-type=\"string\">"
                    "<text:p>甲</text:p></table:table-cell>")
             << Kind::Text << QStringLiteral("甲");
     }
 
-    void aFormulaSavedWithoutItsResultSaysSo()
+    void aFormulaReadsOnlyWhatWasSaved()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(WorkbookCell::Kind, kind);
