@@ -183,7 +183,9 @@ QByteArray readingsOds(int rows)
         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\">"
+        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\""
+        + namespaceDeclarations(31) // LibreOffice declares three dozen in all
+        + " office:version=\"1.3\">"
         "<office:body><office:spreadsheet><table:table table:name=\"抄表\" table:style-name=\"ta1\">"
         "<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"12\" "
         "table:default-cell-style-name=\"Default\"/>"
