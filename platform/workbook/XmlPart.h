@@ -34,13 +34,13 @@ private:
 class ParseBudget
 {
 public:
-    // A sheet of 3,000 rows of a dozen styled cells costs about a million; a template styled down to row 65,536,
-    // about ten.
+    // A sheet of 5,000 rows of a dozen cells costs under 2.5 million, LibreOffice's three dozen namespaces included;
+    // the parser takes about a tenth of a second a million.
     static constexpr qint64 kMaxWork = 20'000'000;
 
-    explicit ParseBudget(const QString &path, qint64 maxWork = kMaxWork)
+    explicit ParseBudget(const QString &path)
         : m_path(path)
-        , m_left(maxWork)
+        , m_left(kMaxWork)
     { }
     void spend(qint64 work);
 
