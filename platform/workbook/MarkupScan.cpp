@@ -1,5 +1,7 @@
 #include "platform/workbook/MarkupScan.h"
 
+#include <utility>
+
 namespace platform::workbook_formats {
 
 namespace {
@@ -9,39 +11,73 @@ constexpr int kCDataLength = 7;
 
 } // namespace
 
-bool MarkupScan::accept(const QByteArray &piece)
+bool MarkupScan::chooseEncoding(const QByteArray &head)
 {
-    QByteArray bytes = m_pending + piece;
-    m_pending.clear();
-    if (m_unitBytes == 0) {
-        if (bytes.size() < 4) {
-            m_pending = bytes;
+    const auto b = [&](qsizetype i) { return i < head.size() ? static_cast<unsigned char>(head.at(i)) : -1; };
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+        encoding = QStringConverter::Utf8;
+    } else if ((b(0) == 0 && b(1) == 0) || (b(2) == 0 && b(3) == 0)) {
+        return false; // UTF-32 (or UCS-4), with its mark or without
+    } else if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) > 0)) {
+        encoding = QStringConverter::Utf16BE;
+    } else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) > 0 && b(1) == 0)) {
+        encoding = QStringConverter::Utf16LE;
+    }
+    m_encoding = encoding == QStringConverter::Utf8 ? Encoding::Utf8 : Encoding::Utf16;
+    m_decoder = QStringDecoder(encoding);
+    return true;
+}
+
+bool MarkupScan::accept(const QByteArray &piece, QString &text)
+{
+    QByteArray bytes = piece;
+    if (m_encoding == Encoding::Unknown) {
+        m_head += piece;
+        if (m_head.size() < 4)
             return true;
-        }
-        const auto b = [&](int i) { return static_cast<unsigned char>(bytes.at(i)); };
-        if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == '<' && b(2) == 0 && b(3) == '?')) {
-            m_unitBytes = 2;
-            m_bigEndian = true;
-        } else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == '<' && b(1) == 0 && b(2) == '?' && b(3) == 0)) {
-            m_unitBytes = 2;
-        } else {
-            m_unitBytes = 1;
-        }
-    }
-    if (m_unitBytes == 1) {
-        for (const char c : bytes)
-            if (!step(char16_t(static_cast<unsigned char>(c))))
-                return false;
-        return true;
-    }
-    const qsizetype whole = bytes.size() - bytes.size() % 2;
-    for (qsizetype i = 0; i < whole; i += 2) {
-        const auto hi = static_cast<unsigned char>(bytes.at(m_bigEndian ? i : i + 1));
-        const auto lo = static_cast<unsigned char>(bytes.at(m_bigEndian ? i + 1 : i));
-        if (!step(char16_t((hi << 8) | lo)))
+        if (!chooseEncoding(m_head))
             return false;
+        bytes = std::exchange(m_head, QByteArray());
     }
-    m_pending = bytes.mid(whole);
+    QString decoded = m_decoder(bytes);
+    if (!m_highSurrogate.isNull())
+        decoded.prepend(std::exchange(m_highSurrogate, QChar()));
+    if (!decoded.isEmpty() && decoded.back().isHighSurrogate()) {
+        m_highSurrogate = decoded.back();
+        decoded.chop(1);
+    }
+    if (!scan(decoded))
+        return false;
+    text += decoded;
+    return true;
+}
+
+bool MarkupScan::finish(QString &text)
+{
+    if (m_encoding == Encoding::Unknown && !m_head.isEmpty()) {
+        if (!chooseEncoding(m_head))
+            return false;
+        const QString decoded = m_decoder(std::exchange(m_head, QByteArray()));
+        if (!scan(decoded))
+            return false;
+        text += decoded;
+    }
+    return m_highSurrogate.isNull(); // half a pair at the very end
+}
+
+bool MarkupScan::scan(QStringView text)
+{
+    // Half a surrogate pair (UTF-16 lets one through) is refused: the parser would be given a "?" in its place.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (!step(c.unicode()) || !step(text.at(++i).unicode()))
+                return false;
+        } else if (c.isSurrogate() || !step(c.unicode())) {
+            return false;
+        }
+    }
     return true;
 }
 

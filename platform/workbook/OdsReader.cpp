@@ -1,5 +1,6 @@
 // .ods: the first table of content.xml. Repeated rows and cells are expanded only as far as the limits reach, so a
-// row repeated two billion times costs no more than the rows asked for; counting stops just past the limits.
+// row repeated two billion times costs no more than the rows asked for; counting stops just past the limits. A
+// formula saved without its result reads as such (WorkbookCell::Kind::FormulaWithoutValue).
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -17,6 +18,7 @@ namespace {
 const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kCalcExtNs = QStringLiteral("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0");
 
 // A text:s element stands for this many spaces at most.
 constexpr qint64 kMaxSpaces = 1024;
@@ -37,7 +39,8 @@ class OdsReader
 public:
     OdsReader(
         QIODevice &archive, const ZipEntry &content, UnpackBudget &budget, const QString &path, WorksheetCells &cells)
-        : m_xml(archive, content, budget, path)
+        : m_work(path)
+        , m_xml(archive, content, budget, m_work, path)
         , m_path(path)
         , m_cells(cells)
         , m_budget(path, kMaxTextCharacters)
@@ -146,6 +149,11 @@ private:
             }
             return Child::Read;
         });
+        if (attributes.hasAttribute(kTableNs, QLatin1String("formula")) && !savedResult(attributes, type))
+            return WorkbookCell::formulaWithoutValue();
+        // LibreOffice keeps a formula's error as the number 0, the error's name in the paragraph
+        if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error"))
+            return WorkbookCell::ofText(text);
         if (type == QLatin1String("float") || type == QLatin1String("percentage")
             || type == QLatin1String("currency")) {
             bool ok = false;
@@ -173,6 +181,22 @@ private:
             return WorkbookCell::ofText(value);
         }
         return WorkbookCell::ofText(text);
+    }
+
+    // Whether a formula cell holds the result it was saved with: a value type and the value that type is kept in.
+    // A text result may be kept as the cell's paragraphs alone, even empty ones.
+    static bool savedResult(const QXmlStreamAttributes &attributes, QStringView type)
+    {
+        const auto has = [&](const char *name) { return attributes.hasAttribute(kOfficeNs, QLatin1String(name)); };
+        if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
+            return has("value");
+        if (type == QLatin1String("date"))
+            return has("date-value");
+        if (type == QLatin1String("time"))
+            return has("time-value");
+        if (type == QLatin1String("boolean"))
+            return has("boolean-value");
+        return type == QLatin1String("string");
     }
 
     // The text of a paragraph or span, whose end it reads: spaces, tabs and line breaks as the elements say.
@@ -213,6 +237,7 @@ private:
         return text;
     }
 
+    ParseBudget m_work;
     XmlPart m_xml;
     QString m_path;
     WorksheetCells &m_cells;

@@ -28,8 +28,9 @@ public:
 using WorkbookWait = std::function<bool()>;
 
 // Reads the first worksheet of an .xlsx, .ods or legacy .xls workbook, recognised by its content (not its name).
-// Formulas give their cached results; nothing in the workbook is run (a legacy .xls gives none: its formula cells
-// read as WorkbookCell::Kind::FormulaWithoutValue). Cells beyond the limits are dropped. Throws WorkbookError.
+// Formulas give their cached results; nothing in the workbook is run. A formula saved without its result (and every
+// formula of a legacy .xls, which gives none) reads as WorkbookCell::Kind::FormulaWithoutValue. Cells beyond the
+// limits are dropped. Throws WorkbookError.
 WorksheetCells readFirstWorksheet(
     const QString &path, const WorksheetLimits &limits = {}, const WorkbookWait &wait = {});
 

@@ -1,5 +1,6 @@
 // .xlsx: the package relationships lead to the workbook, the workbook's first sheet in order to its part; shared
-// strings are decoded once and shared by every cell that uses them. Formulas give their saved results.
+// strings are decoded once and shared by every cell that uses them. Formulas give their saved results; one saved
+// without a result reads as such (WorkbookCell::Kind::FormulaWithoutValue).
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -50,11 +51,12 @@ bool isElement(QXmlStreamReader &xml, QLatin1String name)
 class XlsxReader
 {
 public:
-    XlsxReader(QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, const QString &path,
-        WorksheetCells &cells)
+    XlsxReader(QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, ParseBudget &work,
+        const QString &path, WorksheetCells &cells)
         : m_archive(archive)
         , m_directory(directory)
         , m_unpack(budget)
+        , m_work(work)
         , m_path(path)
         , m_cells(cells)
         , m_budget(path, kMaxTextCharacters)
@@ -95,7 +97,7 @@ private:
         const ZipEntry *entry = m_directory.find(member);
         if (!entry)
             throw WorkbookError(damagedMessage(m_path));
-        return XmlPart(m_archive, *entry, m_unpack, m_path);
+        return XmlPart(m_archive, *entry, m_unpack, m_work, m_path);
     }
 
     // The relationships of a part ("" for the package), by id; none when the part has no relationships.
@@ -200,6 +202,7 @@ private:
         const QString type = xml.attribute(u"t");
         QString value;
         bool hasValue = false;
+        bool formula = false;
         xml.walkChildren([&] {
             if (xml.xml().name() == QLatin1String("v")) {
                 value = xml.elementText(m_budget);
@@ -208,10 +211,15 @@ private:
                 value = runText(xml);
                 hasValue = true;
             } else {
+                formula = formula || xml.xml().name() == QLatin1String("f");
                 xml.skipElement(); // the formula and anything else
             }
             return XmlPart::Child::Read;
         });
+        // A formula saved without its result (a writer that calculates nothing leaves <v> out or empty) is no
+        // blank and no 0. An empty <v> of a text result is Excel's way of saving an empty text.
+        if (formula && (!hasValue || (value.isEmpty() && type != QLatin1String("str"))))
+            return WorkbookCell::formulaWithoutValue();
         if (!hasValue)
             return {};
         if (type == QLatin1String("s")) {
@@ -280,6 +288,7 @@ private:
     QIODevice &m_archive;
     const ZipDirectory &m_directory;
     UnpackBudget &m_unpack;
+    ParseBudget &m_work;
     QString m_path;
     WorksheetCells &m_cells;
     TextBudget m_budget;
@@ -291,7 +300,8 @@ private:
 void readXlsxWorkbook(
     QIODevice &archive, const ZipDirectory &directory, UnpackBudget &budget, const QString &path, WorksheetCells &cells)
 {
-    XlsxReader(archive, directory, budget, path, cells).read();
+    ParseBudget work(path); // one for all the parts read
+    XlsxReader(archive, directory, budget, work, path, cells).read();
 }
 
 } // namespace platform::workbook_formats

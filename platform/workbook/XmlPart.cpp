@@ -13,6 +13,15 @@ constexpr qint64 kMaxTokenBytes = 1024 * 1024;
 // Elements within elements: a workbook goes a dozen or two deep.
 constexpr int kMaxDepth = 256;
 
+// The encoding an XML declaration names is the one its bytes are in (the text is decoded by them, not by the name).
+bool namesEncoding(QStringView named, MarkupScan::Encoding encoding)
+{
+    const auto is = [named](const char *name) { return named.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (encoding == MarkupScan::Encoding::Utf8)
+        return is("UTF-8");
+    return is("UTF-16") || is("UTF-16LE") || is("UTF-16BE");
+}
+
 } // namespace
 
 void TextBudget::spend(qint64 characters)
@@ -22,9 +31,18 @@ void TextBudget::spend(qint64 characters)
         throw WorkbookError(tooLargeMessage(m_path));
 }
 
-XmlPart::XmlPart(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget, const QString &path)
+void ParseBudget::spend(qint64 work)
+{
+    m_left -= work;
+    if (m_left < 0)
+        throw WorkbookError(tooLargeMessage(m_path));
+}
+
+XmlPart::XmlPart(
+    QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget, ParseBudget &work, const QString &path)
     : m_stream(archive, entry, budget)
     , m_path(path)
+    , m_work(work)
 { }
 
 void XmlPart::damaged() const
@@ -40,25 +58,27 @@ QXmlStreamReader::TokenType XmlPart::next()
         const QXmlStreamReader::TokenType token = m_xml.readNext();
         if (token != QXmlStreamReader::Invalid) {
             m_fedSinceToken = 0;
-            if (token == QXmlStreamReader::StartElement && ++m_depth > kMaxDepth)
-                throw WorkbookError(damagedMessage(m_path));
-            if (token == QXmlStreamReader::EndElement)
-                --m_depth;
+            count(token);
             return token;
         }
         if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_allFed)
             damaged();
+        // The parser is given the scanned text (its encoding fixed by that), never the bytes.
         QByteArray piece;
+        QString text;
         switch (m_stream.next(piece)) {
         case ZipMemberStream::Status::Data:
             m_fedSinceToken += piece.size();
             if (m_fedSinceToken > kMaxTokenBytes)
                 throw WorkbookError(tooLargeMessage(m_path));
-            if (!m_scan.accept(piece))
+            if (!m_scan.accept(piece, text))
                 throw WorkbookError(damagedMessage(m_path));
-            m_xml.addData(piece);
+            m_xml.addData(text);
             break;
         case ZipMemberStream::Status::End:
+            if (!m_scan.finish(text))
+                throw WorkbookError(damagedMessage(m_path));
+            m_xml.addData(text);
             m_allFed = true;
             break;
         case ZipMemberStream::Status::TooLarge:
@@ -67,6 +87,38 @@ QXmlStreamReader::TokenType XmlPart::next()
             throw WorkbookError(damagedMessage(m_path));
         }
     }
+}
+
+void XmlPart::count(QXmlStreamReader::TokenType token)
+{
+    qint64 work = 1;
+    switch (token) {
+    case QXmlStreamReader::StartDocument:
+        if (!m_xml.documentEncoding().isEmpty() && !namesEncoding(m_xml.documentEncoding(), m_scan.encoding()))
+            throw WorkbookError(damagedMessage(m_path));
+        break;
+    case QXmlStreamReader::StartElement: {
+        if (m_declared.size() >= size_t(kMaxDepth))
+            throw WorkbookError(damagedMessage(m_path));
+        const qsizetype declared = m_xml.namespaceDeclarations().size();
+        m_declared.push_back(int(declared));
+        m_inScope += declared;
+        if (m_inScope > kMaxNamespacesInScope)
+            throw WorkbookError(damagedMessage(m_path));
+        const qint64 attributes = m_xml.attributes().size() + declared;
+        work += 4 * attributes + (1 + attributes) * m_inScope / 32;
+        break;
+    }
+    case QXmlStreamReader::EndElement:
+        if (!m_declared.empty()) {
+            m_inScope -= m_declared.back();
+            m_declared.pop_back();
+        }
+        break;
+    default:
+        break;
+    }
+    m_work.spend(work);
 }
 
 bool XmlPart::walkChildren(const std::function<Child()> &atChild, const std::function<void()> &atText)

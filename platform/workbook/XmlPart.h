@@ -7,6 +7,7 @@
 
 #include <QXmlStreamReader>
 #include <functional>
+#include <vector>
 
 namespace platform::workbook_formats {
 
@@ -26,13 +27,39 @@ private:
     qint64 m_left;
 };
 
-// One XML member of a zip workbook, parsed as it is unpacked, its bytes counted in the workbook's budget. Throws
-// WorkbookError: damaged (also for markup no workbook holds: elements nested ever deeper, a start tag with
-// attributes by the thousand, a document type), too large.
+// The parser's work on all the XML parts of one workbook. Each token counts 1; a start tag counts 4 more for each
+// attribute (namespace declarations included), and (1 + attributes) / 32 for each namespace declaration in scope,
+// since the parser looks up every prefix through all of them. Throws WorkbookError (too large) when the limit is
+// passed.
+class ParseBudget
+{
+public:
+    // A sheet of 5,000 rows of a dozen cells costs under 2.5 million, LibreOffice's three dozen namespaces included;
+    // the parser takes about a tenth of a second a million.
+    static constexpr qint64 kMaxWork = 20'000'000;
+
+    explicit ParseBudget(const QString &path)
+        : m_path(path)
+        , m_left(kMaxWork)
+    { }
+    void spend(qint64 work);
+
+private:
+    QString m_path;
+    qint64 m_left;
+};
+
+// One XML member of a zip workbook, parsed as it is unpacked, its bytes counted in the workbook's budget and the
+// parser's work in the workbook's parse budget. Throws WorkbookError: damaged (also for markup no workbook holds:
+// elements nested ever deeper, a start tag with attributes by the thousand, namespace declarations by the hundred,
+// a document type, an encoding other than UTF-8 or UTF-16), too large.
 class XmlPart
 {
 public:
-    XmlPart(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget, const QString &path);
+    // Real parts declare a few dozen namespaces, on their root element.
+    static constexpr int kMaxNamespacesInScope = 256;
+
+    XmlPart(QIODevice &archive, const ZipEntry &entry, UnpackBudget &budget, ParseBudget &work, const QString &path);
 
     QXmlStreamReader::TokenType next();
     QXmlStreamReader &xml() { return m_xml; }
@@ -52,6 +79,7 @@ public:
 
 private:
     [[noreturn]] void damaged() const;
+    void count(QXmlStreamReader::TokenType token);
 
     ZipMemberStream m_stream;
     MarkupScan m_scan;
@@ -59,7 +87,9 @@ private:
     QString m_path;
     bool m_allFed = false;
     qint64 m_fedSinceToken = 0; // bytes given to the parser since it last delivered a token
-    int m_depth = 0; // elements open
+    ParseBudget &m_work;
+    std::vector<int> m_declared; // namespace declarations of each element open
+    qint64 m_inScope = 0; // their sum
 };
 
 } // namespace platform::workbook_formats

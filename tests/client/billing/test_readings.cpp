@@ -410,28 +410,41 @@ private Q_SLOTS:
             QStringLiteral("12,1782"));
     }
 
-    // A formula the .xls does not give the result of is no reading of 0: the row is refused, naming its cell, and
-    // the other rows go on.
+    void batchRefusesAFormulaItCannotRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << QString(); // made in the test
+        // written by a program that calculates nothing: the second row's formula has its result all the same
+        QTest::newRow("xlsx") << QStringLiteral(WORKBOOK_TEST_DATA "/formula_readings.xlsx");
+        QTest::newRow("ods") << QStringLiteral(WORKBOOK_TEST_DATA "/formula_readings.ods");
+    }
+
+    // A formula the workbook does not give the result of is no reading of 0 (a previous reading of "=60" beside 65
+    // would bill 65): the row is refused, naming its cell, and the other rows go on.
     void batchRefusesAFormulaItCannotRead()
     {
-        const QString path = m_fx->dataFolder() + QStringLiteral("formula.xls");
-        XlsFixture book;
-        const QStringList captions = BatchColumnCaptions(appState().MeterNames);
-        for (int c = 0; c < captions.size(); ++c)
-            book.text(1, c + 1, captions.at(c));
-        for (const int row : {2, 3}) {
-            book.text(row, 1, QStringLiteral("201003"));
-            book.text(row, 2, QStringLiteral("A#101"));
-            for (const int c : {4, 5, 10, 11})
-                book.number(row, c, 0);
-            book.number(row, 8, 2000);
-            book.number(row, 9, 2150);
+        QFETCH(QString, file);
+        QString path = file;
+        if (path.isEmpty()) {
+            path = m_fx->dataFolder() + QStringLiteral("formula.xls");
+            XlsFixture book;
+            const QStringList captions = BatchColumnCaptions(appState().MeterNames);
+            for (int c = 0; c < captions.size(); ++c)
+                book.text(1, c + 1, captions.at(c));
+            for (const int row : {2, 3}) {
+                book.text(row, 1, QStringLiteral("201003"));
+                book.text(row, 2, QStringLiteral("A#101"));
+                for (const int c : {4, 5, 10, 11})
+                    book.number(row, c, 0);
+                book.number(row, 8, 2000);
+                book.number(row, 9, 2150);
+            }
+            book.formula(2, 6, 60); // cold water, previous
+            book.number(2, 7, 65);
+            book.number(3, 6, 100);
+            book.number(3, 7, 112);
+            QVERIFY(book.save(path));
         }
-        book.formula(2, 6, 60); // cold water, previous
-        book.number(2, 7, 65);
-        book.number(3, 6, 100);
-        book.number(3, 7, 112);
-        QVERIFY(book.save(path));
 
         TfrmOperation2 w;
         w.show();

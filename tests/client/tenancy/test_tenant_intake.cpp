@@ -551,6 +551,41 @@ private Q_SLOTS:
         QCOMPARE(tenantCount(), 1);
     }
 
+    void aFormulaSavedWithoutItsResultIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << QStringLiteral(WORKBOOK_TEST_DATA "/formula_tenants.xlsx");
+        QTest::newRow("ods") << QStringLiteral(WORKBOOK_TEST_DATA "/formula_tenants.ods");
+    }
+
+    // A program that calculates nothing saved the phone formula of row 3 without its result: that row is refused,
+    // naming its cell, not saved with an empty phone; row 4's formula reads the result it was saved with.
+    void aFormulaSavedWithoutItsResultIsRefused()
+    {
+        QFETCH(QString, file);
+        TfrmClient_dr *window = importThroughWindow(file);
+        QVERIFY(window);
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据导入完毕！\n读取 3 行，导入 2 行，跳过 0 行（第一列为空）。\n"
+                                        "有 1 行含公式，没有导入，见处理结果。")});
+        QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+            QStringLiteral("第3行第2列（联系电话）是公式，工作簿中没有它的计算结果，该行没有导入；"
+                           "请把公式改为数值后重新导入。"));
+        QCOMPARE(window->StagedRows().size(), 2);
+        QCOMPARE(window->StagedRows().at(1).name, QStringLiteral("王五"));
+        QCOMPARE(window->StagedRows().at(1).phone, QStringLiteral("13800138002"));
+        click(window, "BitBtn2");
+        QCOMPARE(tenantCount(), 2);
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select count(*) from baseinfo where name = ?"), {QStringLiteral("李四")})
+                .toInt(),
+            0);
+        QCOMPARE(testsql::scalar(QStringLiteral("select expand4 from baseinfo where flag = 2 and name = ?"),
+                     {QStringLiteral("王五")})
+                     .toString(),
+            QStringLiteral("13800138002"));
+    }
+
     // A reading that takes long shows a busy dialog; the window stays alive, and "取消" imports nothing.
     void aSlowReadingCanBeCancelled()
     {

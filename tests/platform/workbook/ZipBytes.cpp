@@ -191,12 +191,17 @@ QByteArray odsWithContent(const QByteArray &contentXml)
     return zip.archive();
 }
 
+QByteArray contentWithRows(const QByteArray &rowsXml)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+           "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">"
+        + rowsXml + "</table:table></office:spreadsheet></office:body></office:document-content>";
+}
+
 QByteArray odsWithRows(const QByteArray &rowsXml)
 {
-    return odsWithContent("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
-                          "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">"
-        + rowsXml + "</table:table></office:spreadsheet></office:body></office:document-content>");
+    return odsWithContent(contentWithRows(rowsXml));
 }

@@ -39,5 +39,6 @@ private:
 QByteArray xlsxWithSheet(const QByteArray &sheetXml);
 QByteArray odsWithRows(const QByteArray &rowsXml);
 QByteArray odsWithContent(const QByteArray &contentXml);
-// A worksheet part around the given rows.
+// A worksheet part around the given rows, and a content.xml around the given table rows.
 QByteArray sheetWithRows(const QByteArray &rowsXml);
+QByteArray contentWithRows(const QByteArray &rowsXml);

@@ -15,8 +15,10 @@
 #include <xlsxwriter.h>
 
 #include <QBuffer>
+#include <QStringEncoder>
 
 #include <functional>
+#include <optional>
 
 using platform::UnpackBudget;
 using platform::WorkbookCell;
@@ -116,6 +118,40 @@ QByteArray utf16(const QByteArray &utf8, bool bigEndian)
     return out;
 }
 
+QByteArray utf32(const QByteArray &utf8, bool bigEndian)
+{
+    QByteArray out;
+    for (const char32_t c : QString::fromUtf8(utf8).toUcs4())
+        for (int i = 0; i < 4; ++i)
+            out.append(char(c >> (bigEndian ? 24 - 8 * i : 8 * i)));
+    return out;
+}
+
+// The part with a document type after its XML declaration whose entity stands for 1,000 characters (within the
+// parser's own limit on one entity), and "FLOOD" in it replaced with 100,000 references to it: one text of 10^8
+// characters, which the parser builds whole before it hands it over.
+QByteArray withEntityFlood(QByteArray part)
+{
+    QByteArray type = "<!DOCTYPE r [<!ENTITY e0 \"0123456789\">";
+    for (int i = 1; i < 3; ++i) {
+        type += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            type += "&e" + QByteArray::number(i - 1) + ";";
+        type += "\">";
+    }
+    part.insert(part.indexOf("?>") + 2, type + "]>");
+    return part.replace("FLOOD", QByteArray("&e2;").repeated(100000));
+}
+
+// `count` namespace declarations, each of its own prefix, as attributes of a start tag.
+QByteArray namespaceDeclarations(int count)
+{
+    QByteArray declarations;
+    for (int i = 0; i < count; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p" + QByteArray::number(i) + "\"";
+    return declarations;
+}
+
 // A batch reading sheet as an operator fills it: a heading row, then rows of month, room, tenant, eight readings and
 // office, written the way LibreOffice writes content.xml.
 QByteArray readingsOds(int rows)
@@ -147,7 +183,9 @@ QByteArray readingsOds(int rows)
         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\">"
+        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\""
+        + namespaceDeclarations(31) // LibreOffice declares three dozen in all
+        + " office:version=\"1.3\">"
         "<office:body><office:spreadsheet><table:table table:name=\"抄表\" table:style-name=\"ta1\">"
         "<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"12\" "
         "table:default-cell-style-name=\"Default\"/>"
@@ -279,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
         QCOMPARE(cells.text(5, 3), QStringLiteral("TRUE"));
         QCOMPARE(cells.text(5, 4), QStringLiteral("#DIV/0!"));
-        QVERIFY(cells.cell(5, 5).isEmpty());
+        QCOMPARE(cells.cell(5, 5).kind, WorkbookCell::Kind::FormulaWithoutValue); // "1/0" saved without result
         QCOMPARE(cells.rowCount(), 5);
     }
 
@@ -426,6 +464,63 @@ private Q_SLOTS:
                 "<a>", 4 << 20, QByteArray());
             QTest::newRow("elements nested without end") << zip.archive() << QStringLiteral(".ods") << damaged;
         }
+        {
+            // 250 nested elements declaring 127 prefixes each (each within the limit on attributes), then 7.5 million
+            // empty elements, each looked up through all of them
+            QByteArray nested = "<?xml version=\"1.0\"?>";
+            for (int i = 0; i < 250; ++i)
+                nested += "<n" + namespaceDeclarations(127) + ">";
+            ZipBytes zip;
+            zip.addRepeated(QStringLiteral("content.xml"), nested, "<e/>", 7'500'000, QByteArray());
+            QTest::newRow("namespace declarations by the thousand in scope")
+                << zip.archive() << QStringLiteral(".ods") << damaged;
+        }
+        {
+            // as many declarations in scope as allowed, then 7.9 million empty elements: more work than any sheet
+            ZipBytes zip;
+            zip.addRepeated(QStringLiteral("content.xml"),
+                "<?xml version=\"1.0\"?><n" + namespaceDeclarations(128) + "><n" + namespaceDeclarations(128) + ">",
+                "<e/>", 7'900'000, QByteArray());
+            QTest::newRow("millions of elements under 256 namespaces")
+                << zip.archive() << QStringLiteral(".ods") << QStringLiteral("过大");
+        }
+        {
+            // entity floods the markup scan would not see if the parser read the bytes another way than it
+            const QByteArray sheet
+                = withEntityFlood(sheetWithRows("<row><c t=\"inlineStr\"><is><t>FLOOD</t></is></c></row>"));
+            const QByteArray content = withEntityFlood(contentWithRows(odsRow(odsTextCell("FLOOD"))));
+            const auto declaring = [](QByteArray part, const char *encoding) {
+                return part.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + encoding + "\"");
+            };
+            QTest::newRow("UTF-16LE without a mark, .xlsx")
+                << xlsxWithSheet(utf16(declaring(sheet, "UTF-16"), false)) << QStringLiteral(".xlsx") << damaged;
+            QTest::newRow("UTF-16LE without a mark, .ods")
+                << odsWithContent(utf16(declaring(content, "UTF-16"), false)) << QStringLiteral(".ods") << damaged;
+            // half a surrogate pair, which the parser would read as "?" and so end an instruction the scan is still in
+            QByteArray halfPair = utf16(declaring(sheet, "UTF-16").replace("?>", "?><?pi \xC2\xA7>"), false);
+            halfPair.replace(QByteArray("\xA7\x00", 2), QByteArray("\x00\xD8", 2));
+            QTest::newRow("half a surrogate pair before a document type")
+                << xlsxWithSheet(halfPair) << QStringLiteral(".xlsx") << damaged;
+            QTest::newRow("UTF-32LE without a mark")
+                << xlsxWithSheet(utf32(declaring(sheet, "UTF-32"), false)) << QStringLiteral(".xlsx") << damaged;
+            QTest::newRow("UTF-32LE with its mark")
+                << xlsxWithSheet(QByteArray("\xFF\xFE\0\0", 4) + utf32(declaring(sheet, "UTF-32"), false))
+                << QStringLiteral(".xlsx") << damaged;
+            QTest::newRow("UTF-32BE with its mark")
+                << odsWithContent(QByteArray("\0\0\xFE\xFF", 4) + utf32(declaring(content, "UTF-32"), true))
+                << QStringLiteral(".ods") << damaged;
+            // the declaration in ASCII, the rest in EBCDIC, which the parser would switch to
+            const QByteArray ibm = declaring(sheet, "IBM037");
+            const qsizetype body = ibm.indexOf("?>") + 2;
+            QStringEncoder ebcdic("IBM037");
+            QVERIFY(ebcdic.isValid());
+            const QByteArray inEbcdic = ebcdic(QString::fromUtf8(ibm.mid(body)));
+            QTest::newRow("IBM037 named by the declaration")
+                << xlsxWithSheet(ibm.left(body) + inEbcdic) << QStringLiteral(".xlsx") << damaged;
+            QTest::newRow("UTF-16 named on UTF-8 bytes")
+                << xlsxWithSheet(declaring(sheetWithRows("<row><c><v>1</v></c></row>"), "UTF-16"))
+                << QStringLiteral(".xlsx") << damaged;
+        }
         QTest::newRow("a document type whose entity is markup")
             << xlsxWithSheet("<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY c \"<c a='1' b='2'/>\">]>"
                              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -522,7 +617,8 @@ private Q_SLOTS:
         QTest::newRow("quotes in an instruction") << head + "<r><?pi " + fake + " ? >?>" + most + "</e></r>" << true;
         QTest::newRow("tags inside attribute values")
             << head + "<r a=\"" + fake.mid(1).replace('"', '\'') + "\" b='x>\"y'>" + most + "</e></r>" << true;
-        QTest::newRow("quotes in text") << head + "<r>\"\"'' > \"\"" + most + "</e></r>" << true;
+        QTest::newRow("quotes in text, a pair of units")
+            << head + "<r>\"\"'' > \"\"\xF0\xA0\x80\x8B" + most + "</e></r>" << true;
         QTest::newRow("a document type") << head + "<!DOCTYPE r><r/>" << false;
         QTest::newRow("an entity declaration") << head + "<!ENTITY e 'x'><r/>" << false;
         QTest::newRow("a comment not opened right") << head + "<r><!-x-->" + most + "</r>" << false;
@@ -532,18 +628,23 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, xml);
         QFETCH(bool, accepted);
-        const auto scan = [](const QByteArray &bytes, qsizetype piece) {
+        // the text the parser is given, or none once refused
+        const auto scan = [](const QByteArray &bytes, qsizetype piece) -> std::optional<QString> {
             platform::workbook_formats::MarkupScan scan;
-            bool ok = true;
-            for (qsizetype at = 0; at < bytes.size() && ok; at += piece)
-                ok = scan.accept(bytes.mid(at, piece));
-            return ok;
+            QString text;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                if (!scan.accept(bytes.mid(at, piece), text))
+                    return std::nullopt;
+            return scan.finish(text) ? std::optional<QString>(text) : std::nullopt;
         };
-        QCOMPARE(scan(xml, xml.size()), accepted);
-        QCOMPARE(scan(xml, 1), accepted);
-        QCOMPARE(scan(xml, 7), accepted);
-        QCOMPARE(scan("\xFF\xFE" + utf16(xml, false), 3), accepted);
-        QCOMPARE(scan(utf16(xml, true), 5), accepted);
+        const std::optional<QString> expected
+            = accepted ? std::optional<QString>(QString::fromUtf8(xml)) : std::nullopt;
+        QCOMPARE(scan(xml, xml.size()), expected);
+        QCOMPARE(scan(xml, 1), expected);
+        QCOMPARE(scan(xml, 7), expected);
+        QCOMPARE(scan("\xFF\xFE" + utf16(xml, false), 3), expected);
+        QCOMPARE(scan(utf16(xml, true), 5), expected);
+        QCOMPARE(scan(utf16(xml, false), 1), expected);
     }
 
     // All members read from one workbook share one budget, spent on what they really unpack; a member that unpacks
@@ -596,6 +697,98 @@ private Q_SLOTS:
                 QCOMPARE(unpacked, qint64(actual.at(got.size() - 1)));
         }
         QCOMPARE(got, ends);
+    }
+
+    // Parts in UTF-16, marked or told by their NUL bytes, read as in UTF-8 (marked too): a character beyond the first
+    // 65,536 (two units) included.
+    void readsPartsInUtf8OrUtf16_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray sheet
+            = sheetWithRows("<row><c t=\"inlineStr\"><is><t>张三\xF0\xA0\x80\x8B</t></is></c><c><v>65</v></c></row>")
+                  .replace("UTF-8", "UTF-16");
+        const QByteArray content = contentWithRows(odsRow(odsTextCell("张三\xF0\xA0\x80\x8B")
+                                                       + "<table:table-cell office:value-type=\"float\" "
+                                                         "office:value=\"65\"><text:p>65</text:p></table:table-cell>"))
+                                       .replace("UTF-8", "UTF-16");
+        QTest::newRow("xlsx, UTF-8 with its mark")
+            << xlsxWithSheet("\xEF\xBB\xBF" + QByteArray(sheet).replace("UTF-16", "UTF-8"));
+        QTest::newRow("xlsx, little-endian with its mark") << xlsxWithSheet("\xFF\xFE" + utf16(sheet, false));
+        QTest::newRow("xlsx, big-endian with its mark") << xlsxWithSheet("\xFE\xFF" + utf16(sheet, true));
+        QTest::newRow("xlsx, little-endian without") << xlsxWithSheet(utf16(sheet, false));
+        QTest::newRow("ods, big-endian without") << odsWithContent(utf16(content, true));
+        QTest::newRow("ods, little-endian with its mark") << odsWithContent("\xFF\xFE" + utf16(content, false));
+    }
+
+    void readsPartsInUtf8OrUtf16()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = path(QStringLiteral("encoded.xlsx")); // the content tells the format
+        QVERIFY(writeBytes(file, bytes));
+        const WorksheetCells cells = platform::readFirstWorksheet(file);
+        QCOMPARE(cells.text(1, 1), QStringLiteral("张三") + QString::fromUcs4(U"\U0002000B", 1));
+        QCOMPARE(cells.cell(1, 2).number, 65.0);
+    }
+
+    // A writer that calculates nothing saves a formula without its result: that is no blank and no 0; nor is an
+    // error result.
+    void aFormulaReadsOnlyWhatWasSaved_data()
+    {
+        using Kind = WorkbookCell::Kind;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+
+        const auto xlsx
+            = [](const QByteArray &cell) { return xlsxWithSheet(sheetWithRows("<row r=\"1\">" + cell + "</row>")); };
+        const auto ods = [](const QByteArray &cell) { return odsWithRows(odsRow(cell)); };
+        QTest::newRow("xlsx, no <v>") << xlsx("<c r=\"A1\"><f>60</f></c>") << Kind::FormulaWithoutValue << QString();
+        QTest::newRow("xlsx, empty <v>") << xlsx("<c r=\"A1\"><f>60</f><v></v></c>") << Kind::FormulaWithoutValue
+                                         << QString();
+        QTest::newRow("xlsx, shared, no <v>")
+            << xlsx("<c r=\"A1\"><f t=\"shared\" si=\"0\"/></c>") << Kind::FormulaWithoutValue << QString();
+        QTest::newRow("xlsx, with its result")
+            << xlsx("<c r=\"A1\"><f>60</f><v>60</v></c>") << Kind::Number << QStringLiteral("60");
+        QTest::newRow("xlsx, empty text result")
+            << xlsx("<c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c>") << Kind::Empty << QString();
+        QTest::newRow("ods, no value type")
+            << ods("<table:table-cell table:formula=\"of:=60\"><text:p>60</text:p></table:table-cell>")
+            << Kind::FormulaWithoutValue << QString();
+        QTest::newRow("ods, number without office:value")
+            << ods("<table:table-cell table:formula=\"of:=60\" office:value-type=\"float\"><text:p>60</text:p>"
+                   "</table:table-cell>")
+            << Kind::FormulaWithoutValue << QString();
+        QTest::newRow("ods, date without office:date-value")
+            << ods("<table:table-cell table:formula=\"of:=TODAY()\" office:value-type=\"date\"/>")
+            << Kind::FormulaWithoutValue << QString();
+        QTest::newRow("ods, with its result")
+            << ods("<table:table-cell table:formula=\"of:=60\" office:value-type=\"float\" office:value=\"60\">"
+                   "<text:p>60</text:p></table:table-cell>")
+            << Kind::Number << QStringLiteral("60");
+        QTest::newRow("ods, error result kept as 0 by LibreOffice")
+            << odsWithContent(contentWithRows(odsRow("<table:table-cell table:formula=\"of:=1/0\" "
+                                                     "office:value-type=\"float\" office:value=\"0\" "
+                                                     "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"
+                                                     "</table:table-cell>"))
+                                  .replace("office:version", "xmlns:calcext=\"urn:org:documentfoundation:names:"
+                                                             "experimental:calc:xmlns:calcext:1.0\" office:version"))
+            << Kind::Text << QStringLiteral("#DIV/0!");
+        QTest::newRow("ods, text result")
+            << ods("<table:table-cell table:formula=\"of:=&quot;甲&quot;\" office:value-type=\"string\">"
+                   "<text:p>甲</text:p></table:table-cell>")
+            << Kind::Text << QStringLiteral("甲");
+    }
+
+    void aFormulaReadsOnlyWhatWasSaved()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(WorkbookCell::Kind, kind);
+        QFETCH(QString, text);
+        const QString file = path(QStringLiteral("formula.xlsx"));
+        QVERIFY(writeBytes(file, bytes));
+        const WorksheetCells cells = platform::readFirstWorksheet(file);
+        QCOMPARE(cells.cell(1, 1).kind, kind);
+        QCOMPARE(cells.text(1, 1), text);
     }
 
     // What the system exports it can import again: texts (written inline) as well as numbers.
