@@ -58,7 +58,7 @@ TenantWorkbook ReadTenantWorkbook(
     const QString &path, const ImportProgress &progress, const platform::WorkbookWait &wait)
 {
     return StageTenantRows(
-        platform::readFirstWorksheet(path, platform::WorksheetLimits {kImportLastRow, 3}, wait), progress);
+        platform::readFirstWorksheet(path, kTenantWorkbookLimits, wait), progress);
 }
 
 TenantImportResult SaveStagedTenants(

@@ -112,7 +112,7 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
         if (!finished && wait && !wait()) {
             helper.kill();
             helper.waitForFinished();
-            throw WorkbookCancelled(QStringLiteral("已取消读取工作簿，没有导入任何数据。"));
+            throw WorkbookCancelled(cancelledMessage());
         }
         if (output.size() > kMaxOutput || (!finished && deadline.hasExpired())) {
             helper.kill();
