@@ -346,7 +346,7 @@ void DataGrid::afterReset()
             }
         }
     } else {
-        // new rows, new totals: a fitted column grows to show its whole footer (it never shrinks under the user)
+        // new rows, new totals: a fitted column grows to show its whole footer; it is never made narrower here
         for (int c = 0; c < shown.size(); ++c) {
             if (shown.at(c).width > 0 || shown.at(c).summary == GridColumn::Summary::None)
                 continue;

@@ -148,7 +148,7 @@ private:
         QString error;
         if (!platform::writeXlsx(path, {QStringLiteral("客户名称")}, rows, &error))
             return {};
-        platform::workbook_formats::setUnpackPause(30);
+        platform::workbook_formats::setUnpackPause(60);
         return path;
     }
 
