@@ -163,8 +163,8 @@ platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const std
     return StageBatchCells(platform::readFirstWorksheet(path, kBatchWorkbookLimits, wait), meterNames, progress);
 }
 
-platform::WorkbookImportCount StageBatchCells(const platform::WorksheetCells &cells,
-    const std::array<QString, 4> &meterNames, const BatchProgress &progress)
+platform::WorkbookImportCount StageBatchCells(
+    const platform::WorksheetCells &cells, const std::array<QString, 4> &meterNames, const BatchProgress &progress)
 {
     constexpr int kLastRow = kBatchLastRow;
     const QStringList captions = BatchColumnCaptions(meterNames);

@@ -206,8 +206,7 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     platform::WorkbookImportCount count;
     try {
         const platform::WorksheetCells cells = platform::readFirstWorksheetWaiting(this, path, kBatchWorkbookLimits);
-        count = StageBatchCells(
-            cells, appState().MeterNames, [this](int done, int total) { progress(done, total); });
+        count = StageBatchCells(cells, appState().MeterNames, [this](int done, int total) { progress(done, total); });
     } catch (const platform::SqlError &) {
         throw;
     } catch (const platform::WorkbookCancelled &cancelled) {

@@ -21,8 +21,8 @@ constexpr int kShowAfterMs = 300;
 
 std::unique_ptr<QProgressDialog> busyDialog(QWidget *parent)
 {
-    auto dialog = std::make_unique<QProgressDialog>(
-        QStringLiteral("正在读取工作簿…"), QStringLiteral("取消"), 0, 0, parent);
+    auto dialog
+        = std::make_unique<QProgressDialog>(QStringLiteral("正在读取工作簿…"), QStringLiteral("取消"), 0, 0, parent);
     dialog->setObjectName(QStringLiteral("WorkbookWaitDialog"));
     dialog->setWindowTitle(QStringLiteral("读取工作簿"));
     // only the dialog takes input meanwhile: no second import starts and no window closes under the reading

@@ -42,7 +42,8 @@ public:
     // Denied when none of `bits` is set in the argument.
     void denyWithoutBits(int call, unsigned argument, scmp_datum_t bits)
     {
-        add(seccomp_rule_add(m_ctx, SCMP_ACT_ERRNO(EPERM), call, 1, scmp_arg_cmp {argument, SCMP_CMP_MASKED_EQ, bits, 0}));
+        add(seccomp_rule_add(
+            m_ctx, SCMP_ACT_ERRNO(EPERM), call, 1, scmp_arg_cmp {argument, SCMP_CMP_MASKED_EQ, bits, 0}));
     }
     bool load() { return ready() && seccomp_load(m_ctx) == 0; }
 
@@ -64,8 +65,8 @@ bool restrictHelperProcess()
         return false;
 
     // no network
-    for (const int call : {SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind),
-             SCMP_SYS(listen), SCMP_SYS(accept), SCMP_SYS(accept4)})
+    for (const int call : {SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
+             SCMP_SYS(accept), SCMP_SYS(accept4)})
         filter.deny(call);
 
     // no new process or program; a thread shares this process and its filter

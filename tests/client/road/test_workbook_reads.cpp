@@ -104,8 +104,8 @@ private:
                 QStringLiteral("41010519900101%1").arg(i, 4, 10, QLatin1Char('0'))};
         const QString path = data() + QStringLiteral("tenants%1.xlsx").arg(count);
         QString error;
-        return platform::writeXlsx(path, {QStringLiteral("客户名称"), QStringLiteral("联系电话"), QStringLiteral("身份证号")},
-                   rows, &error)
+        return platform::writeXlsx(path,
+                   {QStringLiteral("客户名称"), QStringLiteral("联系电话"), QStringLiteral("身份证号")}, rows, &error)
             ? path
             : QString();
     }

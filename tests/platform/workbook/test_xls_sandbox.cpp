@@ -17,8 +17,20 @@
 
 namespace {
 
-enum class Attempt { OpenRead, OpenWrite, OpenReadWrite, OpenCreate, OpenTruncate, OpenAppend, Creat, Socket,
-    LocalSocket, Fork, Exec, Thread };
+enum class Attempt {
+    OpenRead,
+    OpenWrite,
+    OpenReadWrite,
+    OpenCreate,
+    OpenTruncate,
+    OpenAppend,
+    Creat,
+    Socket,
+    LocalSocket,
+    Fork,
+    Exec,
+    Thread
+};
 
 // 0 when the call went through, else its errno; 100 when the restriction could not be set up.
 int attempt(Attempt what, const QByteArray &existing, const QByteArray &fresh)
@@ -64,7 +76,7 @@ int attempt(Attempt what, const QByteArray &existing, const QByteArray &fresh)
     }
     case Attempt::Thread:
         try {
-            std::thread([] { }).join();
+            std::thread([] {}).join();
             return 0;
         } catch (const std::system_error &e) {
             return e.code().value();
