@@ -81,6 +81,9 @@ bool restrictHelperProcess()
     filter.denyWithBits(SCMP_SYS(openat), 2, writing);
     filter.deny(SCMP_SYS(creat));
     filter.deny(SCMP_SYS(openat2), ENOSYS); // its flags lie in memory; the C library opens through openat
+    // a ring's requests (opening files among them) pass no filter
+    for (const int call : {SCMP_SYS(io_uring_setup), SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register)})
+        filter.deny(call, ENOSYS);
 
     return filter.load();
 }

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -29,7 +30,8 @@ enum class Attempt {
     LocalSocket,
     Fork,
     Exec,
-    Thread
+    Thread,
+    IoRing
 };
 
 // 0 when the call went through, else its errno; 100 when the restriction could not be set up.
@@ -73,6 +75,10 @@ int attempt(Attempt what, const QByteArray &existing, const QByteArray &fresh)
         char *const argv[] = {const_cast<char *>("true"), nullptr};
         execv("/bin/true", argv);
         return errno;
+    }
+    case Attempt::IoRing: {
+        unsigned char params[120] = {}; // struct io_uring_params
+        return opened(int(syscall(SYS_io_uring_setup, 4, params)));
     }
     case Attempt::Thread:
         try {
@@ -123,6 +129,7 @@ private Q_SLOTS:
         QTest::newRow("new process") << Attempt::Fork << EPERM;
         QTest::newRow("another program") << Attempt::Exec << EPERM;
         QTest::newRow("a thread") << Attempt::Thread << 0;
+        QTest::newRow("an io ring") << Attempt::IoRing << ENOSYS;
     }
 
     void restrictedHelperOnlyReads()
