@@ -180,8 +180,13 @@ void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &mete
 platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const std::array<QString, 4> &meterNames,
     const BatchProgress &progress, const platform::WorkbookWait &wait)
 {
+    return StageBatchCells(platform::readFirstWorksheet(path, kBatchWorkbookLimits, wait), meterNames, progress);
+}
+
+platform::WorkbookImportCount StageBatchCells(
+    const platform::WorksheetCells &cells, const std::array<QString, 4> &meterNames, const BatchProgress &progress)
+{
     constexpr int kLastRow = kBatchLastRow;
-    const platform::WorksheetCells cells = platform::readFirstWorksheet(path, {kLastRow, 12}, wait);
     const QStringList captions = BatchColumnCaptions(meterNames);
     platform::WorkbookImportCount count;
     count.cutOff = cells.cutOff();

@@ -33,6 +33,8 @@ void ExportBatchWorkbook(const QString &path, const std::array<QString, 4> &mete
 // The rows the batch import reads: 2 to 3000.
 constexpr int kBatchFirstRow = 2;
 constexpr int kBatchLastRow = 3000;
+// What is read of the workbook: the rows up to the last one taken, the twelve columns.
+constexpr platform::WorksheetLimits kBatchWorkbookLimits {kBatchLastRow, 12};
 
 // Appends the rows 2 to 3000 of the workbook's first worksheet whose first cell is not blank; a current reading
 // that is no number counts as 0, a previous reading that is no number is kept empty (the review refuses the row).
@@ -42,6 +44,9 @@ constexpr int kBatchLastRow = 3000;
 // WorkbookCancelled when `wait` stops the reading.
 platform::WorkbookImportCount ImportBatchWorkbook(const QString &path, const std::array<QString, 4> &meterNames,
     const BatchProgress &progress = {}, const platform::WorkbookWait &wait = {});
+// The same for cells already read (kBatchWorkbookLimits).
+platform::WorkbookImportCount StageBatchCells(const platform::WorksheetCells &cells,
+    const std::array<QString, 4> &meterNames, const BatchProgress &progress = {});
 
 // One staged row as the review takes it.
 struct StagedReading

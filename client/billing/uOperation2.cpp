@@ -205,9 +205,8 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     }
     platform::WorkbookImportCount count;
     try {
-        platform::WorkbookWaitDialog wait(this);
-        count = ImportBatchWorkbook(
-            path, appState().MeterNames, [this](int done, int total) { progress(done, total); }, wait.hook());
+        const platform::WorksheetCells cells = platform::readFirstWorksheetWaiting(this, path, kBatchWorkbookLimits);
+        count = StageBatchCells(cells, appState().MeterNames, [this](int done, int total) { progress(done, total); });
     } catch (const platform::SqlError &) {
         throw;
     } catch (const platform::WorkbookCancelled &cancelled) {

@@ -57,8 +57,7 @@ TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const Impo
 TenantWorkbook ReadTenantWorkbook(
     const QString &path, const ImportProgress &progress, const platform::WorkbookWait &wait)
 {
-    return StageTenantRows(
-        platform::readFirstWorksheet(path, platform::WorksheetLimits {kImportLastRow, 3}, wait), progress);
+    return StageTenantRows(platform::readFirstWorksheet(path, kTenantWorkbookLimits, wait), progress);
 }
 
 TenantImportResult SaveStagedTenants(

@@ -26,6 +26,8 @@ using ImportProgress = std::function<void(int)>;
 // The first rows read: 2 to 1000 (row 1 is the heading).
 constexpr int kImportFirstRow = 2;
 constexpr int kImportLastRow = 1000;
+// What is read of the workbook: the rows up to the last one taken, the three columns.
+constexpr platform::WorksheetLimits kTenantWorkbookLimits {kImportLastRow, 3};
 
 // The rows taken from a workbook and how many rows it held.
 struct TenantWorkbook

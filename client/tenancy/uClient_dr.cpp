@@ -126,10 +126,12 @@ void TfrmClient_dr::Import()
         QStringLiteral("导入客户资料"), QString(), QStringLiteral("Excel (*.xlsx *.xls *.ods)"));
     if (file.isEmpty())
         return;
+    // the rows of an earlier file go first: a reading that is cancelled or refused leaves nothing to save
+    clearStaged();
     TenantWorkbook workbook;
     try {
-        platform::WorkbookWaitDialog wait(this);
-        workbook = ReadTenantWorkbook(file, progressTo(kImportLastRow), wait.hook());
+        const platform::WorksheetCells cells = platform::readFirstWorksheetWaiting(this, file, kTenantWorkbookLimits);
+        workbook = StageTenantRows(cells, progressTo(kImportLastRow));
     } catch (const platform::WorkbookCancelled &e) {
         ProgressBar1->setValue(0);
         platform::messages().messageBox(e.message());
@@ -151,6 +153,15 @@ void TfrmClient_dr::Import()
     Memo1->setPlainText(workbook.count.refused.join(QLatin1Char('\n')));
     showStagedRows();
     platform::messages().messageBox(platform::ImportDoneMessage(workbook.count, kImportLastRow));
+}
+
+void TfrmClient_dr::clearStaged()
+{
+    m_staged.clear();
+    m_imported = false;
+    m_saved = false;
+    fillStagingTable({});
+    showStagedRows();
 }
 
 void TfrmClient_dr::showStagedRows()

@@ -31,6 +31,7 @@ public:
     const QList<StagedTenant> &StagedRows() const { return m_staged; }
 
 private:
+    void clearStaged();
     void showStagedRows();
     ImportProgress progressTo(int maximum);
 

@@ -345,6 +345,15 @@ void DataGrid::afterReset()
                 d->view->setColumnWidth(c, qMin(qMax(d->view->columnWidth(c), footer), kMaxFittedWidth));
             }
         }
+    } else {
+        // new rows, new totals: a fitted column grows to show its whole footer; it is never made narrower here
+        for (int c = 0; c < shown.size(); ++c) {
+            if (shown.at(c).width > 0 || shown.at(c).summary == GridColumn::Summary::None)
+                continue;
+            const int footer = d->footer->fontMetrics().horizontalAdvance(d->model->footerText(c)) + 12;
+            if (d->view->columnWidth(c) < footer)
+                d->view->setColumnWidth(c, qMin(footer, kMaxFittedWidth));
+        }
     }
     d->syncTimer->start();
 }

@@ -29,6 +29,9 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
 // The program that reads .xls in its own process; empty (the default): the one KELVORA_XLS_HELPER names, else
 // kelvora-xls beside the running program. Tests put a misbehaving one in its place.
 void setXlsHelperProgram(const QString &program);
+// Tests: a pause before each piece of an .xlsx or .ods is unpacked, so that a small workbook reads slowly; 0 (the
+// default) for none.
+void setUnpackPause(int milliseconds);
 
 // A whole number written in decimal digits, clamped to `most` however many digits it has; -1 when the text is not
 // such a number.
@@ -38,5 +41,6 @@ qint64 clampedNumber(QStringView digits, qint64 most);
 QString damagedMessage(const QString &path);
 QString tooLargeMessage(const QString &path);
 QString noSheetMessage(const QString &path);
+QString cancelledMessage();
 
 } // namespace platform::workbook_formats

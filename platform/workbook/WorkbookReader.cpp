@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <atomic>
 #include <limits>
 
 namespace platform {
@@ -26,14 +28,25 @@ const QByteArray kZipSignature("PK\x03\x04", 4);
         QStringLiteral("不是可以读取的Excel工作簿（支持 .xlsx、.xls、.ods 格式）：%1").arg(QFileInfo(path).fileName()));
 }
 
-void readZipWorkbook(QFile &file, const QString &path, WorksheetCells &cells)
+std::atomic_int &unpackPause()
+{
+    static std::atomic_int milliseconds = 0;
+    return milliseconds;
+}
+
+void readZipWorkbook(QFile &file, const QString &path, WorksheetCells &cells, const WorkbookWait &wait)
 {
     const std::optional<ZipDirectory> directory = readZipDirectory(file);
     if (!directory)
         throw WorkbookError(damagedMessage(path));
     if (directory->hasLargeMembers || directory->unpackedSize > kMaxStatedSize)
         throw WorkbookError(tooLargeMessage(path));
-    UnpackBudget budget(kMaxUnpackedSize);
+    UnpackBudget budget(kMaxUnpackedSize, [&wait] {
+        if (const int pause = unpackPause().load())
+            QThread::msleep(ulong(pause));
+        if (wait && !wait())
+            throw WorkbookCancelled(cancelledMessage());
+    });
     if (directory->find(QStringLiteral("xl/workbook.xml")))
         readXlsxWorkbook(file, *directory, budget, path, cells);
     else if (directory->find(QStringLiteral("content.xml")))
@@ -61,7 +74,7 @@ WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &li
         file.close();
         readXlsWorkbook(path, cells, wait);
     } else if (head.startsWith(kZipSignature)) {
-        readZipWorkbook(file, path, cells);
+        readZipWorkbook(file, path, cells, wait);
     } else {
         unsupported(path);
     }
@@ -69,6 +82,11 @@ WorksheetCells readFirstWorksheet(const QString &path, const WorksheetLimits &li
 }
 
 namespace workbook_formats {
+
+void setUnpackPause(int milliseconds)
+{
+    unpackPause() = milliseconds;
+}
 
 qint64 clampedNumber(QStringView digits, qint64 most)
 {
@@ -98,6 +116,11 @@ QString tooLargeMessage(const QString &path)
 QString noSheetMessage(const QString &path)
 {
     return QStringLiteral("工作簿中没有工作表：%1").arg(QFileInfo(path).fileName());
+}
+
+QString cancelledMessage()
+{
+    return QStringLiteral("已取消读取工作簿，没有导入任何数据。");
 }
 
 } // namespace workbook_formats

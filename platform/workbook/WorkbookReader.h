@@ -23,14 +23,16 @@ public:
     using WorkbookError::WorkbookError;
 };
 
-// Called about every 50 ms while a workbook is read in a process of its own (legacy .xls), so a window can stay
-// responsive and offer to stop; returns false to stop reading (WorkbookCancelled). Headless callers pass none.
+// Asked on the reading thread while a workbook is read: before each piece of an .xlsx or .ods is unpacked and
+// about every 50 ms while the .xls helper runs. False stops the reading (WorkbookCancelled). It must be safe to
+// call from the thread that reads (a flag, no widgets). Headless callers pass none.
 using WorkbookWait = std::function<bool()>;
 
 // Reads the first worksheet of an .xlsx, .ods or legacy .xls workbook, recognised by its content (not its name).
 // Formulas give their cached results; nothing in the workbook is run. A formula saved without its result (and every
 // formula of a legacy .xls, which gives none) reads as WorkbookCell::Kind::FormulaWithoutValue. Cells beyond the
 // limits are dropped. Throws WorkbookError.
+// Uses no widgets and no database, so it may run on a thread of its own (see WorkbookWaitDialog.h).
 WorksheetCells readFirstWorksheet(
     const QString &path, const WorksheetLimits &limits = {}, const WorkbookWait &wait = {});
 

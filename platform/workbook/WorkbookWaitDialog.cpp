@@ -1,53 +1,81 @@
 #include "platform/workbook/WorkbookWaitDialog.h"
 
-#include <QCoreApplication>
+#include "platform/workbook/SheetFormats.h"
+
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace platform {
 
 namespace {
 
 // A quick read shows no dialog at all.
-constexpr qint64 kShowAfterMs = 300;
+constexpr int kShowAfterMs = 300;
+
+std::unique_ptr<QProgressDialog> busyDialog(QWidget *parent)
+{
+    auto dialog
+        = std::make_unique<QProgressDialog>(QStringLiteral("正在读取工作簿…"), QStringLiteral("取消"), 0, 0, parent);
+    dialog->setObjectName(QStringLiteral("WorkbookWaitDialog"));
+    dialog->setWindowTitle(QStringLiteral("读取工作簿"));
+    // only the dialog takes input meanwhile: no second import starts and no window closes under the reading
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    return dialog;
+}
 
 } // namespace
 
-WorkbookWaitDialog::WorkbookWaitDialog(QWidget *parent)
-    : m_parent(parent)
-{ }
-
-WorkbookWaitDialog::~WorkbookWaitDialog()
+WorksheetCells readFirstWorksheetWaiting(QWidget *parent, const QString &path, const WorksheetLimits &limits)
 {
-    delete m_dialog.data();
-}
+    std::atomic_bool stop = false;
+    std::optional<WorksheetCells> cells;
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> reader(QThread::create([&] {
+        try {
+            cells = readFirstWorksheet(path, limits, [&stop] { return !stop.load(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    reader->setObjectName(QStringLiteral("WorkbookReader"));
 
-WorkbookWait WorkbookWaitDialog::hook()
-{
-    return [this] { return keepReading(); };
-}
+    QEventLoop loop;
+    QObject::connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kShowAfterMs, &loop, &QEventLoop::quit);
+    reader->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-bool WorkbookWaitDialog::keepReading()
-{
-    if (!m_elapsed.isValid())
-        m_elapsed.start();
-    if (!m_dialog && m_elapsed.elapsed() >= kShowAfterMs) {
-        m_dialog = new QProgressDialog(QStringLiteral("正在读取工作簿…"), QStringLiteral("取消"), 0, 0, m_parent);
-        m_dialog->setObjectName(QStringLiteral("WorkbookWaitDialog"));
-        m_dialog->setWindowTitle(QStringLiteral("读取工作簿"));
-        // only the dialog takes input meanwhile: no second import starts and no window closes under the reading
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-        m_dialog->setMinimumDuration(0);
-        m_dialog->show();
+    std::unique_ptr<QProgressDialog> dialog;
+    if (!reader->isFinished()) {
+        dialog = busyDialog(parent);
+        QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] {
+            stop = true;
+            loop.quit();
+        });
+        dialog->show();
+        loop.exec();
     }
-    if (!m_dialog) {
-        // before the dialog shows, the windows are painted and their timers run, but input waits
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return m_dialog && !m_dialog->wasCanceled();
+    // after "取消" the reader ends at its next check, a moment away; the input waits until it has
+    while (!reader->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reader->wait();
+    dialog.reset();
+
+    if (stop)
+        throw WorkbookCancelled(workbook_formats::cancelledMessage());
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*cells);
 }
 
 } // namespace platform

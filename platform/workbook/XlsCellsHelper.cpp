@@ -2,10 +2,12 @@
 // output, one line each: row, column, N and the number, T and the text (with \\, \n, \t and \r escaped), or F
 // for a formula whose result the file does not give.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
-// process. Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
+// process; before it opens the file it gives up the network, writing files and starting programs
+// (XlsHelperSandbox.h). Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
 #include "platform/workbook/XlsFormulaCells.h"
 #include "platform/workbook/XlsHelperExit.h"
+#include "platform/workbook/XlsHelperSandbox.h"
 
 #include <freexl.h>
 
@@ -82,6 +84,8 @@ int main(int argc, char **argv)
         return kUsage;
     const unsigned long maxRows = std::strtoul(argv[1], nullptr, 10);
     const unsigned long maxColumns = std::strtoul(argv[2], nullptr, 10);
+    if (!platform::xls_helper::restrictHelperProcess())
+        return kUnrestricted;
 
     Workbook xls;
     const int opened = freexl_open(argv[3], &xls.handle);

@@ -9,5 +9,6 @@ constexpr int kDamaged = 10;
 constexpr int kTooLarge = 11;
 constexpr int kProtected = 12;
 constexpr int kNoSheet = 13;
+constexpr int kUnrestricted = 14; // the helper could not restrict itself and read nothing
 
 } // namespace platform::xls_helper

@@ -112,7 +112,7 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
         if (!finished && wait && !wait()) {
             helper.kill();
             helper.waitForFinished();
-            throw WorkbookCancelled(QStringLiteral("已取消读取工作簿，没有导入任何数据。"));
+            throw WorkbookCancelled(cancelledMessage());
         }
         if (output.size() > kMaxOutput || (!finished && deadline.hasExpired())) {
             helper.kill();
@@ -132,6 +132,9 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
         throw WorkbookError(QStringLiteral("工作簿设有密码保护，无法读取：%1").arg(QFileInfo(path).fileName()));
     case xls_helper::kNoSheet:
         throw WorkbookError(noSheetMessage(path));
+    case xls_helper::kUnrestricted:
+        throw WorkbookError(
+            QStringLiteral("读取 .xls 工作簿的程序无法在受限环境中运行，没有读取：%1").arg(QFileInfo(path).fileName()));
     default:
         throw WorkbookError(damagedMessage(path));
     }

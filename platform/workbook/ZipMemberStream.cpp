@@ -25,6 +25,8 @@ quint32 u32(const char *p)
 
 bool UnpackBudget::spend(quint64 bytes)
 {
+    if (m_checkpoint)
+        m_checkpoint();
     if (bytes > m_left) {
         m_left = 0;
         return false;

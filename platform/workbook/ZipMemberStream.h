@@ -5,22 +5,27 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
-// The bytes all members read from one archive may unpack to together, counted as they are unpacked.
+// The bytes all members read from one archive may unpack to together, counted as they are unpacked. The
+// checkpoint, when given, runs before each piece is counted; it may throw to end the reading there.
 class UnpackBudget
 {
 public:
-    explicit UnpackBudget(quint64 bytes)
+    explicit UnpackBudget(quint64 bytes, std::function<void()> checkpoint = {})
         : m_left(bytes)
+        , m_checkpoint(std::move(checkpoint))
     { }
     // False (and nothing left) when the bytes are more than is left.
     bool spend(quint64 bytes);
 
 private:
     quint64 m_left;
+    std::function<void()> m_checkpoint;
 };
 
 // Unpacks one member of a zip archive piece by piece, so only a piece is held at a time. A member that unpacks to

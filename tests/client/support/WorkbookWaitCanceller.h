@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QApplication>
 #include <QProgressDialog>
@@ -25,6 +26,7 @@ public:
                 m_label = dialog->labelText();
                 for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
                     if (button->isVisible() && button->text() == QStringLiteral("取消")) {
+                        m_sinceCancel.start();
                         QTest::mouseClick(button, Qt::LeftButton);
                         m_cancelled = true;
                         return;
@@ -38,12 +40,15 @@ public:
     int ticks() const { return m_ticks; }
     bool cancelled() const { return m_cancelled; }
     QString label() const { return m_label; }
+    // Milliseconds since "取消" was clicked.
+    qint64 sinceCancel() const { return m_sinceCancel.isValid() ? m_sinceCancel.elapsed() : -1; }
 
 private:
     QTimer m_timer;
     int m_ticks = 0;
     bool m_cancelled = false;
     QString m_label;
+    QElapsedTimer m_sinceCancel;
 };
 
 // A stand-in for the .xls reader that reads nothing for 20 s, written into `folder`; its path.

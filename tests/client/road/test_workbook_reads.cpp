@@ -1,0 +1,267 @@
+#include "ClientFixture.h"
+#include "OperatorDesk.h"
+#include "SqlTestHelpers.h"
+#include "WorkbookWaitCanceller.h"
+
+#include "client/billing/BatchReading.h"
+#include "client/core/AppState.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridFooter.h"
+#include "platform/workbook/SheetFormats.h"
+#include "platform/workbook/XlsxWriter.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QtTest>
+
+// Workbooks read through the tenant import and the batch reading as an operator reads them: off the window's
+// thread with the busy dialog, and a reading that is cancelled or refused leaves nothing to save.
+
+using namespace desk;
+using platform::GridColumn;
+
+namespace {
+
+using testsql::exec;
+
+// Room A#101 (id 101) let monthly to 张三 and paid up to 15 March 2010; its February bill holds the readings.
+bool seedRoom()
+{
+    return exec("insert into baseinfo (id, flag, code, expand10, expand5, z1, z2, z3, z4, zjyxq, expand30) "
+                "values (101, 4, 'A#101', 1, 1500, 5, 3.5, 1.2, 0, '2010-03-15', '一处')")
+        && exec("insert into baseinfo (id, flag, name, expand4, istrue) values (301, 2, '张三', '13800000000', 1)")
+        && exec("insert into client_into (id, fw_id, fw_code, kh_id, zkhname, jzlx, jfdate, startdate, jznum, ls, df, "
+                "cs_cb_date, istrue) values (401, 101, 'A#101', 301, '张三', '月交租', 15, '2010-01-15', 1, 50, "
+                "1000, '2010-01-15', 1)")
+        && exec("insert into cb (id, fw_id, fw_code, lxr, thismonth, ls, df, istrue, isover, iscb, cbdatetime) "
+                "values (501, 101, 'A#101', '张三', 201002, 100, 2000, 1, 0, 1, '2010-02-15')")
+        && exec("insert into maxvalue (tablename, id) values ('cb', 600)");
+}
+
+int tenants()
+{
+    return scalar("select count(*) from baseinfo where flag = 2").toInt();
+}
+
+int bills()
+{
+    return scalar("select count(*) from cb where thismonth = 201003").toInt();
+}
+
+// The footer under a grid column shows its whole text, as the footer draws it (4 pixels inside each edge).
+void footerShownWhole(QWidget *window, const char *gridName, const QString &field, const QString &text)
+{
+    auto *grid = control<platform::DataGrid>(window, gridName);
+    QVERIFY(grid);
+    QCOMPARE(grid->footerText(field), text);
+    auto *footer = grid->findChild<platform::GridFooter *>(QStringLiteral("gridFooter"));
+    QVERIFY(footer && footer->isVisible());
+    const QHeaderView *header = grid->view()->horizontalHeader();
+    const GridColumn *shown = grid->column(field);
+    QVERIFY(shown);
+    int column = -1;
+    for (int c = 0; c < header->count(); ++c)
+        if (header->model()->headerData(c, Qt::Horizontal).toString() == shown->caption)
+            column = c;
+    QVERIFY(column >= 0);
+    const int room = header->sectionSize(column) - 8;
+    QCOMPARE(footer->fontMetrics().elidedText(text, Qt::ElideRight, room), text);
+}
+
+} // namespace
+
+class WorkbookReadsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+    std::unique_ptr<OperatorDesk> m_desk;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+    QString data() const { return m_fx->dataFolder(); }
+
+    // The tenant import, opened from the tenant window's button.
+    QPointer<QWidget> openTenantImport()
+    {
+        QPointer<QWidget> list = m_desk->runAction("act_client_lr");
+        if (!list)
+            return {};
+        press(list, "BitBtn5");
+        return opened("frmClient_dr");
+    }
+
+    // Tenants of one short name in rows 2 on.
+    QString goodTenantBook(int count)
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows << QVariantList {QStringLiteral("张三"), QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')),
+                QStringLiteral("41010519900101%1").arg(i, 4, 10, QLatin1Char('0'))};
+        const QString path = data() + QStringLiteral("tenants%1.xlsx").arg(count);
+        QString error;
+        return platform::writeXlsx(path,
+                   {QStringLiteral("客户名称"), QStringLiteral("联系电话"), QStringLiteral("身份证号")}, rows, &error)
+            ? path
+            : QString();
+    }
+
+    // Readings of A#101 for March 2010; the review would bill the first.
+    QString goodReadingBook(int count)
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < count; ++i)
+            rows << QVariantList {QStringLiteral("201003"), QStringLiteral("A#101"), QStringLiteral("张三"), 0, 0, 100,
+                112, 2000, 2150, 0, 0, QStringLiteral("一处")};
+        const QString path = data() + QStringLiteral("readings%1.xlsx").arg(count);
+        QString error;
+        return platform::writeXlsx(path, BatchColumnCaptions(appState().MeterNames), rows, &error) ? path : QString();
+    }
+
+    // The workbook the bad reading gets, set up as its case needs: read slowly and cancelled, or damaged.
+    QString badBook(const QString &kind)
+    {
+        if (kind == QLatin1String("damaged")) {
+            const QString path = data() + QStringLiteral("damaged.xlsx");
+            QFile::remove(path);
+            if (!QFile::copy(goodTenantBook(9), path))
+                return {};
+            QFile f(path);
+            if (!f.open(QIODevice::ReadWrite) || !f.resize(f.size() / 2))
+                return {};
+            return path;
+        }
+        if (kind == QLatin1String("cancelled xls")) {
+            const QString program = writeSlowXlsReader(data());
+            platform::workbook_formats::setXlsHelperProgram(program);
+            return program.isEmpty() ? QString() : QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls");
+        }
+        // a few MB of long names within the rows read, every piece of it slowed
+        QList<QVariantList> rows;
+        for (int i = 0; i < 999; ++i)
+            rows << QVariantList {QString::number(i) + QString(5000, QLatin1Char('x'))};
+        const QString path = data() + QStringLiteral("slow.xlsx");
+        QString error;
+        if (!platform::writeXlsx(path, {QStringLiteral("客户名称")}, rows, &error))
+            return {};
+        platform::workbook_formats::setUnpackPause(60);
+        return path;
+    }
+
+    // What the operator is told about a bad reading, and that it ended soon after "取消".
+    void badReadingSaid(const QString &kind, const WorkbookWaitCanceller &operatorAtDesk)
+    {
+        const QStringList said = messages().texts(QStringLiteral("box"));
+        QCOMPARE(said.size(), 1);
+        if (kind == QLatin1String("damaged")) {
+            QCOMPARE(said.first(), QStringLiteral("请选择EXCEL数据表格！\n工作簿文件已损坏或无法读取：damaged.xlsx"));
+            return;
+        }
+        QCOMPARE(said.first(), QStringLiteral("已取消读取工作簿，没有导入任何数据。"));
+        QVERIFY(operatorAtDesk.cancelled());
+        QCOMPARE(operatorAtDesk.label(), QStringLiteral("正在读取工作簿…"));
+        QVERIFY(operatorAtDesk.ticks() >= 3); // the window's thread went on while the workbook was read
+        QVERIFY2(operatorAtDesk.sinceCancel() < 1500, qPrintable(QString::number(operatorAtDesk.sinceCancel())));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>();
+        appState().OperatorName = QStringLiteral("操作员");
+        appState().MeterNames
+            = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+        QVERIFY(seedRoom());
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
+    }
+    void cleanup()
+    {
+        platform::workbook_formats::setUnpackPause(0);
+        platform::workbook_formats::setXlsHelperProgram(QString());
+        m_desk.reset();
+        m_fx.reset();
+        resetAppState();
+    }
+
+    void badReadings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"cancelled xlsx", "cancelled xls", "damaged"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // 999 tenants staged and listed in full; then a reading that is cancelled or refused empties the list, and
+    // "审核并保存" saves nobody.
+    void tenantImportAfterABadReading_data() { badReadings_data(); }
+    void tenantImportAfterABadReading()
+    {
+        QFETCH(QString, kind);
+        const int before = tenants();
+        QPointer<QWidget> import = openTenantImport();
+        QVERIFY(import);
+        auto *grid = control<platform::DataGrid>(import, "cxGrid");
+        for (const int count : {9, 999}) {
+            messages().queueFile(goodTenantBook(count));
+            press(import, "BitBtn1");
+            QCOMPARE(grid->dataset()->RecordCount(), count);
+            footerShownWhole(import, "cxGrid", QStringLiteral("glc"), QStringLiteral("客户数：%1").arg(count));
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        const QString bad = badBook(kind);
+        QVERIFY(!bad.isEmpty());
+        messages().clear();
+        WorkbookWaitCanceller operatorAtDesk;
+        messages().queueFile(bad);
+        press(import, "BitBtn1");
+        badReadingSaid(kind, operatorAtDesk);
+        QCOMPARE(grid->dataset()->RecordCount(), 0);
+        QCOMPARE(grid->footerText(QStringLiteral("glc")), QStringLiteral("客户数：0"));
+
+        messages().clear();
+        press(import, "BitBtn2");
+        QCOMPARE(tenants(), before);
+        QCOMPARE(control<QPlainTextEdit>(import, "Memo1")->toPlainText(), QString());
+    }
+
+    // 1,000 readings staged and counted in full; then a reading that is cancelled or refused empties the list, and
+    // the review bills nothing.
+    void batchReadingAfterABadReading_data() { badReadings_data(); }
+    void batchReadingAfterABadReading()
+    {
+        QFETCH(QString, kind);
+        QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+        QVERIFY(batch);
+        auto *grid = control<platform::DataGrid>(batch, "cxGrid1");
+        for (const int count : {9, 1000}) {
+            messages().queueFile(goodReadingBook(count));
+            press(batch, "btnImport");
+            QCOMPARE(grid->dataset()->RecordCount(), count);
+            footerShownWhole(batch, "cxGrid1", QStringLiteral("ts"), QStringLiteral("房间数：%1").arg(count));
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        const QString bad = badBook(kind);
+        QVERIFY(!bad.isEmpty());
+        messages().clear();
+        WorkbookWaitCanceller operatorAtDesk;
+        messages().queueFile(bad);
+        press(batch, "btnImport");
+        badReadingSaid(kind, operatorAtDesk);
+        QCOMPARE(grid->dataset()->RecordCount(), 0);
+        QCOMPARE(scalar("select count(*) from plcb").toInt(), 1009); // only the good workbooks' rows
+
+        press(batch, "btnReview");
+        QCOMPARE(bills(), 0);
+        QCOMPARE(control<QPlainTextEdit>(batch, "Memo1")->toPlainText(), QString());
+    }
+};
+
+QTEST_MAIN(WorkbookReadsTest)
+#include "test_workbook_reads.moc"
