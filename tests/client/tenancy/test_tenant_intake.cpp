@@ -567,7 +567,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QCOMPARE(messages().texts(QStringLiteral("box")),
             QStringList {QStringLiteral("数据导入完毕！\n读取 3 行，导入 2 行，跳过 0 行（第一列为空）。\n"
-                                        "有 1 行含公式，没有导入，见处理结果。")});
+                                        "有 1 行没有导入，见处理结果。")});
         QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
             QStringLiteral("第3行第2列（联系电话）是公式，工作簿中没有它的计算结果，该行没有导入；"
                            "请把公式改为数值后重新导入。"));
