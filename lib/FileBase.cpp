@@ -1,13 +1,10 @@
 #include "lib/FileBase.h"
 
-#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
-#include "platform/base/Paths.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/data/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
-
-#include <QFile>
 
 TclassFileBase::TclassFileBase()
 {
@@ -19,29 +16,13 @@ TclassFileBase::TclassFileBase()
 
 QString TclassFileBase::DailyLogPath(const QDate &day)
 {
-    return platform::paths::machineFolder() + day.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("Log.Txt");
+    return platform::dailyLogPath(day);
 }
-
-namespace {
-
-void appendToLog(const QString &line)
-{
-    const QString path = TclassFileBase::DailyLogPath(platform::clock().today());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw platform::FileError(QStringLiteral("无法写入日志文件 %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = line.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        throw platform::FileError(QStringLiteral("无法写入日志文件 %1: %2").arg(path, file.errorString()));
-    file.close();
-}
-
-} // namespace
 
 void TclassFileBase::LogErrorAndRaise(const QString &text)
 {
     const QString line = text + QStringLiteral("\r\n");
-    appendToLog(line);
+    platform::appendToDailyLog(text);
     if (platform::data::checkLost(platform::data::connection()))
         throw platform::SqlError(platform::data::connectionLostMessage());
     throw platform::SqlError(line);

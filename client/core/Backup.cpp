@@ -440,7 +440,7 @@ void runOn(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw platform::SqlError(sql + QStringLiteral("\r\n") + q.lastError().text());
+        throw platform::data::statementError(db, q.lastError(), sql);
 }
 
 // A table of this system's schema as a SQLite file holds it.
@@ -492,8 +492,7 @@ void copyServerIntoFile(const QSqlDatabase &server, const QString &filePath)
         QSqlQuery read(server);
         read.setForwardOnly(true);
         if (!read.exec(QStringLiteral("select %1 from %2").arg(columns, table.name)))
-            throw platform::SqlError(
-                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
+            throw platform::data::statementError(server, read.lastError(), QStringLiteral("select from ") + table.name);
         QStringList marks;
         for (int i = 0; i < table.columns.size(); ++i)
             marks << QStringLiteral("?");
@@ -512,8 +511,7 @@ void copyServerIntoFile(const QSqlDatabase &server, const QString &filePath)
                     QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + insert.lastError().text());
         }
         if (read.lastError().isValid())
-            throw platform::SqlError(
-                QStringLiteral("select from ") + table.name + QStringLiteral("\r\n") + read.lastError().text());
+            throw platform::data::statementError(server, read.lastError(), QStringLiteral("select from ") + table.name);
     }
     snapshot.commit();
     write.commit();
@@ -578,8 +576,7 @@ void loadTable(const QSqlDatabase &file, const QSqlDatabase &server, const Table
             .arg(table.name, columns, values.join(QStringLiteral(", ")));
     };
     auto fail = [&](const QSqlQuery &q) {
-        throw platform::SqlError(
-            QStringLiteral("insert into ") + table.name + QStringLiteral("\r\n") + q.lastError().text());
+        throw platform::data::statementError(server, q.lastError(), QStringLiteral("insert into ") + table.name);
     };
 
     QSqlQuery full(server);
@@ -902,7 +899,7 @@ void CompactDatabase(const QSqlDatabase &db)
     QSqlQuery q(db);
     for (const QString &sql : platform::data::compactSql(platform::data::engineOf(db)))
         if (!q.exec(sql))
-            throw platform::SqlError(sql + QStringLiteral(": ") + q.lastError().text());
+            throw platform::data::statementError(db, q.lastError(), sql);
 }
 
 bool MayCompact(const QSqlDatabase &db)
@@ -915,7 +912,7 @@ bool MayCompact(const QSqlDatabase &db)
         "and not pg_has_role(t.tableowner, 'USAGE') "
         "and not pg_has_role((select datdba from pg_database where datname = current_database()), 'USAGE')");
     if (!q.exec(sql) || !q.next())
-        throw platform::SqlError(sql + QStringLiteral(": ") + q.lastError().text());
+        throw platform::data::statementError(db, q.lastError(), sql);
     return q.value(0).toLongLong() == 0;
 }
 

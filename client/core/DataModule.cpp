@@ -5,6 +5,7 @@
 #include "client/core/Schema.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
@@ -160,8 +161,10 @@ bool TDM::ConnectDatabase(const QString &serverAddress)
         OpenAllQueries(); // a query that fails is reported there; a settings row that cannot be read fails here
         return true;
     } catch (const platform::AppError &e) {
-        // the operator is told the database cannot be reached; why (a server without TLS, say) goes to the log
+        // the operator is told the database cannot be reached; why (a server without TLS, a TCP route without the
+        // office's root certificate) goes to the error log
         qWarning().noquote() << "database not opened:" << e.message();
+        platform::keepInDailyLog(e.message());
         return false;
     }
 }

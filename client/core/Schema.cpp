@@ -1,6 +1,7 @@
 #include "client/core/Schema.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
@@ -800,8 +801,16 @@ void execScript(const QSqlDatabase &db, const char *script)
         if (sql.isEmpty())
             continue;
         QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw platform::data::statementError(db, q.lastError(), sql);
+        if (q.exec(sql))
+            continue;
+        // a workstation's role on a server that has no tables yet: only the database's owner makes them
+        if (platform::data::isPermissionDenied(db, q.lastError())) {
+            platform::keepInDailyLog(sql + QStringLiteral("\r\n") + q.lastError().text());
+            throw platform::SqlError(
+                QStringLiteral("建立数据表需要数据库的所有者:当前登录服务器的用户没有建立数据表的权限,数据表没有建立。"
+                               "请在 login.ini 中以数据库的所有者(user=kelvora)运行 kelvora --create-schema。"));
+        }
+        throw platform::data::statementError(db, q.lastError(), sql);
     }
 }
 

@@ -412,6 +412,10 @@ void TfrmSmallForm::waitFor(WaitPas &worker)
             loop.exec();
     }
     worker.wait();
+    // the worker's own connection went with the server: the main one has most likely gone too, and is then opened
+    // again (by the one reconnect step) at the next action instead of failing it
+    if (!worker.Result() && worker.ErrorText() == platform::data::connectionLostMessage())
+        platform::data::checkLost(platform::data::connection());
 }
 
 void RegisterAdminWindows()

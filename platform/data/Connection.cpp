@@ -1,10 +1,12 @@
 #include "platform/data/Connection.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/messages/Guarded.h" // the busy text only
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -61,6 +63,16 @@ QSqlDatabase open(const QString &path, const QString &connectionName, bool creat
 
 } // namespace
 
+QString rootCertificateNeededMessage(const QString &host)
+{
+    return QStringLiteral(
+        "没有连接数据库服务器 %1：经网络(TCP,本机地址 127.0.0.1、localhost 也算)连接时，必须用办公室的根证书"
+        "核对服务器。请在 login.ini 的 [database] 一节用 sslrootcert= 指定根证书文件"
+        "(做法见 docs/database-server.md 中 “The office's root certificate and the server's "
+        "certificate” 一节)。服务器就在本机时，不写 host，经服务器的 Unix 套接字连接。")
+        .arg(host);
+}
+
 QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &route)
 {
     QStringList options;
@@ -74,14 +86,16 @@ QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &
         add("service", settings.service);
     if (!route.hostAddress.isEmpty())
         add("hostaddr", route.hostAddress);
+    // over TCP the server must show a certificate of the office's root and prove over that very TLS session that it
+    // knows the password (channel binding); an impostor that is not recognised gets nothing it can crack offline
+    if (route.needsTls && settings.rootCertificate.isEmpty()
+        && route.otherSslMode.trimmed().compare(QLatin1String("verify-full"), Qt::CaseInsensitive) != 0)
+        throw AppError(rootCertificateNeededMessage(route.host.isEmpty() ? route.hostAddress : route.host));
     if (route.needsTls || !settings.rootCertificate.isEmpty()) {
-        const QString ours
-            = settings.rootCertificate.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full");
-        add("sslmode", stricterSslMode(ours, route.otherSslMode));
+        add("sslmode", QStringLiteral("verify-full"));
         if (!settings.rootCertificate.isEmpty())
             add("sslrootcert", settings.rootCertificate);
     }
-    // the server must prove it knows the password over this very TLS session before libpq sends anything for it
     if (route.needsTls)
         add("channel_binding", QStringLiteral("require"));
     options << QStringLiteral("connect_timeout=10") << QStringLiteral("application_name=kelvora");
@@ -183,9 +197,35 @@ std::function<void(const QSqlDatabase &)> &reconnectHook()
 } // namespace
 
 namespace {
-QSet<QString> &lostConnections()
+// The names of the connections remembered as lost. A backup's or a restore's worker remembers its own connection
+// from its thread, while the window's thread asks about the main one.
+class LostConnections
 {
-    static QSet<QString> lost;
+public:
+    void insert(const QString &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_names.insert(name);
+    }
+    void remove(const QString &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_names.remove(name);
+    }
+    bool contains(const QString &name) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_names.contains(name);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_names;
+};
+
+LostConnections &lostConnections()
+{
+    static LostConnections lost;
     return lost;
 }
 } // namespace
@@ -258,13 +298,24 @@ bool isBusy(const QSqlDatabase &db, const QSqlError &error)
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+bool isPermissionDenied(const QSqlDatabase &db, const QSqlError &error)
+{
+    return db.isValid() && db.driverName() == QLatin1String("QPSQL")
+        && error.nativeErrorCode() == QLatin1String("42501"); // insufficient_privilege
+}
+
 SqlError statementError(const QSqlDatabase &db, const QSqlError &error, const QString &text, bool withDriverText)
 {
-    if (checkLost(db))
-        return SqlError(connectionLostMessage());
     const QString withDriver = text.isEmpty() ? error.text() : text + QStringLiteral("\r\n") + error.text();
-    if (isBusy(db, error))
-        return SqlError(kDatabaseBusyText + QLatin1Char('\n') + withDriver);
+    // the operator reads a plain sentence; the statement and the driver's text go to the error log
+    if (checkLost(db)) {
+        keepInDailyLog(withDriver);
+        return SqlError(connectionLostMessage());
+    }
+    if (isBusy(db, error)) {
+        keepInDailyLog(withDriver);
+        return SqlError(kDatabaseBusyText);
+    }
     return SqlError(withDriverText ? withDriver : text);
 }
 

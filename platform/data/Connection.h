@@ -34,13 +34,17 @@ struct ServerSettings
     QString rootCertificate; // the office's root certificate: the server's certificate and name are then verified
 };
 
-// The libpq connection options for the settings, going the route decided for them (ServerRoute.h): over TLS with
-// channel binding whenever some endpoint is not this machine (a service file's or PGSSLMODE's stricter sslmode
-// kept), the server verified against the root certificate when one is given. Values are quoted; one holding a ';'
-// (which the driver would split) is refused with AppError.
+// The libpq connection options for the settings, going the route decided for them (ServerRoute.h). Any endpoint
+// that is not a Unix socket (loopback TCP included) goes over TLS with the server's certificate and name verified
+// (verify-full) and channel binding; the root certificate is login.ini's sslrootcert, else what a service file or
+// PGSSLMODE that already says verify-full lets libpq find (PGSSLROOTCERT, ~/.postgresql/root.crt). Without either
+// such a route is refused with AppError (rootCertificateNeededMessage) before anything is sent. Values are quoted;
+// one holding a ';' (which the driver would split) is refused with AppError.
 QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &route);
+// What the operator and the log read when a TCP route has no root certificate to verify the server with.
+QString rootCertificateNeededMessage(const QString &host);
 // Opens the server's database as a Qt SQL connection (QPSQL) under the given name, and checks that a peer that is
-// not this machine is reached over TLS. Raises SqlError with the driver's text when it cannot connect, AppError when
+// not the Unix socket is reached over TLS. Raises SqlError with the driver's text when it cannot connect, AppError when
 // the route or the connection is refused. The session waits for another workstation's locks at most
 // kServerLockWaitSeconds and then fails as busy; a transaction left idle (a frozen workstation) ends after
 // kServerIdleTransactionMinutes; TCP keepalives on both ends notice a workstation or server gone from the network
@@ -72,9 +76,13 @@ QString connectionLostMessage();
 
 // The statement waited too long for another connection's lock (the file's busy wait, a server's lock wait).
 bool isBusy(const QSqlDatabase &db, const QSqlError &error);
-// The error to raise for a statement that failed on db with `error`: the lost-connection message when the server
-// connection has gone; the busy text followed by `text` and the driver's text when it waited too long for another
-// workstation; else `text` followed by the driver's text, or `text` alone when withDriverText is false.
+// The server refused the statement to the connected role (insufficient privilege: creating an extension or a table
+// that only the database's owner may create, among others). Always false for the SQLite file.
+bool isPermissionDenied(const QSqlDatabase &db, const QSqlError &error);
+// The error to raise for a statement that failed on db with `error`: the lost-connection message alone when the
+// server connection has gone, the busy sentence alone when it waited too long for another workstation (in both
+// cases `text` and the driver's text go to the daily error log); else `text` followed by the driver's text, or
+// `text` alone when withDriverText is false.
 SqlError statementError(
     const QSqlDatabase &db, const QSqlError &error, const QString &text, bool withDriverText = true);
 

@@ -8,37 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace platform::data {
 
 namespace {
-
-QStringList resolveName(const QString &name)
-{
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(name.toUtf8().constData(), nullptr, &hints, &found) != 0)
-        return {};
-    QStringList addresses;
-    for (const addrinfo *a = found; a; a = a->ai_next) {
-        char text[NI_MAXHOST];
-        if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0
-            && !addresses.contains(QString::fromLatin1(text)))
-            addresses << QString::fromLatin1(text);
-    }
-    ::freeaddrinfo(found);
-    return addresses;
-}
 
 QString homeFolder()
 {
@@ -47,14 +22,6 @@ QString homeFolder()
         return home;
     const passwd *user = ::getpwuid(::geteuid());
     return user ? QFile::decodeName(user->pw_dir) : QString();
-}
-
-bool isNumericAddress(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    unsigned char buffer[16];
-    return ::inet_pton(AF_INET, bytes.constData(), buffer) == 1
-        || ::inet_pton(AF_INET6, bytes.constData(), buffer) == 1;
 }
 
 // One section of a libpq service file, read as libpq reads it: blanks before a line and at its end ignored, '#'
@@ -84,46 +51,15 @@ QMap<QString, QString> readService(const QString &path, const QString &name, boo
     return values;
 }
 
-int sslModeRank(const QString &mode)
-{
-    static const QStringList order {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
-        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
-    return int(order.indexOf(mode.trimmed().toLower()));
-}
-
 } // namespace
 
 ConnectEnvironment processEnvironment()
 {
     ConnectEnvironment env;
     env.variable = [](const char *name) { return qEnvironmentVariable(name); };
-    env.resolve = resolveName;
     env.homeFolder = homeFolder();
     env.systemFolder = QStringLiteral("/etc/postgresql-common"); // where Debian's libpq looks
     return env;
-}
-
-bool isLoopbackAddress(const QString &address)
-{
-    const QByteArray text = address.trimmed().toLatin1();
-    unsigned char v4[4];
-    if (::inet_pton(AF_INET, text.constData(), v4) == 1)
-        return v4[0] == 127;
-    unsigned char v6[16];
-    if (::inet_pton(AF_INET6, text.constData(), v6) != 1)
-        return false;
-    static const unsigned char zeros[10] = {};
-    if (std::memcmp(v6, zeros, 10) != 0)
-        return false;
-    if (v6[10] == 0xff && v6[11] == 0xff) // an IPv4 address written as IPv6
-        return v6[12] == 127;
-    static const unsigned char one[6] = {0, 0, 0, 0, 0, 1};
-    return std::memcmp(v6 + 10, one, 6) == 0;
-}
-
-QString stricterSslMode(const QString &a, const QString &b)
-{
-    return sslModeRank(b) > sslModeRank(a) ? b.trimmed().toLower() : a;
 }
 
 QString quotedOption(const QString &value)
@@ -166,7 +102,6 @@ ServerRoute serverRoute(const ServerSettings &settings, const ConnectEnvironment
     };
     const QString host = pick(settings.host, "host", "PGHOST");
     const QString hostAddress = pick(QString(), "hostaddr", "PGHOSTADDR");
-    const QString port = settings.port > 0 ? QString::number(settings.port) : pick(QString(), "port", "PGPORT");
     route.otherSslMode = pick(QString(), "sslmode", "PGSSLMODE");
 
     const QStringList addresses = hostAddress.isEmpty() ? QStringList() : hostAddress.split(QLatin1Char(','));
@@ -176,51 +111,23 @@ ServerRoute serverRoute(const ServerSettings &settings, const ConnectEnvironment
         route.problem = QStringLiteral("数据库服务器的 host 与 hostaddr 个数不一致");
         return route;
     }
-    // one port for every host: a name may then stand for all of its addresses
-    const bool onePort = !port.contains(QLatin1Char(','));
-
-    QStringList routeHosts;
-    QStringList routeAddresses;
-    bool remote = false;
+    // only the server's own Unix socket goes without TLS: any local user can listen on a free loopback port
+    bool tcp = false;
     for (qsizetype i = 0; i < hosts.size(); ++i) {
         const QString &name = hosts.at(i);
-        const QString address = addresses.value(i);
-        if (!address.isEmpty()) {
-            remote = remote || !isLoopbackAddress(address);
-        } else if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('@'))) {
-            // a Unix socket
-        } else if (isNumericAddress(name)) {
-            remote = remote || !isLoopbackAddress(name);
-        } else if (name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 && onePort) {
-            // this machine only when every address of the name is: libpq is then held to those addresses
-            const QStringList resolved = env.resolve(name);
-            const bool loopback = !resolved.isEmpty()
-                && std::all_of(resolved.begin(), resolved.end(), [](const QString &a) { return isLoopbackAddress(a); });
-            if (loopback) {
-                for (const QString &a : resolved) {
-                    routeHosts << name;
-                    routeAddresses << a;
-                }
-                continue;
-            }
-            remote = true;
-        } else {
-            remote = true;
-        }
-        routeHosts << name;
-        routeAddresses << address;
+        const bool socket = addresses.value(i).isEmpty()
+            && (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('@')));
+        tcp = tcp || !socket;
     }
-    route.host = routeHosts.join(QLatin1Char(','));
-    const bool anyAddress
-        = std::any_of(routeAddresses.begin(), routeAddresses.end(), [](const QString &a) { return !a.isEmpty(); });
-    route.hostAddress = anyAddress ? routeAddresses.join(QLatin1Char(',')) : QString();
-    route.needsTls = remote;
+    route.host = host;
+    route.hostAddress = hostAddress;
+    route.needsTls = tcp;
     return route;
 }
 
 QString transportProblem(const QString &serverAddress, bool tls)
 {
-    if (tls || serverAddress.isEmpty() || isLoopbackAddress(serverAddress))
+    if (tls || serverAddress.isEmpty())
         return {};
     return QStringLiteral("与数据库服务器 %1 的连接没有加密(TLS),已断开。请在服务器上启用 TLS。").arg(serverAddress);
 }

@@ -9,8 +9,8 @@
 namespace platform {
 
 // The text an error is shown with: an AppError's message, else what(). A statement refused because another
-// connection holds the database (SQLite's "database is locked") says so first, in a plain sentence, so the operator
-// knows to try again instead of reading the driver's text.
+// connection holds the database (SQLite's "database is locked") is shown as a plain sentence alone, so the operator
+// knows to try again; the driver's text goes to the daily error log.
 QString errorText(const std::exception &error);
 bool isDatabaseBusy(const QString &errorText);
 inline const QString kDatabaseBusyText

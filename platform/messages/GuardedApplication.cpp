@@ -1,6 +1,7 @@
 #include "platform/messages/GuardedApplication.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/messages/Guarded.h"
 #include "platform/messages/Messages.h"
 
@@ -21,9 +22,11 @@ QString errorText(const std::exception &error)
 {
     const auto *app = dynamic_cast<const AppError *>(&error);
     const QString text = app ? app->message() : QString::fromLocal8Bit(error.what());
-    // a statement error may say so already (a server's lock wait)
-    return isDatabaseBusy(text) && !text.startsWith(kDatabaseBusyText) ? kDatabaseBusyText + QLatin1Char('\n') + text
-                                                                        : text;
+    if (!isDatabaseBusy(text))
+        return text;
+    // the plain sentence alone; the driver's text goes to the error log
+    keepInDailyLog(text);
+    return kDatabaseBusyText;
 }
 
 void showUnhandledError(const std::exception &error)

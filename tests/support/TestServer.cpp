@@ -3,9 +3,12 @@
 #include "platform/data/Connection.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,8 @@ const char *const kAdmin = "kelvora_test_admin";
     std::_Exit(kSkippedExitCode);
 }
 
+void moveToTheSocket();
+
 QSqlDatabase admin()
 {
     static bool reached = false;
@@ -40,7 +45,10 @@ QSqlDatabase admin()
             skipWithoutServer(db.lastError().text());
         throw std::runtime_error("test server: " + db.lastError().text().toStdString());
     }
-    reached = true;
+    if (!reached) {
+        reached = true;
+        moveToTheSocket();
+    }
     return db;
 }
 
@@ -51,11 +59,77 @@ void run(const QString &sql)
         throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
 }
 
+QVariant value(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(admin());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    return q.value(0);
+}
+
+// pg_virtualenv names its server PGHOST=localhost: TCP without TLS, which the client refuses (only the Unix socket
+// goes without a verified certificate). Its socket checks the operating-system user (peer), which the run's role and
+// the workstation roles are not. So once per run, under a lock of the server's, the throwaway server (pg_virtualenv
+// calls it regress) lets the socket take SCRAM passwords as its TCP lines do; then every connection of this process
+// goes through the socket.
+void moveToTheSocket()
+{
+    const QString host = qEnvironmentVariable("PGHOST");
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+        return;
+    const QString folder = value(QStringLiteral("select current_setting('unix_socket_directories')"))
+                               .toString()
+                               .section(',', 0, 0)
+                               .trimmed();
+    if (folder.isEmpty())
+        throw std::runtime_error("test server: no Unix socket");
+    if (value(QStringLiteral("select current_setting('cluster_name')"))
+            .toString()
+            .endsWith(QLatin1String("/regress"))) {
+        const QString marker = QStringLiteral("local all all scram-sha-256 # kelvora tests: passwords on the socket\n");
+        run(QStringLiteral("select pg_advisory_lock(4210110)"));
+        const QString rules = value(QStringLiteral("select pg_read_file(current_setting('hba_file'))")).toString();
+        if (!rules.startsWith(marker)) {
+            // written by the server itself, which owns the file
+            const QVariant object
+                = value(QStringLiteral("select lo_from_bytea(0, convert_to(cast(? as text), 'UTF8'))"), {marker + rules});
+            value(QStringLiteral("select lo_export(cast(? as oid), current_setting('hba_file'))"), {object});
+            value(QStringLiteral("select lo_unlink(cast(? as oid))"), {object});
+            value(QStringLiteral("select pg_reload_conf()"));
+        }
+        run(QStringLiteral("select pg_advisory_unlock(4210110)"));
+    }
+    qputenv("PGHOST", QFile::encodeName(QDir::cleanPath(folder)));
+    // the server reads its rules again a moment after it is told to
+    const QString probe = QStringLiteral("kelvora_test_socket_probe");
+    for (int attempt = 0;; ++attempt) {
+        QString failure;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probe);
+            if (!db.open())
+                failure = db.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(probe);
+        if (failure.isEmpty())
+            return;
+        if (attempt == 100)
+            throw std::runtime_error("test server: the socket refuses: " + failure.toStdString());
+        QThread::msleep(50);
+    }
+}
+
 } // namespace
 
 bool wanted()
 {
-    return qEnvironmentVariable("KELVORA_TEST_ENGINE") == QLatin1String("postgres");
+    if (qEnvironmentVariable("KELVORA_TEST_ENGINE") != QLatin1String("postgres"))
+        return false;
+    // the first time: a program run without the server is skipped here, before any of its cases
+    static const bool reached = admin().isOpen();
+    return reached;
 }
 
 QString createSchema()

@@ -3,12 +3,14 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The throwaway PostgreSQL server of a test run (started by scripts/test; libpq finds it through the PG* environment).
+// The throwaway PostgreSQL server of a test run (started by scripts/test; libpq finds it through the PG* environment,
+// and the client's connections then go through its Unix socket: see wanted()).
 // A test program registered for the server runs with KELVORA_TEST_ENGINE=postgres: each fixture then works in a fresh
 // schema of its own, which later connections of the process see first (search_path), and which is dropped at the end.
 namespace testserver {
 
-// This run's database tests go to the server.
+// This run's database tests go to the server. The first call reaches it (a program without the server is skipped
+// there, exit code 77) and moves this process's connections to the server's Unix socket.
 bool wanted();
 // The exit code of a server test program that found no server at its first connection (CTest's SKIP_RETURN_CODE).
 constexpr int kSkippedExitCode = 77;

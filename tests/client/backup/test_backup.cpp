@@ -12,8 +12,12 @@
 #include "client/core/uMain.h"
 #include "client/core/uSjql.h"
 #include "client/core/uSmallForm.h"
+#include "lib/AllClass.h"
+#include "lib/DataType.h"
 #include "lib/FormBase.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
@@ -37,6 +41,7 @@
 #include <atomic>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -1242,6 +1247,81 @@ private Q_SLOTS:
         QVERIFY(m_fx->dm().Connected());
         QCOMPARE(databaseState(), before);
         QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));
+        QCOMPARE(dataFolderLeftovers(), QStringList());
+    }
+
+    // The server ends the sessions in the middle of a restore (a restart): the operator reads the lost-connection
+    // sentence (the driver's text goes to the error log), nothing was written, and the next action works.
+    void aConnectionCutDuringARestoreSaysSoAndTheNextActionWorks()
+    {
+        if (!onServer())
+            QSKIP("the SQLite file has no connection to lose");
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString backup = file(QStringLiteral("cut.jbk"));
+        backupTo(backup, false);
+        addRooms({QStringLiteral("B1")}, 1001);
+        const QByteArray before = databaseState();
+        const qint64 mainSession = testsql::scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+
+        // another session holds the bills, so the restore waits at its lock of the tables; there the server ends
+        // the restore's session and the main one
+        std::atomic<bool> holding {false};
+        std::atomic<int> ended {0};
+        std::thread server([&] {
+            const QString name = QStringLiteral("holder");
+            {
+                QSqlDatabase db = testserver::open(name);
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("begin"));
+                q.exec(QStringLiteral("lock table cb in access exclusive mode"));
+                holding = true;
+                const QDeadlineTimer patience(20000);
+                QVariantList waiting;
+                while (waiting.isEmpty() && !patience.hasExpired()) {
+                    QThread::msleep(50);
+                    q.exec(QStringLiteral("select pid from pg_locks where relation = 'cb'::regclass and not granted"));
+                    while (q.next())
+                        waiting << q.value(0);
+                }
+                if (!waiting.isEmpty()) {
+                    // the main session first: it has gone by the time the restore reports
+                    for (const QVariant &pid : QVariantList {mainSession} + waiting) {
+                        q.prepare(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"));
+                        q.addBindValue(pid);
+                        if (q.exec() && q.next() && q.value(0).toBool())
+                            ++ended;
+                    }
+                }
+                q.exec(QStringLiteral("rollback"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        while (!holding)
+            QThread::msleep(10);
+
+        auto form = openAdmin(43);
+        m_fx->env().messages().queueFile(backup);
+        clickOk(form.get());
+        server.join();
+        QCOMPARE(ended.load(), 2);
+
+        const QString lost = platform::data::connectionLostMessage();
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据恢复失败!\n") + lost + QStringLiteral("\n当前数据没有改动。")});
+        QVERIFY(!m_ended);
+        QFile log(platform::dailyLogPath(platform::clock().today()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("terminating connection"));
+
+        // the next action connects again
+        platform::Dataset &q = *m_fx->dm().cdsPublic;
+        try {
+            GetAllClass().DataType().OpenSql(QStringLiteral("select count(*) from baseinfo where flag = 4"), q);
+        } catch (const platform::AppError &error) {
+            QFAIL(qPrintable(QStringLiteral("the next action failed: ") + error.message()));
+        }
+        QCOMPARE(q.Fields(0).AsInteger(), 2);
+        QCOMPARE(databaseState(), before);
         QCOMPARE(dataFolderLeftovers(), QStringList());
     }
 

@@ -264,8 +264,8 @@ private Q_SLOTS:
         }
         platform::data::closeDatabase(second);
         QCOMPARE(messages().texts().size(), 1);
-        QVERIFY2(messages().texts().first().startsWith(platform::kDatabaseBusyText + QLatin1Char('\n')),
-            qPrintable(messages().texts().first()));
+        // the plain sentence alone: the statement and the driver's text are in the error log
+        QCOMPARE(messages().texts().first(), platform::kDatabaseBusyText);
         QCOMPARE(money(QStringLiteral("select ssje from cb where id=1")), exact(300.0));
 
         // once the other save is done, the same correction goes through

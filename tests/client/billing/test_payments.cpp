@@ -13,13 +13,15 @@
 #include "client/core/DataModule.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
-#include "platform/messages/Guarded.h"
-#include "platform/messages/Messages.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundNumberEdit.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/messages/Guarded.h"
+#include "platform/messages/Messages.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -404,9 +406,11 @@ private Q_SLOTS:
         click(m_dialog.get(), "btnOk");
         QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(messages().size(), 1);
-        QVERIFY2(messages().first().startsWith(
-                     QStringLiteral("收费没有完成,数据没有保存!\n") + platform::kDatabaseBusyText + QLatin1Char('\n')),
-            qPrintable(messages().first()));
+        // the plain sentence alone: the statement, the lock's context and the SQLSTATE are in the error log
+        QCOMPARE(messages().first(), QStringLiteral("收费没有完成,数据没有保存!\n") + platform::kDatabaseBusyText);
+        QFile log(platform::dailyLogPath(platform::clock().today()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("55P03"));
         QVERIFY(testsql::exec(QStringLiteral("rollback"), {}, other));
         platform::data::closeDatabase(other);
         QCOMPARE(value("cb", 40, "isover").toInt(), 0);

@@ -7,13 +7,14 @@
 #include "client/core/DataModule.h"
 #include "client/core/DatabaseChoice.h"
 #include "client/core/RecordHelpers.h"
+#include "lib/AllClass.h"
+#include "lib/DataType.h"
+#include "lib/FileBase.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Transaction.h"
-#include "lib/DataType.h"
-#include "lib/AllClass.h"
-#include "lib/FileBase.h"
 #include "platform/ini/IniFile.h"
 
 #include "platform/grid/DataGrid.h"
@@ -44,6 +45,35 @@ private:
     std::unique_ptr<ClientFixture> m_fx;
 
     void connect() { QVERIFY(m_fx->dm().ConnectDatabase(QStringLiteral("本机"))); }
+
+    // `kelvora --data FOLDER --create-schema` with the given [database] section in the folder's login.ini.
+    struct CommandLineRun
+    {
+        bool finished = false;
+        int exitCode = -1;
+        QString said; // its error output
+    };
+    CommandLineRun createSchemaFromAScript(const QString &database) const
+    {
+        CommandLineRun run;
+        const QString folder = m_fx->env().dataFolder() + QStringLiteral("script/");
+        QDir().mkpath(folder);
+        QFile login(folder + QStringLiteral("login.ini"));
+        if (!login.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return run;
+        login.write(QStringLiteral("[login1]\nip=\n[database]\n%1\n").arg(database).toUtf8());
+        login.close();
+        QProcess kelvora;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELVORA_MACHINE"), m_fx->env().dataFolder() + QStringLiteral("machine"));
+        kelvora.setProcessEnvironment(environment);
+        kelvora.start(
+            QStringLiteral(KELVORA_PROGRAM), {QStringLiteral("--data"), folder, QStringLiteral("--create-schema")});
+        run.finished = kelvora.waitForFinished(60000) && kelvora.exitStatus() == QProcess::NormalExit;
+        run.exitCode = kelvora.exitCode();
+        run.said = QString::fromUtf8(kelvora.readAllStandardError()).trimmed();
+        return run;
+    }
 
 private Q_SLOTS:
     void init() { m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().notConnected()); }
@@ -195,20 +225,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_fx->env().dataFolder() + QStringLiteral("fw.db")));
     }
 
-    // The run's server has no TLS and listens on 127.0.0.1. Named by 0.0.0.0, which is no loopback address (though
-    // Linux delivers it to this machine), it must be reached over TLS, so the workstation does not connect and the
-    // log says why.
-    void aServerOffThisMachineWithoutTlsIsRefused()
+    // The run's server has no TLS. Named by a TCP address (loopback included) without the office's root certificate,
+    // the workstation does not connect, and the error log says why; through the server's Unix socket it connects.
+    void aTcpRouteWithoutTheRootCertificateIsRefused()
     {
         if (!testserver::wanted())
             QSKIP("a server's connection");
         const QString login = m_fx->dataFolder() + QStringLiteral("login.ini");
         TclassFileBase &files = GetAllClass().FileBase();
-        files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("host"), QStringLiteral("0.0.0.0"));
-        m_fx->createDm();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^database not opened:.*SSL")));
-        QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
         files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+        m_fx->createDm();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^database not opened:.*sslrootcert")));
+        QVERIFY(!m_fx->dm().ConnectDatabase(QString()));
+        QFile log(TclassFileBase::DailyLogPath(platform::clock().today()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll())
+                    .contains(platform::data::rootCertificateNeededMessage(QStringLiteral("127.0.0.1"))));
+        files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("host"), qEnvironmentVariable("PGHOST"));
         m_fx->createDm();
         QVERIFY(m_fx->dm().ConnectDatabase(QString()));
     }
@@ -481,8 +514,10 @@ private Q_SLOTS:
         QTest::newRow("no server named") << QString() << false << QStringLiteral("没有指定数据库服务器");
         QTest::newRow("file named") << QStringLiteral("engine=sqlite") << false
                                     << QStringLiteral("没有指定数据库服务器");
-        QTest::newRow("server unreachable") << QStringLiteral("engine=postgres\nhost=127.0.0.1\nport=1") << false
-                                            << QString();
+        QTest::newRow("TCP without a root certificate")
+            << QStringLiteral("engine=postgres\nhost=127.0.0.1\nport=1") << false << QStringLiteral("sslrootcert");
+        QTest::newRow("server unreachable")
+            << QStringLiteral("engine=postgres\nhost=/nonexistent\nport=1") << false << QString();
         if (testserver::wanted())
             QTest::newRow("the run's server") << QStringLiteral("engine=postgres") << true << QString();
     }
@@ -491,29 +526,36 @@ private Q_SLOTS:
         QFETCH(QString, database);
         QFETCH(bool, created);
         QFETCH(QString, says);
-        const QString folder = m_fx->env().dataFolder() + QStringLiteral("script/");
-        QVERIFY(QDir().mkpath(folder));
-        QFile login(folder + QStringLiteral("login.ini"));
-        QVERIFY(login.open(QIODevice::WriteOnly));
-        login.write(QStringLiteral("[login1]\nip=\n[database]\n%1\n").arg(database).toUtf8());
-        login.close();
-        QProcess kelvora;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KELVORA_MACHINE"), m_fx->env().dataFolder() + QStringLiteral("machine"));
-        kelvora.setProcessEnvironment(environment);
-        kelvora.start(QStringLiteral(KELVORA_PROGRAM), {QStringLiteral("--data"), folder, QStringLiteral("--create-schema")});
-        QVERIFY(kelvora.waitForFinished(60000));
-        const QString said = QString::fromUtf8(kelvora.readAllStandardError()).trimmed();
-        QCOMPARE(kelvora.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(kelvora.exitCode() == 0, created);
-        QVERIFY2(created || !said.isEmpty(), qPrintable(said)); // the server's notices may go there as well
-        QVERIFY2(said.contains(says), qPrintable(said));
+        const CommandLineRun run = createSchemaFromAScript(database);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode == 0, created);
+        QVERIFY2(created || !run.said.isEmpty(), qPrintable(run.said)); // the server's notices may go there as well
+        QVERIFY2(run.said.contains(says), qPrintable(run.said));
         if (created) {
             const QString check = QStringLiteral("check");
             ClientFixture::openConnection(check);
             QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo"), {}, check).toInt(), 12);
             platform::data::closeDatabase(check);
         }
+    }
+
+    // Under a workstation's role the server refuses to make the tables: the command says that the database's
+    // owner is needed (the server's own text goes to the error log) and exits non-zero.
+    void createSchemaUnderAWorkstationRoleNeedsTheOwner()
+    {
+        if (!testserver::wanted())
+            QSKIP("a server's roles");
+        const QByteArray fixtureSearchPath = qgetenv("PGOPTIONS");
+        const QString schema = testserver::createSchema(); // empty, and where the command's session looks first
+        const QString role = testserver::createWorkstationRole(schema);
+        const CommandLineRun run = createSchemaFromAScript(QStringLiteral("engine=postgres\nuser=") + role);
+        testserver::dropWorkstationRole(role);
+        testserver::dropSchema(schema);
+        qputenv("PGOPTIONS", fixtureSearchPath);
+        QVERIFY(run.finished);
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.said.contains(QStringLiteral("建立数据表需要数据库的所有者")), qPrintable(run.said));
+        QVERIFY2(!run.said.contains(QStringLiteral("permission denied")), qPrintable(run.said));
     }
 
     void codeChecks()

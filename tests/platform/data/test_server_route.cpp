@@ -1,3 +1,4 @@
+#include "FakePgServer.h"
 #include "TestServer.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
@@ -6,18 +7,10 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QSemaphore>
 #include <QSqlQuery>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QtEndian>
 #include <QtTest>
 
-#include <atomic>
 #include <optional>
 
 using namespace platform::data;
@@ -28,7 +21,6 @@ namespace {
 struct FakeWorld
 {
     QMap<QByteArray, QString> variables;
-    QMap<QString, QStringList> names;
     QString home;
     QString system;
 
@@ -36,7 +28,6 @@ struct FakeWorld
     {
         ConnectEnvironment e;
         e.variable = [v = variables](const char *name) { return v.value(QByteArray(name)); };
-        e.resolve = [n = names](const QString &name) { return n.value(name); };
         e.homeFolder = home;
         e.systemFolder = system;
         return e;
@@ -85,89 +76,6 @@ private:
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
-// Hands the accepted socket over as it is, for a TLS socket to take.
-class DescriptorServer : public QTcpServer
-{
-public:
-    qintptr accepted = -1;
-
-protected:
-    void incomingConnection(qintptr descriptor) override { accepted = descriptor; }
-};
-
-// A server that answers like PostgreSQL up to the password: TLS with any certificate (as sslmode=require accepts),
-// then a request for the password in clear. It records what the client sent.
-class Impostor : public QThread
-{
-public:
-    Impostor(const QString &certificate, const QString &key)
-        : m_certificate(certificate)
-        , m_key(key)
-    {
-        start();
-        m_ready.acquire();
-    }
-    ~Impostor() override { wait(); }
-    quint16 port() const { return m_port; }
-    // what the client sent, and whether it got as far as TLS; read after wait()
-    QByteArray received() const { return m_received; }
-    bool tls() const { return m_tls; }
-
-protected:
-    void run() override
-    {
-        DescriptorServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        m_port = server.serverPort();
-        m_ready.release();
-        server.waitForNewConnection(15000);
-        if (server.accepted < 0)
-            return;
-        QSslSocket socket;
-        socket.setSocketDescriptor(server.accepted);
-        auto readExactly = [&](qint64 n) {
-            QByteArray bytes;
-            while (bytes.size() < n && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
-                bytes += socket.read(n - bytes.size());
-            m_received += bytes;
-            return bytes;
-        };
-        // the client asks for TLS first: yes
-        if (readExactly(8).size() < 8)
-            return;
-        socket.write("S");
-        socket.waitForBytesWritten(5000);
-        QFile certificate(m_certificate);
-        QFile key(m_key);
-        certificate.open(QIODevice::ReadOnly);
-        key.open(QIODevice::ReadOnly);
-        socket.setLocalCertificate(QSslCertificate(certificate.readAll()));
-        socket.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
-        socket.startServerEncryption();
-        if (!socket.waitForEncrypted(5000))
-            return;
-        m_tls = true;
-        // the start-up message (its length first), then the request for the password in clear
-        const QByteArray length = readExactly(4);
-        if (length.size() < 4)
-            return;
-        readExactly(qFromBigEndian<qint32>(length.constData()) - 4);
-        socket.write(QByteArray("R\0\0\0\x08\0\0\0\x03", 9));
-        socket.waitForBytesWritten(5000);
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
-            m_received += socket.readAll();
-        m_received += socket.readAll();
-    }
-
-private:
-    QString m_certificate;
-    QString m_key;
-    QSemaphore m_ready;
-    std::atomic<quint16> m_port {0};
-    QByteArray m_received;
-    bool m_tls = false;
-};
-
 } // namespace
 
 class ServerRouteTest : public QObject
@@ -176,11 +84,47 @@ class ServerRouteTest : public QObject
 
 private:
     QTemporaryDir m_dir;
+    QString m_impostorCertificate;
+    QString m_impostorKey;
+    QString m_officeRoot;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // A self-signed certificate and its key, made with openssl.
+    bool makeCertificate(const QString &name)
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                QStringLiteral("-keyout"), path(name + QStringLiteral(".key")), QStringLiteral("-out"),
+                path(name + QStringLiteral(".crt")), QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+                QStringLiteral("-days"), QStringLiteral("1")});
+        return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
+            && openssl.exitCode() == 0;
+    }
+
+    // libpq's variables of this process cleared for a case, the password set where libpq finds it.
+    static void clearLibpqEnvironment(EnvironmentPatch &env)
+    {
+        for (const char *name : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGSSLMODE", "PGSSLROOTCERT", "PGSERVICE",
+                 "PGSERVICEFILE", "PGCHANNELBINDING", "PGOPTIONS"})
+            env.set(name, QByteArray());
+        env.set("PGPASSWORD", "secret-of-the-office");
+    }
+
 private Q_SLOTS:
-    // Only a Unix socket or an address that is loopback goes without TLS; a name is no address.
+    void initTestCase()
+    {
+        QVERIFY2(makeCertificate(QStringLiteral("impostor")), "openssl could not make a certificate");
+        QVERIFY2(makeCertificate(QStringLiteral("office-root")), "openssl could not make a certificate");
+        m_impostorCertificate = path(QStringLiteral("impostor.crt"));
+        m_impostorKey = path(QStringLiteral("impostor.key"));
+        m_officeRoot = path(QStringLiteral("office-root.crt"));
+    }
+
+    // Only the server's Unix socket goes without TLS; any address, loopback included, and any name is TCP.
     void whereTheConnectionGoes_data()
     {
         QTest::addColumn<QString>("host");
@@ -188,16 +132,11 @@ private Q_SLOTS:
         QTest::newRow("default socket") << QString() << false;
         QTest::newRow("socket folder") << QStringLiteral("/var/run/postgresql") << false;
         QTest::newRow("abstract socket") << QStringLiteral("@kelvora") << false;
-        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << false;
-        QTest::newRow("127.3.4.5") << QStringLiteral("127.3.4.5") << false;
-        QTest::newRow("::1") << QStringLiteral("::1") << false;
-        QTest::newRow("mapped 127") << QStringLiteral("::ffff:127.0.0.1") << false;
-        QTest::newRow("a name starting 127.") << QStringLiteral("127.office.lan") << true;
-        QTest::newRow("127.1 is a name to libpq") << QStringLiteral("127.1") << true;
+        QTest::newRow("two socket folders") << QStringLiteral("/run/pg,/tmp") << false;
+        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << true;
+        QTest::newRow("::1") << QStringLiteral("::1") << true;
+        QTest::newRow("localhost") << QStringLiteral("localhost") << true;
         QTest::newRow("office address") << QStringLiteral("192.168.1.20") << true;
-        QTest::newRow("unspecified") << QStringLiteral("0.0.0.0") << true;
-        QTest::newRow("IPv6 office") << QStringLiteral("fd00::20") << true;
-        QTest::newRow("mapped office") << QStringLiteral("::ffff:192.168.1.20") << true;
         QTest::newRow("a name") << QStringLiteral("db.office.lan") << true;
         QTest::newRow("socket and a remote host") << QStringLiteral("/var/run/postgresql,db.office.lan") << true;
     }
@@ -213,7 +152,7 @@ private Q_SLOTS:
     }
 
     // A host that login.ini does not name comes from the service file, else from the environment; an address
-    // (hostaddr) is where libpq really connects, whatever the host says.
+    // (hostaddr) is TCP whatever the host says.
     void theHostAsLibpqFindsIt_data()
     {
         QTest::addColumn<QString>("iniHost");
@@ -234,41 +173,24 @@ private Q_SLOTS:
             << QString() << QString() << remote << QStringList {QStringLiteral("PGSERVICE=office")} << true
             << QStringLiteral("db.office.lan") << QString();
         QTest::newRow("login.ini's host before the service's")
-            << QStringLiteral("127.0.0.1") << QStringLiteral("office") << remote << QStringList() << false
-            << QStringLiteral("127.0.0.1") << QString();
+            << QStringLiteral("/tmp") << QStringLiteral("office") << remote << QStringList() << false
+            << QStringLiteral("/tmp") << QString();
         QTest::newRow("the service's host before PGHOST")
-            << QString() << QStringLiteral("office") << remote << QStringList {QStringLiteral("PGHOST=127.0.0.1")}
-            << true << QStringLiteral("db.office.lan") << QString();
+            << QString() << QStringLiteral("office") << remote << QStringList {QStringLiteral("PGHOST=/tmp")} << true
+            << QStringLiteral("db.office.lan") << QString();
         QTest::newRow("PGHOST") << QString() << QString() << QByteArray()
-                                << QStringList {QStringLiteral("PGHOST=db.office.lan")} << true
-                                << QStringLiteral("db.office.lan") << QString();
+                                << QStringList {QStringLiteral("PGHOST=localhost")} << true
+                                << QStringLiteral("localhost") << QString();
         QTest::newRow("PGHOSTADDR without a host")
             << QString() << QString() << QByteArray() << QStringList {QStringLiteral("PGHOSTADDR=192.168.1.20")} << true
             << QString() << QStringLiteral("192.168.1.20");
-        QTest::newRow("PGHOSTADDR under a local name")
-            << QStringLiteral("localhost") << QString() << QByteArray()
-            << QStringList {QStringLiteral("PGHOSTADDR=192.168.1.20")} << true << QStringLiteral("localhost")
-            << QStringLiteral("192.168.1.20");
-        QTest::newRow("service's hostaddr under login.ini's host")
-            << QStringLiteral("127.0.0.1") << QStringLiteral("s") << QByteArray("[s]\nhostaddr=10.1.2.3\n")
-            << QStringList() << true << QStringLiteral("127.0.0.1") << QStringLiteral("10.1.2.3");
-        QTest::newRow("loopback hostaddr under a remote name")
-            << QStringLiteral("db.office.lan") << QString() << QByteArray()
-            << QStringList {QStringLiteral("PGHOSTADDR=127.0.0.1")} << false << QStringLiteral("db.office.lan")
+        QTest::newRow("loopback PGHOSTADDR under a socket folder")
+            << QStringLiteral("/run/pg") << QString() << QByteArray()
+            << QStringList {QStringLiteral("PGHOSTADDR=127.0.0.1")} << true << QStringLiteral("/run/pg")
             << QStringLiteral("127.0.0.1");
-        // localhost is held to the addresses it has now, when every one of them is this machine's
-        QTest::newRow("localhost") << QStringLiteral("localhost") << QString() << QByteArray() << QStringList() << false
-                                   << QStringLiteral("localhost,localhost") << QStringLiteral("::1,127.0.0.1");
-        QTest::newRow("localhost from PGHOST")
-            << QString() << QString() << QByteArray() << QStringList {QStringLiteral("PGHOST=LocalHost")} << false
-            << QStringLiteral("LocalHost,LocalHost") << QStringLiteral("::1,127.0.0.1");
-        QTest::newRow("a localhost that is not this machine")
-            << QStringLiteral("localhost") << QString() << QByteArray() << QStringList {QStringLiteral("RESOLVE=evil")}
-            << true << QStringLiteral("localhost") << QString();
-        QTest::newRow("localhost with a list of ports")
-            << QString() << QString() << QByteArray()
-            << QStringList {QStringLiteral("PGHOST=localhost"), QStringLiteral("PGPORT=5432,5433")} << true
-            << QStringLiteral("localhost") << QString();
+        QTest::newRow("service's hostaddr under login.ini's host")
+            << QStringLiteral("/tmp") << QStringLiteral("s") << QByteArray("[s]\nhostaddr=10.1.2.3\n") << QStringList()
+            << true << QStringLiteral("/tmp") << QStringLiteral("10.1.2.3");
     }
     void theHostAsLibpqFindsIt()
     {
@@ -282,16 +204,9 @@ private Q_SLOTS:
 
         FakeWorld world;
         world.home = m_dir.path();
-        world.names.insert(QStringLiteral("localhost"), {QStringLiteral("::1"), QStringLiteral("127.0.0.1")});
-        world.names.insert(QStringLiteral("LocalHost"), {QStringLiteral("::1"), QStringLiteral("127.0.0.1")});
-        for (const QString &entry : environment) {
-            if (entry == QLatin1String("RESOLVE=evil"))
-                world.names.insert(
-                    QStringLiteral("localhost"), {QStringLiteral("127.0.0.1"), QStringLiteral("10.9.9.9")});
-            else
-                world.variables.insert(
-                    entry.section(QLatin1Char('='), 0, 0).toLatin1(), entry.section(QLatin1Char('='), 1));
-        }
+        for (const QString &entry : environment)
+            world.variables.insert(
+                entry.section(QLatin1Char('='), 0, 0).toLatin1(), entry.section(QLatin1Char('='), 1));
         QFile::remove(path(QStringLiteral(".pg_service.conf")));
         if (!serviceFile.isNull())
             writeText(path(QStringLiteral(".pg_service.conf")), serviceFile);
@@ -336,36 +251,34 @@ private Q_SLOTS:
         QCOMPARE(serverRoute(settings, world.env()).host, QStringLiteral("/tmp"));
     }
 
-    // Every connection that needs TLS asks for channel binding; a stricter sslmode of the service file or
-    // PGSSLMODE stays; values are quoted.
+    // TCP goes only with the server verified (verify-full) and channel binding: the root certificate from login.ini,
+    // or a service file or PGSSLMODE that already says verify-full; anything less is refused before connecting.
     void theOptionsLibpqIsGiven_data()
     {
         QTest::addColumn<bool>("needsTls");
         QTest::addColumn<QString>("otherSslMode");
         QTest::addColumn<QString>("rootCertificate");
-        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("options"); // empty: refused
         const QString tail = QStringLiteral("connect_timeout=10;application_name=kelvora");
-        QTest::newRow("this machine") << false << QString() << QString() << tail;
-        QTest::newRow("this machine, service asks for TLS") << false << QStringLiteral("require") << QString() << tail;
-        QTest::newRow("remote") << true << QString() << QString()
-                                << QStringLiteral("sslmode='require';channel_binding='require';") + tail;
-        QTest::newRow("remote, service disables TLS")
-            << true << QStringLiteral("disable") << QString()
-            << QStringLiteral("sslmode='require';channel_binding='require';") + tail;
-        QTest::newRow("remote, service verifies")
-            << true << QStringLiteral("verify-full") << QString()
-            << QStringLiteral("sslmode='verify-full';channel_binding='require';") + tail;
-        QTest::newRow("remote, PGSSLMODE verify-ca")
-            << true << QStringLiteral("VERIFY-CA") << QString()
-            << QStringLiteral("sslmode='verify-ca';channel_binding='require';") + tail;
-        QTest::newRow("root certificate with a space and a quote")
+        const QString verified = QStringLiteral("sslmode='verify-full';channel_binding='require';") + tail;
+        QTest::newRow("socket") << false << QString() << QString() << tail;
+        QTest::newRow("socket, service asks for TLS") << false << QStringLiteral("require") << QString() << tail;
+        QTest::newRow("socket with a root certificate")
+            << false << QString() << QStringLiteral("C:\\certs\\root.crt")
+            << QStringLiteral("sslmode='verify-full';sslrootcert='C:\\\\certs\\\\root.crt';") + tail;
+        QTest::newRow("TCP, root certificate with a space and a quote")
             << true << QString() << QStringLiteral("/etc/kelvora/office root's.crt")
             << QStringLiteral("sslmode='verify-full';sslrootcert='/etc/kelvora/office root\\'s.crt';"
                               "channel_binding='require';")
                 + tail;
-        QTest::newRow("root certificate on this machine")
-            << false << QString() << QStringLiteral("C:\\certs\\root.crt")
-            << QStringLiteral("sslmode='verify-full';sslrootcert='C:\\\\certs\\\\root.crt';") + tail;
+        QTest::newRow("TCP, root certificate, service disables TLS")
+            << true << QStringLiteral("disable") << QStringLiteral("/r.crt")
+            << QStringLiteral("sslmode='verify-full';sslrootcert='/r.crt';channel_binding='require';") + tail;
+        QTest::newRow("TCP, service verifies") << true << QStringLiteral("verify-full") << QString() << verified;
+        QTest::newRow("TCP, PGSSLMODE VERIFY-FULL") << true << QStringLiteral(" VERIFY-FULL") << QString() << verified;
+        QTest::newRow("TCP, nothing verifies") << true << QString() << QString() << QString();
+        QTest::newRow("TCP, service requires TLS only") << true << QStringLiteral("require") << QString() << QString();
+        QTest::newRow("TCP, verify-ca checks no name") << true << QStringLiteral("verify-ca") << QString() << QString();
     }
     void theOptionsLibpqIsGiven()
     {
@@ -376,8 +289,19 @@ private Q_SLOTS:
         ServerSettings settings = hostSettings(QStringLiteral("db.office.lan"));
         settings.rootCertificate = rootCertificate;
         ServerRoute route;
+        route.host = settings.host;
         route.needsTls = needsTls;
         route.otherSslMode = otherSslMode;
+        if (options.isEmpty()) {
+            try {
+                serverConnectOptions(settings, route);
+                QFAIL("accepted");
+            } catch (const platform::AppError &e) {
+                QCOMPARE(e.message(), rootCertificateNeededMessage(QStringLiteral("db.office.lan")));
+                QVERIFY(e.message().contains(QStringLiteral("sslrootcert")));
+            }
+            return;
+        }
         QCOMPARE(serverConnectOptions(settings, route), options);
 
         settings.service = QStringLiteral("my office");
@@ -399,18 +323,17 @@ private Q_SLOTS:
         }
     }
 
-    // After connecting: without TLS only a Unix socket or a loopback peer is accepted.
+    // After connecting: without TLS only the Unix socket (no server address) is accepted.
     void theTransportSeenByTheServer_data()
     {
         QTest::addColumn<QString>("serverAddress");
         QTest::addColumn<bool>("tls");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("socket") << QString() << false << true;
-        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << false << true;
-        QTest::newRow("::1") << QStringLiteral("::1") << false << true;
+        QTest::newRow("127.0.0.1, clear") << QStringLiteral("127.0.0.1") << false << false;
+        QTest::newRow("::1, clear") << QStringLiteral("::1") << false << false;
         QTest::newRow("office, clear") << QStringLiteral("192.168.1.20") << false << false;
         QTest::newRow("office, TLS") << QStringLiteral("192.168.1.20") << true << true;
-        QTest::newRow("IPv6, clear") << QStringLiteral("fd00::1") << false << false;
     }
     void theTransportSeenByTheServer()
     {
@@ -423,58 +346,115 @@ private Q_SLOTS:
             QVERIFY(problem.contains(serverAddress) && problem.contains(QStringLiteral("TLS")));
     }
 
-    // An impostor with any certificate asks for the password in clear: libpq refuses before it sends anything for
-    // it. (0.0.0.0 is no loopback address, so the route calls for TLS; Linux delivers it to this machine's own
-    // listeners, here the impostor on 127.0.0.1.)
-    void thePasswordNeverReachesAnImpostor()
+    // The fake server is a fair impostor: a client that does not verify it hands it the password in clear, or a
+    // SCRAM proof it can test password guesses against offline.
+    void anUnverifyingClientGivesTheImpostorWhatItAsks_data()
     {
-        const QString key = path(QStringLiteral("impostor.key"));
-        const QString certificate = path(QStringLiteral("impostor.crt"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate, QStringLiteral("-subj"),
-                QStringLiteral("/CN=impostor"), QStringLiteral("-days"), QStringLiteral("1")});
-        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
-
-        Impostor impostor(certificate, key);
-        writeText(path(QStringLiteral("impostor.conf")),
-            QStringLiteral("[office]\nhost=0.0.0.0\nport=%1\nuser=kelvora\npassword=secret-of-the-office\n")
-                .arg(impostor.port())
-                .toUtf8());
+        QTest::addColumn<int>("asks");
+        QTest::newRow("password in clear") << int(FakePgServer::Asks::ClearPassword);
+        QTest::newRow("SCRAM-SHA-256-PLUS") << int(FakePgServer::Asks::ScramPlus);
+    }
+    void anUnverifyingClientGivesTheImpostorWhatItAsks()
+    {
+        QFETCH(int, asks);
         EnvironmentPatch env;
-        env.set("PGSERVICEFILE", path(QStringLiteral("impostor.conf")).toUtf8());
-        for (const char *name : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGSSLMODE", "PGPASSWORD", "PGSERVICE"})
-            env.set(name, QByteArray());
+        clearLibpqEnvironment(env);
+        FakePgServer impostor(FakePgServer::Asks(asks), m_impostorCertificate, m_impostorKey);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("unverified"));
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(impostor.port());
+            db.setUserName(QStringLiteral("kelvora_ws"));
+            db.setDatabaseName(QStringLiteral("kelvora"));
+            db.setConnectOptions(QStringLiteral("sslmode=require;connect_timeout=10"));
+            QVERIFY(!db.open());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("unverified"));
+        impostor.finish();
+        QVERIFY(impostor.tls());
+        if (FakePgServer::Asks(asks) == FakePgServer::Asks::ClearPassword) {
+            QVERIFY(impostor.received().contains("secret-of-the-office"));
+        } else {
+            QCOMPARE(impostor.passwordMessages(), 2); // the first message and the final one with the proof
+            QVERIFY(impostor.received().contains(",p="));
+        }
+    }
+
+    // An impostor on 127.0.0.1 gets neither the password nor a proof of it, wherever the host comes from: without a
+    // root certificate the client does not connect at all; with one (login.ini's, or a service file's or the
+    // environment's verify-full) the impostor's certificate fails before libpq sends anything for the password.
+    void anImpostorGetsNoPasswordNorProof_data()
+    {
+        QTest::addColumn<QString>("hostFrom");
+        QTest::addColumn<int>("asks");
+        QTest::addColumn<QString>("verification");
+        for (const char *hostFrom : {"login.ini", "service file", "PGHOST"})
+            for (const auto asks : {FakePgServer::Asks::ClearPassword, FakePgServer::Asks::ScramPlus})
+                for (const char *verification : {"none", "login.ini", "libpq's verify-full"})
+                    QTest::addRow("host from %s, %s, verified by %s", hostFrom,
+                        asks == FakePgServer::Asks::ClearPassword ? "password in clear" : "SCRAM-PLUS", verification)
+                        << QString::fromLatin1(hostFrom) << int(asks) << QString::fromLatin1(verification);
+    }
+    void anImpostorGetsNoPasswordNorProof()
+    {
+        QFETCH(QString, hostFrom);
+        QFETCH(int, asks);
+        QFETCH(QString, verification);
+        EnvironmentPatch env;
+        clearLibpqEnvironment(env);
+        FakePgServer impostor(FakePgServer::Asks(asks), m_impostorCertificate, m_impostorKey);
+        const bool byLibpq = verification == QLatin1String("libpq's verify-full");
+
         ServerSettings settings;
-        settings.service = QStringLiteral("office");
+        settings.database = QStringLiteral("kelvora");
+        settings.user = QStringLiteral("kelvora_ws");
+        if (verification == QLatin1String("login.ini"))
+            settings.rootCertificate = m_officeRoot;
+        if (hostFrom == QLatin1String("login.ini")) {
+            settings.host = QStringLiteral("127.0.0.1");
+            settings.port = impostor.port();
+        } else if (hostFrom == QLatin1String("service file")) {
+            QByteArray service = "[office]\nhost=localhost\nport=" + QByteArray::number(impostor.port()) + "\n";
+            if (byLibpq)
+                service += "sslmode=verify-full\nsslrootcert=" + QFile::encodeName(m_officeRoot) + "\n";
+            writeText(path(QStringLiteral("impostor.conf")), service);
+            env.set("PGSERVICEFILE", QFile::encodeName(path(QStringLiteral("impostor.conf"))));
+            settings.service = QStringLiteral("office");
+        } else {
+            env.set("PGHOST", "127.0.0.1");
+            env.set("PGPORT", QByteArray::number(impostor.port()));
+        }
+        if (byLibpq && hostFrom != QLatin1String("service file")) {
+            env.set("PGSSLMODE", "verify-full");
+            env.set("PGSSLROOTCERT", QFile::encodeName(m_officeRoot));
+        }
+
         QString refusal;
         try {
             openServerDatabase(settings, QStringLiteral("impostor"));
         } catch (const platform::AppError &e) {
             refusal = e.message();
         }
-        impostor.wait();
-        QVERIFY(impostor.tls());
+        impostor.finish();
+        QCOMPARE(impostor.passwordMessages(), 0);
         QVERIFY(!impostor.received().contains("secret-of-the-office"));
-        QVERIFY2(refusal.contains(QStringLiteral("channel binding")), qPrintable(refusal));
+        QVERIFY(!impostor.tls());
+        if (verification == QLatin1String("none")) {
+            QVERIFY(!impostor.connected());
+            QVERIFY2(refusal.contains(QStringLiteral("sslrootcert")), qPrintable(refusal));
+        } else {
+            QVERIFY(impostor.connected());
+            QVERIFY2(refusal.contains(QStringLiteral("certificate")), qPrintable(refusal));
+        }
     }
 
-    // --- against the run's server, which has no TLS and listens on 127.0.0.1 ---
-
-    // Wherever the host comes from, a route that calls for TLS is refused by a server without it; the same server
-    // on a loopback address is reached.
-    void aServerWithoutTlsIsRefusedOffThisMachine()
+    // --- against the run's server, which has no TLS: its Unix socket is reached, TCP to it is not ---
+    void theRunsServerOnlyThroughItsSocket()
     {
         if (!testserver::wanted())
             QSKIP("needs the run's server");
-        writeText(path(QStringLiteral("services.conf")),
-            "[far]\nhost=0.0.0.0\n[near]\nhost=127.0.0.1\n[strict]\nhost=127.0.0.1\nsslmode=verify-full\n"
-            "[with space]\nhost=127.0.0.1\n");
-        EnvironmentPatch env;
-        env.set("PGSERVICEFILE", path(QStringLiteral("services.conf")).toUtf8());
-        const QByteArray runHost = qgetenv("PGHOST");
+        const QByteArray socketFolder = qgetenv("PGHOST");
+        QVERIFY2(socketFolder.startsWith('/'), socketFolder.constData());
 
         auto outcome = [](const ServerSettings &settings) {
             try {
@@ -488,41 +468,27 @@ private Q_SLOTS:
                 return e.message();
             }
         };
-        auto refusedForTls = [](const QString &message) {
-            return message.contains(QStringLiteral("SSL")) && !message.contains(QStringLiteral("connected"));
-        };
-
         ServerSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
         QCOMPARE(outcome(settings), QStringLiteral("connected"));
-        settings.host = QStringLiteral("0.0.0.0");
-        QVERIFY2(refusedForTls(outcome(settings)), qPrintable(outcome(settings)));
-
-        settings.host.clear();
-        settings.service = QStringLiteral("far");
-        QVERIFY2(refusedForTls(outcome(settings)), qPrintable(outcome(settings)));
-        settings.service = QStringLiteral("near");
-        QCOMPARE(outcome(settings), QStringLiteral("connected"));
-        // the service's own verify-full stays, on a loopback address as well
-        settings.service = QStringLiteral("strict");
-        QVERIFY2(refusedForTls(outcome(settings)), qPrintable(outcome(settings)));
-        settings.service = QStringLiteral("with space");
+        settings.host = QString::fromLocal8Bit(socketFolder);
         QCOMPARE(outcome(settings), QStringLiteral("connected"));
 
-        settings.service.clear();
-        env.set("PGHOST", "0.0.0.0");
-        QVERIFY2(refusedForTls(outcome(settings)), qPrintable(outcome(settings)));
-        env.set("PGHOST", runHost);
-        env.set("PGHOSTADDR", "0.0.0.0");
-        QVERIFY2(refusedForTls(outcome(settings)), qPrintable(outcome(settings)));
-        env.set("PGHOSTADDR", QByteArray());
-        QCOMPARE(outcome(settings), QStringLiteral("connected"));
-
-        // a root certificate whose path has a space reaches the TLS step (the option is read whole)
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.rootCertificate = path(QStringLiteral("office root.crt"));
+        // the same server over loopback TCP: refused before connecting without a root certificate, and by libpq
+        // for want of TLS with one
+        settings.host = QStringLiteral("localhost");
+        QCOMPARE(outcome(settings), rootCertificateNeededMessage(QStringLiteral("localhost")));
+        settings.rootCertificate = m_officeRoot;
         const QString message = outcome(settings);
-        QVERIFY2(refusedForTls(message) && !message.contains(QStringLiteral("missing")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("SSL")) && message != QLatin1String("connected"), qPrintable(message));
+
+        EnvironmentPatch env;
+        env.set("PGSSLMODE", "verify-full");
+        settings.rootCertificate.clear();
+        // PGSSLMODE's verify-full stands in for the root certificate: libpq itself refuses the server without TLS
+        const QString byLibpq = outcome(settings);
+        QVERIFY2(byLibpq != QLatin1String("connected")
+                && byLibpq != rootCertificateNeededMessage(QStringLiteral("localhost")),
+            qPrintable(byLibpq));
     }
 };
 

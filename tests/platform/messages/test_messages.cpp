@@ -1,3 +1,7 @@
+#include "TestEnvironment.h"
+#include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
+#include "platform/messages/Guarded.h"
 #include "platform/messages/WidgetMessages.h"
 
 #include <QAbstractButton>
@@ -44,6 +48,21 @@ class MessagesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A statement refused because another connection holds the file is shown as the busy sentence alone; the
+    // statement and the driver's text are kept in the error log. Other errors are shown as they stand.
+    void aBusyDatabaseIsShownAsItsSentenceAlone()
+    {
+        TestEnvironment env;
+        const QString busy = QStringLiteral("insert into cb (id) values (?)\r\ndatabase is locked Unable to fetch row");
+        QCOMPARE(platform::errorText(platform::SqlError(busy)), platform::kDatabaseBusyText);
+        QFile log(platform::dailyLogPath(env.clock().today()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(busy));
+
+        const QString other = QStringLiteral("insert into cb (id) values (?)\r\nUNIQUE constraint failed: cb.id");
+        QCOMPARE(platform::errorText(platform::SqlError(other)), other);
+    }
+
     // A server's error, a file's or a row's text is shown as it stands: markup in it is never loaded or followed.
     void outsideTextIsShownAsPlainText_data()
     {

@@ -1,0 +1,38 @@
+#include "platform/base/ErrorLog.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace platform {
+
+QString dailyLogPath(const QDate &day)
+{
+    return paths::machineFolder() + day.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("Log.Txt");
+}
+
+void appendToDailyLog(const QString &text)
+{
+    const QString path = dailyLogPath(clock().today());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw FileError(QStringLiteral("无法写入日志文件 %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = (text + QStringLiteral("\r\n")).toUtf8();
+    if (file.write(bytes) != bytes.size())
+        throw FileError(QStringLiteral("无法写入日志文件 %1: %2").arg(path, file.errorString()));
+    file.close();
+}
+
+void keepInDailyLog(const QString &text)
+{
+    try {
+        appendToDailyLog(text);
+    } catch (const AppError &e) {
+        qWarning().noquote() << e.message() << text;
+    }
+}
+
+} // namespace platform
