@@ -17,6 +17,8 @@
 #include "client/reports/LedgerQueries.h"
 #include "client/reports/MonthlyFeeQueries.h"
 #include "client/reports/StatisticsQueries.h"
+
+#include "TestServer.h"
 #include "client/reports/VacancyQueries.h"
 #include "lib/AllClass.h"
 #include "lib/FileBase.h"
@@ -260,6 +262,8 @@ int main(int argc, char *argv[])
                     "pg_virtualenv): timing SQLite only\n");
 
     try {
+        if (server)
+            testserver::reachThroughTheSocket(); // the client takes TCP only with a verified certificate
         const EngineResults file = runEngine(false, rooms);
         std::optional<EngineResults> onServer;
         if (server)

@@ -132,6 +132,11 @@ bool wanted()
     return reached;
 }
 
+void reachThroughTheSocket()
+{
+    admin();
+}
+
 QString createSchema()
 {
     static int counter = 0;

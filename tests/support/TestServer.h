@@ -14,6 +14,9 @@ namespace testserver {
 bool wanted();
 // The exit code of a server test program that found no server at its first connection (CTest's SKIP_RETURN_CODE).
 constexpr int kSkippedExitCode = 77;
+// Reaches the run's server and moves this process's connections to its Unix socket, as wanted() does on its first
+// call, for a program that times the server rather than tests it.
+void reachThroughTheSocket();
 // A fresh schema for one fixture; raises when the server cannot be reached.
 QString createSchema();
 void dropSchema(const QString &schema);
