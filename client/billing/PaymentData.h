@@ -21,7 +21,8 @@ SqlStatement UnpaidBillsSql();
 // and by whether the tenant named on the bill has a bank account.
 SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &internalText, BankFilter bank);
 
-// The payment of the bill at the current row of `bill` (in edit state): the room's rent-paid-until date and balance,
+// The payment of the bill at the current row of `bill` (in edit state): the room's rent-paid-until date, the room's
+// balance raised by what the bill still owes (`balance`),
 // the current tenancy's payment type and rent-paid-until date, and the bill marked paid by the operator with the
 // balance and its days in arrears cleared; the late fee stays on the bill beside the amount due that holds it. A
 // bill without a rent-paid-until date (a daily payer's) leaves both dates alone. All of it lands in one transaction

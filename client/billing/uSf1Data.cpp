@@ -1,6 +1,7 @@
 #include "client/billing/uSf1Data.h"
 #include "platform/data/LikePattern.h"
 
+#include "client/core/Balances.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
@@ -55,6 +56,13 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
     if (currentTenancy && rentValidUntil != before.RentValidUntil)
         ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
             {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
+    if (currentTenancy) {
+        // a corrected outstanding amount moves what the room owes by the difference
+        const std::optional<std::int64_t> stored = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
+            QStringLiteral("id=?"), bill.FieldByName(QStringLiteral("id")).Value());
+        if (stored)
+            MoveRoomBalance(roomId, money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()) - *stored);
+    }
     const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
     bill.FieldByName(QStringLiteral("dxze"))
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));

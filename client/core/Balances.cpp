@@ -11,8 +11,8 @@
 
 #include <QStringList>
 
-QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, const QVariant &id,
-    const QList<AmountMove> &moves, MissingRow missing)
+QList<std::int64_t> MoveAmounts(
+    const QString &table, const QString &where, const QVariant &id, const QList<AmountMove> &moves, MissingRow missing)
 {
     QStringList columns;
     for (const AmountMove &move : moves)
@@ -40,4 +40,23 @@ QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, cons
     ExecSqlOrRaise(
         QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")), where), params);
     return sums;
+}
+
+void MoveRoomBalance(const QVariant &roomId, std::int64_t units)
+{
+    if (units != 0)
+        MoveAmounts(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId,
+            {{QStringLiteral("yskye"), units}}, MissingRow::Skipped);
+}
+
+std::optional<std::int64_t> LockedAmount(
+    const QString &table, const QString &column, const QString &where, const QVariant &id)
+{
+    platform::Dataset &q = *DM().cdsPublic;
+    if (!GetAllClass().DataType().HasRows(
+            QStringLiteral("select %1 from %2 where %3%4")
+                .arg(column, table, where, platform::data::lockRowsSql(platform::data::engineOf(q.Database()))),
+            q, {id}))
+        return std::nullopt;
+    return money::ToUnits(q.Fields(0).AsFloat());
 }
