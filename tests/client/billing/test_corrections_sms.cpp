@@ -229,8 +229,11 @@ private Q_SLOTS:
         QVERIFY(control<platform::BoundComboBox>(w, "edtjzlx")->setFieldValue(QStringLiteral("季度交租")));
         QVERIFY(control<platform::BoundDateEdit>(w, "edtzjyxq")->setFieldValue(QStringLiteral("2026-06-30")));
         QVERIFY(control<platform::BoundNumberEdit>(w, "edtssje")->setFieldValue(123.45));
+        QVERIFY(control<platform::BoundNumberEdit>(w, "edtyskye")->setFieldValue(176.55));
         click(w, "btnSave");
         QVERIFY(messages().entries().isEmpty());
+        // the room (100) owes what the bill now owes more
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(current ? 276.55 : 100));
 
         QCOMPARE(value(QStringLiteral("select jzlx from cb where id=1")).toString(), QStringLiteral("季度交租"));
         QCOMPARE(value(QStringLiteral("select zjyxq from cb where id=1")).toString(), QStringLiteral("2026-06-30"));
@@ -434,8 +437,9 @@ private Q_SLOTS:
         QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(after));
         QCOMPARE(money(QStringLiteral("select znj from cb where id=1")), exact(fee));
         QCOMPARE(value(QStringLiteral("select qfday from cb where id=1")).toInt(), days);
-        // the room's balance is not touched
-        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(100));
+        // the room's balance (100) grows by what the bill's outstanding amount grew
+        QCOMPARE(qRound64(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble() * 100),
+            10000 + qRound64(after * 100) - qRound64(outstanding * 100));
     }
 
     void arrearsLateFeeChargedMeanwhileElsewhereIsNotChargedAgain()

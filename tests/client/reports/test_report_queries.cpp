@@ -125,16 +125,20 @@ private Q_SLOTS:
         // the late fee of a paid bill is received with it
         const QString a101feb = "202602|A#101|13800001111|李明|1500|160|40|1700|1500|160|40|12.5|1712.5|0|0|0|0";
         const QString b201feb = "202602|B#201|13700003333|赵强|800|40|0|840|800|40|0|0|840|0|0|0|0";
-        // check-in and bill of the month together
-        const QString a101mar = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|3000|294.5|100|0|3394.5|0|0|0|0";
+        // check-in and bill of the month together: the check-in still owes 160 of its 1560 of rent and fees (its
+        // deposits stay out); what was received paid the rent first, so the owed sits in its rent (100) and fees (60)
+        const QString a101mar =
+            "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|2900|294.5|40|0|3234.5|100|0|60|160";
         // the unpaid bill's empty meter and fixed fee parts count as 0, its other parts count
         const QString a102mar = "202603|A#102|13900002222|王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375";
         // a check-out's received total is the sum of the charges it settled; its refund (772) is paid out
         const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|0|228|0|0|0|0";
         QTest::newRow("all") << int(MonthlyView::All) << QStringList {a101feb, b201feb, a101mar, a102mar, b201mar};
-        QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, a101mar, b201mar};
-        QTest::newRow("arrears: per tenant, no room") << int(
-            MonthlyView::Arrears) << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375"};
+        QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, b201mar};
+        QTest::newRow("arrears: per tenant, no room")
+            << int(MonthlyView::Arrears)
+            << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375",
+                   "202603|||李明|3000|294.5|100|3394.5|2900|294.5|40|0|3234.5|100|0|60|160"};
     }
     void monthlyViews()
     {
@@ -155,7 +159,8 @@ private Q_SLOTS:
         platform::Dataset rows;
         OpenMonthlyFees(rows, {202603, 202603}, MonthlyView::Arrears);
         QCOMPARE(
-            rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code"}), QStringList {"王芳|202603|1700|1875|"});
+            sorted(rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code"})),
+            sorted({"王芳|202603|1700|1875|", "李明|202603|100|160|"}));
         // there a check-out's received total is the sum of its charges, not the refund
         QCOMPARE(testsql::scalar(QStringLiteral("select ss_hj from stat_yb1 where khname = '赵强'")).toDouble(), 228.0);
     }
