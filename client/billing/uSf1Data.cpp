@@ -70,4 +70,25 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
     tx.commit();
 }
 
+void DeletePaidBill(platform::Dataset &bill)
+{
+    const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
+    const QVariant roomId = bill.FieldByName(QStringLiteral("fw_id")).Value();
+    try {
+        platform::Transaction tx(bill.Database());
+        if (currentTenancy) {
+            // what the bill still owes is no longer owed by the room
+            const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
+                QStringLiteral("id=?"), bill.FieldByName(QStringLiteral("id")).Value());
+            if (owed)
+                MoveRoomBalance(roomId, -*owed);
+        }
+        bill.Delete();
+        tx.commit();
+    } catch (...) {
+        bill.Requery(); // show what the database holds
+        throw;
+    }
+}
+
 } // namespace corrections

@@ -31,4 +31,9 @@ BeforeEdit Remember(platform::Dataset &bill);
 // rewritten from the amount received. Raises with nothing written on failure; the bill then stays in edit state.
 void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before);
 
+// Deletes the current bill of the list, in one transaction: a bill of the current tenancy takes what it still owes
+// off the room's balance; its instalments, the room's rent-valid date and the tenancy stay as they are. Raises with
+// nothing deleted on failure.
+void DeletePaidBill(platform::Dataset &bill);
+
 } // namespace corrections

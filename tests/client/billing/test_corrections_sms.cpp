@@ -245,6 +245,37 @@ private Q_SLOTS:
             current ? QStringLiteral("2026-06-30") : QStringLiteral("2026-03-31"));
     }
 
+    // A deleted bill no longer owes: a bill of the current tenancy takes its outstanding amount off the room (100).
+    void deletingABillTakesWhatItOwesOffTheRoom_data()
+    {
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<double>("roomAfter");
+        QTest::newRow("bill of the current tenancy") << true << true << 59.45;
+        QTest::newRow("bill of an ended tenancy") << false << true << 100.0;
+        QTest::newRow("not confirmed") << true << false << 100.0;
+    }
+    void deletingABillTakesWhatItOwesOffTheRoom()
+    {
+        QFETCH(bool, current);
+        QFETCH(bool, confirmed);
+        QFETCH(double, roomAfter);
+        addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
+        Bill bill {1, 9010, QStringLiteral("A#101")};
+        bill.current = current;
+        bill.outstanding = 40.55;
+        addBill(bill);
+
+        TfrmSf1 *w = openWindow<TfrmSf1>();
+        QVERIFY(w);
+        messages().queueAnswer(confirmed);
+        click(w, "btnDelete");
+        QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("是否要删除该收费信息")});
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
+        QCOMPARE(value(QStringLiteral("select count(*) from cb where id=1")).toInt(), confirmed ? 0 : 1);
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(roomAfter));
+    }
+
     void correctionRefusedWhileAnotherWorkstationWritesSaysSoPlainly()
     {
         if (testserver::wanted())
