@@ -50,19 +50,20 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
     const QString rentValidUntil = dateText(bill, "zjyxq");
 
     platform::Transaction tx(bill.Database());
+    // the bill first, as a payment and an instalment lock it before the room
+    const std::optional<std::int64_t> stored = currentTenancy
+        ? LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"),
+            bill.FieldByName(QStringLiteral("id")).Value())
+        : std::nullopt;
     if (currentTenancy && paymentType != before.PaymentType)
         ExecSqlOrRaise(
             QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
     if (currentTenancy && rentValidUntil != before.RentValidUntil)
         ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
             {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
-    if (currentTenancy) {
-        // a corrected outstanding amount moves what the room owes by the difference
-        const std::optional<std::int64_t> stored = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
-            QStringLiteral("id=?"), bill.FieldByName(QStringLiteral("id")).Value());
-        if (stored)
-            MoveRoomBalance(roomId, money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()) - *stored);
-    }
+    // a corrected outstanding amount moves what the room owes by the difference
+    if (stored)
+        MoveRoomBalance(roomId, money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()) - *stored);
     const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
     bill.FieldByName(QStringLiteral("dxze"))
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));

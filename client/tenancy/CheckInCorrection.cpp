@@ -96,12 +96,13 @@ bool DeleteTenancy(platform::Dataset &t)
     if (!platform::messages().ask(QStringLiteral("是否要删除该") + kDeleteName))
         return false;
     const bool deleted = tenancy::Commit(failure, [&t, &roomId] {
-        // the room no longer owes what the deleted check-in left unpaid
+        ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10=0, zjyxq=null where flag=4 and id = ?"), {roomId});
+        // the room (locked before the tenancy, as a supplementary payment locks them) no longer owes what the deleted
+        // check-in left unpaid
         const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("client_into"), QStringLiteral("yskye"),
             QStringLiteral("id=?"), t.FieldByName(QStringLiteral("id")).Value());
         if (owed)
             MoveRoomBalance(roomId, -*owed);
-        ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10=0, zjyxq=null where flag=4 and id = ?"), {roomId});
         ExecSqlOrRaise(QStringLiteral("update baseinfo set expand8=0 where flag=2 and expand8=?"), {roomId});
         ExecSqlOrRaise(QStringLiteral("delete from baseinfo where expand8 = ? and flag=14"), {roomId});
         t.Delete();
