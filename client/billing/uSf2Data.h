@@ -43,8 +43,8 @@ using ArrearsCharge = ArrearsBill;
 ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate, bool wholeYuan);
 
 // Charges the current bill of the list (ChargeArrears up to today) and posts it, and raises the room's balance by
-// what the outstanding amount grew; nothing is written when every day is charged already. Raises AppError when the bill has no payment date or the rate setting is no number; nothing
-// is written then.
+// what the outstanding amount grew; nothing is written when every day is charged already. Raises AppError when the
+// bill has no payment date or the rate setting is no number; nothing is written then.
 void AddLateFee(platform::Dataset &bills, const QDate &today);
 
 // Fills a new instalment row for the current bill: the whole outstanding amount collected today.

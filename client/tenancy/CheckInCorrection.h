@@ -24,8 +24,8 @@ void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows
 // "保存": posts the row being edited with kh_id1 .. kh_id5 cleared, cs_cb_date := startdate and dxze := hj in
 // words. For a current tenancy (istrue) it also links the tenant to the room again, closes the room's kind-27
 // records, gives the room the tenancy's rent date (none when it is empty) and moves the room's balance by what the
-// tenancy's balance was changed. An ended tenancy leaves the room
-// and the tenants alone. False (message shown, row still in edit) when anything fails.
+// tenancy's balance was changed. An ended tenancy leaves the room and the tenants alone. False (message shown, row
+// still in edit) when anything fails.
 bool SaveCorrection(platform::Dataset &tenancy);
 
 // "删除" with its checks and question. An ended tenancy is only deleted; a current one is refused while its room
