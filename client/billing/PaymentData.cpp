@@ -1,6 +1,7 @@
 #include "client/billing/PaymentData.h"
 #include "platform/data/LikePattern.h"
 
+#include "client/core/Balances.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/Money.h"
@@ -111,7 +112,8 @@ void RecordPayment(platform::Dataset &bill, const QString &operatorName, double 
             ExecSqlOrRaise(
                 QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
         }
-        ExecSqlOrRaise(QStringLiteral("update baseinfo set yskye=? where flag=4 and id=?"), {balance, roomId});
+        // the room owes what it owed before and what this bill still owes
+        MoveRoomBalance(roomId, money::ToUnits(balance));
         set(bill, "oprman_sf", operatorName);
         set(bill, "isover", 1);
         set(bill, "yskye", balance);

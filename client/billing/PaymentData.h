@@ -21,12 +21,12 @@ SqlStatement UnpaidBillsSql();
 // and by whether the tenant named on the bill has a bank account.
 SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &internalText, BankFilter bank);
 
-// The payment of the bill at the current row of `bill` (in edit state): the room's rent-paid-until date and balance,
-// the current tenancy's payment type and rent-paid-until date, and the bill marked paid by the operator with the
-// balance and its days in arrears cleared; the late fee stays on the bill beside the amount due that holds it. A
-// bill without a rent-paid-until date (a daily payer's) leaves both dates alone. All of it lands in one transaction
-// or nothing does: on failure the bill's row holds its values from before and stays in edit state, and the error
-// (SqlError) goes on. Then the list is reopened.
+// The payment of the bill at the current row of `bill` (in edit state): the room's rent-paid-until date, the room's
+// balance raised by what the bill still owes (`balance`), the current tenancy's payment type and rent-paid-until date,
+// and the bill marked paid by the operator with that balance and its days in arrears cleared; the late fee stays on
+// the bill beside the amount due that holds it. A bill without a rent-paid-until date (a daily payer's) leaves both
+// dates alone. All of it lands in one transaction or nothing does: on failure the bill's row holds its values from
+// before and stays in edit state, and the error (SqlError) goes on. Then the list is reopened.
 void RecordPayment(platform::Dataset &bill, const QString &operatorName, double balance);
 
 // "保存" of the payment window: the amount received becomes the amount due, the current tenancy takes the bill's

@@ -369,7 +369,9 @@ void TfrmSf1::btnDeleteClick()
         platform::messages().messageBox(QStringLiteral("没有可删除的数据!"));
         return;
     }
-    ConfirmDelete(bill, QStringLiteral("收费信息"));
+    if (!platform::messages().ask(QStringLiteral("是否要删除该收费信息")))
+        return;
+    corrections::DeletePaidBill(bill);
     loadInstalments();
 }
 

@@ -1,6 +1,7 @@
 #include "client/billing/uSf1Data.h"
 #include "platform/data/LikePattern.h"
 
+#include "client/core/Balances.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
@@ -49,17 +50,46 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
     const QString rentValidUntil = dateText(bill, "zjyxq");
 
     platform::Transaction tx(bill.Database());
+    // the bill first, as a payment and an instalment lock it before the room
+    const std::optional<std::int64_t> stored = currentTenancy
+        ? LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"),
+            bill.FieldByName(QStringLiteral("id")).Value())
+        : std::nullopt;
     if (currentTenancy && paymentType != before.PaymentType)
         ExecSqlOrRaise(
             QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
     if (currentTenancy && rentValidUntil != before.RentValidUntil)
         ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
             {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
+    // a corrected outstanding amount moves what the room owes by the difference
+    if (stored)
+        MoveRoomBalance(roomId, money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()) - *stored);
     const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
     bill.FieldByName(QStringLiteral("dxze"))
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));
     bill.Post();
     tx.commit();
+}
+
+void DeletePaidBill(platform::Dataset &bill)
+{
+    const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
+    const QVariant roomId = bill.FieldByName(QStringLiteral("fw_id")).Value();
+    try {
+        platform::Transaction tx(bill.Database());
+        if (currentTenancy) {
+            // what the bill still owes is no longer owed by the room
+            const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
+                QStringLiteral("id=?"), bill.FieldByName(QStringLiteral("id")).Value());
+            if (owed)
+                MoveRoomBalance(roomId, -*owed);
+        }
+        bill.Delete();
+        tx.commit();
+    } catch (...) {
+        bill.Requery(); // show what the database holds
+        throw;
+    }
 }
 
 } // namespace corrections

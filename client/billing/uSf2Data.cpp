@@ -116,6 +116,9 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
     if (charge.ChargedDays == bill.ChargedDays)
         return; // every day up to today is charged already
 
+    // the room owes what the bill now owes more
+    MoveRoomBalance(bills.FieldByName(QStringLiteral("fw_id")).Value(),
+        money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding));
     bills.Edit();
     try {
         bills.FieldByName(QStringLiteral("qfday")).SetValue(charge.ChargedDays);

@@ -42,9 +42,9 @@ using ArrearsCharge = ArrearsBill;
 // money, and the late fee by the same amount.
 ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate, bool wholeYuan);
 
-// Charges the current bill of the list (ChargeArrears up to today) and posts it; nothing is written when every day
-// is charged already. Raises AppError when the bill has no payment date or the rate setting is no number; nothing
-// is written then.
+// Charges the current bill of the list (ChargeArrears up to today) and posts it, and raises the room's balance by
+// what the outstanding amount grew; nothing is written when every day is charged already. Raises AppError when the
+// bill has no payment date or the rate setting is no number; nothing is written then.
 void AddLateFee(platform::Dataset &bills, const QDate &today);
 
 // Fills a new instalment row for the current bill: the whole outstanding amount collected today.

@@ -11,6 +11,19 @@
 
 #include <QStringList>
 
+namespace {
+
+// Reads the columns of the row into cdsPublic, locked until the transaction ends; false when no row matches.
+bool readLocked(const QString &columns, const QString &table, const QString &where, const QVariant &id)
+{
+    platform::Dataset &q = *DM().cdsPublic;
+    const QString lock = platform::data::lockRowsSql(platform::data::engineOf(q.Database()));
+    return GetAllClass().DataType().HasRows(
+        QStringLiteral("select %1 from %2 where %3%4").arg(columns, table, where, lock), q, {id});
+}
+
+} // namespace
+
 QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, const QVariant &id,
     const QList<AmountMove> &moves, MissingRow missing)
 {
@@ -20,10 +33,7 @@ QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, cons
     platform::Dataset &q = *DM().cdsPublic;
     // a server runs writes at read committed: without the row lock two workstations would each add to the same
     // old value and one move would be lost (the file's write transaction already excludes the others)
-    if (!GetAllClass().DataType().HasRows(QStringLiteral("select %1 from %2 where %3%4")
-                                              .arg(columns.join(QStringLiteral(", ")), table, where,
-                                                  platform::data::lockRowsSql(platform::data::engineOf(q.Database()))),
-            q, {id})) {
+    if (!readLocked(columns.join(QStringLiteral(", ")), table, where, id)) {
         if (missing == MissingRow::Skipped)
             return {};
         throw platform::AppError(QStringLiteral("找不到要冲减余额的记录,请重新查询!"));
@@ -40,4 +50,19 @@ QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, cons
     ExecSqlOrRaise(
         QStringLiteral("update %1 set %2 where %3").arg(table, assignments.join(QStringLiteral(", ")), where), params);
     return sums;
+}
+
+void MoveRoomBalance(const QVariant &roomId, std::int64_t units)
+{
+    if (units != 0)
+        MoveAmounts(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId,
+            {{QStringLiteral("yskye"), units}}, MissingRow::Skipped);
+}
+
+std::optional<std::int64_t> LockedAmount(
+    const QString &table, const QString &column, const QString &where, const QVariant &id)
+{
+    if (!readLocked(column, table, where, id))
+        return std::nullopt;
+    return money::ToUnits(DM().cdsPublic->Fields(0).AsFloat());
 }

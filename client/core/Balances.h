@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 // One money column of a row and what to add to it, in 1/10000 yuan (negative lowers it).
 struct AmountMove
@@ -22,3 +23,12 @@ struct AmountMove
 enum class MissingRow { Refused, Skipped };
 QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, const QVariant &id,
     const QList<AmountMove> &moves, MissingRow missing = MissingRow::Refused);
+
+// The room's balance (yskye of its kind-4 row), what the room still owes, moved by units through MoveAmounts; a room
+// that is gone is skipped.
+void MoveRoomBalance(const QVariant &roomId, std::int64_t units);
+
+// One money column of the row that `where` selects with `id`, locked as MoveAmounts locks it, in 1/10000 yuan;
+// nothing when no row matches. Raises SqlError when the statement fails.
+std::optional<std::int64_t> LockedAmount(
+    const QString &table, const QString &column, const QString &where, const QVariant &id);

@@ -17,34 +17,50 @@ const QString kSums = QStringLiteral(
     "sum(ys_sd) as ys_sd, sum(ys_qt) as ys_qt, sum(ys_hj) as ys_hj, sum(qf_zj) as qf_zj, sum(qf_sd) as qf_sd, "
     "sum(qf_qt) as qf_qt, sum(qf_hj) as qf_hj");
 
-// Sums of the bills with the given paid mark only (0 for the others).
-QString sumWhere(const QString &mark, const QString &expression)
+// Inserts into stat_yb1 one group per key of the source rows. The source gives per row its keys and r (rent), m
+// (meter fees), o (other fees), z (late fee) and d (what is still owed). Owed is d kept between 0 and everything due
+// (r + m + o + z); received is the rest. What was received pays the rent first, then the meter fees, the other fees
+// and last the late fee, so what is owed sits in the late fee, the other fees, the meter fees and the rent, in that
+// order; a late fee still owed counts among the other fees owed. Each row's parts are taken to the cent, so that the
+// columns of a group add up to its totals.
+void insertDueReceivedOwed(ReportRun &run, const QString &keys, const QString &source, const QVariantList &params)
 {
-    return QStringLiteral("sum(CASE WHEN isover = %1 THEN %2 ELSE 0 END)").arg(mark, expression);
+    const QString owed = QStringLiteral("CASE WHEN d <= 0 THEN 0 WHEN d > r + m + o + z THEN r + m + o + z ELSE d END");
+    const QString parts = QStringLiteral(
+        "round(CASE WHEN p < r THEN p ELSE r END, 2) AS pr, "
+        "round(CASE WHEN p - r <= 0 THEN 0 WHEN p - r < m THEN p - r ELSE m END, 2) AS pm, "
+        "round(CASE WHEN p - r - m <= 0 THEN 0 WHEN p - r - m < o THEN p - r - m ELSE o END, 2) AS po, "
+        "round(CASE WHEN p - r - m - o <= 0 THEN 0 ELSE p - r - m - o END, 2) AS pz");
+    run.exec(QStringLiteral(
+                 "insert into stat_yb1 (%1, ys_zj, ys_sd, ys_qt, ys_hj, ss_zj, ss_sd, ss_qt, ss_znj, ss_hj, qf_zj, "
+                 "qf_sd, qf_qt, qf_hj, thismonth) "
+                 "select %1, sum(r), sum(m), sum(o), sum(r + m + o), sum(pr), sum(pm), sum(po), sum(pz), sum(p), "
+                 "sum(r - pr), sum(m - pm), sum(o - po + z - pz), sum(q), kmonth from ("
+                 "select %1, kmonth, r, m, o, z, q, p, %2 from ("
+                 "select %1, kmonth, r, m, o, z, q, round(r + m + o + z - q, 2) AS p from ("
+                 "select %1, kmonth, r, m, o, z, %3 AS q from (%4) s1) s2) s3) s4 "
+                 "group by %1, kmonth")
+                 .arg(keys, parts, owed, source),
+        params);
 }
 
 void fill(ReportRun &run, const MonthRange &range, bool byRoom)
 {
     const QVariantList months = MonthRangeParams(range.first, range.last);
+    const QString keys = byRoom ? QStringLiteral("fw_code, lxdh, khname") : QStringLiteral("khname");
+
+    // check-ins by charge date: rent and fees (deposits stay out); owed is the check-in's balance, at most its
+    // charges
     const QString checkInMonth = MonthKeySql(QStringLiteral("a.kdrq"));
-    const QString rent = QStringLiteral("coalesce(a.yjfy, 0)");
-    const QString other = AddedColumns(kCheckInFees, QStringLiteral("a."));
-    if (byRoom) {
-        run.exec(
-            QStringLiteral("insert into stat_yb1 (fw_code, lxdh, ys_zj, ss_zj, ys_qt, ss_qt, ys_hj, ss_hj, khname, "
-                           "thismonth) select a.fw_code, b.expand4, sum(%1), sum(%1), sum(%2), sum(%2), "
-                           "sum(%1 + %2), sum(%1 + %2), a.zkhname, %3 from client_into a, baseinfo b "
-                           "where b.flag = 2 and a.kh_id = b.id and %4 "
-                           "group by a.fw_code, a.zkhname, b.expand4, %3")
-                .arg(rent, other, checkInMonth, DateInRangeSql(QStringLiteral("a.kdrq"))),
-            months);
-    } else {
-        run.exec(QStringLiteral("insert into stat_yb1 (ys_zj, ss_zj, ys_qt, ss_qt, ys_hj, ss_hj, khname, thismonth) "
-                                "select sum(%1), sum(%1), sum(%2), sum(%2), sum(%1 + %2), sum(%1 + %2), a.zkhname, %3 "
-                                "from client_into a where %4 group by a.zkhname, %3")
-                     .arg(rent, other, checkInMonth, DateInRangeSql(QStringLiteral("a.kdrq"))),
-            months);
-    }
+    const QString checkInKeys = byRoom ? QStringLiteral("a.fw_code AS fw_code, b.expand4 AS lxdh, ") : QString();
+    const QString tenant = byRoom ? QStringLiteral(", baseinfo b") : QString();
+    const QString tenantJoin = byRoom ? QStringLiteral("b.flag = 2 and a.kh_id = b.id and ") : QString();
+    insertDueReceivedOwed(run, keys,
+        QStringLiteral("select %1a.zkhname AS khname, %2 AS kmonth, coalesce(a.yjfy, 0) AS r, 0 AS m, %3 AS o, "
+                       "0 AS z, coalesce(a.yskye, 0) AS d from client_into a%4 where %5%6")
+            .arg(checkInKeys, checkInMonth, AddedColumns(kCheckInFees, QStringLiteral("a.")), tenant, tenantJoin,
+                DateInRangeSql(QStringLiteral("a.kdrq"))),
+        months);
 
     // check-outs by settlement month: received are the charges settled at check-out (the deposit refund is paid
     // out, not income), in every view
@@ -60,21 +76,15 @@ void fill(ReportRun &run, const MonthRange &range, bool byRoom)
                  .arg(room, owedRent, meters, others, charges, outMonth, DateInRangeSql(QStringLiteral("cldate"))),
         months);
 
-    // bills by bill month: all of them are due, the paid ones received with their late fees, the unpaid ones owed
-    const QString billRent = QStringLiteral("coalesce(fwzj, 0)");
+    // bills by bill month: all of them are due; owed is a paid bill's outstanding amount (also when it was paid in
+    // part), everything of an unpaid one
+    const QString rent = QStringLiteral("coalesce(fwzj, 0)");
     const QString lateFee = QStringLiteral("coalesce(znj, 0)");
-    const QString total = QStringLiteral("%1 + %2 + %3").arg(billRent, meters, others);
-    const QString received = QStringLiteral("%1 + %2").arg(total, lateFee);
-    const QString paid = QStringLiteral("1");
-    const QString unpaid = QStringLiteral("0");
-    const QStringList sums {sumWhere(paid, billRent), sumWhere(paid, meters), sumWhere(paid, others),
-        sumWhere(paid, lateFee), sumWhere(paid, received), sumWhere(unpaid, billRent), sumWhere(unpaid, meters),
-        sumWhere(unpaid, others), sumWhere(unpaid, total)};
-    run.exec(QStringLiteral("insert into stat_yb1 (%1ss_zj, ss_sd, ss_qt, ss_znj, ss_hj, qf_zj, qf_sd, qf_qt, qf_hj, "
-                            "ys_zj, ys_sd, ys_qt, ys_hj, khname, thismonth) select %1%2, sum(%3), sum(%4), sum(%5), "
-                            "sum(%6), lxr, thismonth from cb where thismonth >= ? and thismonth <= ? "
-                            "group by %1lxr, thismonth")
-                 .arg(room, sums.join(QStringLiteral(", ")), billRent, meters, others, total),
+    insertDueReceivedOwed(run, keys,
+        QStringLiteral("select %1lxr AS khname, thismonth AS kmonth, %2 AS r, %3 AS m, %4 AS o, %5 AS z, "
+                       "CASE WHEN isover = 1 THEN coalesce(yskye, 0) ELSE %2 + %3 + %4 + %5 END AS d "
+                       "from cb where thismonth >= ? and thismonth <= ?")
+            .arg(room, rent, meters, others, lateFee),
         {range.first, range.last});
 }
 

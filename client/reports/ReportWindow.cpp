@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,4 +258,20 @@ void TfrmReportWindow::SetMeterCaptions(const QStringList &fields, const QString
     for (int i = 0; i < fields.size() && i < 4; ++i)
         if (m_grid->column(fields[i]))
             m_grid->setCaption(fields[i], appState().MeterNames[i] + suffix);
+}
+
+void TfrmReportWindow::SizeMoneyColumns()
+{
+    // room for the cell's and the header's padding and the grid line
+    constexpr int kPadding = 20;
+    QList<platform::GridColumn> columns = m_grid->columns();
+    const int amount = m_grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("9,999,999.99"));
+    const QFontMetrics header = m_grid->view()->horizontalHeader()->fontMetrics();
+    for (platform::GridColumn &column : columns) {
+        if (column.kind != platform::GridColumn::Kind::Money)
+            continue;
+        const QString caption = column.caption.isEmpty() ? column.field : column.caption;
+        column.width = qMax(amount, header.horizontalAdvance(caption)) + kPadding;
+    }
+    m_grid->setColumns(columns);
 }

@@ -71,6 +71,9 @@ protected:
     // meter columns given per meter (hot water, cold water, electricity, gas) followed by the suffix.
     void SetFeeCaptions(const QString &secondFixedFee = QStringLiteral("swf"));
     void SetMeterCaptions(const QStringList &fields, const QString &suffix);
+    // Money columns as wide as "9,999,999.99" needs in the grid's font, or their caption when that is wider; call
+    // after the captions are set.
+    void SizeMoneyColumns();
 
     QToolButton *btnExcel;
     QToolButton *btnRefresh;

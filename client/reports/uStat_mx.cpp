@@ -70,6 +70,7 @@ void TfrmStat_mx::FormShow()
     SetFeeCaptions(QStringLiteral("qtf"));
     SetMeterCaptions({QStringLiteral("rsf"), QStringLiteral("lsf"), QStringLiteral("df"), QStringLiteral("mqf")},
         QStringLiteral("费用"));
+    SizeMoneyColumns();
     btnRefreshClick();
 }
 

@@ -1,6 +1,7 @@
 #include "client/tenancy/CheckInCorrection.h"
 #include "platform/data/LikePattern.h"
 
+#include "client/core/Balances.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckIn.h"
@@ -61,6 +62,11 @@ bool SaveCorrection(platform::Dataset &t)
             tenancy::CloseRoomRecords(roomId);
             ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"),
                 {tenancy::DateOrNull(tenancy::Date(t, "zjyxq_zx")), roomId});
+            // a corrected balance moves what the room owes by the difference
+            const std::optional<std::int64_t> stored = LockedAmount(QStringLiteral("client_into"),
+                QStringLiteral("yskye"), QStringLiteral("id=?"), t.FieldByName(QStringLiteral("id")).Value());
+            if (stored)
+                MoveRoomBalance(roomId, money::ToUnits(tenancy::Number(t, "yskye")) - *stored);
         }
         for (const char *field : {"kh_id1", "kh_id2", "kh_id3", "kh_id4", "kh_id5"})
             Set(t, field, QVariant());
@@ -96,6 +102,12 @@ bool DeleteTenancy(platform::Dataset &t)
         return false;
     const bool deleted = tenancy::Commit(failure, [&t, &roomId] {
         ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10=0, zjyxq=null where flag=4 and id = ?"), {roomId});
+        // the room (locked before the tenancy, as a supplementary payment locks them) no longer owes what the deleted
+        // check-in left unpaid
+        const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("client_into"), QStringLiteral("yskye"),
+            QStringLiteral("id=?"), t.FieldByName(QStringLiteral("id")).Value());
+        if (owed)
+            MoveRoomBalance(roomId, -*owed);
         ExecSqlOrRaise(QStringLiteral("update baseinfo set expand8=0 where flag=2 and expand8=?"), {roomId});
         ExecSqlOrRaise(QStringLiteral("delete from baseinfo where expand8 = ? and flag=14"), {roomId});
         t.Delete();

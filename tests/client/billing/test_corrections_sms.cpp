@@ -229,8 +229,11 @@ private Q_SLOTS:
         QVERIFY(control<platform::BoundComboBox>(w, "edtjzlx")->setFieldValue(QStringLiteral("季度交租")));
         QVERIFY(control<platform::BoundDateEdit>(w, "edtzjyxq")->setFieldValue(QStringLiteral("2026-06-30")));
         QVERIFY(control<platform::BoundNumberEdit>(w, "edtssje")->setFieldValue(123.45));
+        QVERIFY(control<platform::BoundNumberEdit>(w, "edtyskye")->setFieldValue(176.55));
         click(w, "btnSave");
         QVERIFY(messages().entries().isEmpty());
+        // the room (100) owes what the bill now owes more
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(current ? 276.55 : 100));
 
         QCOMPARE(value(QStringLiteral("select jzlx from cb where id=1")).toString(), QStringLiteral("季度交租"));
         QCOMPARE(value(QStringLiteral("select zjyxq from cb where id=1")).toString(), QStringLiteral("2026-06-30"));
@@ -240,6 +243,37 @@ private Q_SLOTS:
             current ? QStringLiteral("季度交租") : QStringLiteral("月交租"));
         QCOMPARE(value(QStringLiteral("select zjyxq from baseinfo where id=9010")).toString(),
             current ? QStringLiteral("2026-06-30") : QStringLiteral("2026-03-31"));
+    }
+
+    // A deleted bill no longer owes: a bill of the current tenancy takes its outstanding amount off the room (100).
+    void deletingABillTakesWhatItOwesOffTheRoom_data()
+    {
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<double>("roomAfter");
+        QTest::newRow("bill of the current tenancy") << true << true << 59.45;
+        QTest::newRow("bill of an ended tenancy") << false << true << 100.0;
+        QTest::newRow("not confirmed") << true << false << 100.0;
+    }
+    void deletingABillTakesWhatItOwesOffTheRoom()
+    {
+        QFETCH(bool, current);
+        QFETCH(bool, confirmed);
+        QFETCH(double, roomAfter);
+        addLetRoom(9010, QStringLiteral("A#101"), QStringLiteral("月交租"), QStringLiteral("2026-03-31"));
+        Bill bill {1, 9010, QStringLiteral("A#101")};
+        bill.current = current;
+        bill.outstanding = 40.55;
+        addBill(bill);
+
+        TfrmSf1 *w = openWindow<TfrmSf1>();
+        QVERIFY(w);
+        messages().queueAnswer(confirmed);
+        click(w, "btnDelete");
+        QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList {QStringLiteral("是否要删除该收费信息")});
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
+        QCOMPARE(value(QStringLiteral("select count(*) from cb where id=1")).toInt(), confirmed ? 0 : 1);
+        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(roomAfter));
     }
 
     void correctionRefusedWhileAnotherWorkstationWritesSaysSoPlainly()
@@ -434,8 +468,9 @@ private Q_SLOTS:
         QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(after));
         QCOMPARE(money(QStringLiteral("select znj from cb where id=1")), exact(fee));
         QCOMPARE(value(QStringLiteral("select qfday from cb where id=1")).toInt(), days);
-        // the room's balance is not touched
-        QCOMPARE(money(QStringLiteral("select yskye from baseinfo where id=9010")), exact(100));
+        // the room's balance (100) grows by what the bill's outstanding amount grew
+        QCOMPARE(qRound64(value(QStringLiteral("select yskye from baseinfo where id=9010")).toDouble() * 100),
+            10000 + qRound64(after * 100) - qRound64(outstanding * 100));
     }
 
     void arrearsLateFeeChargedMeanwhileElsewhereIsNotChargedAgain()

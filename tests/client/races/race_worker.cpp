@@ -5,9 +5,11 @@
 //   race_worker <data folder> <go file> internal <count>   (own room codes, the same internal codes)
 //   race_worker <data folder> <go file> checkin-instalments <count>   (1 yuan each on tenancy 9030 of room 9021)
 //   race_worker <data folder> <go file> arrears-instalments <count>   (1 yuan each on bill 9040 of room 9021)
+//   race_worker <data folder> <go file> payments 0   (the unpaid bills of room 9021, each paid leaving 1 yuan owed)
 //   race_worker <data folder> <go file> first-connection 0   (connects only when told to go)
 #include "TestEnvironment.h"
 
+#include "client/billing/PaymentData.h"
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -133,6 +135,31 @@ void saveArrearsInstalments(int count)
     }
 }
 
+// Pays the room's first unpaid bill, leaving 1 yuan owed, until none is left: "saved", or "refused" when another
+// workstation paid the bill first.
+void payBills()
+{
+    platform::Dataset bills;
+    for (;;) {
+        GetAllClass().DataType().OpenSql(
+            QStringLiteral("select * from cb where isover = 0 and fw_id = 9021 order by id"), bills);
+        if (bills.IsEmpty())
+            return;
+        bills.Edit();
+        bills.FieldByName(QStringLiteral("ssje")).SetValue(bills.FieldByName(QStringLiteral("ysje")).AsFloat() - 1);
+        bills.FieldByName(QStringLiteral("cldate")).SetValue(platform::clock().today().toString(Qt::ISODate));
+        try {
+            payments::RecordPayment(bills, QStringLiteral("race"), 1);
+            say(QStringLiteral("saved"));
+        } catch (const platform::AppError &e) {
+            const bool paidElsewhere = e.message().startsWith(QStringLiteral("该账单已经收费"));
+            say(paidElsewhere ? QStringLiteral("refused") : QStringLiteral("failed ") + e.message());
+            if (!paidElsewhere)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,6 +187,8 @@ int main(int argc, char **argv)
             saveCheckInInstalments(count, env.messages());
         else if (args.at(3) == QLatin1String("arrears-instalments"))
             saveArrearsInstalments(count);
+        else if (args.at(3) == QLatin1String("payments"))
+            payBills();
         else if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
         else if (args.at(3) == QLatin1String("codes"))

@@ -166,6 +166,35 @@ private Q_SLOTS:
                 QStringLiteral("%1.25").arg(500 - instalments));
     }
 
+    // Workstations paying the bills of one room at the same moment: each bill is paid once, and the room's balance
+    // grows by what every paid bill still owes.
+    void paymentsOfOneRoomAtOnceAddUp()
+    {
+        const int bills = 30;
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, yskye) values (9021, 4, 'JQ#101', 0.5)")));
+        for (int i = 0; i < bills; ++i)
+            QVERIFY(testsql::exec(
+                QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, ysje, ssje, isover, istrue) "
+                               "values (?, 9021, 'JQ#101', 202603, 100.1, 100.1, 0, 1)"),
+                {9100 + i}));
+        const QList<QStringList> out = race(3, QStringLiteral("payments"), 0);
+        QCOMPARE(out.size(), 3);
+        int saved = 0;
+        for (const QStringList &lines : out) {
+            for (const QString &line : lines) {
+                QVERIFY2(line == QStringLiteral("saved") || line == QStringLiteral("refused"), qPrintable(line));
+                saved += line == QStringLiteral("saved") ? 1 : 0;
+            }
+        }
+        QCOMPARE(saved, bills);
+        QCOMPARE(
+            testsql::row(QStringLiteral("select count(*), sum(yskye) from cb where isover = 1"), QStringLiteral(" ")),
+            QStringLiteral("%1 %1").arg(bills));
+        QCOMPARE(testsql::row(QStringLiteral("select yskye from baseinfo where id = 9021"), QStringLiteral(" ")),
+            QStringLiteral("30.5"));
+    }
+
     // Several workstations connect to a server database without tables at the same moment: one creates them, the
     // others find them; every one connects.
     void firstConnectionsAtOnceCreateTheTablesOnce()

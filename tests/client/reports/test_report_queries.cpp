@@ -125,16 +125,20 @@ private Q_SLOTS:
         // the late fee of a paid bill is received with it
         const QString a101feb = "202602|A#101|13800001111|李明|1500|160|40|1700|1500|160|40|12.5|1712.5|0|0|0|0";
         const QString b201feb = "202602|B#201|13700003333|赵强|800|40|0|840|800|40|0|0|840|0|0|0|0";
-        // check-in and bill of the month together
-        const QString a101mar = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|3000|294.5|100|0|3394.5|0|0|0|0";
+        // check-in and bill of the month together: the check-in still owes 160 of its 1560 of rent and fees (its
+        // deposits stay out); what was received paid the rent first, so the owed sits in its rent (100) and fees (60)
+        const QString a101mar
+            = "202603|A#101|13800001111|李明|3000|294.5|100|3394.5|2900|294.5|40|0|3234.5|100|0|60|160";
         // the unpaid bill's empty meter and fixed fee parts count as 0, its other parts count
         const QString a102mar = "202603|A#102|13900002222|王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375";
         // a check-out's received total is the sum of the charges it settled; its refund (772) is paid out
         const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|0|228|0|0|0|0";
         QTest::newRow("all") << int(MonthlyView::All) << QStringList {a101feb, b201feb, a101mar, a102mar, b201mar};
-        QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, a101mar, b201mar};
-        QTest::newRow("arrears: per tenant, no room") << int(
-            MonthlyView::Arrears) << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375"};
+        QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, b201mar};
+        QTest::newRow("arrears: per tenant, no room")
+            << int(MonthlyView::Arrears)
+            << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375",
+                   "202603|||李明|3000|294.5|100|3394.5|2900|294.5|40|0|3234.5|100|0|60|160"};
     }
     void monthlyViews()
     {
@@ -147,6 +151,61 @@ private Q_SLOTS:
         QCOMPARE(sorted(rowsOf(rows, fields)), sorted(expected));
     }
 
+    // What a row still owes sits in its last columns: received pays the rent, then the meter fees, the other fees and
+    // the late fee; a late fee still owed is owed under the other fees. Rent 1000, meters 100, other fees 50.
+    void monthlyOwedIsSplitFromTheLastColumns_data()
+    {
+        QTest::addColumn<int>("paid");
+        QTest::addColumn<QVariant>("outstanding");
+        QTest::addColumn<double>("lateFee");
+        QTest::addColumn<QString>("received"); // rent|meters|other|late fee|total
+        QTest::addColumn<QString>("owed"); // rent|meters|other|total
+        QTest::newRow("owed within the other fees") << 1 << QVariant(30) << 0.0 << "1000|100|20|0|1120"
+                                                    << "0|0|30|30";
+        QTest::newRow("owed reaching into the rent") << 1 << QVariant(1100.5) << 0.0 << "49.5|0|0|0|49.5"
+                                                     << "950.5|100|50|1100.5";
+        QTest::newRow("late fee owed first") << 1 << QVariant(4.25) << 10.0 << "1000|100|50|5.75|1155.75"
+                                             << "0|0|4.25|4.25";
+        QTest::newRow("late fee, other and meter fees owed") << 1 << QVariant(70) << 10.0 << "1000|90|0|0|1090"
+                                                             << "0|10|60|70";
+        QTest::newRow("paid in full") << 1 << QVariant() << 10.0 << "1000|100|50|10|1160"
+                                      << "0|0|0|0";
+        QTest::newRow("overpaid owes nothing") << 1 << QVariant(-20) << 0.0 << "1000|100|50|0|1150"
+                                               << "0|0|0|0";
+        QTest::newRow("unpaid owes everything") << 0 << QVariant() << 10.0 << "0|0|0|0|0"
+                                                << "1000|100|60|1160";
+    }
+    void monthlyOwedIsSplitFromTheLastColumns()
+    {
+        QFETCH(int, paid);
+        QFETCH(QVariant, outstanding);
+        QFETCH(double, lateFee);
+        QFETCH(QString, received);
+        QFETCH(QString, owed);
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into cb (id, fw_id, fw_code, lxr, lxdh, thismonth, fwzj, lsfy, ydfy, dsf, field6, "
+                           "znj, yskye, isover) values (60, 21, 'C#301', '周平', '13500005555', 202605, 1000, 40, 60, "
+                           "20, 30, ?, ?, ?)"),
+            {lateFee, outstanding, paid}));
+        platform::Dataset rows;
+        OpenMonthlyFees(rows, {202605, 202605}, MonthlyView::All);
+        QCOMPARE(rowsOf(rows, {"ys_zj", "ys_sd", "ys_qt", "ys_hj"}), QStringList {"1000|100|50|1150"});
+        QCOMPARE(rowsOf(rows, {"ss_zj", "ss_sd", "ss_qt", "ss_znj", "ss_hj"}), QStringList {received});
+        QCOMPARE(rowsOf(rows, {"qf_zj", "qf_sd", "qf_qt", "qf_hj"}), QStringList {owed});
+    }
+
+    // A check-in owes its balance up to its rent and fees; a balance beyond them is deposit and stays out.
+    void monthlyCheckInOwesAtMostItsCharges()
+    {
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into client_into (id, fw_id, fw_code, kh_id, zkhname, kdrq, sbyj, yjfy, rzds, ysje, hj, yskye, "
+            "istrue) values (45, 21, 'C#301', 31, '周平', '2026-05-03', 2000, 1000, 50, 3050, 500, 2550, 1)")));
+        platform::Dataset rows;
+        OpenMonthlyFees(rows, {202605, 202605}, MonthlyView::Arrears);
+        QCOMPARE(rowsOf(rows, {"khname", "ys_hj", "ss_zj", "ss_qt", "ss_hj", "qf_zj", "qf_qt", "qf_hj"}),
+            QStringList {"周平|1050|0|0|0|1000|50|1050"});
+    }
+
     void monthlyArrearsOfTwoRoomsAreOneLine()
     {
         QVERIFY(testsql::exec(
@@ -154,8 +213,8 @@ private Q_SLOTS:
                            "(54, 23, 'B#201', '王芳', '13900002222', 202603, 500, 0)")));
         platform::Dataset rows;
         OpenMonthlyFees(rows, {202603, 202603}, MonthlyView::Arrears);
-        QCOMPARE(
-            rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code"}), QStringList {"王芳|202603|1700|1875|"});
+        QCOMPARE(sorted(rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code"})),
+            sorted({"王芳|202603|1700|1875|", "李明|202603|100|160|"}));
         // there a check-out's received total is the sum of its charges, not the refund
         QCOMPARE(testsql::scalar(QStringLiteral("select ss_hj from stat_yb1 where khname = '赵强'")).toDouble(), 228.0);
     }

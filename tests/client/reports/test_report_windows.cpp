@@ -150,11 +150,12 @@ private Q_SLOTS:
         QCOMPARE(child<QSpinBox>(&window, "RzSpinEdit2")->value(), 3);
         QCOMPARE(window.cdsBill()->RecordCount(), 3);
         QCOMPARE(window.grid()->footerText(QStringLiteral("ys_hj")), QStringLiteral("6197.50"));
-        QCOMPARE(window.grid()->footerText(QStringLiteral("qf_hj")), QStringLiteral("1375.00"));
+        // 王芳's unpaid bill and the 160 李明's check-in still owes
+        QCOMPARE(window.grid()->footerText(QStringLiteral("qf_hj")), QStringLiteral("1535.00"));
         child<QAbstractButton>(&window, "BitBtn2")->click();
-        QCOMPARE(window.cdsBill()->RecordCount(), 2);
+        QCOMPARE(window.cdsBill()->RecordCount(), 1);
         child<QAbstractButton>(&window, "BitBtn1")->click();
-        QCOMPARE(rowsOf(*window.cdsBill(), {"khname", "qf_hj"}), QStringList {"王芳|1375"});
+        QCOMPARE(sorted(rowsOf(*window.cdsBill(), {"khname", "qf_hj"})), sorted({"李明|160", "王芳|1375"}));
 
         // the statement prints every group the arrears view left: per tenant, without rooms
         child<QAbstractButton>(&window, "ToolButton4")->click();

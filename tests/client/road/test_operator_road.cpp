@@ -633,7 +633,8 @@ void OperatorRoadTest::collectPayment()
     QCOMPARE(exact(bill("yskye").toDouble()), exact(200));
     QCOMPARE(bill("cldate").toString(), QStringLiteral("2026-04-08"));
     QCOMPARE(bill("oprman_sf").toString(), s("张会计"));
-    QCOMPARE(exact(room("yskye").toDouble()), exact(200));
+    // the check-in's 100 and the bill's 200
+    QCOMPARE(exact(room("yskye").toDouble()), exact(300));
 
     // the list now rests on the neighbour's bill
     auto *save = control<QPushButton>(payments, "btnSave");
@@ -674,7 +675,7 @@ void OperatorRoadTest::collectArrears()
     QCOMPARE(
         scalar("select dxze from baseinfo where flag = 117 and bm_id = ?", {m_bill}).toString(), s("壹佰贰拾元整"));
     QCOMPARE(exact(bill("yskye").toDouble()), exact(80));
-    QCOMPARE(exact(room("yskye").toDouble()), exact(80));
+    QCOMPARE(exact(room("yskye").toDouble()), exact(180));
     shut(arrears);
 }
 

@@ -316,7 +316,8 @@ void RoadTest::collectPayment()
     QCOMPARE(scalar("select cldate from cb where fw_id = ?", {kRoom}).toString(), QStringLiteral("2026-04-12"));
     QCOMPARE(cb.RecordCount(), 0);
     QCOMPARE(roomValue("expand10").toInt(), 1);
-    QCOMPARE(exact(roomValue("yskye").toDouble()), exact(-5.55));
+    // the check-in's 42.50 still owed, less the 5.55 paid over the bill
+    QCOMPARE(exact(roomValue("yskye").toDouble()), exact(36.95));
     QCOMPARE(roomValue("zjyxq").toString(), QStringLiteral("2026-05-10"));
     QCOMPARE(scalar("select zjyxq_zx from client_into where istrue = 1 and fw_id = ?", {kRoom}).toString(),
         QStringLiteral("2026-05-10"));

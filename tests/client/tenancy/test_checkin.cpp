@@ -340,7 +340,7 @@ private Q_SLOTS:
     }
 
     // Saving an ended tenancy stores the row only; saving the current one gives the room its rent date, an empty
-    // one clearing it.
+    // one clearing it, and moves the room's balance by the tenancy's corrected one.
     void correctionTouchesTheRoomOnlyForTheCurrentTenancy()
     {
         seedTenancies();
@@ -354,12 +354,14 @@ private Q_SLOTS:
         window->btnEditClick();
         QVERIFY(window->findChild<QWidget *>(QStringLiteral("btnSave"))->isEnabled());
         t.FieldByName(QStringLiteral("memo")).SetValue(s("补录"));
+        t.FieldByName(QStringLiteral("yskye")).SetValue(50);
         window->btnSaveClick();
         QCOMPARE(t.state(), State::Browse);
         QVERIFY(!window->findChild<QWidget *>(QStringLiteral("btnSave"))->isEnabled());
         QCOMPARE(scalar("select memo from client_into where id=301").toString(), s("补录"));
         QCOMPARE(scalar("select dxze from client_into where id=301").toString(), s("伍佰元整"));
         QCOMPARE(scalar("select zjyxq from baseinfo where id=100").toString(), QStringLiteral("2024-06-15"));
+        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 100.0);
         QCOMPARE(scalar("select expand8 from baseinfo where id=111").toInt(), 0);
         QCOMPARE(scalar("select expand11 from baseinfo where id=120").toInt(), 0);
 
@@ -367,8 +369,12 @@ private Q_SLOTS:
         QVERIFY(t.Locate(QStringLiteral("id"), 300));
         window->btnEditClick();
         t.FieldByName(QStringLiteral("zjyxq_zx")).SetValue(QVariant());
+        t.FieldByName(QStringLiteral("yskye")).SetValue(59.9);
         window->btnSaveClick();
         QCOMPARE(scalar("select zjyxq is null from baseinfo where id=100").toInt(), 1);
+        // the room owes what the corrected check-in owes less (100 down to 59.90)
+        QCOMPARE(QString::number(scalar("select yskye from baseinfo where id=100").toDouble(), 'g', 17),
+            QString::number(59.9, 'g', 17));
         QCOMPARE(scalar("select expand11 from baseinfo where id=120").toInt(), 1);
         QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 1);
         QCOMPARE(messages().texts(), QStringList());
@@ -397,6 +403,8 @@ private Q_SLOTS:
         QCOMPARE(scalar("select count(*) from client_into where id=300").toInt(), 0);
         QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 0);
         QCOMPARE(scalar("select zjyxq is null from baseinfo where id=100").toInt(), 1);
+        // the deleted check-in's 100 is no longer owed
+        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 0.0);
         QCOMPARE(scalar("select expand8 from baseinfo where id=110").toInt(), 0);
         QCOMPARE(scalar("select count(*) from baseinfo where id=130").toInt(), 0);
         QCOMPARE(t.RecordCount(), 0);

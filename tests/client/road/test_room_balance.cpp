@@ -1,0 +1,312 @@
+#include "ClientFixture.h"
+#include "OperatorDesk.h"
+#include "ReportFixture.h"
+#include "SqlTestHelpers.h"
+
+#include "client/billing/uSf_sub.h"
+#include "client/core/AppState.h"
+#include "client/core/DataModule.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+
+// What a room still owes, followed through the windows an operator uses: a check-in paid in part, a bill paid in
+// part, its arrears late fee, two instalments and the rest of the check-in paid later. After each step the room's
+// balance is the check-in's remainder plus what its bills still owe, and the monthly fee report and the ledger show it.
+using namespace desk;
+
+#define WALK(step)                                                                                                     \
+    do {                                                                                                               \
+        step;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
+namespace {
+
+constexpr qint64 kRoom = 500;
+constexpr qint64 kTenant = 510;
+constexpr qint64 kBill = 900;
+
+// Building A, room A#201 (rent 1219.35, house deposit 1000) vacant, tenant 陈静.
+const char *const kPremises[] = {
+    "insert into baseinfo (id, flag, code, expand4, expand18, tp1) values (90, 16, '安居苑', 'A', '房屋出租', '住宅')",
+    "insert into baseinfo (id, flag, code, expand7, dxze, expand30, expand18, expand5, expand4, yj1, expand10, yskye, "
+    "bm_id) values (500, 4, 'A#201', 'A', 'A201', '一区', '房屋出租', '1219.35', '1000', 1000, 0, 0, '500')",
+    "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (510, 2, '510', '陈静', "
+    "'440101199202021234', '13600004444', 1)",
+};
+
+// The December bill of A#201: rent 1219.35, cold water 38.50, electricity 80, fee 0 30 (1367.85).
+const char *const kDecemberBill
+    = "insert into cb (id, fw_id, fw_code, fwcode, glc, kh_id, lxr, lxdh, thismonth, cb_year, cb_month, cbdatetime, "
+      "jzlx, zjyxq, fwzj, lsfy, ydfy, dsf, zj, ysje, ssje, yskye, isover, istrue, iscb) values (900, 500, 'A#201', "
+      "'A201', '一区', 510, '陈静', '13600004444', 202612, '2026', '12', '2026-12-20', '月交租', '2027-01-01', "
+      "1219.35, 38.5, 80, 30, 1367.85, 1367.85, 1367.85, 0, 0, 1, 1)";
+
+qint64 cents(const QVariant &amount)
+{
+    return qRound64(amount.toDouble() * 100);
+}
+
+} // namespace
+
+class RoomBalanceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+    std::unique_ptr<OperatorDesk> m_desk;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+    void setToday(int year, int month, int day)
+    {
+        m_fx->env().clock().setNow(QDateTime(QDate(year, month, day), QTime(9, 0)));
+    }
+    QString money(const char *sql) { return exact(scalar(sql).toDouble()); }
+
+    // The room's balance is exactly the expected amount, and that is the current tenancy's remainder plus what the
+    // tenancy's paid bills still owe, to the cent.
+    void expectRoomOwes(double expected)
+    {
+        QCOMPARE(money("select yskye from baseinfo where id = 500"), exact(expected));
+        qint64 owed = cents(scalar("select yskye from client_into where istrue = 1 and fw_id = 500"));
+        QSqlQuery bills(QStringLiteral("select yskye from cb where istrue = 1 and isover = 1 and fw_id = 500"));
+        while (bills.next())
+            owed += cents(bills.value(0));
+        QCOMPARE(owed, qRound64(expected * 100));
+    }
+
+    // "入住登记" of A#201 for 陈静 on 1 December: 1500 of the 2219.35 due received.
+    void checkIn()
+    {
+        setToday(2026, 12, 1);
+        QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
+        QVERIFY(rooms);
+        WALK(clickRow(rooms, "cxGrid2", "id", kRoom));
+        press(rooms, "BitBtn3");
+        QPointer<QWidget> window = opened("frmRz");
+        QVERIFY(window);
+        press(window, "BitBtn1");
+        QPointer<QWidget> picker = opened("frmSel_client");
+        QVERIFY(picker);
+        WALK(clickRow(picker, "cxGrid3", "id", kTenant));
+        press(picker, "btnOk");
+        QTRY_VERIFY(!picker);
+        QCOMPARE(control<QLineEdit>(window, "ysje")->text(), QStringLiteral("2219.35"));
+        type(window, "hj", QStringLiteral("1500"));
+        QCOMPARE(control<QLineEdit>(window, "yskye")->text(), QStringLiteral("719.35"));
+        press(window, "BitBtn3");
+        QTRY_VERIFY(!window);
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(money("select hj from client_into where fw_id = 500"), exact(1500));
+        shut(rooms);
+    }
+
+    // "租户交钱" on 22 December: 1230 of the bill's 1367.85 received.
+    void payBillInPart()
+    {
+        setToday(2026, 12, 22);
+        QPointer<QWidget> payments = m_desk->runAction("act_sf");
+        QVERIFY(payments);
+        WALK(clickRow(payments, "cxGrid3", "id", kBill));
+        press(payments, "btnEdit");
+        press(payments, "btnPay");
+        TfrmSf_sub *dialog = &m_desk->payment();
+        QVERIFY(dialog->isVisible());
+        type(dialog, "edtssje", QStringLiteral("1230"));
+        QCOMPARE(control<QLineEdit>(dialog, "edtyskye")->text(), QStringLiteral("137.85"));
+        press(dialog, "btnOk");
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(money("select ssje from cb where id = 900"), exact(1230));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(137.85));
+        shut(payments);
+    }
+
+    // "补收租费用": "算滞纳金" when asked, then an instalment of the typed amount (empty: the whole remainder).
+    void collectArrears(bool lateFee, const QString &collected)
+    {
+        QPointer<QWidget> arrears = m_desk->runAction("act_szyskjs");
+        QVERIFY(arrears);
+        WALK(clickRow(arrears, "cxGrid3", "id", kBill));
+        if (lateFee) {
+            press(arrears, "btnZnj");
+            QCOMPARE(messages().texts(), QStringList {s("计算滞纳金处理完毕！")});
+            messages().clear();
+        }
+        if (!collected.isNull()) {
+            press(arrears, "btnAdd");
+            if (!collected.isEmpty())
+                type(arrears, "edtexpand12", collected);
+            messages().queueAnswer(true);
+            press(arrears, "btnSave");
+            QCOMPARE(messages().texts("box"), QStringList());
+            messages().clear();
+        }
+        shut(arrears);
+    }
+
+    // "补入住费用": the typed amount paid against the check-in's balance.
+    void payCheckInRest(const QString &amount)
+    {
+        QPointer<QWidget> window = m_desk->runAction("act_rzyskjs");
+        QVERIFY(window);
+        WALK(clickRow(window, "cxGrid1", "fw_id", kRoom));
+        press(window, "btnAdd");
+        type(window, "expand12", amount);
+        messages().queueAnswer(true);
+        press(window, "btnSave");
+        QCOMPARE(messages().texts("box"), QStringList());
+        messages().clear();
+        shut(window);
+    }
+
+    // "月收费报表" for December in its three views: the rows of each, as month|room|tenant|due|received|owed
+    // (rent, meters, other fees, total; the late fee received after the received other fees).
+    QStringList monthlyView(const char *button)
+    {
+        QPointer<QWidget> report = m_desk->runAction("act_yb");
+        if (!report)
+            return {QStringLiteral("<not opened>")};
+        typeSpin(report, "RzSpinEdit2", 12);
+        typeSpin(report, "RzSpinEdit3", 12);
+        press(report, button);
+        auto *grid = control<platform::DataGrid>(report, "Grid1");
+        const QStringList rows = grid ? rowsOf(*grid->dataset(),
+                                     {"thismonth", "fw_code", "khname", "ys_zj", "ys_sd", "ys_qt", "ys_hj", "ss_zj",
+                                         "ss_sd", "ss_qt", "ss_znj", "ss_hj", "qf_zj", "qf_sd", "qf_qt", "qf_hj"})
+                                      : QStringList {QStringLiteral("<no grid>")};
+        shut(report);
+        return rows;
+    }
+
+    // "目前欠费合计" of the ledger as it opens.
+    QString ledgerArrears()
+    {
+        QPointer<QWidget> ledger = m_desk->runAction("act_stat_mx");
+        if (!ledger)
+            return QStringLiteral("<not opened>");
+        const QString text = control<QLabel>(ledger, "Label4")->text();
+        shut(ledger);
+        return text;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
+        QVERIFY(m_fx->dm().ConnectDatabase(QString()));
+        appState().OperatorName = s("张会计");
+        appState().DefaultSettlementDay = QStringLiteral("1");
+        appState().RoundMoney = false;
+        appState().RentLateRate = QStringLiteral("0");
+        appState().RentGraceDays = QStringLiteral("0");
+        appState().OtherLateRate = QStringLiteral("0.003");
+        appState().OtherGraceDays = QStringLiteral("0");
+        for (const char *sql : kPremises)
+            QVERIFY(testsql::exec(QString::fromUtf8(sql)));
+        for (platform::Dataset *list : {DM().cdsAdd, DM().cdsHx})
+            if (list->Active())
+                list->Requery();
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
+    }
+    void cleanup()
+    {
+        m_desk.reset();
+        m_fx.reset();
+        resetAppState();
+    }
+
+    void roomOwesTheCheckInRestAndItsBillsThroughEveryPayment()
+    {
+        WALK(checkIn());
+        WALK(expectRoomOwes(719.35));
+
+        QVERIFY(testsql::exec(QString::fromUtf8(kDecemberBill)));
+        WALK(payBillInPart());
+        // what the check-in still owes stays; the bill's remainder is added
+        WALK(expectRoomOwes(857.2));
+
+        // eight days after the payment: 137.85 × 8 × 0.3 % = 3.3084, 3.31 on the bill and on the room
+        setToday(2026, 12, 30);
+        WALK(collectArrears(true, QString()));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(141.16));
+        WALK(expectRoomOwes(860.51));
+        QCOMPARE(ledgerArrears(), QStringLiteral("860.51"));
+
+        // paid in part, each in its columns: received pays the rent first, the owed sits in the last columns; the
+        // owed totals are what the room owes
+        const QStringList owing {s("202612|A#201|陈静|2438.7|118.5|30|2587.2|1719.35|10.65|0|0|1730|719.35|107.85|"
+                                   "33.31|860.51")};
+        QCOMPARE(monthlyView("BitBtn22"), owing);
+        QCOMPARE(monthlyView("BitBtn2"), QStringList());
+        QCOMPARE(monthlyView("BitBtn1"),
+            QStringList {s("202612||陈静|2438.7|118.5|30|2587.2|1719.35|10.65|0|0|1730|"
+                           "719.35|107.85|33.31|860.51")});
+
+        WALK(collectArrears(false, QStringLiteral("100")));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(41.16));
+        WALK(expectRoomOwes(760.51));
+        WALK(collectArrears(false, QString(QLatin1String(""))));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(0));
+        WALK(expectRoomOwes(719.35));
+
+        setToday(2026, 12, 31);
+        WALK(payCheckInRest(QStringLiteral("719.35")));
+        QCOMPARE(money("select yskye from client_into where fw_id = 500"), exact(0));
+        QCOMPARE(money("select hj from client_into where fw_id = 500"), exact(2219.35));
+        WALK(expectRoomOwes(0));
+        QCOMPARE(ledgerArrears(), QStringLiteral("0"));
+
+        // all paid: nothing owed, the late fee received beside the fees
+        const QStringList paid {s("202612|A#201|陈静|2438.7|118.5|30|2587.2|2438.7|118.5|30|3.31|2590.51|0|0|0|0")};
+        QCOMPARE(monthlyView("BitBtn22"), paid);
+        QCOMPARE(monthlyView("BitBtn2"), paid);
+        QCOMPARE(monthlyView("BitBtn1"), QStringList());
+    }
+
+    // "收支明细帐": every money column holds 9,999,999.99 in the grid's font, also after a refresh with large amounts.
+    void ledgerMoneyColumnsHoldLargeAmounts()
+    {
+        setToday(2026, 12, 20);
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into cb (id, fw_id, fw_code, glc, lxr, thismonth, cldate, oprman_sf, fwzj, ydfy, zj, ysje, ssje, "
+            "yskye, znj, isover, istrue) values (901, 500, 'A#201', '一区', 'x', 202612, '2026-12-20', 'x', 1737000.5, "
+            "15000.25, 1752000.75, 1752000.75, 1752000.75, 0, 63.5, 1, 1)")));
+        QPointer<QWidget> ledger = m_desk->runAction("act_stat_mx");
+        QVERIFY(ledger);
+        auto *grid = control<platform::DataGrid>(ledger, "Grid1");
+        QVERIFY(grid);
+        QCOMPARE(grid->dataset()->RecordCount(), 1);
+        QTableView *view = grid->view();
+        const int needed = view->fontMetrics().horizontalAdvance(QStringLiteral("9,999,999.99"));
+        int moneyColumns = 0;
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
+            const QString field = grid->model()->shownColumns().at(c).field;
+            if (grid->column(field)->kind != platform::GridColumn::Kind::Money)
+                continue;
+            ++moneyColumns;
+            QVERIFY2(view->columnWidth(c) >= needed, qPrintable(caption));
+            const QString shown = view->model()->index(0, c).data().toString();
+            QVERIFY2(view->columnWidth(c) >= view->fontMetrics().horizontalAdvance(shown), qPrintable(caption));
+            QVERIFY2(view->columnWidth(c) >= view->horizontalHeader()->fontMetrics().horizontalAdvance(caption),
+                qPrintable(caption));
+        }
+        QVERIFY(moneyColumns > 0);
+        shut(ledger);
+    }
+};
+
+QTEST_MAIN(RoomBalanceTest)
+#include "test_room_balance.moc"
