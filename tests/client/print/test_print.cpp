@@ -129,7 +129,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        TFrmPreView::SetPrintDialog({});
         SetPrintNoticeDialog({});
         SetShowFormBlocking(true);
         m_preview.reset();
@@ -439,7 +438,7 @@ private Q_SLOTS:
         const QString pdf = m_fx->env().dataFolder() + QStringLiteral("printed.pdf");
         int offered = -1;
         bool accept = false;
-        TFrmPreView::SetPrintDialog([&](QPrinter &printer, int pageCount) {
+        m_fx->env().messages().setPrintDialog([&](QPrinter &printer, int pageCount) {
             offered = pageCount;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
