@@ -109,6 +109,8 @@ bool PrintDialog::toFile() const
 
 void PrintDialog::updateControls()
 {
+    // copies are the printer's; a file is written once
+    m_copies->setEnabled(!toFile());
     m_fileName->setEnabled(toFile());
     m_browse->setEnabled(toFile());
     m_fromPage->setEnabled(m_pageRange->isChecked());
@@ -161,7 +163,7 @@ void PrintDialog::accept()
         m_printer.setOutputFormat(QPrinter::NativeFormat);
         m_printer.setPrinterName(m_printers->currentData().toString());
     }
-    m_printer.setCopyCount(m_copies->value());
+    m_printer.setCopyCount(toFile() ? 1 : m_copies->value());
     if (m_pageRange->isChecked()) {
         m_printer.setPrintRange(QPrinter::PageRange);
         m_printer.setFromTo(m_fromPage->value(), m_toPage->value());

@@ -283,6 +283,7 @@ private Q_SLOTS:
         press(income, "BitBtn2");
         TFrmPreView &preview = m_desk->preview();
         QVERIFY(preview.isVisible());
+        const qint64 dbSize = QFileInfo(m_fx->dbPath()).size();
 
         bool driven = false;
         QTimer poll;
@@ -298,6 +299,10 @@ private Q_SLOTS:
             poll.stop();
             choose(dialog, "printerName", s("打印到文件(PDF)"));
             visit([&] { press(dialog, "btnBrowse"); }, s("打印到文件"));
+            // the database typed as the file is refused before anything opens it
+            type(dialog, "fileName", m_fx->dbPath());
+            press(dialog, "btnOk");
+            QVERIFY(dialog->isVisible());
             press(dialog, "btnCancel");
         });
         poll.start();
@@ -305,6 +310,10 @@ private Q_SLOTS:
         QVERIFY(print && print->isVisible());
         QTest::mouseClick(print, Qt::LeftButton);
         QVERIFY(driven);
+        QCOMPARE(m_messages->texts(QStringLiteral("box")),
+            QStringList {m_fx->dbPath() + s(" 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")});
+        QVERIFY2(stillHeld(m_fx->dbPath(), m_dbLocks), qPrintable(locksOn(m_fx->dbPath()).join(", ")));
+        QCOMPARE(QFileInfo(m_fx->dbPath()).size(), dbSize);
         preview.close();
         shut(income);
     }
