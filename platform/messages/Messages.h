@@ -3,10 +3,10 @@
 #include <QString>
 #include <QUrl>
 
-class QPrinter;
-
 #include <memory>
 #include <optional>
+
+class QPrinter;
 
 namespace platform {
 
@@ -61,9 +61,9 @@ public:
 
 // The application title shown on plain messages and error boxes ("Kelvora(Dunmere)" for the client).
 QString applicationTitle();
+void setApplicationTitle(const QString &title);
 // Why the database or a file of SQLite's beside it is never read or written through a chooser.
 QString databaseFileRefusal(const QString &path);
-void setApplicationTitle(const QString &title);
 
 // The service in force; the widget implementation unless a test has set another.
 Messages &messages();
