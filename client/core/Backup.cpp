@@ -141,8 +141,10 @@ bool renameNoReplace(const QString &from, const QString &to)
 
 QString headerProblem(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return QStringLiteral("文件不存在");
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return info.exists() ? QStringLiteral("所选文件不是普通文件（可能是管道、设备或文件夹），不能用来恢复数据")
+                             : QStringLiteral("文件不存在");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取文件");

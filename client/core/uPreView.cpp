@@ -5,14 +5,12 @@
 #include "platform/messages/Messages.h"
 #include "platform/report/Render.h"
 
-#include <QAbstractPrintDialog>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
@@ -30,7 +28,6 @@ constexpr int pageMargin = 12;
 constexpr double minimumScale = 0.3;
 
 TFrmPreView *s_instance = nullptr;
-TFrmPreView::PrintDialogFunction s_printDialog;
 
 } // namespace
 
@@ -336,11 +333,6 @@ void TFrmPreView::updatePageLabel(int page, int count)
     m_pageLabel->setText(count > 0 ? QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(count) : QString());
 }
 
-void TFrmPreView::SetPrintDialog(PrintDialogFunction dialog)
-{
-    s_printDialog = std::move(dialog);
-}
-
 void TFrmPreView::Print()
 {
     const platform::report::PreparedReport &report = m_preview->Report();
@@ -349,16 +341,7 @@ void TFrmPreView::Print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(platform::report::pageLayout(report.pages.first().size));
-    bool accepted = false;
-    if (s_printDialog) {
-        accepted = s_printDialog(printer, count);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, count);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (!accepted)
+    if (!platform::messages().choosePrinter(printer, count))
         return;
     try {
         platform::report::printTo(report, printer);

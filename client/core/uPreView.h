@@ -5,12 +5,9 @@
 #include <QDialog>
 #include <QScrollArea>
 
-#include <functional>
-
 class QButtonGroup;
 class QFrame;
 class QLabel;
-class QPrinter;
 class QToolButton;
 
 // The preview control: shows one page of a prepared report at a time, drawn at the zoom's scale, with both
@@ -80,13 +77,8 @@ public:
     ReportPreview *Preview() const { return m_preview; }
     // Presses "实际大小".
     void ResetZoom();
-    // "打印": the print dialog, then the pages on the chosen printer.
+    // "打印": the print dialog of the messages service, then the pages on the chosen printer or file.
     void Print();
-
-    // Used in place of the print dialog when set (tests): it may set up the printer and returns whether to
-    // print.
-    using PrintDialogFunction = std::function<bool(QPrinter &printer, int pageCount)>;
-    static void SetPrintDialog(PrintDialogFunction dialog);
 
 protected:
     void showEvent(QShowEvent *event) override;

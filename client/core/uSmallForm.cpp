@@ -263,7 +263,8 @@ void TfrmSmallForm::changePassword()
 void TfrmSmallForm::backup()
 {
     platform::Messages &msg = platform::messages();
-    const QString chosen = msg.chooseSaveFile(QStringLiteral("数据备份"), QString(), kBackupFilter);
+    const QString chosen = msg.chooseSaveFile(
+        QStringLiteral("数据备份"), QString(), kBackupFilter, platform::Messages::Existing::CallerDecides);
     if (chosen.isEmpty()) {
         reject();
         return;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
+
 namespace platform {
 
 // Every message box, question, file chooser and the opening of files and links goes through this service,
@@ -35,11 +37,22 @@ public:
     virtual void showError(const QString &text) = 0;
     // A line of text asked for; nothing when cancelled.
     virtual std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) = 0;
-    // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)"). Choosing an
-    // existing file to save to asks nothing: the caller decides whether it may be replaced. An empty folder starts
-    // where the operator's files are: where this chooser was left last in this run, else the documents folder.
+    // File choosers; an empty text when cancelled. The filter is Qt's ("Excel (*.xlsx *.xls)"). An empty folder
+    // starts where the operator's files are: where this chooser was left last in this run, else the documents folder.
     virtual QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) = 0;
-    virtual QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) = 0;
+    // A file to write. A name without an extension gets the filter's one when the filter names exactly one. A file
+    // that is already there is replaced only when the operator says so; 否 shows the chooser again. A caller with
+    // its own rule for existing files (the backup) asks for CallerDecides and gets the name as it was chosen.
+    enum class Existing { Ask, CallerDecides };
+    QString chooseSaveFile(
+        const QString &caption, const QString &folder, const QString &filter, Existing existing = Existing::Ask);
+    // The chooser itself, as the operator left it: it asks nothing about existing files.
+    virtual QString pickSaveFile(const QString &caption, const QString &folder, const QString &filter) = 0;
+    // Asks whether the file may be replaced (是/否); true when nothing is there.
+    bool mayReplace(const QString &path);
+    // The print dialog for a document of pageCount pages: a printer or a PDF file, copies, pages. It sets the
+    // printer up and returns true to print; false when cancelled.
+    virtual bool choosePrinter(QPrinter &printer, int pageCount) = 0;
     // Opens a file with the desktop's application, or a link in the browser. False when nothing opened it.
     virtual bool openUrl(const QUrl &url) = 0;
 
@@ -49,6 +62,8 @@ public:
 // The application title shown on plain messages and error boxes ("Kelvora(Dunmere)" for the client).
 QString applicationTitle();
 void setApplicationTitle(const QString &title);
+// Why the database or a file of SQLite's beside it is never read or written through a chooser.
+QString databaseFileRefusal(const QString &path);
 
 // The service in force; the widget implementation unless a test has set another.
 Messages &messages();

@@ -2,6 +2,7 @@
 
 #include "platform/base/DatabaseFiles.h"
 #include "platform/messages/FileIcons.h"
+#include "platform/messages/PrintDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -53,15 +54,6 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title
     return box.standardButton(box.clickedButton());
 }
 
-// Where the operator keeps files: the documents folder, else home.
-QString operatorFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
 // The folder each chooser last left, by its caption, for this run.
 QHash<QString, QString> &lastFolders()
 {
@@ -86,7 +78,7 @@ QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const Q
     dialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptSave) {
         dialog.setFileMode(QFileDialog::AnyFile);
-        // the callers decide themselves what may be replaced (a backup only replaces a backup)
+        // the program's own question follows the choice (Messages::chooseSaveFile), so that tests can answer it
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -97,8 +89,7 @@ QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const Q
             return {};
         // read or written by the caller, the database would lose its locks (or its content)
         if (paths::isDatabaseFile(chosen.first())) {
-            messages().messageBox(QStringLiteral("%1 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")
-                                      .arg(QDir::toNativeSeparators(chosen.first())));
+            messages().messageBox(databaseFileRefusal(chosen.first()));
             continue;
         }
         lastFolders().insert(caption, QFileInfo(chosen.first()).absolutePath());
@@ -108,6 +99,14 @@ QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const Q
 }
 
 } // namespace
+
+QString operatorFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
 
 void WidgetMessages::showMessage(const QString &text)
 {
@@ -163,9 +162,15 @@ QString WidgetMessages::chooseOpenFile(const QString &caption, const QString &fo
     return chooseFile(QFileDialog::AcceptOpen, caption, folder, filter);
 }
 
-QString WidgetMessages::chooseSaveFile(const QString &caption, const QString &folder, const QString &filter)
+QString WidgetMessages::pickSaveFile(const QString &caption, const QString &folder, const QString &filter)
 {
     return chooseFile(QFileDialog::AcceptSave, caption, folder, filter);
+}
+
+bool WidgetMessages::choosePrinter(QPrinter &printer, int pageCount)
+{
+    PrintDialog dialog(printer, pageCount, owner());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool WidgetMessages::openUrl(const QUrl &url)

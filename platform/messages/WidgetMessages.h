@@ -16,8 +16,12 @@ public:
     void showError(const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &initial) override;
     QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override;
-    QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) override;
+    QString pickSaveFile(const QString &caption, const QString &folder, const QString &filter) override;
+    bool choosePrinter(QPrinter &printer, int pageCount) override;
     bool openUrl(const QUrl &url) override;
 };
+
+// Where the operator keeps files: the documents folder, else home.
+QString operatorFolder();
 
 } // namespace platform

@@ -708,6 +708,23 @@ private Q_SLOTS:
             QStringLiteral("Memo1"));
         QVERIFY(!dialog.isWindowModified());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("报表设计 - %1.frf[*]").arg(target));
+
+        // another template saved as the same name, typed without its extension: asked first, 否 keeps the file
+        QFile file(target + QStringLiteral(".frf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        DesignDocument other;
+        DesignerDialog second(other);
+        other.addBand(title);
+        m_env->messages().queueFile(target);
+        m_env->messages().queueAnswer(false);
+        QVERIFY(!second.saveAs());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        QCOMPARE(m_env->messages().texts(QStringLiteral("ask")),
+            QStringList {QStringLiteral("文件 %1.frf 已经存在，要替换它吗？\n替换后原文件的内容将丢失。").arg(target)});
+        QVERIFY(other.fileName().isEmpty());
     }
 
     void closingWithChangesAsks()

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Records every message instead of showing it, and answers questions and choosers from queues.
 class RecordingMessages : public platform::Messages
 {
@@ -51,10 +53,15 @@ public:
         m_entries.append({QStringLiteral("open"), caption, {}});
         return m_files.isEmpty() ? QString() : m_files.dequeue();
     }
-    QString chooseSaveFile(const QString &caption, const QString &, const QString &) override
+    QString pickSaveFile(const QString &caption, const QString &, const QString &) override
     {
         m_entries.append({QStringLiteral("save"), caption, {}});
         return m_files.isEmpty() ? QString() : m_files.dequeue();
+    }
+    // Answered by the function set with setPrintDialog, else cancelled; not recorded.
+    bool choosePrinter(QPrinter &printer, int pageCount) override
+    {
+        return m_printDialog ? m_printDialog(printer, pageCount) : false;
     }
     bool openUrl(const QUrl &url) override
     {
@@ -88,6 +95,11 @@ public:
     void queueInput(const std::optional<QString> &text) { m_inputs.enqueue(text); }
     void queueFile(const QString &path) { m_files.enqueue(path); }
     void setOpenSucceeds(bool ok) { m_openSucceeds = ok; }
+    // Sets the printer up and says whether to print.
+    void setPrintDialog(std::function<bool(QPrinter &printer, int pageCount)> dialog)
+    {
+        m_printDialog = std::move(dialog);
+    }
     // Every box and question runs an event loop while it is "open", as a real modal box does: what the program
     // queued before showing it runs before the call returns.
     void setRunsEventLoop(bool on) { m_runsEventLoop = on; }
@@ -111,4 +123,5 @@ private:
     bool m_defaultAnswer = true;
     bool m_openSucceeds = true;
     bool m_runsEventLoop = false;
+    std::function<bool(QPrinter &, int)> m_printDialog;
 };

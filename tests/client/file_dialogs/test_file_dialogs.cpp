@@ -1,10 +1,14 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
 
+#include "SqlTestHelpers.h"
+
 #include "client/core/AppState.h"
+#include "client/core/uPreView.h"
 #include "platform/data/Connection.h"
 #include "platform/messages/WidgetMessages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -81,10 +85,11 @@ public:
     {
         return m_real.chooseOpenFile(caption, folder, filter);
     }
-    QString chooseSaveFile(const QString &caption, const QString &folder, const QString &filter) override
+    QString pickSaveFile(const QString &caption, const QString &folder, const QString &filter) override
     {
-        return m_real.chooseSaveFile(caption, folder, filter);
+        return m_real.pickSaveFile(caption, folder, filter);
     }
+    bool choosePrinter(QPrinter &printer, int pageCount) override { return m_real.choosePrinter(printer, pageCount); }
 
 private:
     platform::WidgetMessages m_real;
@@ -267,6 +272,52 @@ private Q_SLOTS:
         shut(batch);
     }
 
+    // 打印 in a preview, 打印到文件(PDF), "…": the print dialog's file chooser is the program's own too.
+    void printToFileDialog()
+    {
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into baseinfo (id, flag, name, expand2, main_tree, expand12, dxze, expand9, expand30) values "
+            "(61, 8, '停车费', '停车费', 8, 120, '壹佰贰拾元整', '2026-03-12', '张会计')")));
+        QPointer<QWidget> income = m_desk->runAction("act_other_sbpc");
+        QVERIFY(income);
+        press(income, "BitBtn2");
+        TFrmPreView &preview = m_desk->preview();
+        QVERIFY(preview.isVisible());
+        const qint64 dbSize = QFileInfo(m_fx->dbPath()).size();
+
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("PrintDialog"))
+                    dialog = w;
+            if (!dialog || driven)
+                return;
+            driven = true;
+            poll.stop();
+            choose(dialog, "printerName", s("打印到文件(PDF)"));
+            visit([&] { press(dialog, "btnBrowse"); }, s("打印到文件"));
+            // the database typed as the file is refused before anything opens it
+            type(dialog, "fileName", m_fx->dbPath());
+            press(dialog, "btnOk");
+            QVERIFY(dialog->isVisible());
+            press(dialog, "btnCancel");
+        });
+        poll.start();
+        auto *print = preview.findChild<QAbstractButton *>(QStringLiteral("frSpeedButton10"));
+        QVERIFY(print && print->isVisible());
+        QTest::mouseClick(print, Qt::LeftButton);
+        QVERIFY(driven);
+        QCOMPARE(m_messages->texts(QStringLiteral("box")),
+            QStringList {m_fx->dbPath() + s(" 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")});
+        QVERIFY2(stillHeld(m_fx->dbPath(), m_dbLocks), qPrintable(locksOn(m_fx->dbPath()).join(", ")));
+        QCOMPARE(QFileInfo(m_fx->dbPath()).size(), dbSize);
+        preview.close();
+        shut(income);
+    }
+
     // A name typed into the dialog comes back. The database and SQLite's files beside it, under any name, are
     // refused: whoever asked would open them.
     void aChosenFileComesBackButNeverTheDatabase_data()
@@ -289,7 +340,7 @@ private Q_SLOTS:
 
         DialogDriver driver(folder, {refused, QStringLiteral("readings.xlsx")});
         platform::WidgetMessages real;
-        const QString chosen = save ? real.chooseSaveFile(s("另存为"), QString(), QStringLiteral("Excel (*.xlsx)"))
+        const QString chosen = save ? real.pickSaveFile(s("另存为"), QString(), QStringLiteral("Excel (*.xlsx)"))
                                     : real.chooseOpenFile(s("打开"), QString(), QStringLiteral("Excel (*.xlsx)"));
         QVERIFY(driver.done());
         QCOMPARE(chosen, folder + QStringLiteral("readings.xlsx"));

@@ -8,13 +8,22 @@
 #include "client/core/uPreView.h"
 #include "lib/FormBase.h"
 #include "platform/data/Dataset.h"
+#include "platform/messages/WidgetMessages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
 #include <QtTest>
 
 using platform::report::PreparedReport;
@@ -129,7 +138,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        TFrmPreView::SetPrintDialog({});
         SetPrintNoticeDialog({});
         SetShowFormBlocking(true);
         m_preview.reset();
@@ -439,7 +447,7 @@ private Q_SLOTS:
         const QString pdf = m_fx->env().dataFolder() + QStringLiteral("printed.pdf");
         int offered = -1;
         bool accept = false;
-        TFrmPreView::SetPrintDialog([&](QPrinter &printer, int pageCount) {
+        m_fx->env().messages().setPrintDialog([&](QPrinter &printer, int pageCount) {
             offered = pageCount;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
@@ -462,6 +470,60 @@ private Q_SLOTS:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5).startsWith("%PDF"));
+        QCOMPARE(m_fx->env().messages().texts(), QStringList());
+    }
+
+    // The program's own print dialog: 打印到文件(PDF) with pages 2 to 2 of the two writes that page alone.
+    void printsAPageRangeToAFileThroughTheProgramsDialog()
+    {
+        platform::WidgetMessages real;
+        m_fx->env().messages().setPrintDialog(
+            [&](QPrinter &printer, int pageCount) { return real.choosePrinter(printer, pageCount); });
+        const QString pdf = m_fx->env().dataFolder() + QStringLiteral("range.pdf");
+        platform::Dataset data;
+        PrintJob job;
+        job.TemplateFile = QStringLiteral("bill.frf");
+        job.Data = &data;
+        job.Sql = GetSql(22).Sql;
+        job.Params = GetSql(22).Params;
+        QVERIFY(PrintTemplate(job));
+        QCOMPARE(m_preview->Preview()->PageCount(), 2);
+
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("PrintDialog"))
+                    dialog = w;
+            if (!dialog || driven)
+                return;
+            driven = true;
+            poll.stop();
+            auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printerName"));
+            printers->setFocus();
+            QTest::keyClick(printers, Qt::Key_End);
+            QCOMPARE(printers->currentText(), QStringLiteral("打印到文件(PDF)"));
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("fileName")), pdf);
+            QTest::mouseClick(dialog->findChild<QRadioButton *>(QStringLiteral("pageRange")), Qt::LeftButton);
+            auto *from = dialog->findChild<QSpinBox *>(QStringLiteral("fromPage"));
+            QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(from, QStringLiteral("2"));
+            QCOMPARE(dialog->findChild<QSpinBox *>(QStringLiteral("toPage"))->value(), 2);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        poll.start();
+        button("frSpeedButton10")->click();
+        QVERIFY(driven);
+
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString content = QString::fromLatin1(file.readAll());
+        QVERIFY(content.startsWith(QStringLiteral("%PDF")));
+        QCOMPARE(content.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 1);
         QCOMPARE(m_fx->env().messages().texts(), QStringList());
     }
 };

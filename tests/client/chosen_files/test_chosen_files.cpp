@@ -1,0 +1,229 @@
+#include "ClientFixture.h"
+#include "OperatorDesk.h"
+#include "SqlTestHelpers.h"
+
+#include "client/core/AppState.h"
+#include "client/core/uPreView.h"
+#include "platform/messages/WidgetMessages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace desk;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The print dialog once it is up, or null.
+QDialog *printDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("PrintDialog"))
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+} // namespace
+
+// Files an operator names: one that is already there is replaced only when the operator says so, and a restore
+// names what is wrong with a file that is none.
+class ChosenFilesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientFixture> m_fx;
+    std::unique_ptr<OperatorDesk> m_desk;
+    QTemporaryDir m_folder; // the operator's own files
+    platform::WidgetMessages m_real;
+
+    RecordingMessages &messages() { return m_fx->env().messages(); }
+
+    // 其它收入 with one income row, its slip shown in the preview as 打印其他收入 shows it.
+    QPointer<QWidget> previewIncomeSlip()
+    {
+        [this] {
+            QVERIFY(testsql::exec(QStringLiteral(
+                "insert into baseinfo (id, flag, name, expand2, main_tree, expand12, dxze, expand9, expand30) values "
+                "(61, 8, '停车费', '停车费', 8, 120, '壹佰贰拾元整', '2026-03-12', '张会计')")));
+        }();
+        QPointer<QWidget> income = m_desk->runAction("act_other_sbpc");
+        if (!income)
+            return income;
+        press(income, "BitBtn2");
+        return income;
+    }
+
+    // 打印 in the preview; `drive` runs on the print dialog once it is up (the dialog is modal).
+    void printFromPreview(const std::function<void(QDialog *)> &drive)
+    {
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QDialog *dialog = printDialog();
+            if (!dialog || driven)
+                return;
+            driven = true;
+            poll.stop();
+            drive(dialog);
+            // whatever the test found, the modal dialog does not stay
+            if (dialog->isVisible() && QTest::currentTestFailed())
+                dialog->reject();
+        });
+        poll.start();
+        auto *print = m_desk->preview().findChild<QAbstractButton *>(QStringLiteral("frSpeedButton10"));
+        QVERIFY(print && print->isVisible() && print->isEnabled());
+        QTest::mouseClick(print, Qt::LeftButton);
+        QVERIFY(driven);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_folder.isValid());
+        m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
+        m_desk = std::make_unique<OperatorDesk>(*m_fx);
+        appState().OperatorName = s("张会计");
+        // the program's own print dialog, with the questions it asks answered by the test
+        messages().setPrintDialog(
+            [this](QPrinter &printer, int pageCount) { return m_real.choosePrinter(printer, pageCount); });
+    }
+
+    void cleanup()
+    {
+        if (m_desk && m_desk->preview().isVisible())
+            m_desk->preview().close();
+        m_desk.reset();
+        m_fx.reset();
+        resetAppState();
+    }
+
+    // An operator's sheet where an export or a printout is saved: 否 leaves it as it was and shows the chooser
+    // again (cancelled here); 是 replaces it.
+    void aFileThatIsThereIsReplacedOnlyWhenTheOperatorSaysSo_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QByteArray>("written"); // how the new content starts
+        QTest::newRow("导出抄表单, 否") << "readings" << false << QByteArray("PK");
+        QTest::newRow("导出抄表单, 是") << "readings" << true << QByteArray("PK");
+        QTest::newRow("打印到文件 chosen, 否") << "chosen pdf" << false << QByteArray("%PDF");
+        QTest::newRow("打印到文件 chosen, 是") << "chosen pdf" << true << QByteArray("%PDF");
+        QTest::newRow("打印到文件 typed, 否") << "typed pdf" << false << QByteArray("%PDF");
+        QTest::newRow("打印到文件 typed, 是") << "typed pdf" << true << QByteArray("%PDF");
+    }
+
+    void aFileThatIsThereIsReplacedOnlyWhenTheOperatorSaysSo()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, replace);
+        QFETCH(QByteArray, written);
+        const bool readings = path == QLatin1String("readings");
+        const QString file = m_folder.filePath(readings ? s("租户.xlsx") : s("租户.pdf"));
+        const QByteArray sheet("an operator's own tenant sheet\n");
+        writeFile(file, sheet);
+        const QString question = s("文件 %1 已经存在，要替换它吗？\n替换后原文件的内容将丢失。").arg(file);
+        messages().queueAnswer(replace);
+
+        if (readings) {
+            messages().queueFile(file);
+            QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+            QVERIFY(batch);
+            press(batch, "btnExport");
+            shut(batch);
+        } else {
+            QPointer<QWidget> income = previewIncomeSlip();
+            QVERIFY(income);
+            QVERIFY(m_desk->preview().isVisible());
+            const bool typed = path == QLatin1String("typed pdf");
+            if (!typed)
+                messages().queueFile(file);
+            printFromPreview([&](QDialog *dialog) {
+                choose(dialog, "printerName", s("打印到文件(PDF)"));
+                if (typed) {
+                    type(dialog, "fileName", file);
+                    press(dialog, "btnOk");
+                    // 否: the dialog stays for another name
+                    QCOMPARE(dialog->isVisible(), !replace);
+                } else {
+                    press(dialog, "btnBrowse");
+                    QCOMPARE(control<QLineEdit>(dialog, "fileName")->text(), replace ? file : QString());
+                    press(dialog, replace ? "btnOk" : "btnCancel");
+                }
+                if (dialog->isVisible())
+                    press(dialog, "btnCancel");
+            });
+            m_desk->preview().close();
+            shut(income);
+        }
+
+        QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList {question});
+        if (replace)
+            QVERIFY2(readAll(file).startsWith(written), readAll(file).left(20).constData());
+        else
+            QCOMPARE(readAll(file), sheet);
+        // 否 in the chooser shows it again
+        int chosen = 0;
+        for (const RecordingMessages::Entry &e : messages().entries())
+            chosen += e.kind == QLatin1String("save");
+        QCOMPARE(chosen, path == QLatin1String("typed pdf") ? 0 : (replace ? 1 : 2));
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
+    }
+
+    // A FIFO would block the reading and a link to a device is no backup: the operator is told it is no ordinary
+    // file, and the database stays as it was.
+    void restoreNamesAFileThatIsNoOrdinaryFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to a device") << "device";
+    }
+
+    void restoreNamesAFileThatIsNoOrdinaryFile()
+    {
+        QFETCH(QString, kind);
+        const QString candidate = m_folder.filePath(kind + QStringLiteral(".jbk"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(candidate).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), candidate));
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code) values (70, 4, 'JQ#101')")));
+
+        messages().queueFile(candidate);
+        QPointer<QWidget> restore = m_desk->runAction("act_datarestore");
+        QVERIFY(restore);
+        press(restore, "btnOk");
+
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {s("数据恢复失败!\n所选文件不是普通文件（可能是管道、设备或文件夹），不能用来恢复数据\n"
+                           "当前数据没有改动。")});
+        QCOMPARE(scalar("select code from baseinfo where id = 70").toString(), QStringLiteral("JQ#101"));
+        if (restore)
+            shut(restore);
+    }
+};
+
+QTEST_MAIN(ChosenFilesTest)
+#include "test_chosen_files.moc"
