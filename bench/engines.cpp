@@ -45,6 +45,8 @@ using bench::Numbers;
 using bench::numbersOf;
 
 constexpr double kWithin = 2.0; // the server may take at most this multiple of SQLite's time
+// Below this the server's time is its round trips (about a millisecond each over the socket), not the work: no ratio.
+constexpr double kRoundTripsMs = 5.0;
 
 bool serverGiven()
 {
@@ -244,9 +246,10 @@ bool printLine(const char *what, const Timing &file, const Timing *server)
     }
     const bool same = file.numbers == server->numbers;
     const double ratio = server->ms / file.ms;
+    const bool within = ratio <= kWithin || server->ms < kRoundTripsMs;
     std::printf("%-22s %7d rows %10.1f ms %10.1f ms  %6.2f%s%s\n", what, file.numbers.rows, file.ms, server->ms, ratio,
-        ratio <= kWithin ? "" : "  SLOWER", same ? "" : "  NUMBERS DIFFER");
-    return same && ratio <= kWithin;
+        within ? "" : "  SLOWER", same ? "" : "  NUMBERS DIFFER");
+    return same && within;
 }
 
 } // namespace
@@ -282,9 +285,9 @@ int main(int argc, char *argv[])
                 = printLine(list[i].name, file.reports[i], onServer ? &onServer->reports[i] : nullptr) && allWithin;
         allWithin = printLine("batch reading", file.batch, onServer ? &onServer->batch : nullptr) && allWithin;
         if (onServer)
-            std::printf(allWithin ? "the server stays within %.1fx of SQLite everywhere\n"
-                                  : "SOME WORK ON THE SERVER IS OUTSIDE %.1fx OF SQLITE OR DIFFERS\n",
-                kWithin);
+            std::printf(allWithin ? "the server stays within %.1fx of SQLite everywhere (or under %.0f ms)\n"
+                                  : "SOME WORK ON THE SERVER IS OUTSIDE %.1fx OF SQLITE (AND OVER %.0f ms) OR DIFFERS\n",
+                kWithin, kRoundTripsMs);
         return allWithin ? 0 : 1;
     } catch (const platform::AppError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -22,7 +22,8 @@ const QString kSums = QStringLiteral(
 // (r + m + o + z); received is the rest. What was received pays the rent first, then the meter fees, the other fees
 // and last the late fee, so what is owed sits in the late fee, the other fees, the meter fees and the rent, in that
 // order; a late fee still owed counts among the other fees owed. Each row's parts are taken to the cent, so that the
-// columns of a group add up to its totals.
+// columns of a group add up to its totals. The rows are computed once (materialized): inlined, every use of p would
+// repeat the whole sum of a row's fee columns.
 void insertDueReceivedOwed(ReportRun &run, const QString &keys, const QString &source, const QVariantList &params)
 {
     const QString owed = QStringLiteral("CASE WHEN d <= 0 THEN 0 WHEN d > r + m + o + z THEN r + m + o + z ELSE d END");
@@ -34,11 +35,11 @@ void insertDueReceivedOwed(ReportRun &run, const QString &keys, const QString &s
     run.exec(QStringLiteral(
                  "insert into stat_yb1 (%1, ys_zj, ys_sd, ys_qt, ys_hj, ss_zj, ss_sd, ss_qt, ss_znj, ss_hj, qf_zj, "
                  "qf_sd, qf_qt, qf_hj, thismonth) "
+                 "with rows_owed as materialized (select %1, kmonth, r, m, o, z, %3 AS q from (%4) s1) "
                  "select %1, sum(r), sum(m), sum(o), sum(r + m + o), sum(pr), sum(pm), sum(po), sum(pz), sum(p), "
                  "sum(r - pr), sum(m - pm), sum(o - po + z - pz), sum(q), kmonth from ("
                  "select %1, kmonth, r, m, o, z, q, p, %2 from ("
-                 "select %1, kmonth, r, m, o, z, q, round(r + m + o + z - q, 2) AS p from ("
-                 "select %1, kmonth, r, m, o, z, %3 AS q from (%4) s1) s2) s3) s4 "
+                 "select %1, kmonth, r, m, o, z, q, round(r + m + o + z - q, 2) AS p from rows_owed) s3) s4 "
                  "group by %1, kmonth")
                  .arg(keys, parts, owed, source),
         params);

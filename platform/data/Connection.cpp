@@ -109,7 +109,9 @@ namespace {
 //   by a frozen workstation ends, so no workstation blocks the others without limit;
 // - the server probes an idle workstation's socket, so one that dropped off the network frees its locks;
 // - reports sort and group tens of thousands of rows: memory enough to do so in one pass (hash aggregation rather
-//   than a sort on case-insensitive texts), unless the server already gives more.
+//   than a sort on case-insensitive texts), unless the server already gives more;
+// - no JIT compilation: the reports' long money expressions push their estimates past the JIT threshold, and compiling
+//   them takes longer (about a second) than the few tens of thousands of rows they read.
 // Empty when done, else the server's reason.
 QString setUpServerSession(const QSqlDatabase &db)
 {
@@ -119,6 +121,7 @@ QString setUpServerSession(const QSqlDatabase &db)
                               "set_config('tcp_keepalives_idle', '60', false), "
                               "set_config('tcp_keepalives_interval', '10', false), "
                               "set_config('tcp_keepalives_count', '6', false), "
+                              "set_config('jit', 'off', false), "
                               "case when pg_size_bytes(current_setting('work_mem')) < pg_size_bytes('32MB') "
                               "then set_config('work_mem', '32MB', false) end")
                    .arg(kServerLockWaitSeconds)
