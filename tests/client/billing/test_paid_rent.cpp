@@ -76,12 +76,7 @@ private:
         press(reading, "btnAdd");
         typeSpin(reading, "seYear", year);
         typeSpin(reading, "seMonth", month);
-        press(reading, "btnSel");
-        QPointer<QWidget> picker = opened("frmSel_fw");
-        QVERIFY(picker);
-        clickRow(picker, "cxGrid2", "code", QStringLiteral("A#101"));
-        press(picker, "btnOk");
-        QTRY_VERIFY(!picker);
+        WALK(pickRow(reading, "btnSel", "frmSel_fw", "cxGrid2", "code", QStringLiteral("A#101")));
         QCOMPARE(control<QLineEdit>(reading, "DBEdtRoom")->text(), QStringLiteral("A#101"));
         type(reading, "edtLs", cold);
         type(reading, "edtDf", power);

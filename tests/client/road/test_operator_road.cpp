@@ -30,14 +30,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-// Runs a step of the road and stops the walk at its first failure, so that one fault is reported once.
-#define WALK(step)                                                                                                     \
-    do {                                                                                                               \
-        step;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
-
 using namespace desk;
 
 namespace {
@@ -240,12 +232,7 @@ private Q_SLOTS:
 
         // 抄表 → 选 → the readings → 保存
         press(window, "btnAdd");
-        press(window, "btnSel");
-        QPointer<QWidget> picker = opened("frmSel_fw");
-        QVERIFY(picker);
-        WALK(clickRow(picker, "cxGrid2", "id", 300));
-        press(picker, "btnOk");
-        QTRY_VERIFY(!picker);
+        WALK(pickRow(window, "btnSel", "frmSel_fw", "cxGrid2", "id", 300));
         QCOMPARE(messages().texts(), QStringList());
         QCOMPARE(control<QLineEdit>(window, "DBEdtRoom")->text(), QStringLiteral("JQ#103"));
         QCOMPARE(control<QLineEdit>(window, "edtUpls")->text(), QStringLiteral("50"));
@@ -450,12 +437,7 @@ void OperatorRoadTest::checkIn()
     QPointer<QWidget> window = opened("frmRz");
     QVERIFY(window);
 
-    press(window, "BitBtn1");
-    QPointer<QWidget> picker = opened("frmSel_client");
-    QVERIFY(picker);
-    WALK(clickRow(picker, "cxGrid3", "id", m_tenant));
-    press(picker, "btnOk");
-    QTRY_VERIFY(!picker);
+    WALK(pickRow(window, "BitBtn1", "frmSel_client", "cxGrid3", "id", m_tenant));
     QCOMPARE(control<QLineEdit>(window, "zkhname")->text(), s("李明"));
 
     press(window, "BitBtn4"); // "客户资料" and back
@@ -521,12 +503,7 @@ void OperatorRoadTest::readPreviousMonth()
     press(reading, "btnAdd");
     QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 4);
     typeSpin(reading, "seMonth", 3);
-    press(reading, "btnSel");
-    QPointer<QWidget> picker = opened("frmSel_fw");
-    QVERIFY(picker);
-    WALK(clickRow(picker, "cxGrid2", "id", m_room));
-    press(picker, "btnOk");
-    QTRY_VERIFY(!picker);
+    WALK(pickRow(reading, "btnSel", "frmSel_fw", "cxGrid2", "id", m_room));
     QCOMPARE(messages().texts(), QStringList());
     QCOMPARE(control<QLineEdit>(reading, "DBEdtRoom")->text(), QStringLiteral("JQ#101"));
     QCOMPARE(control<QSpinBox>(reading, "seMonth")->value(), 3);

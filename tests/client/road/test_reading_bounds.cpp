@@ -97,12 +97,7 @@ private:
         press(reading, "btnAdd");
         typeSpin(reading, "seYear", 2027);
         typeSpin(reading, "seMonth", 1);
-        press(reading, "btnSel");
-        QPointer<QWidget> picker = opened("frmSel_fw");
-        QVERIFY(picker);
-        clickRow(picker, "cxGrid2", "code", QStringLiteral("A#101"));
-        press(picker, "btnOk");
-        QTRY_VERIFY(!picker);
+        WALK(pickRow(reading, "btnSel", "frmSel_fw", "cxGrid2", "code", QStringLiteral("A#101")));
         type(reading, "edtLs", QStringLiteral("112"));
         type(reading, "edtDf", power);
     }

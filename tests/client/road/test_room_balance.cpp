@@ -23,13 +23,6 @@
 // balance is the check-in's remainder plus what its bills still owe, and the monthly fee report and the ledger show it.
 using namespace desk;
 
-#define WALK(step)                                                                                                     \
-    do {                                                                                                               \
-        step;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
-
 namespace {
 
 constexpr qint64 kRoom = 500;
@@ -96,12 +89,7 @@ private:
         press(rooms, "BitBtn3");
         QPointer<QWidget> window = opened("frmRz");
         QVERIFY(window);
-        press(window, "BitBtn1");
-        QPointer<QWidget> picker = opened("frmSel_client");
-        QVERIFY(picker);
-        WALK(clickRow(picker, "cxGrid3", "id", kTenant));
-        press(picker, "btnOk");
-        QTRY_VERIFY(!picker);
+        WALK(pickRow(window, "BitBtn1", "frmSel_client", "cxGrid3", "id", kTenant));
         QCOMPARE(control<QLineEdit>(window, "ysje")->text(), QStringLiteral("2219.35"));
         type(window, "hj", QStringLiteral("1500"));
         QCOMPARE(control<QLineEdit>(window, "yskye")->text(), QStringLiteral("719.35"));

@@ -217,4 +217,17 @@ void clickRow(QWidget *window, const char *gridName, const char *field, const QV
     QCOMPARE(data->FieldByName(QString::fromLatin1(field)).Value().toString(), value.toString());
 }
 
+void pickRow(QWidget *window, const char *button, const char *pickerName, const char *gridName, const char *field,
+    const QVariant &value)
+{
+    press(window, button);
+    QPointer<QWidget> picker = opened(pickerName);
+    QVERIFY2(picker, pickerName);
+    clickRow(picker, gridName, field, value);
+    if (QTest::currentTestFailed())
+        return;
+    press(picker, "btnOk");
+    QTRY_VERIFY(!picker);
+}
+
 } // namespace desk

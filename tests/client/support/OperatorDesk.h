@@ -40,6 +40,15 @@ private:
     std::unique_ptr<TfrmTf_sub> m_finalReadings;
 };
 
+// Runs a step of a walk through the windows and stops the walk at its first failure, so that one fault is reported
+// once.
+#define WALK(step)                                                                                                     \
+    do {                                                                                                               \
+        step;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
 // What an operator does with the keyboard and the mouse. Each checks that the control can be seen and used first
 // and fails the test otherwise.
 namespace desk {
@@ -81,5 +90,9 @@ void choose(QWidget *window, const char *name, const QString &text);
 void shut(QPointer<QWidget> &window);
 // Clicks the first cell of the list's row whose field holds the value.
 void clickRow(QWidget *window, const char *gridName, const char *field, const QVariant &value);
+// Presses the button that opens a picker ("选"), clicks the row whose field holds the value in the picker's list and
+// confirms with its "确定" (btnOk); the picker is gone afterwards.
+void pickRow(QWidget *window, const char *button, const char *pickerName, const char *gridName, const char *field,
+    const QVariant &value);
 
 } // namespace desk
