@@ -263,6 +263,44 @@ private Q_SLOTS:
         QCOMPARE(monthlyView("BitBtn1"), QStringList());
     }
 
+    // "抄表收费合并" → "收费": 返回 writes nothing; an overpayment leaves the bill owing less than nothing, which the
+    // room's balance takes in, while the monthly fee report counts the bill as received in full and owing 0.
+    void combinedWindowChargeMovesTheRoomOnlyWhenPaid()
+    {
+        WALK(checkIn());
+        QVERIFY(testsql::exec(QString::fromUtf8(kDecemberBill)));
+        setToday(2026, 12, 22);
+        QPointer<QWidget> window = m_desk->runAction("act_cbsf");
+        QVERIFY(window);
+        press(window, "btnAll");
+        WALK(clickRow(window, "cxGrid1", "id", kBill));
+        TfrmSf_sub *dialog = &m_desk->payment();
+
+        press(window, "btnCharge");
+        QVERIFY(dialog->isVisible());
+        type(dialog, "edtssje", QStringLiteral("1000"));
+        press(dialog, "btnCancel");
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(scalar("select isover from cb where id = 900").toInt(), 0);
+        WALK(expectRoomOwes(719.35));
+
+        press(window, "btnCharge");
+        QVERIFY(dialog->isVisible());
+        type(dialog, "edtssje", QStringLiteral("1400"));
+        QCOMPARE(control<QLineEdit>(dialog, "edtyskye")->text(), QStringLiteral("-32.15"));
+        press(dialog, "btnOk");
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(money("select ssje from cb where id = 900"), exact(1400));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(-32.15));
+        WALK(expectRoomOwes(687.2));
+        shut(window);
+
+        // only the check-in still owes
+        QCOMPARE(monthlyView("BitBtn1"),
+            QStringList {s("202612||陈静|2438.7|118.5|30|2587.2|1719.35|118.5|30|0|1867.85|719.35|0|0|719.35")});
+    }
+
     // "收支明细帐": every money column holds 9,999,999.99 in the grid's font, also after a refresh with large amounts.
     void ledgerMoneyColumnsHoldLargeAmounts()
     {
