@@ -52,14 +52,15 @@ void HttpAnswerParser::feed(QByteArrayView data)
         default: { // a line: of the head, a chunk's size, the end of a chunk's data, the trailer
             const qsizetype end = data.indexOf('\n', pos);
             const qsizetype take = (end < 0 ? data.size() : end + 1) - pos;
-            const qint64 limit = m_mode == Mode::Head || m_mode == Mode::Trailer ? MaxHeadBytes : MaxChunkLine;
-            if (m_line.size() + take > limit || m_lineBytes + take > limit) {
+            // the head (or trailer) is limited as a whole, a chunk's line by itself
+            const bool head = m_mode == Mode::Head || m_mode == Mode::Trailer;
+            if ((head ? m_lineBytes : qint64(m_line.size())) + take > (head ? MaxHeadBytes : MaxChunkLine)) {
                 fail(HttpFailure::BadAnswer, QStringLiteral("应答的头部或分块行过长"));
                 break;
             }
             m_line.append(data.sliced(pos, take));
             pos += take;
-            if (m_mode == Mode::Head || m_mode == Mode::Trailer)
+            if (head)
                 m_lineBytes += take;
             if (end < 0)
                 break;

@@ -40,6 +40,13 @@ private Q_SLOTS:
         QTest::newRow("chunked, with an extension and a trailer")
             << head("Transfer-Encoding: chunked\r\n") + "5;x=y\r\n{\"ok\"\r\n10\r\n:true,\"value\":7}\r\n0\r\nX: 1\r\n\r\n"
             << false << HttpFailure::None << 200 << text;
+        QTest::newRow("chunked under a head of 2 KB")
+            << head("Set-Cookie: s=" + QByteArray(2000, 'c') + "\r\nTransfer-Encoding: chunked\r\n") + "15\r\n" + text
+                + "\r\n0\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
+        QTest::newRow("chunk extension without end")
+            << head("Transfer-Encoding: chunked\r\n") + "15;x=" + QByteArray(4000, 'x') << false << HttpFailure::BadAnswer
+            << 200 << QByteArray();
         QTest::newRow("last chunk, then hung up before the closing line")
             << head("Transfer-Encoding: chunked\r\n") + "15\r\n" + text + "\r\n0\r\n" << true << HttpFailure::None
             << 200 << text;
