@@ -43,7 +43,8 @@ BodyDecoder::~BodyDecoder() = default;
 
 bool BodyDecoder::complete() const
 {
-    return !m_stream || m_stream->ended;
+    // an empty body (a 204, 304, or a length of 0) has nothing to unpack, whatever coding the answer names
+    return !m_stream || m_stream->ended || (!m_stream->started && m_stream->pending.isEmpty());
 }
 
 bool BodyDecoder::decode(QByteArrayView data, QByteArray &out, qint64 limit)

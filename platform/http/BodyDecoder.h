@@ -26,7 +26,7 @@ public:
     // Appends what `data` decodes to onto `out`, stopping once `out` holds more than `limit` bytes. False when the
     // data is not valid for the coding.
     bool decode(QByteArrayView data, QByteArray &out, qint64 limit);
-    // The compressed stream came to its proper end (always true without a coding).
+    // The compressed stream came to its proper end, or no byte of it came (always true without a coding).
     bool complete() const;
 
 private:

@@ -52,14 +52,15 @@ void HttpAnswerParser::feed(QByteArrayView data)
         default: { // a line: of the head, a chunk's size, the end of a chunk's data, the trailer
             const qsizetype end = data.indexOf('\n', pos);
             const qsizetype take = (end < 0 ? data.size() : end + 1) - pos;
-            const qint64 limit = m_mode == Mode::Head || m_mode == Mode::Trailer ? MaxHeadBytes : MaxChunkLine;
-            if (m_line.size() + take > limit || m_lineBytes + take > limit) {
+            // the head (or trailer) is limited as a whole, a chunk's line by itself
+            const bool head = m_mode == Mode::Head || m_mode == Mode::Trailer;
+            if ((head ? m_lineBytes : qint64(m_line.size())) + take > (head ? MaxHeadBytes : MaxChunkLine)) {
                 fail(HttpFailure::BadAnswer, QStringLiteral("应答的头部或分块行过长"));
                 break;
             }
             m_line.append(data.sliced(pos, take));
             pos += take;
-            if (m_mode == Mode::Head || m_mode == Mode::Trailer)
+            if (head)
                 m_lineBytes += take;
             if (end < 0)
                 break;
@@ -139,11 +140,27 @@ void HttpAnswerParser::headEnded()
         m_result = {};
         return;
     }
-    m_decoder = std::make_unique<BodyDecoder>(BodyDecoder::FromHeader(m_result.header("Content-Encoding")));
     if (status == 204 || status == 304)
-        return finish();
-    const QByteArray transfer = m_result.header("Transfer-Encoding").trimmed().toLower();
-    if (transfer.endsWith("chunked")) {
+        return finish(); // no body, whatever the headers say
+    BodyDecoder::Coding coding = BodyDecoder::FromHeader(m_result.header("Content-Encoding"));
+    // "gzip, chunked": a coding applied for the transfer is undone like a content coding; one of each, or one
+    // this parser does not know, cannot be read
+    QList<QByteArray> transfer = m_result.header("Transfer-Encoding").toLower().split(',');
+    for (QByteArray &name : transfer)
+        name = name.trimmed();
+    const bool chunked = transfer.last() == "chunked";
+    if (chunked)
+        transfer.removeLast();
+    for (const QByteArray &name : std::as_const(transfer)) {
+        if (name.isEmpty() || name == "identity")
+            continue;
+        const BodyDecoder::Coding applied = BodyDecoder::FromHeader(name);
+        if (applied == BodyDecoder::Coding::Identity || coding != BodyDecoder::Coding::Identity)
+            return fail(HttpFailure::BadAnswer, QStringLiteral("应答的传输编码无法识别"));
+        coding = applied;
+    }
+    m_decoder = std::make_unique<BodyDecoder>(coding);
+    if (chunked) {
         m_mode = Mode::ChunkSize;
         return;
     }

@@ -41,6 +41,8 @@ bool MarkupScan::accept(const QByteArray &piece, QString &text)
         bytes = std::exchange(m_head, QByteArray());
     }
     QString decoded = m_decoder(bytes);
+    if (m_decoder.hasError())
+        return false; // bytes no UTF-8 (or UTF-16) can hold: the parser would be given U+FFFD in their place
     if (!m_highSurrogate.isNull())
         decoded.prepend(std::exchange(m_highSurrogate, QChar()));
     if (!decoded.isEmpty() && decoded.back().isHighSurrogate()) {
@@ -59,7 +61,7 @@ bool MarkupScan::finish(QString &text)
         if (!chooseEncoding(m_head))
             return false;
         const QString decoded = m_decoder(std::exchange(m_head, QByteArray()));
-        if (!scan(decoded))
+        if (m_decoder.hasError() || !scan(decoded))
             return false;
         text += decoded;
     }

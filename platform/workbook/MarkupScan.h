@@ -20,7 +20,7 @@ public:
     enum class Encoding { Unknown, Utf8, Utf16 };
 
     // Decodes the next piece of bytes, adds its text to `text` (what the parser is to get) and looks it over. False
-    // once the bytes are in another encoding or hold half a surrogate pair (which the parser would not get as it is),
+    // once the bytes are in another encoding, are not valid in theirs, or hold half a surrogate pair (which the parser would not get as it is),
     // or the text so far holds either of the above.
     bool accept(const QByteArray &piece, QString &text);
     // No more bytes come: the text held back (all of a part of less than four bytes).

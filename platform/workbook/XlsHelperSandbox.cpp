@@ -81,6 +81,17 @@ bool restrictHelperProcess()
     filter.denyWithBits(SCMP_SYS(openat), 2, writing);
     filter.deny(SCMP_SYS(creat));
     filter.deny(SCMP_SYS(openat2), ENOSYS); // its flags lie in memory; the C library opens through openat
+    // nor changed by its name: emptied, removed, renamed over, or a new name made
+    for (const int call : {SCMP_SYS(truncate), SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rmdir),
+             SCMP_SYS(rename), SCMP_SYS(renameat), SCMP_SYS(renameat2), SCMP_SYS(link), SCMP_SYS(linkat),
+             SCMP_SYS(symlink), SCMP_SYS(symlinkat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat), SCMP_SYS(mknod),
+             SCMP_SYS(mknodat)})
+        filter.deny(call);
+    // no reaching into another process of the user (the client that started this one among them), whose memory or
+    // descriptors would give back all of the above
+    for (const int call : {SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev),
+             SCMP_SYS(pidfd_getfd)})
+        filter.deny(call);
     // a ring's requests (opening files among them) pass no filter
     for (const int call : {SCMP_SYS(io_uring_setup), SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register)})
         filter.deny(call, ENOSYS);

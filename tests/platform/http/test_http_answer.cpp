@@ -40,6 +40,13 @@ private Q_SLOTS:
         QTest::newRow("chunked, with an extension and a trailer")
             << head("Transfer-Encoding: chunked\r\n") + "5;x=y\r\n{\"ok\"\r\n10\r\n:true,\"value\":7}\r\n0\r\nX: 1\r\n\r\n"
             << false << HttpFailure::None << 200 << text;
+        QTest::newRow("chunked under a head of 2 KB")
+            << head("Set-Cookie: s=" + QByteArray(2000, 'c') + "\r\nTransfer-Encoding: chunked\r\n") + "15\r\n" + text
+                + "\r\n0\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
+        QTest::newRow("chunk extension without end")
+            << head("Transfer-Encoding: chunked\r\n") + "15;x=" + QByteArray(4000, 'x') << false << HttpFailure::BadAnswer
+            << 200 << QByteArray();
         QTest::newRow("last chunk, then hung up before the closing line")
             << head("Transfer-Encoding: chunked\r\n") + "15\r\n" + text + "\r\n0\r\n" << true << HttpFailure::None
             << 200 << text;
@@ -62,6 +69,32 @@ private Q_SLOTS:
         QTest::newRow("deflate as raw stream")
             << head("Content-Encoding: deflate\r\n") + packed(text, Packing::RawDeflate) << true << HttpFailure::None
             << 200 << text;
+        // no body to unpack, whatever coding the headers name
+        QTest::newRow("204 naming a coding")
+            << QByteArray("HTTP/1.1 204 No Content\r\nContent-Encoding: gzip\r\n\r\n") << false << HttpFailure::None
+            << 204 << QByteArray();
+        QTest::newRow("304 naming a coding and a length")
+            << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Encoding: gzip\r\nContent-Length: 20\r\n\r\n")
+            << false << HttpFailure::None << 304 << QByteArray();
+        QTest::newRow("length 0 under gzip") << head("Content-Encoding: gzip\r\nContent-Length: 0\r\n") << false
+                                             << HttpFailure::None << 200 << QByteArray();
+        QTest::newRow("last chunk alone under gzip")
+            << head("Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n") + "0\r\n\r\n" << false
+            << HttpFailure::None << 200 << QByteArray();
+        QTest::newRow("gzip as a transfer coding")
+            << head("Transfer-Encoding: gzip, chunked\r\n") + QByteArray::number(gzip.size(), 16) + "\r\n" + gzip
+                + "\r\n0\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
+        QTest::newRow("a transfer coding not known")
+            << head("Transfer-Encoding: br, chunked\r\n") + "15\r\n" + text + "\r\n0\r\n\r\n" << false
+            << HttpFailure::BadAnswer << 200 << QByteArray();
+        QTest::newRow("chunked beside a length, names in other cases")
+            << head("content-length: 3\r\nTRANSFER-ENCODING: Chunked\r\n") + "15\r\n" + text + "\r\n0\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
+        QTest::newRow("interim 102 and 103 first")
+            << "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+                + head("Content-Length: 21\r\n") + text
+            << false << HttpFailure::None << 200 << text;
         QTest::newRow("gzip cut short") << head("Content-Encoding: gzip\r\n") + gzip.left(gzip.size() - 6) << true
                                         << HttpFailure::BadCompression << 200 << QByteArray();
         QTest::newRow("gzip damaged") << head("Content-Encoding: gzip\r\n") + gzip.left(10) + QByteArray(20, '\xff')

@@ -517,6 +517,13 @@ private Q_SLOTS:
             const QByteArray inEbcdic = ebcdic(QString::fromUtf8(ibm.mid(body)));
             QTest::newRow("IBM037 named by the declaration")
                 << xlsxWithSheet(ibm.left(body) + inEbcdic) << QStringLiteral(".xlsx") << damaged;
+            // bytes no UTF-8 holds in a tenant's name: refused, never read with U+FFFD in their place
+            const QByteArray badBytes = "\xE5\xBC\xA0\xFF\xC3\xE4\xB8\x89";
+            QTest::newRow("bytes that are no UTF-8, .xlsx")
+                << xlsxWithSheet(sheetWithRows("<row><c t=\"inlineStr\"><is><t>" + badBytes + "</t></is></c></row>"))
+                << QStringLiteral(".xlsx") << damaged;
+            QTest::newRow("bytes that are no UTF-8, .ods")
+                << odsWithContent(contentWithRows(odsRow(odsTextCell(badBytes)))) << QStringLiteral(".ods") << damaged;
             QTest::newRow("UTF-16 named on UTF-8 bytes")
                 << xlsxWithSheet(declaring(sheetWithRows("<row><c><v>1</v></c></row>"), "UTF-16"))
                 << QStringLiteral(".xlsx") << damaged;

@@ -4,8 +4,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -18,6 +21,9 @@
 
 namespace {
 
+// Written only by a child that reached into this process's memory.
+volatile int gReachedFromChild = 0;
+
 enum class Attempt {
     OpenRead,
     OpenWrite,
@@ -26,6 +32,12 @@ enum class Attempt {
     OpenTruncate,
     OpenAppend,
     Creat,
+    Truncate,
+    Unlink,
+    Rename,
+    MakeDirectory,
+    WriteParentMemory,
+    TraceParent,
     Socket,
     LocalSocket,
     Fork,
@@ -58,6 +70,22 @@ int attempt(Attempt what, const QByteArray &existing, const QByteArray &fresh)
         return opened(open(existing.constData(), O_WRONLY | O_APPEND));
     case Attempt::Creat:
         return opened(creat(fresh.constData(), 0600));
+    case Attempt::Truncate:
+        return truncate(existing.constData(), 0) == 0 ? 0 : errno;
+    case Attempt::Unlink:
+        return unlink(existing.constData()) == 0 ? 0 : errno;
+    case Attempt::Rename:
+        return rename(existing.constData(), fresh.constData()) == 0 ? 0 : errno;
+    case Attempt::MakeDirectory:
+        return mkdir(fresh.constData(), 0700) == 0 ? 0 : errno;
+    case Attempt::WriteParentMemory: {
+        int reached = 1;
+        iovec local {&reached, sizeof reached};
+        iovec remote {const_cast<int *>(&gReachedFromChild), sizeof reached};
+        return process_vm_writev(getppid(), &local, 1, &remote, 1, 0) < 0 ? errno : 0;
+    }
+    case Attempt::TraceParent: // seized, the parent runs on; the tie ends with this child
+        return ptrace(PTRACE_SEIZE, getppid(), nullptr, nullptr) == 0 ? 0 : errno;
     case Attempt::Socket:
         return opened(socket(AF_INET, SOCK_STREAM, 0));
     case Attempt::LocalSocket:
@@ -124,6 +152,12 @@ private Q_SLOTS:
         QTest::newRow("open emptying") << Attempt::OpenTruncate << EPERM;
         QTest::newRow("open to append") << Attempt::OpenAppend << EPERM;
         QTest::newRow("creat") << Attempt::Creat << EPERM;
+        QTest::newRow("truncate by name") << Attempt::Truncate << EPERM;
+        QTest::newRow("unlink") << Attempt::Unlink << EPERM;
+        QTest::newRow("rename") << Attempt::Rename << EPERM;
+        QTest::newRow("mkdir") << Attempt::MakeDirectory << EPERM;
+        QTest::newRow("write into the parent's memory") << Attempt::WriteParentMemory << EPERM;
+        QTest::newRow("trace the parent") << Attempt::TraceParent << EPERM;
         QTest::newRow("network socket") << Attempt::Socket << EPERM;
         QTest::newRow("local socket") << Attempt::LocalSocket << EPERM;
         QTest::newRow("new process") << Attempt::Fork << EPERM;
@@ -148,6 +182,7 @@ private Q_SLOTS:
         // and nothing was changed on disk
         QVERIFY(!QFile::exists(fresh));
         QCOMPARE(QFileInfo(existing).size(), 5);
+        QCOMPARE(gReachedFromChild, 0);
     }
 };
 
