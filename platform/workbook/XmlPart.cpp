@@ -24,16 +24,9 @@ bool namesEncoding(QStringView named, MarkupScan::Encoding encoding)
 
 } // namespace
 
-void TextBudget::spend(qint64 characters)
+void WorkbookBudget::spend(qint64 amount)
 {
-    m_left -= characters;
-    if (m_left < 0)
-        throw WorkbookError(tooLargeMessage(m_path));
-}
-
-void ParseBudget::spend(qint64 work)
-{
-    m_left -= work;
+    m_left -= amount;
     if (m_left < 0)
         throw WorkbookError(tooLargeMessage(m_path));
 }

@@ -11,27 +11,30 @@
 
 namespace platform::workbook_formats {
 
-// The text a reader keeps, counted across the whole workbook: a hostile file cannot make it hold more than the
-// limit. Throws WorkbookError (too large) when the limit is passed.
-class TextBudget
+// An amount counted across the whole workbook: a hostile file cannot make it pass the limit. Throws WorkbookError
+// (too large) when the limit is passed.
+class WorkbookBudget
 {
 public:
-    TextBudget(const QString &path, qint64 maxCharacters)
+    WorkbookBudget(const QString &path, qint64 limit)
         : m_path(path)
-        , m_left(maxCharacters)
+        , m_left(limit)
     { }
-    void spend(qint64 characters);
+    void spend(qint64 amount);
 
 private:
     QString m_path;
     qint64 m_left;
 };
 
+// The text a reader keeps, in characters.
+using TextBudget = WorkbookBudget;
+
 // The parser's work on all the XML parts of one workbook. Each token counts 1; a start tag counts 4 more for each
 // attribute (namespace declarations included), and (1 + attributes) / 32 for each namespace declaration in scope,
 // since the parser looks up every prefix through all of them. Throws WorkbookError (too large) when the limit is
 // passed.
-class ParseBudget
+class ParseBudget : public WorkbookBudget
 {
 public:
     // A sheet of 5,000 rows of a dozen cells costs under 2.5 million, LibreOffice's three dozen namespaces included;
@@ -39,14 +42,8 @@ public:
     static constexpr qint64 kMaxWork = 20'000'000;
 
     explicit ParseBudget(const QString &path)
-        : m_path(path)
-        , m_left(kMaxWork)
+        : WorkbookBudget(path, kMaxWork)
     { }
-    void spend(qint64 work);
-
-private:
-    QString m_path;
-    qint64 m_left;
 };
 
 // One XML member of a zip workbook, parsed as it is unpacked, its bytes counted in the workbook's budget and the

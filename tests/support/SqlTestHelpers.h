@@ -20,4 +20,10 @@ QVariant scalar(const QString &sql, const QVariantList &params = {}, const QStri
 QString row(
     const QString &sql, const QString &separator, const QVariantList &params = {}, const QString &connection = {});
 
+// Money compared to the last bit: 175.95 must be the double nearest to 175.95, not a neighbour of it.
+inline QString exact(double amount)
+{
+    return QString::number(amount, 'g', 17);
+}
+
 } // namespace testsql

@@ -40,11 +40,7 @@ QVariant value(const QString &sql, const QVariantList &params = {})
     return testsql::scalar(sql, params);
 }
 
-// Money to the last bit: 662.15 must be the double nearest to 662.15, not a neighbour of it.
-QString exact(double amount)
-{
-    return QString::number(amount, 'g', 17);
-}
+using testsql::exact;
 
 QString money(const QString &sql, const QVariantList &params = {})
 {

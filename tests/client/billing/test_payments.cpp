@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(value("cb", 41, "yskye").toDouble(), 0.0);
         QCOMPARE(value("baseinfo", 22, "zjyxq").toString(), QStringLiteral("2026-02-01"));
         // the room still owes its 7; the bill adds nothing
-        QCOMPARE(value("baseinfo", 22, "yskye").toDouble(), 7.0);
+        QCOMPARE(testsql::exact(value("baseinfo", 22, "yskye").toDouble()), testsql::exact(7.0));
         QCOMPARE(value("client_into", 31, "zjyxq_zx").toString(), QStringLiteral("2026-02-01"));
     }
 

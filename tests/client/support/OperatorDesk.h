@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlTestHelpers.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -60,11 +62,7 @@ inline QString s(const char *text)
 }
 // The first value a statement gives on the default connection ("<none>" when none).
 QVariant scalar(const char *sql, const QVariantList &params = {});
-// Money compared to the last bit: 175.95 must be the double nearest to 175.95, not a neighbour of it.
-inline QString exact(double amount)
-{
-    return QString::number(amount, 'g', 17);
-}
+using testsql::exact;
 
 template <class Control> Control *control(QWidget *window, const char *name)
 {

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 1);
         QCOMPARE(scalar("select expand5 from baseinfo where id=100").toString(), QStringLiteral("1000"));
         QCOMPARE(scalar("select zjyxq from baseinfo where id=100").toString(), QStringLiteral("2024-03-15"));
-        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 10.97);
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(10.97));
         QCOMPARE(scalar("select count(*) from client_into where fw_id=100 and istrue=1").toInt(), 1);
         QCOMPARE(scalar("select yjfy from client_into").toDouble(), expected.yjfy);
         QCOMPARE(scalar("select rzds from client_into").toDouble(), expected.rzds);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(scalar("select memo from client_into where id=301").toString(), s("补录"));
         QCOMPARE(scalar("select dxze from client_into where id=301").toString(), s("伍佰元整"));
         QCOMPARE(scalar("select zjyxq from baseinfo where id=100").toString(), QStringLiteral("2024-06-15"));
-        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 100.0);
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(100.0));
         QCOMPARE(scalar("select expand8 from baseinfo where id=111").toInt(), 0);
         QCOMPARE(scalar("select expand11 from baseinfo where id=120").toInt(), 0);
 
@@ -373,8 +373,8 @@ private Q_SLOTS:
         window->btnSaveClick();
         QCOMPARE(scalar("select zjyxq is null from baseinfo where id=100").toInt(), 1);
         // the room owes what the corrected check-in owes less (100 down to 59.90)
-        QCOMPARE(QString::number(scalar("select yskye from baseinfo where id=100").toDouble(), 'g', 17),
-            QString::number(59.9, 'g', 17));
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()),
+            testsql::exact(59.9));
         QCOMPARE(scalar("select expand11 from baseinfo where id=120").toInt(), 1);
         QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 1);
         QCOMPARE(messages().texts(), QStringList());
@@ -404,7 +404,7 @@ private Q_SLOTS:
         QCOMPARE(scalar("select expand10 from baseinfo where id=100").toInt(), 0);
         QCOMPARE(scalar("select zjyxq is null from baseinfo where id=100").toInt(), 1);
         // the deleted check-in's 100 is no longer owed
-        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 0.0);
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(0.0));
         QCOMPARE(scalar("select expand8 from baseinfo where id=110").toInt(), 0);
         QCOMPARE(scalar("select count(*) from baseinfo where id=130").toInt(), 0);
         QCOMPARE(t.RecordCount(), 0);
@@ -432,14 +432,14 @@ private Q_SLOTS:
         rows.FieldByName(QStringLiteral("expand12")).SetValue(QStringLiteral("abc"));
         QCOMPARE(payments::SaveInstalment(rows), QString());
         QCOMPARE(messages().texts("ask"), QStringList());
-        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 100.0);
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(100.0));
 
         messages().clear();
         amount->clear();
         QTest::keyClicks(amount, QStringLiteral("40.1"));
         window->btnSaveClick();
         QCOMPARE(messages().texts("ask"), QStringList {s("此功能将关联很多数据的变化，是否确认输入正确？")});
-        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 59.9);
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(59.9));
         QCOMPARE(scalar("select yskye from client_into where id=300").toDouble(), 59.9);
         QCOMPARE(scalar("select hj from client_into where id=300").toDouble(), 740.1);
         QCOMPARE(scalar("select dxze from baseinfo where flag=116").toString(), s("肆拾元壹角"));
@@ -493,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(messages().texts("box").size(), 1);
         QVERIFY(messages().texts("box").first().startsWith(s("补入住费用没有保存")));
         QCOMPARE(DM().cdsRzysk->state(), State::Insert);
-        QCOMPARE(scalar("select yskye from baseinfo where id=100").toDouble(), 100.0);
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(100.0));
         QCOMPARE(scalar("select yskye from client_into where id=300").toDouble(), 100.0);
         QCOMPARE(scalar("select hj from client_into where id=300").toDouble(), 700.0);
         QCOMPARE(scalar("select count(*) from baseinfo where flag=116").toInt(), 0);
