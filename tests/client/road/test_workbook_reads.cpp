@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
+
 // Workbooks read through the tenant import and the batch reading as an operator reads them: off the window's
 // thread with the busy dialog, and a reading that is cancelled or refused leaves nothing to save.
 
@@ -168,6 +170,33 @@ private:
         QVERIFY2(operatorAtDesk.sinceCancel() < 1500, qPrintable(QString::number(operatorAtDesk.sinceCancel())));
     }
 
+    // The import's button pressed for good workbooks of the counts, each listed in full with its whole footer
+    // ("<caption>：<count>"), then for the bad one of the kind, which is said and leaves the list empty.
+    void goodThenBad(QWidget *window, const char *button, const char *gridName, const QString &footerField,
+        const QString &footerCaption, const std::function<QString(int)> &goodBook, std::initializer_list<int> counts,
+        const QString &kind)
+    {
+        auto *grid = control<platform::DataGrid>(window, gridName);
+        QVERIFY(grid);
+        for (const int count : counts) {
+            messages().queueFile(goodBook(count));
+            press(window, button);
+            QCOMPARE(grid->dataset()->RecordCount(), count);
+            footerShownWhole(window, gridName, footerField, footerCaption + QStringLiteral("：%1").arg(count));
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        const QString bad = badBook(kind);
+        QVERIFY(!bad.isEmpty());
+        messages().clear();
+        WorkbookWaitCanceller operatorAtDesk;
+        messages().queueFile(bad);
+        press(window, button);
+        badReadingSaid(kind, operatorAtDesk);
+        QCOMPARE(grid->dataset()->RecordCount(), 0);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -203,24 +232,11 @@ private Q_SLOTS:
         const int before = tenants();
         QPointer<QWidget> import = openTenantImport();
         QVERIFY(import);
+        goodThenBad(import, "BitBtn1", "cxGrid", QStringLiteral("glc"), QStringLiteral("客户数"),
+            [this](int count) { return goodTenantBook(count); }, {9, 999}, kind);
+        if (QTest::currentTestFailed())
+            return;
         auto *grid = control<platform::DataGrid>(import, "cxGrid");
-        for (const int count : {9, 999}) {
-            messages().queueFile(goodTenantBook(count));
-            press(import, "BitBtn1");
-            QCOMPARE(grid->dataset()->RecordCount(), count);
-            footerShownWhole(import, "cxGrid", QStringLiteral("glc"), QStringLiteral("客户数：%1").arg(count));
-            if (QTest::currentTestFailed())
-                return;
-        }
-
-        const QString bad = badBook(kind);
-        QVERIFY(!bad.isEmpty());
-        messages().clear();
-        WorkbookWaitCanceller operatorAtDesk;
-        messages().queueFile(bad);
-        press(import, "BitBtn1");
-        badReadingSaid(kind, operatorAtDesk);
-        QCOMPARE(grid->dataset()->RecordCount(), 0);
         QCOMPARE(grid->footerText(QStringLiteral("glc")), QStringLiteral("客户数：0"));
 
         messages().clear();
@@ -237,24 +253,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QPointer<QWidget> batch = m_desk->runAction("act_plcb");
         QVERIFY(batch);
-        auto *grid = control<platform::DataGrid>(batch, "cxGrid1");
-        for (const int count : {9, 1000}) {
-            messages().queueFile(goodReadingBook(count));
-            press(batch, "btnImport");
-            QCOMPARE(grid->dataset()->RecordCount(), count);
-            footerShownWhole(batch, "cxGrid1", QStringLiteral("ts"), QStringLiteral("房间数：%1").arg(count));
-            if (QTest::currentTestFailed())
-                return;
-        }
-
-        const QString bad = badBook(kind);
-        QVERIFY(!bad.isEmpty());
-        messages().clear();
-        WorkbookWaitCanceller operatorAtDesk;
-        messages().queueFile(bad);
-        press(batch, "btnImport");
-        badReadingSaid(kind, operatorAtDesk);
-        QCOMPARE(grid->dataset()->RecordCount(), 0);
+        goodThenBad(batch, "btnImport", "cxGrid1", QStringLiteral("ts"), QStringLiteral("房间数"),
+            [this](int count) { return goodReadingBook(count); }, {9, 1000}, kind);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(scalar("select count(*) from plcb").toInt(), 1009); // only the good workbooks' rows
 
         press(batch, "btnReview");
