@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
+#include "PrintDialogDriver.h"
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
@@ -33,15 +34,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// The print dialog once it is up, or null.
-QDialog *printDialog()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String("PrintDialog"))
-            return qobject_cast<QDialog *>(w);
-    return nullptr;
 }
 
 } // namespace
@@ -78,25 +70,9 @@ private:
     // 打印 in the preview; `drive` runs on the print dialog once it is up (the dialog is modal).
     void printFromPreview(const std::function<void(QDialog *)> &drive)
     {
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QDialog *dialog = printDialog();
-            if (!dialog || driven)
-                return;
-            driven = true;
-            poll.stop();
-            drive(dialog);
-            // whatever the test found, the modal dialog does not stay
-            if (dialog->isVisible() && QTest::currentTestFailed())
-                dialog->reject();
-        });
-        poll.start();
         auto *print = m_desk->preview().findChild<QAbstractButton *>(QStringLiteral("frSpeedButton10"));
         QVERIFY(print && print->isVisible() && print->isEnabled());
-        QTest::mouseClick(print, Qt::LeftButton);
-        QVERIFY(driven);
+        QVERIFY(printThroughDialog([&] { QTest::mouseClick(print, Qt::LeftButton); }, drive));
     }
 
 private Q_SLOTS:

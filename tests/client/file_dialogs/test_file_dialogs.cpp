@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
+#include "PrintDialogDriver.h"
 
 #include "SqlTestHelpers.h"
 
@@ -285,18 +286,9 @@ private Q_SLOTS:
         QVERIFY(preview.isVisible());
         const qint64 dbSize = QFileInfo(m_fx->dbPath()).size();
 
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget *dialog = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->objectName() == QLatin1String("PrintDialog"))
-                    dialog = w;
-            if (!dialog || driven)
-                return;
-            driven = true;
-            poll.stop();
+        auto *print = preview.findChild<QAbstractButton *>(QStringLiteral("frSpeedButton10"));
+        QVERIFY(print && print->isVisible());
+        QVERIFY(printThroughDialog([&] { QTest::mouseClick(print, Qt::LeftButton); }, [&](QDialog *dialog) {
             choose(dialog, "printerName", s("打印到文件(PDF)"));
             visit([&] { press(dialog, "btnBrowse"); }, s("打印到文件"));
             // the database typed as the file is refused before anything opens it
@@ -304,12 +296,7 @@ private Q_SLOTS:
             press(dialog, "btnOk");
             QVERIFY(dialog->isVisible());
             press(dialog, "btnCancel");
-        });
-        poll.start();
-        auto *print = preview.findChild<QAbstractButton *>(QStringLiteral("frSpeedButton10"));
-        QVERIFY(print && print->isVisible());
-        QTest::mouseClick(print, Qt::LeftButton);
-        QVERIFY(driven);
+        }));
         QCOMPARE(m_messages->texts(QStringLiteral("box")),
             QStringList {m_fx->dbPath() + s(" 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")});
         QVERIFY2(stillHeld(m_fx->dbPath(), m_dbLocks), qPrintable(locksOn(m_fx->dbPath()).join(", ")));

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "PrintDialogDriver.h"
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
@@ -489,18 +490,7 @@ private Q_SLOTS:
         QVERIFY(PrintTemplate(job));
         QCOMPARE(m_preview->Preview()->PageCount(), 2);
 
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget *dialog = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->objectName() == QLatin1String("PrintDialog"))
-                    dialog = w;
-            if (!dialog || driven)
-                return;
-            driven = true;
-            poll.stop();
+        QVERIFY(printThroughDialog([&] { button("frSpeedButton10")->click(); }, [&](QDialog *dialog) {
             auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printerName"));
             printers->setFocus();
             QTest::keyClick(printers, Qt::Key_End);
@@ -514,10 +504,7 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
             if (dialog->isVisible())
                 dialog->close();
-        });
-        poll.start();
-        button("frSpeedButton10")->click();
-        QVERIFY(driven);
+        }));
 
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
