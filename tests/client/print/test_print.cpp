@@ -98,6 +98,17 @@ const char *const monthlySql
       "sum(qf_sd) as qf_sd,sum(qf_qt) as qf_qt,sum(qf_hj) as qf_hj,khname,thismonth from stat_yb1 "
       "group by fw_code,lxdh,khname,thismonth order by thismonth";
 
+// The bills of catalogue case 22 printed on the template into `data`, shown in the preview.
+bool printBills(platform::Dataset &data, const QString &templateFile)
+{
+    PrintJob job;
+    job.TemplateFile = templateFile;
+    job.Data = &data;
+    job.Sql = GetSql(22).Sql;
+    job.Params = GetSql(22).Params;
+    return PrintTemplate(job);
+}
+
 } // namespace
 
 class PrintTest : public QObject
@@ -290,12 +301,7 @@ private Q_SLOTS:
         onePass.close();
 
         platform::Dataset data;
-        PrintJob job;
-        job.TemplateFile = QStringLiteral("bill-onepass.frf");
-        job.Data = &data;
-        job.Sql = GetSql(22).Sql;
-        job.Params = GetSql(22).Params;
-        QVERIFY(PrintTemplate(job));
+        QVERIFY(printBills(data, QStringLiteral("bill-onepass.frf")));
         QCOMPARE(textsOf(shown(), QStringLiteral("MemoPage")),
             (QStringList {QStringLiteral("第 1 页 / 共 2 页"), QStringLiteral("第 2 页 / 共 2 页")}));
     }
@@ -399,12 +405,7 @@ private Q_SLOTS:
     {
         m_preview->resize(600, 400); // smaller than a page at actual size
         platform::Dataset data;
-        PrintJob job;
-        job.TemplateFile = QStringLiteral("bill.frf");
-        job.Data = &data;
-        job.Sql = GetSql(22).Sql;
-        job.Params = GetSql(22).Params;
-        QVERIFY(PrintTemplate(job));
+        QVERIFY(printBills(data, QStringLiteral("bill.frf")));
         ReportPreview *preview = m_preview->Preview();
         QCOMPARE(preview->PageCount(), 2);
 
@@ -439,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(preview->CurrentPage(), 1);
 
         // the next document opens on its first page
-        QVERIFY(PrintTemplate(job));
+        QVERIFY(printBills(data, QStringLiteral("bill.frf")));
         QCOMPARE(preview->CurrentPage(), 0);
     }
 
@@ -455,12 +456,7 @@ private Q_SLOTS:
             return accept;
         });
         platform::Dataset data;
-        PrintJob job;
-        job.TemplateFile = QStringLiteral("bill.frf");
-        job.Data = &data;
-        job.Sql = GetSql(22).Sql;
-        job.Params = GetSql(22).Params;
-        QVERIFY(PrintTemplate(job));
+        QVERIFY(printBills(data, QStringLiteral("bill.frf")));
 
         button("frSpeedButton10")->click(); // cancelled
         QCOMPARE(offered, 2);
@@ -482,12 +478,7 @@ private Q_SLOTS:
             [&](QPrinter &printer, int pageCount) { return real.choosePrinter(printer, pageCount); });
         const QString pdf = m_fx->env().dataFolder() + QStringLiteral("range.pdf");
         platform::Dataset data;
-        PrintJob job;
-        job.TemplateFile = QStringLiteral("bill.frf");
-        job.Data = &data;
-        job.Sql = GetSql(22).Sql;
-        job.Params = GetSql(22).Params;
-        QVERIFY(PrintTemplate(job));
+        QVERIFY(printBills(data, QStringLiteral("bill.frf")));
         QCOMPARE(m_preview->Preview()->PageCount(), 2);
 
         QVERIFY(printThroughDialog([&] { button("frSpeedButton10")->click(); }, [&](QDialog *dialog) {
