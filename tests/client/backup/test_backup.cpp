@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "SqlTestHelpers.h"
+#include "TestFiles.h"
 #include "TestServer.h"
 
 #include "client/core/AppState.h"
@@ -46,18 +47,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using testfiles::readAll;
+using testfiles::writeFile;
 
 // The room codes of a database file, read on a connection of their own.
 QStringList roomCodes(const QString &path)

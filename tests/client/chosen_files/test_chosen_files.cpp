@@ -2,6 +2,7 @@
 #include "OperatorDesk.h"
 #include "PrintDialogDriver.h"
 #include "SqlTestHelpers.h"
+#include "TestFiles.h"
 
 #include "client/core/AppState.h"
 #include "client/core/uPreView.h"
@@ -23,18 +24,8 @@ using namespace desk;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using testfiles::readAll;
+using testfiles::writeFile;
 
 } // namespace
 
