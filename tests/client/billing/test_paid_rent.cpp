@@ -86,9 +86,7 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<ClientFixture>();
-        appState().OperatorName = QStringLiteral("操作员");
-        appState().MeterNames
-            = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+        seatOperator();
         QVERIFY(seed());
         m_fx->env().clock().setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
         m_desk = std::make_unique<OperatorDesk>(*m_fx);

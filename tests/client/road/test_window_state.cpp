@@ -118,9 +118,7 @@ private Q_SLOTS:
     {
         // an office's folder, with its print templates
         m_fx = std::make_unique<ClientFixture>(ClientFixture::Options().inOfficeFolder(QStringLiteral("office")));
-        appState().OperatorName = QStringLiteral("操作员");
-        appState().MeterNames
-            = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+        seatOperator();
         QVERIFY(seed());
         m_fx->env().clock().setNow(QDateTime(QDate(2010, 4, 2), QTime(9, 0)));
         m_desk = std::make_unique<OperatorDesk>(*m_fx);

@@ -201,9 +201,7 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<ClientFixture>();
-        appState().OperatorName = QStringLiteral("操作员");
-        appState().MeterNames
-            = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+        seatOperator();
         QVERIFY(seedRoom());
         m_desk = std::make_unique<OperatorDesk>(*m_fx);
     }

@@ -230,4 +230,10 @@ void pickRow(QWidget *window, const char *button, const char *pickerName, const 
     QTRY_VERIFY(!picker);
 }
 
+void seatOperator()
+{
+    appState().OperatorName = QStringLiteral("操作员");
+    appState().MeterNames = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+}
+
 } // namespace desk

@@ -55,6 +55,8 @@ private:
 // and fails the test otherwise.
 namespace desk {
 
+// The operator "操作员" at the desk, its meters named 热水, 冷水, 电表 and 燃气.
+void seatOperator();
 // UTF-8 source text.
 inline QString s(const char *text)
 {
