@@ -93,6 +93,23 @@ ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate,
     return charge;
 }
 
+namespace {
+
+// The late fee just charged on the bill's arrears, dated, in the charge's transaction.
+void recordArrearsLateFee(platform::Dataset &bill, std::int64_t units, const QDate &day)
+{
+    const QSqlDatabase db = bill.Database();
+    RunQueryOrRaise(db,
+        QStringLiteral("insert into baseinfo (id, flag, name, bm_id, expand8, expand2, expand12, expand9, clientflag) "
+                       "values (?, ?, '滞纳金', ?, ?, ?, ?, ?, '6666666666')"),
+        {NextIdOn(db, QStringLiteral("baseinfo")), kArrearsLateFeeFlag, bill.FieldByName(QStringLiteral("id")).Value(),
+            bill.FieldByName(QStringLiteral("fw_id")).Value(),
+            bill.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("滞纳金"), money::FromUnits(units),
+            day.toString(Qt::ISODate)});
+}
+
+} // namespace
+
 void AddLateFee(platform::Dataset &bills, const QDate &today)
 {
     const std::optional<double> rate = platform::NumberFromText(appState().OtherLateRate.trimmed());
@@ -117,8 +134,9 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
         return; // every day up to today is charged already
 
     // the room owes what the bill now owes more
-    MoveRoomBalance(bills.FieldByName(QStringLiteral("fw_id")).Value(),
-        money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding));
+    const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
+    MoveRoomBalance(bills.FieldByName(QStringLiteral("fw_id")).Value(), added);
+    recordArrearsLateFee(bills, added, today);
     bills.Edit();
     try {
         bills.FieldByName(QStringLiteral("qfday")).SetValue(charge.ChargedDays);

@@ -14,6 +14,9 @@ class Dataset;
 namespace arrears {
 
 constexpr int kArrearsFlag = 117;
+// One row per late fee charged on a bill's arrears: the bill (bm_id), its room (expand8), the amount (expand12) and
+// the day it was charged (expand9), so the ledger books it on that day.
+constexpr int kArrearsLateFeeFlag = 118;
 
 // Paid bills with an outstanding amount; narrowed to room numbers and internal codes containing the texts (empty
 // matches all; '%', '_' and quotes are plain characters).
@@ -42,9 +45,10 @@ using ArrearsCharge = ArrearsBill;
 // money, and the late fee by the same amount.
 ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate, bool wholeYuan);
 
-// Charges the current bill of the list (ChargeArrears up to today) and posts it, and raises the room's balance by
-// what the outstanding amount grew; nothing is written when every day is charged already. Raises AppError when the
-// bill has no payment date or the rate setting is no number; nothing is written then.
+// Charges the current bill of the list (ChargeArrears up to today) and posts it, raises the room's balance by what
+// the outstanding amount grew and records that late fee as charged today (kArrearsLateFeeFlag); nothing is written
+// when every day is charged already. Raises AppError when the bill has no payment date or the rate setting is no
+// number; nothing is written then.
 void AddLateFee(platform::Dataset &bills, const QDate &today);
 
 // Fills a new instalment row for the current bill: the whole outstanding amount collected today.

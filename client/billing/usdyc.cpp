@@ -68,7 +68,7 @@ Tfrmsdyc::Tfrmsdyc(QWidget *parent)
     m_grid->setObjectName(QStringLiteral("cxGrid2"));
     GridColumn office = GridColumn::of("glc", QStringLiteral("管理处"));
     office.summary = GridColumn::Summary::RowCount;
-    office.summaryText = QStringLiteral("Count：%1");
+    office.summaryText = QStringLiteral("记录数：%1");
     GridColumn room = GridColumn::of("fw_code", QStringLiteral("房号"));
     QList<GridColumn> columns {office, room, GridColumn::of("fwcode", QStringLiteral("内部编码")),
         GridColumn::of("ycfx", QStringLiteral("异常分析")), GridColumn::of("lxr", QStringLiteral("联系人")),

@@ -637,6 +637,21 @@ std::vector<EntityKind> buildBaseinfo()
         };
     }
 
+    {
+        // written by the arrears late fee, read by the ledger and the daily statistics
+        EntityKind &k = add(kinds, B, 118);
+        k.kind = QStringLiteral("arrears late fee");
+        k.chineseName = QStringLiteral("滞纳金");
+        k.columns = {
+            note("name", "charge item, always the same"),
+            note("bm_id", "bill row (id of the cb row)", Integer),
+            note("expand8", "room id", Integer),
+            note("expand2", "room code followed by the charge item"),
+            note("expand12", "late fee charged", Money),
+            note("expand9", "day it was charged", Date),
+        };
+    }
+
     return kinds;
 }
 

@@ -63,10 +63,21 @@ void insertKind(ReportRun &run, const KindLine &k, const QVariantList &range)
         range);
 }
 
-// What the paid bills of a group brought in on their payment day.
+// What the paid bills of a group brought in on their payment day, and the late fee they carried that day.
 QString receivedOnPaymentDaySum()
 {
     return QStringLiteral("round(sum(%1), 2)").arg(ReceivedOnPaymentDaySql());
+}
+
+QString lateFeeOnPaymentDaySum()
+{
+    return QStringLiteral("round(sum(%1), 2)").arg(LateFeeOnPaymentDaySql());
+}
+
+// What the check-ins of a group took at check-in.
+QString receivedAtCheckInSum()
+{
+    return QStringLiteral("round(sum(%1), 2)").arg(ReceivedAtCheckInSql());
 }
 
 } // namespace
@@ -78,16 +89,23 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
     CheckAdvanceAmounts(rows.Database(), range);
     run.exec(QStringLiteral("delete from dzday"));
 
-    // check-in charges
+    // check-in charges with what was taken at check-in; each supplementary payment on its own day
     const QString checkIn = DayKeySql(QStringLiteral("kdrq"));
     run.exec(
         QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, yj, zj, dsf, qtf, ssje, ysje, czf, gz) "
                        "select %2, glc, fw_code || '入住信息', oprname, %3, %4, %5, %6, %7, %8, %9, %10, %11 "
-                       "from client_into where %12 group by oprname, glc, fw_code, %2")
+                       "from %12 where %13 group by oprname, glc, fw_code, %2")
             .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
-                SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), SumOf(QStringLiteral("hj")),
+                SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), receivedAtCheckInSum(),
                 QStringLiteral("sum(%1)").arg(AddedColumns(kFields + QStringLiteral(", sbyj, yjfy, rzds, rzqt, czje"))),
-                SumOf(QStringLiteral("czje")), SumOf(QStringLiteral("yskye")), DateInRangeSql(QStringLiteral("kdrq"))),
+                SumOf(QStringLiteral("czje")), SumOf(QStringLiteral("yskye")), CheckInsSql(),
+                DateInRangeSql(QStringLiteral("kdrq"))),
+        range);
+    const QString supplementary = DayKeySql(QStringLiteral("s.expand9"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, ssje) select %1, c.glc, "
+                            "c.fw_code || '补入住费用', %2 from %3 where %4 and %5 group by c.glc, c.fw_code, %1")
+                 .arg(supplementary, SumOf(QStringLiteral("s.expand12")), SupplementaryPaymentsSql(),
+                     SupplementaryKindSql(), DateInRangeSql(QStringLiteral("s.expand9"))),
         range);
 
     const QString amount12 = QStringLiteral("expand12");
@@ -126,9 +144,17 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                  .arg(kFields, paid, fieldSums(), receivedOnPaymentDaySum(), SumOf(QStringLiteral("ysje")),
                      SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
                      SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")),
-                     SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("otherfy")), SumOf(QStringLiteral("znj")),
+                     SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("otherfy")), lateFeeOnPaymentDaySum(),
                      SumOf(QStringLiteral("yskye")))
                  .arg(PaidBillsSql(), DateInRangeSql(QStringLiteral("cldate"))),
+        range);
+
+    // late fees charged on arrears, each room's on the day it was charged
+    const QString charged = DayKeySql(QStringLiteral("f.expand9"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, znj) select %1, b.glc, b.fw_code || '滞纳金', %2 "
+                            "from %3 where %4 and %5 group by b.glc, b.fw_code, %1")
+                 .arg(charged, SumOf(QStringLiteral("f.expand12")), ArrearsLateFeesSql(), ArrearsLateFeeKindSql(),
+                     DateInRangeSql(QStringLiteral("f.expand9"))),
         range);
 
     // the instalments of paid bills, each room's on its own day
@@ -159,10 +185,15 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
 
     const QString checkIn = DayKeySql(QStringLiteral("kdrq"));
     run.exec(QStringLiteral("insert into dzday (thismonth, %1, yj, zj, dsf, qtf, ssje, czf) "
-                            "select %2, %3, %4, %5, %6, %7, %8, %9 from client_into where %10 group by %2")
+                            "select %2, %3, %4, %5, %6, %7, %8, %9 from %10 where %11 group by %2")
                  .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
-                     SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), SumOf(QStringLiteral("hj")),
-                     SumOf(QStringLiteral("czje")), DateInRangeSql(QStringLiteral("kdrq"))),
+                     SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), receivedAtCheckInSum(),
+                     SumOf(QStringLiteral("czje")), CheckInsSql(), DateInRangeSql(QStringLiteral("kdrq"))),
+        range);
+    const QString supplementary = DayKeySql(QStringLiteral("s.expand9"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from %3 where %4 and %5 group by %1")
+                 .arg(supplementary, SumOf(QStringLiteral("s.expand12")), SupplementaryPaymentsSql(),
+                     SupplementaryKindSql(), DateInRangeSql(QStringLiteral("s.expand9"))),
         range);
 
     const QString amount12 = QStringLiteral("expand12");
@@ -191,7 +222,12 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
                  .arg(kFields, paid, fieldSums(), receivedOnPaymentDaySum(), SumOf(QStringLiteral("lsfy")),
                      SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")), SumOf(QStringLiteral("mqfy")),
                      SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")), SumOf(QStringLiteral("swf")))
-                 .arg(SumOf(QStringLiteral("znj")), PaidBillsSql(), DateInRangeSql(QStringLiteral("cldate"))),
+                 .arg(lateFeeOnPaymentDaySum(), PaidBillsSql(), DateInRangeSql(QStringLiteral("cldate"))),
+        range);
+    const QString charged = DayKeySql(QStringLiteral("f.expand9"));
+    run.exec(QStringLiteral("insert into dzday (thismonth, znj) select %1, %2 from %3 where %4 and %5 group by %1")
+                 .arg(charged, SumOf(QStringLiteral("f.expand12")), ArrearsLateFeesSql(), ArrearsLateFeeKindSql(),
+                     DateInRangeSql(QStringLiteral("f.expand9"))),
         range);
     const QString collected = DayKeySql(QStringLiteral("i.expand9"));
     run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from baseinfo i "

@@ -45,21 +45,19 @@ void insertDueReceivedOwed(ReportRun &run, const QString &keys, const QString &s
         params);
 }
 
-void fill(ReportRun &run, const MonthRange &range, bool byRoom)
+void fill(ReportRun &run, const MonthRange &range)
 {
     const QVariantList months = MonthRangeParams(range.first, range.last);
-    const QString keys = byRoom ? QStringLiteral("fw_code, lxdh, khname") : QStringLiteral("khname");
+    const QString keys = QStringLiteral("fw_code, lxdh, khname");
 
     // check-ins by charge date: rent and fees (deposits stay out); owed is the check-in's balance, at most its
-    // charges
+    // charges; the phone is the tenant's (a check-in whose tenant row is gone still counts)
     const QString checkInMonth = MonthKeySql(QStringLiteral("a.kdrq"));
-    const QString checkInKeys = byRoom ? QStringLiteral("a.fw_code AS fw_code, b.expand4 AS lxdh, ") : QString();
-    const QString tenant = byRoom ? QStringLiteral(", baseinfo b") : QString();
-    const QString tenantJoin = byRoom ? QStringLiteral("b.flag = 2 and a.kh_id = b.id and ") : QString();
     insertDueReceivedOwed(run, keys,
-        QStringLiteral("select %1a.zkhname AS khname, %2 AS kmonth, coalesce(a.yjfy, 0) AS r, 0 AS m, %3 AS o, "
-                       "0 AS z, coalesce(a.yskye, 0) AS d from client_into a%4 where %5%6")
-            .arg(checkInKeys, checkInMonth, AddedColumns(kCheckInFees, QStringLiteral("a.")), tenant, tenantJoin,
+        QStringLiteral("select a.fw_code AS fw_code, b.expand4 AS lxdh, a.zkhname AS khname, %1 AS kmonth, "
+                       "coalesce(a.yjfy, 0) AS r, 0 AS m, %2 AS o, 0 AS z, coalesce(a.yskye, 0) AS d "
+                       "from client_into a left join baseinfo b on b.flag = 2 and b.id = a.kh_id where %3")
+            .arg(checkInMonth, AddedColumns(kCheckInFees, QStringLiteral("a.")),
                 DateInRangeSql(QStringLiteral("a.kdrq"))),
         months);
 
@@ -70,7 +68,7 @@ void fill(ReportRun &run, const MonthRange &range, bool byRoom)
     const QString meters = AddedColumns(kMeterFees);
     const QString others = AddedColumns(kOtherFees);
     const QString charges = QStringLiteral("%1 + %2 + %3").arg(owedRent, meters, others);
-    const QString room = byRoom ? QStringLiteral("fw_code, lxdh, ") : QString();
+    const QString room = QStringLiteral("fw_code, lxdh, ");
     run.exec(QStringLiteral("insert into stat_yb1 (%1ys_zj, ss_zj, ys_sd, ss_sd, ys_qt, ss_qt, ys_hj, ss_hj, khname, "
                             "thismonth) select %1sum(%2), sum(%2), sum(%3), sum(%3), sum(%4), sum(%4), sum(%5), "
                             "sum(%5), lxr, %6 from tf where %7 group by %1lxr, %6")
@@ -89,35 +87,36 @@ void fill(ReportRun &run, const MonthRange &range, bool byRoom)
         {range.first, range.last});
 }
 
+// One row per room, phone, tenant and month, narrowed by a condition on the group.
+QString monthlyRowsSql(const QString &having)
+{
+    return QStringLiteral("select fw_code, lxdh, %1, khname, thismonth from stat_yb1 "
+                          "group by fw_code, lxdh, khname, thismonth %2 order by thismonth")
+        .arg(kSums, having);
+}
+
 } // namespace
 
 QString MonthlyStatementSql()
 {
-    return QStringLiteral("select fw_code, lxdh, %1, khname, thismonth from stat_yb1 "
-                          "group by fw_code, lxdh, khname, thismonth order by thismonth")
-        .arg(kSums);
+    return monthlyRowsSql(QString());
 }
 
 void OpenMonthlyFees(platform::Dataset &rows, const MonthRange &range, MonthlyView view)
 {
     ReportRun run(rows);
     run.exec(QStringLiteral("delete from stat_yb1"));
-    fill(run, range, view != MonthlyView::Arrears);
+    fill(run, range);
     switch (view) {
     case MonthlyView::All:
         run.open(MonthlyStatementSql());
         break;
     case MonthlyView::Paid:
         // compared to the cent: sums of amounts in yuan are not exact binary numbers
-        run.open(QStringLiteral("select fw_code, lxdh, %1, khname, thismonth from stat_yb1 "
-                                "group by fw_code, lxdh, khname, thismonth having round(sum(qf_hj), 2) = 0 "
-                                "order by thismonth")
-                     .arg(kSums));
+        run.open(monthlyRowsSql(QStringLiteral("having round(sum(qf_hj), 2) = 0")));
         break;
     case MonthlyView::Arrears:
-        run.open(QStringLiteral("select NULL as fw_code, NULL as lxdh, %1, khname, thismonth from stat_yb1 "
-                                "group by khname, thismonth having round(sum(qf_hj), 2) > 0 order by thismonth")
-                     .arg(kSums));
+        run.open(monthlyRowsSql(QStringLiteral("having round(sum(qf_hj), 2) > 0")));
         break;
     }
     run.commit();

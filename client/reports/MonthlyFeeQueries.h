@@ -15,7 +15,7 @@ namespace reports {
 enum class MonthlyView {
     All, // every group
     Paid, // groups without arrears
-    Arrears, // per tenant and month (no room), groups with arrears
+    Arrears, // groups with arrears
 };
 
 // Refills stat_yb1 for the months of the range and opens the view.

@@ -6,10 +6,59 @@
 
 namespace reports {
 
+namespace {
+
+// Per row of the owning table, the sum of the amounts of a baseinfo kind whose bm_id names it.
+QString amountsByOwner(int flag, const QString &sum, const QString &alias, const QString &owner)
+{
+    return QStringLiteral("left join (select bm_id, sum(coalesce(expand12, 0)) as %1 from baseinfo where flag = %2 "
+                          "group by bm_id) %3 on %3.bm_id = %4.id")
+        .arg(sum, QString::number(flag), alias, owner);
+}
+
+} // namespace
+
 QString PaidBillsSql()
 {
-    return QStringLiteral("cb left join (select bm_id, sum(coalesce(expand12, 0)) as later from baseinfo "
-                          "where flag = 117 group by bm_id) lat on lat.bm_id = cb.id");
+    return QStringLiteral("cb ")
+        + amountsByOwner(117, QStringLiteral("later"), QStringLiteral("lat"), QStringLiteral("cb")) + QLatin1Char(' ')
+        + amountsByOwner(118, QStringLiteral("fees"), QStringLiteral("laf"), QStringLiteral("cb"));
+}
+
+QString LateFeeOnPaymentDaySql()
+{
+    return QStringLiteral("coalesce(znj, 0) - coalesce(laf.fees, 0)");
+}
+
+QString ArrearsLateFeesSql()
+{
+    return QStringLiteral("baseinfo f join cb b on b.id = f.bm_id and b.isover = 1");
+}
+
+QString ArrearsLateFeeKindSql()
+{
+    return QStringLiteral("f.flag = 118");
+}
+
+QString CheckInsSql()
+{
+    return QStringLiteral("client_into ")
+        + amountsByOwner(116, QStringLiteral("later"), QStringLiteral("sup"), QStringLiteral("client_into"));
+}
+
+QString ReceivedAtCheckInSql()
+{
+    return QStringLiteral("coalesce(hj, 0) - coalesce(sup.later, 0)");
+}
+
+QString SupplementaryPaymentsSql()
+{
+    return QStringLiteral("baseinfo s join client_into c on c.id = s.bm_id");
+}
+
+QString SupplementaryKindSql()
+{
+    return QStringLiteral("s.flag = 116");
 }
 
 QString ReceivedOnPaymentDaySql()

@@ -8,10 +8,27 @@
 // day, its amount received less the instalments collected on its arrears since; each instalment counts on its own day.
 namespace reports {
 
-// Paid bills (cb, their own columns unqualified) with the sum of their instalments as lat.later.
+// Paid bills (cb, their own columns unqualified) with the sum of their instalments as lat.later and of the late
+// fees charged on their arrears since as laf.fees.
 QString PaidBillsSql();
 // What a bill of PaidBillsSql received on its payment day (one row; sum it per group and round to the cent).
 QString ReceivedOnPaymentDaySql();
+// The late fee a bill of PaidBillsSql carried on its payment day: its late fee less what its arrears were charged
+// since, each of those on the day it was charged.
+QString LateFeeOnPaymentDaySql();
+// The late fees charged on arrears (f, each with its day in f.expand9 and amount in f.expand12) of bills still paid
+// (b); kind in ArrearsLateFeeKindSql.
+QString ArrearsLateFeesSql();
+QString ArrearsLateFeeKindSql(); // "f.flag = 118"
+
+// Check-ins (client_into, their own columns unqualified) with the sum of their supplementary payments as sup.later.
+QString CheckInsSql();
+// What a check-in of CheckInsSql took at check-in: its amount received less the supplementary payments since.
+QString ReceivedAtCheckInSql();
+// The supplementary check-in payments (s, day in s.expand9, amount in s.expand12) of check-ins still kept (c); kind
+// in SupplementaryKindSql.
+QString SupplementaryPaymentsSql();
+QString SupplementaryKindSql(); // "s.flag = 116"
 // The instalments (i) with their bills (b; NULL columns for a bill that no longer exists); kind in InstalmentKindSql.
 QString InstalmentsSql();
 QString InstalmentKindSql(); // "i.flag = 117"

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "OperatorDesk.h"
 #include "RefusedWrites.h"
 #include "SqlTestHelpers.h"
 #include "TestServer.h"
@@ -16,6 +17,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/workbook/SheetFormats.h"
 
 #include <xlsxwriter.h>
@@ -551,6 +553,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::AppError, AnomalyThresholdsFromTexts({"0", "3.5", "0", "0"}, names));
         QCOMPARE(scalar("select count(*) from ycfx").toInt(), 1);
         QCOMPARE(AnomalyThresholdsFromTexts({"", "30", "0", "2"}, names), (std::array<int, 4> {0, 30, 0, 2}));
+    }
+
+    // "水电异常分析" as an operator opens it: the month typed, "查询显示", the rows counted in Chinese
+    void anomalyWindowCountsItsRows()
+    {
+        QVERIFY(exec("insert into cb (id, fw_id, fw_code, lxr, thismonth, lsyl, up_ls1) values "
+                     "(701, 101, 'A#101', '张三', 201003, 60, 20)"));
+        appState().AnomalyThresholds = {QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0"),
+            QStringLiteral("0")};
+        OperatorDesk desk(*m_fx);
+        QPointer<QWidget> window = desk.runAction("act_sdyc");
+        QVERIFY(window);
+        desk::typeSpin(window, "seYear", 2010);
+        desk::typeSpin(window, "seMonth", 3);
+        desk::press(window, "btnQuery");
+        QCOMPARE(messages().texts(), QStringList());
+        auto *grid = desk::control<platform::DataGrid>(window, "cxGrid2");
+        QVERIFY(grid);
+        QCOMPARE(grid->footerText(QStringLiteral("glc")), QStringLiteral("记录数：1"));
+        desk::shut(window);
     }
 
     void anomaliesAreFoundWhileAnotherWorkstationWrites()

@@ -210,7 +210,7 @@ void TestEntityKinds::everyFlagIsUniquePerTable()
     // Nothing missing, nothing extra.
     QCOMPARE(flags[KindTable::Baseinfo],
         (QList<int> {2, 4, 5, 6, 8, 9, 10, 13, 14, 15, 16, 21, 22, 23, 27, 28, 29, 33, 59, 60, 69, 88, 99, 110, 112,
-            114, 115, 116, 117}));
+            114, 115, 116, 117, 118}));
     QCOMPARE(flags[KindTable::Baseinfo1], (QList<int> {61, 85, 87, 89}));
 }
 
@@ -440,6 +440,12 @@ void TestEntityKinds::kindsWithoutEditorHaveNoFunctionQueryOrIds()
 {
     const QSet<int> noEditor {5, 14, 27};
     for (const EntityKind &k : core::AllEntityKinds()) {
+        if (k.table == KindTable::Baseinfo && k.flag == 118) {
+            // the arrears late fees: written by the arrears window beside its own rows, ids issued as for them
+            QVERIFY(k.editor.isEmpty() && k.query.isEmpty() && k.openings.empty());
+            QVERIFY(k.idsFromNextId);
+            continue;
+        }
         const bool none = k.table == KindTable::Baseinfo && noEditor.contains(k.flag);
         QCOMPARE(k.editor.isEmpty(), none);
         QCOMPARE(k.query.isEmpty(), none);

@@ -135,10 +135,7 @@ private Q_SLOTS:
         const QString b201mar = "202603|B#201|13700003333|赵强|200|18|10|228|200|18|10|0|228|0|0|0|0";
         QTest::newRow("all") << int(MonthlyView::All) << QStringList {a101feb, b201feb, a101mar, a102mar, b201mar};
         QTest::newRow("paid") << int(MonthlyView::Paid) << QStringList {a101feb, b201feb, b201mar};
-        QTest::newRow("arrears: per tenant, no room")
-            << int(MonthlyView::Arrears)
-            << QStringList {"202603|||王芳|2400|140|35|2575|1200|0|0|0|1200|1200|140|35|1375",
-                   "202603|||李明|3000|294.5|100|3394.5|2900|294.5|40|0|3234.5|100|0|60|160"};
+        QTest::newRow("arrears, with room and phone") << int(MonthlyView::Arrears) << QStringList {a102mar, a101mar};
     }
     void monthlyViews()
     {
@@ -206,15 +203,16 @@ private Q_SLOTS:
             QStringList {"周平|1050|0|0|0|1000|50|1050"});
     }
 
-    void monthlyArrearsOfTwoRoomsAreOneLine()
+    void monthlyArrearsOfTwoRoomsAreTwoLines()
     {
         QVERIFY(testsql::exec(
             QStringLiteral("insert into cb (id, fw_id, fw_code, lxr, lxdh, thismonth, fwzj, isover) values "
                            "(54, 23, 'B#201', '王芳', '13900002222', 202603, 500, 0)")));
         platform::Dataset rows;
         OpenMonthlyFees(rows, {202603, 202603}, MonthlyView::Arrears);
-        QCOMPARE(sorted(rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code"})),
-            sorted({"王芳|202603|1700|1875|", "李明|202603|100|160|"}));
+        QCOMPARE(sorted(rowsOf(rows, {"khname", "thismonth", "qf_zj", "qf_hj", "fw_code", "lxdh"})),
+            sorted({"王芳|202603|1200|1375|A#102|13900002222", "王芳|202603|500|500|B#201|13900002222",
+                "李明|202603|100|160|A#101|13800001111"}));
         // there a check-out's received total is the sum of its charges, not the refund
         QCOMPARE(testsql::scalar(QStringLiteral("select ss_hj from stat_yb1 where khname = '赵强'")).toDouble(), 228.0);
     }

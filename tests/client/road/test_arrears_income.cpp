@@ -174,14 +174,17 @@ private Q_SLOTS:
         QCOMPARE(exact(scalar("select expand12 from baseinfo where flag = 117 and expand9 = '2026-04-02'").toDouble()),
             exact(201.48));
 
-        // the ledger: each amount on the day it came in; the fees and late fees add up to what was received
+        // the ledger: each amount on the day it came in, each arrears late fee on the day it was charged; the fees
+        // and late fees add up to what was received
         platform::Dataset ledger;
         reports::OpenLedger(ledger, QDate(2026, 3, 1), QDate(2026, 4, 30), QString());
-        QCOMPARE(rowsOf(ledger, {"thismonth", "czy", "glc", "ssje", "zj", "df", "lsf", "znj"}),
-            QStringList({
-                s("20260315|JQ#101收租|一区|1175|1200|230|120|26.48"),
+        QCOMPARE(sorted(rowsOf(ledger, {"thismonth", "czy", "glc", "ssje", "zj", "df", "lsf", "znj"})),
+            sorted({
+                s("20260315|JQ#101收租|一区|1175|1200|230|120|15.5"),
                 s("20260325|JQ#101补收租费用|一区|200|0|0|0|0"),
+                s("20260325|JQ#101滞纳金|一区|0|0|0|0|7.81"),
                 s("20260402|JQ#101补收租费用|一区|201.48|0|0|0|0"),
+                s("20260402|JQ#101滞纳金|一区|0|0|0|0|3.17"),
             }));
         const qint64 parts = centsOf(ledger, "zj") + centsOf(ledger, "df") + centsOf(ledger, "lsf");
         QCOMPARE(parts + centsOf(ledger, "znj"), cents(1576.48));
@@ -189,13 +192,14 @@ private Q_SLOTS:
 
         platform::Dataset april;
         reports::OpenLedger(april, QDate(2026, 4, 1), QDate(2026, 4, 30), QString());
-        QCOMPARE(rowsOf(april, {"thismonth", "czy", "ssje"}), QStringList {s("20260402|JQ#101补收租费用|201.48")});
+        QCOMPARE(sorted(rowsOf(april, {"thismonth", "czy", "ssje", "znj"})),
+            sorted({s("20260402|JQ#101补收租费用|201.48|0"), s("20260402|JQ#101滞纳金|0|3.17")}));
 
         // the daily statistics count each day's money; their totals agree
         platform::Dataset daily;
         reports::OpenDailyStatistics(daily, QDate(2026, 3, 1), QDate(2026, 4, 30));
         QCOMPARE(rowsOf(daily, {"thismonth", "ssje", "hj", "znj"}),
-            QStringList({"20260315|1175|1576.48|26.48", "20260325|200|0|0", "20260402|201.48|0|0"}));
+            QStringList({"20260315|1175|1565.5|15.5", "20260325|200|7.81|7.81", "20260402|201.48|3.17|3.17"}));
         QCOMPARE(centsOf(daily, "hj"), centsOf(daily, "ssje"));
 
         // the daily receipts and the received-rent chart: the same days and amounts as the ledger, to the cent

@@ -6,6 +6,7 @@
 #include "client/billing/uSf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/reports/LedgerQueries.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(monthlyView("BitBtn22"), owing);
         QCOMPARE(monthlyView("BitBtn2"), QStringList());
         QCOMPARE(monthlyView("BitBtn1"),
-            QStringList {s("202612||陈静|2438.7|118.5|30|2587.2|1719.35|10.65|0|0|1730|"
+            QStringList {s("202612|A#201|陈静|2438.7|118.5|30|2587.2|1719.35|10.65|0|0|1730|"
                            "719.35|107.85|33.31|860.51")});
 
         WALK(collectArrears(false, QStringLiteral("100")));
@@ -261,6 +262,24 @@ private Q_SLOTS:
         QCOMPARE(monthlyView("BitBtn22"), paid);
         QCOMPARE(monthlyView("BitBtn2"), paid);
         QCOMPARE(monthlyView("BitBtn1"), QStringList());
+
+        // the ledger books each amount on the day it came in: the check-in what was taken at check-in, the rest on
+        // its own day; the bill's late fee at payment on the payment day, its arrears late fee on the day charged
+        platform::Dataset ledger;
+        reports::OpenLedger(ledger, QDate(2026, 12, 1), QDate(2026, 12, 31), QString());
+        QCOMPARE(sorted(rowsOf(ledger, {"thismonth", "czy", "ssje", "znj"})),
+            sorted(
+                {s("20261201|A#201入住信息|1500|0"), s("20261222|A#201收租|1230|0"), s("20261230|A#201滞纳金|0|3.31"),
+                    s("20261230|A#201补收租费用|141.16|0"), s("20261231|A#201补入住费用|719.35|0")}));
+        // over the whole range the totals are what the tenancy paid and was charged
+        QCOMPARE(cents(totalOf(ledger, QStringLiteral("ssje"))), 359051);
+        platform::Dataset daily;
+        reports::OpenDailyStatistics(daily, QDate(2026, 12, 1), QDate(2026, 12, 31));
+        QCOMPARE(rowsOf(daily, {"thismonth", "ssje", "znj"}),
+            QStringList({"20261201|1500|0", "20261222|1230|0", "20261230|141.16|3.31", "20261231|719.35|0"}));
+        // a range of one day holds only that day's money
+        reports::OpenLedger(ledger, QDate(2026, 12, 1), QDate(2026, 12, 1), QString());
+        QCOMPARE(rowsOf(ledger, {"thismonth", "czy", "ssje"}), QStringList {s("20261201|A#201入住信息|1500")});
     }
 
     // "抄表收费合并" → "收费": 返回 writes nothing; an overpayment leaves the bill owing less than nothing, which the
@@ -298,7 +317,7 @@ private Q_SLOTS:
 
         // only the check-in still owes
         QCOMPARE(monthlyView("BitBtn1"),
-            QStringList {s("202612||陈静|2438.7|118.5|30|2587.2|1719.35|118.5|30|0|1867.85|719.35|0|0|719.35")});
+            QStringList {s("202612|A#201|陈静|2438.7|118.5|30|2587.2|1719.35|118.5|30|0|1867.85|719.35|0|0|719.35")});
     }
 
     // "收支明细帐": every money column holds 9,999,999.99 in the grid's font, also after a refresh with large amounts.
