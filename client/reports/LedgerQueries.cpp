@@ -80,6 +80,46 @@ QString receivedAtCheckInSum()
     return QStringLiteral("round(sum(%1), 2)").arg(ReceivedAtCheckInSql());
 }
 
+// Amounts of a baseinfo kind dated in expand9 with the amount in expand12 (alias a. in `from`), each on its own day:
+// per room (office, entry name) in the ledger, per day in the daily statistics.
+struct DatedAmounts
+{
+    QString alias;
+    QString column; // dzday's column for the amount
+    QString from;
+    QString kind;
+    QString glc;
+    QString czy;
+    QString rooms; // the ledger's grouping besides the day
+};
+
+const DatedAmounts kSupplementary {QStringLiteral("s"), QStringLiteral("ssje"), SupplementaryPaymentsSql(),
+    SupplementaryKindSql(), QStringLiteral("c.glc"), QStringLiteral("c.fw_code || '补入住费用'"),
+    QStringLiteral("c.glc, c.fw_code")};
+const DatedAmounts kInstalments {QStringLiteral("i"), QStringLiteral("ssje"), InstalmentsSql(), InstalmentKindSql(),
+    QStringLiteral("b.glc"), QStringLiteral("coalesce(b.fw_code || '补收租费用', i.expand2)"),
+    QStringLiteral("b.glc, b.fw_code, i.expand2")};
+const DatedAmounts kArrearsLateFees {QStringLiteral("f"), QStringLiteral("znj"), ArrearsLateFeesSql(),
+    ArrearsLateFeeKindSql(), QStringLiteral("b.glc"), QStringLiteral("b.fw_code || '滞纳金'"),
+    QStringLiteral("b.glc, b.fw_code")};
+
+void insertDated(ReportRun &run, const DatedAmounts &d, const QVariantList &range, bool perRoom)
+{
+    const QString date = d.alias + QStringLiteral(".expand9");
+    const QString day = DayKeySql(date);
+    const QString amount = SumOf(d.alias + QStringLiteral(".expand12"));
+    const QString where = d.kind + QStringLiteral(" and ") + DateInRangeSql(date);
+    if (perRoom)
+        run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, %1) select %2, %3, %4, %5 from %6 where %7 "
+                                "group by %8, %2")
+                     .arg(d.column, day, d.glc, d.czy, amount, d.from, where, d.rooms),
+            range);
+    else
+        run.exec(QStringLiteral("insert into dzday (thismonth, %1) select %2, %3 from %4 where %5 group by %2")
+                     .arg(d.column, day, amount, d.from, where),
+            range);
+}
+
 } // namespace
 
 void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &nameFilter)
@@ -101,12 +141,7 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                 SumOf(QStringLiteral("czje")), SumOf(QStringLiteral("yskye")), CheckInsSql(),
                 DateInRangeSql(QStringLiteral("kdrq"))),
         range);
-    const QString supplementary = DayKeySql(QStringLiteral("s.expand9"));
-    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, ssje) select %1, c.glc, "
-                            "c.fw_code || '补入住费用', %2 from %3 where %4 and %5 group by c.glc, c.fw_code, %1")
-                 .arg(supplementary, SumOf(QStringLiteral("s.expand12")), SupplementaryPaymentsSql(),
-                     SupplementaryKindSql(), DateInRangeSql(QStringLiteral("s.expand9"))),
-        range);
+    insertDated(run, kSupplementary, range, true);
 
     const QString amount12 = QStringLiteral("expand12");
     insertKind(run,
@@ -150,21 +185,10 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
         range);
 
     // late fees charged on arrears, each room's on the day it was charged
-    const QString charged = DayKeySql(QStringLiteral("f.expand9"));
-    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, znj) select %1, b.glc, b.fw_code || '滞纳金', %2 "
-                            "from %3 where %4 and %5 group by b.glc, b.fw_code, %1")
-                 .arg(charged, SumOf(QStringLiteral("f.expand12")), ArrearsLateFeesSql(), ArrearsLateFeeKindSql(),
-                     DateInRangeSql(QStringLiteral("f.expand9"))),
-        range);
+    insertDated(run, kArrearsLateFees, range, true);
 
     // the instalments of paid bills, each room's on its own day
-    const QString collected = DayKeySql(QStringLiteral("i.expand9"));
-    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, ssje) select %1, b.glc, "
-                            "coalesce(b.fw_code || '补收租费用', i.expand2), %2 from %3 where %4 and %5 "
-                            "group by b.glc, b.fw_code, i.expand2, %1")
-                 .arg(collected, SumOf(QStringLiteral("i.expand12")), InstalmentsSql(), InstalmentKindSql(),
-                     DateInRangeSql(QStringLiteral("i.expand9"))),
-        range);
+    insertDated(run, kInstalments, range, true);
 
     // no name: every line (the pattern would match them all, each compared)
     if (nameFilter.isEmpty())
@@ -190,11 +214,7 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
                      SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), receivedAtCheckInSum(),
                      SumOf(QStringLiteral("czje")), CheckInsSql(), DateInRangeSql(QStringLiteral("kdrq"))),
         range);
-    const QString supplementary = DayKeySql(QStringLiteral("s.expand9"));
-    run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from %3 where %4 and %5 group by %1")
-                 .arg(supplementary, SumOf(QStringLiteral("s.expand12")), SupplementaryPaymentsSql(),
-                     SupplementaryKindSql(), DateInRangeSql(QStringLiteral("s.expand9"))),
-        range);
+    insertDated(run, kSupplementary, range, false);
 
     const QString amount12 = QStringLiteral("expand12");
     // advance rent is subtracted from the received total here, unlike the ledger
@@ -224,17 +244,8 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
                      SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")), SumOf(QStringLiteral("swf")))
                  .arg(lateFeeOnPaymentDaySum(), PaidBillsSql(), DateInRangeSql(QStringLiteral("cldate"))),
         range);
-    const QString charged = DayKeySql(QStringLiteral("f.expand9"));
-    run.exec(QStringLiteral("insert into dzday (thismonth, znj) select %1, %2 from %3 where %4 and %5 group by %1")
-                 .arg(charged, SumOf(QStringLiteral("f.expand12")), ArrearsLateFeesSql(), ArrearsLateFeeKindSql(),
-                     DateInRangeSql(QStringLiteral("f.expand9"))),
-        range);
-    const QString collected = DayKeySql(QStringLiteral("i.expand9"));
-    run.exec(QStringLiteral("insert into dzday (thismonth, ssje) select %1, %2 from baseinfo i "
-                            "where %3 and %4 group by %1")
-                 .arg(collected, SumOf(QStringLiteral("i.expand12")), InstalmentKindSql(),
-                     DateInRangeSql(QStringLiteral("i.expand9"))),
-        range);
+    insertDated(run, kArrearsLateFees, range, false);
+    insertDated(run, kInstalments, range, false);
 
     const QString wages = DayKeySql(QStringLiteral("oprdate"));
     run.exec(QStringLiteral("insert into dzday (thismonth, gz, ssje) select %1, %2, -%2 from gz "

@@ -157,12 +157,12 @@ private Q_SLOTS:
         child<QAbstractButton>(&window, "BitBtn1")->click();
         QCOMPARE(sorted(rowsOf(*window.cdsBill(), {"khname", "qf_hj"})), sorted({"李明|160", "王芳|1375"}));
 
-        // the statement prints every group the arrears view left: per tenant, without rooms
+        // the statement prints every group the views fill, each with its room
         child<QAbstractButton>(&window, "ToolButton4")->click();
         const QString printed = textsOf(m_preview->Preview()->Report()).join(QLatin1Char('\n'));
         QVERIFY2(printed.contains(QStringLiteral("王芳")), qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("李明")));
-        QVERIFY(!printed.contains(QStringLiteral("A#101")));
+        QVERIFY(printed.contains(QStringLiteral("A#101")));
         QVERIFY(messages().texts().isEmpty());
     }
 
