@@ -876,6 +876,14 @@ private Q_SLOTS:
                 + QStringLiteral("/bad_reference.xlsx") << QStringLiteral("文件已损坏或无法读取：bad_reference.xlsx");
         QTest::newRow("character beyond Unicode in .ods") << kDataFolder + QStringLiteral("/bad_reference.ods")
                                                           << QStringLiteral("文件已损坏或无法读取：bad_reference.ods");
+        // a part whose bytes end inside a character is as damaged as one with a broken character within
+        const QByteArray sheet = sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+        QTest::newRow("xlsx part ending inside a UTF-8 character")
+            << make(QStringLiteral("cut8.xlsx"), xlsxWithSheet(sheet + "\xE5\x8F")) << QStringLiteral("已损坏");
+        QTest::newRow("xlsx part ending inside a UTF-16 unit")
+            << make(QStringLiteral("cut16.xlsx"),
+                   xlsxWithSheet(utf16(QByteArray(sheet).replace("UTF-8", "UTF-16"), false) + "\x0A"))
+            << QStringLiteral("已损坏");
         QTest::newRow("one huge string shared by many cells")
             << kDataFolder + QStringLiteral("/huge_string.xlsx") << QStringLiteral("过大");
         QTest::newRow("zip of something else")
