@@ -231,8 +231,9 @@ private:
         if (type == QLatin1String("b"))
             return WorkbookCell::ofText(
                 value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e")
-            || type == QLatin1String("d"))
+        if (type == QLatin1String("e"))
+            return WorkbookCell::ofError(value);
+        if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("d"))
             return WorkbookCell::ofText(value);
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);

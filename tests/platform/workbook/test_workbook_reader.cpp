@@ -316,6 +316,7 @@ private Q_SLOTS:
         QCOMPARE(cells.text(5, 1), QStringLiteral("北京市海淀区 李四"));
         QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
         QCOMPARE(cells.text(5, 3), QStringLiteral("TRUE"));
+        QCOMPARE(cells.cell(5, 4).kind, WorkbookCell::Kind::Error);
         QCOMPARE(cells.text(5, 4), QStringLiteral("#DIV/0!"));
         QCOMPARE(cells.cell(5, 5).kind, WorkbookCell::Kind::FormulaWithoutValue); // "1/0" saved without result
         QCOMPARE(cells.rowCount(), 5);
@@ -738,7 +739,7 @@ private Q_SLOTS:
     }
 
     // A writer that calculates nothing saves a formula without its result: that is no blank and no 0; nor is an
-    // error result.
+    // error result, which is read as an error.
     void aFormulaReadsOnlyWhatWasSaved_data()
     {
         using Kind = WorkbookCell::Kind;
@@ -779,7 +780,19 @@ private Q_SLOTS:
                                                      "</table:table-cell>"))
                                   .replace("office:version", "xmlns:calcext=\"urn:org:documentfoundation:names:"
                                                              "experimental:calc:xmlns:calcext:1.0\" office:version"))
-            << Kind::Text << QStringLiteral("#DIV/0!");
+            << Kind::Error << QStringLiteral("#DIV/0!");
+        QTest::newRow("ods, error name as the text of a number")
+            << ods("<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"float\" office:value=\"0\">"
+                   "<text:p>#DIV/0!</text:p></table:table-cell>")
+            << Kind::Error << QStringLiteral("#DIV/0!");
+        QTest::newRow("ods, error code as a text result")
+            << ods("<table:table-cell table:formula=\"of:=A2\" office:value-type=\"string\">"
+                   "<text:p>Err:502</text:p></table:table-cell>")
+            << Kind::Error << QStringLiteral("Err:502");
+        QTest::newRow("ods, an error's name typed as text")
+            << ods(odsTextCell("#DIV/0!")) << Kind::Text << QStringLiteral("#DIV/0!");
+        QTest::newRow("xlsx, error result")
+            << xlsx("<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>") << Kind::Error << QStringLiteral("#DIV/0!");
         QTest::newRow("ods, text result")
             << ods("<table:table-cell table:formula=\"of:=&quot;甲&quot;\" office:value-type=\"string\">"
                    "<text:p>甲</text:p></table:table-cell>")
