@@ -265,16 +265,28 @@ private Q_SLOTS:
     void aFormulaGivesItsSavedResult_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << path(QStringLiteral("tenants.xlsx"));
-        QTest::newRow("xlsx by XlsxWriter") << kDataFolder + QStringLiteral("/tenants_xlsxwriter.xlsx");
-        QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods");
+        QTest::addColumn<WorkbookCell::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xlsx") << kDataFolder + QStringLiteral("/hand_made.xlsx") << WorkbookCell::Kind::Text
+                              << QStringLiteral("13800138001");
+        QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods") << WorkbookCell::Kind::Number
+                             << QStringLiteral("13800138001");
+        // these writers save 0, or what their caller says, and ask to be calculated on opening: no result
+        QTest::newRow("xlsx by libxlsxwriter")
+            << path(QStringLiteral("tenants.xlsx")) << WorkbookCell::Kind::FormulaWithoutValue << QString();
+        QTest::newRow("xlsx by XlsxWriter") << kDataFolder + QStringLiteral("/tenants_xlsxwriter.xlsx")
+                                            << WorkbookCell::Kind::FormulaWithoutValue << QString();
     }
 
     void aFormulaGivesItsSavedResult()
     {
         QFETCH(QString, file);
+        QFETCH(WorkbookCell::Kind, kind);
+        QFETCH(QString, text);
         const WorksheetCells cells = platform::readFirstWorksheet(file);
-        QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
+        QCOMPARE(cells.cell(5, 2).kind, kind);
+        QCOMPARE(cells.text(5, 2), text);
+        QCOMPARE(cells.text(5, 1), QStringLiteral("北京市海淀区 李四")); // the row's other cells stand
     }
 
     void keepsOnlyTheRowsAndColumnsAsked()
