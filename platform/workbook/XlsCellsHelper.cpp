@@ -137,7 +137,10 @@ int main(int argc, char **argv)
     // freexl reads a formula cell as empty and an error value as its code; those cells are read from the records
     std::string bytes;
     std::vector<RecordCell> fromRecords;
-    if (!readFile(argv[3], bytes) || !FindFormulaCells(bytes, fromRecords))
+    bool formulasBeyond = false;
+    if (!readFile(argv[3], bytes)
+        || !FindFormulaCells(bytes, unsigned(std::min(maxRows, 0xFFFFFFFFUL)),
+            unsigned(std::min(maxColumns, 0xFFFFFFFFUL)), fromRecords, formulasBeyond))
         return kDamaged;
     std::string().swap(bytes);
 
@@ -176,6 +179,10 @@ int main(int argc, char **argv)
         }
     }
     // rows past the last asked for: only whether one of them holds a value matters
+    if (formulasBeyond) {
+        std::puts("CUT");
+        return std::fflush(stdout) == 0 ? kRead : kDamaged;
+    }
     for (unsigned int r = rows; cutOff; ++r) {
         unsigned int total = 0;
         unsigned short all = 0;
@@ -183,11 +190,8 @@ int main(int argc, char **argv)
         if (r >= total)
             break;
         for (unsigned short c = 0; c < columns; ++c) {
-            const RecordCell *cell = FindCell(fromRecords, {r, c});
             FreeXL_CellValue value {};
-            if (cell ? !cell->blank()
-                     : freexl_get_cell_value(xls.handle, r, c, &value) == FREEXL_OK
-                        && value.type != FREEXL_CELL_NULL) {
+            if (freexl_get_cell_value(xls.handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL) {
                 std::puts("CUT");
                 return std::fflush(stdout) == 0 ? kRead : kDamaged;
             }

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace platform::xls_helper {
 
@@ -321,8 +323,10 @@ const RecordCell *FindCell(const std::vector<RecordCell> &cells, CellPosition at
     return found != cells.end() && found->at == at ? &*found : nullptr;
 }
 
-bool FindFormulaCells(const std::string &file, std::vector<RecordCell> &cells)
+bool FindFormulaCells(
+    const std::string &file, unsigned rows, unsigned columns, std::vector<RecordCell> &cells, bool &beyond)
 {
+    beyond = false;
     CompoundFile compound(file);
     std::string stream;
     if (!compound.open() || !compound.workbookStream(stream))
@@ -350,9 +354,17 @@ bool FindFormulaCells(const std::string &file, std::vector<RecordCell> &cells)
         return false;
     const bool biff8 = u16(biff, sheetAt + 4) >= 0x0600;
 
+    // only the cells asked for are kept; of those below them, only whether one holds a value
+    const auto keep = [&](RecordCell cell) {
+        if (cell.at.second >= columns)
+            return;
+        if (cell.at.first < rows)
+            cells.push_back(std::move(cell));
+        else if (!cell.blank())
+            beyond = true;
+    };
     int depth = 0;
-    // the formula whose text result is in the STRING record to come
-    std::size_t textPending = SIZE_MAX;
+    std::optional<RecordCell> textPending; // a formula whose text result is in the STRING record to come
     for (at = sheetAt; at + 4 <= biff.size();) {
         const std::uint16_t type = u16(biff, at);
         const std::size_t length = u16(biff, at + 2);
@@ -366,28 +378,32 @@ bool FindFormulaCells(const std::string &file, std::vector<RecordCell> &cells)
                 break;
         } else if (depth != 1) {
             // an embedded chart's records
-        } else if (type == kFormula && length >= 14) {
-            cells.push_back(formulaResult(body));
-            const bool text = cells.back().kind == RecordCell::Kind::NoValue && std::uint8_t(body[6]) == 0;
-            textPending = text ? cells.size() - 1 : SIZE_MAX;
         } else if (type == kFormula && length >= 4) {
-            cells.push_back({{u16(body, 0), u16(body, 2)}, RecordCell::Kind::NoValue, 0, {}});
-            textPending = SIZE_MAX;
-        } else if (type == kString && textPending != SIZE_MAX) {
+            if (textPending)
+                keep(*std::exchange(textPending, std::nullopt));
+            if (length < 14)
+                keep({{u16(body, 0), u16(body, 2)}, RecordCell::Kind::NoValue, 0, {}});
+            else if (RecordCell cell = formulaResult(body); cell.kind == RecordCell::Kind::NoValue && body[6] == 0)
+                textPending = std::move(cell);
+            else
+                keep(std::move(cell));
+        } else if (type == kString && textPending) {
             std::string text;
             bool readable = false;
             if (!stringRecordText(biff, at, biff8, text, readable))
                 return false;
             if (readable) {
-                cells[textPending].kind = RecordCell::Kind::Text;
-                cells[textPending].text = std::move(text);
+                textPending->kind = RecordCell::Kind::Text;
+                textPending->text = std::move(text);
             }
-            textPending = SIZE_MAX;
+            keep(*std::exchange(textPending, std::nullopt));
         } else if (type == kBoolErr && length >= 8 && body[7]) {
-            cells.push_back({{u16(body, 0), u16(body, 2)}, RecordCell::Kind::Error, 0, errorName(std::uint8_t(body[6]))});
+            keep({{u16(body, 0), u16(body, 2)}, RecordCell::Kind::Error, 0, errorName(std::uint8_t(body[6]))});
         }
         at += 4 + length;
     }
+    if (textPending)
+        keep(*textPending);
     std::stable_sort(cells.begin(), cells.end());
     return true;
 }

@@ -30,9 +30,11 @@ struct RecordCell
     bool operator<(const RecordCell &other) const { return at < other.at; }
 };
 
-// The first worksheet's formula cells and error values, sorted by position; false when the file's structure cannot
-// be followed (the caller treats the file as damaged).
-bool FindFormulaCells(const std::string &file, std::vector<RecordCell> &cells);
+// The formula cells and error values in the first `rows` rows and `columns` columns of the first worksheet, sorted
+// by position; `beyond`: one in a row below them (within the columns) holds a value. False when the file's structure
+// cannot be followed (the caller treats the file as damaged).
+bool FindFormulaCells(
+    const std::string &file, unsigned rows, unsigned columns, std::vector<RecordCell> &cells, bool &beyond);
 
 // The cell at a position among sorted cells, or none.
 const RecordCell *FindCell(const std::vector<RecordCell> &cells, CellPosition at);
