@@ -22,10 +22,10 @@ std::optional<QString> FormulaRefusal(const WorksheetCells &cells, int row, cons
             continue;
         const QString at = QStringLiteral("第%1行第%2列（%3）").arg(row).arg(column).arg(captions.at(column - 1));
         if (cell.kind == WorkbookCell::Kind::Error)
-            return at + QStringLiteral("是错误值%1，该行没有导入；请改正后重新导入。")
-                            .arg(cell.text.isEmpty() ? QString() : QLatin1Char(' ') + cell.text);
-        return at
-            + QStringLiteral("是公式，工作簿中没有它的计算结果，该行没有导入；请把公式改为数值后重新导入。");
+            return at
+                + QStringLiteral("是错误值%1，该行没有导入；请改正后重新导入。")
+                      .arg(cell.text.isEmpty() ? QString() : QLatin1Char(' ') + cell.text);
+        return at + QStringLiteral("是公式，工作簿中没有它的计算结果，该行没有导入；请把公式改为数值后重新导入。");
     }
     return std::nullopt;
 }

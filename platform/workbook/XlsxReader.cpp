@@ -226,8 +226,7 @@ private:
         // A formula saved without its result (a writer that calculates nothing leaves <v> out or empty, or saves
         // whatever it likes and asks to be calculated on opening) is no blank and no 0. An empty <v> of a text
         // result is Excel's way of saving an empty text.
-        if (formula
-            && (m_calculatedOnLoad || !hasValue || (value.isEmpty() && type != QLatin1String("str"))))
+        if (formula && (m_calculatedOnLoad || !hasValue || (value.isEmpty() && type != QLatin1String("str"))))
             return WorkbookCell::formulaWithoutValue();
         if (!hasValue)
             return {};

@@ -304,8 +304,8 @@ private Q_SLOTS:
 
         press(batch, "btnReview");
         QCOMPARE(bills(), 1);
-        QCOMPARE(testsql::row(QStringLiteral("select upls, ls, df from cb where thismonth = 201003"),
-                     QStringLiteral(",")),
+        QCOMPARE(
+            testsql::row(QStringLiteral("select upls, ls, df from cb where thismonth = 201003"), QStringLiteral(",")),
             QStringLiteral("100,112,2150"));
     }
 };

@@ -27,8 +27,8 @@ bool writeScript(const QString &path, const QByteArray &script)
 
 } // namespace
 
-// Legacy .xls through kelvora-xls: what freexl leaves out (formula results, error values), where the helper is looked for, and a reading that the
-// caller stops.
+// Legacy .xls through kelvora-xls: what freexl leaves out (formula results, error values), where the helper is looked
+// for, and a reading that the caller stops.
 class XlsReaderTest : public QObject
 {
     Q_OBJECT
@@ -97,9 +97,11 @@ private Q_SLOTS:
         QCOMPARE(cells.cell(2, 2).number, 60.0);
         QVERIFY(!cells.cutOff()); // the sheet goes on only with a blank
 
-        const QStringList captions = QStringLiteral("月份 房号 客户 甲前 甲现 乙前 乙现 丙前 丙现").split(QLatin1Char(' '));
+        const QStringList captions
+            = QStringLiteral("月份 房号 客户 甲前 甲现 乙前 乙现 丙前 丙现").split(QLatin1Char(' '));
         QCOMPARE(platform::FormulaRefusal(cells, 2, captions),
-            std::optional<QString>(QStringLiteral("第2行第5列（甲现）是错误值 #DIV/0!，该行没有导入；请改正后重新导入。")));
+            std::optional<QString>(
+                QStringLiteral("第2行第5列（甲现）是错误值 #DIV/0!，该行没有导入；请改正后重新导入。")));
         QCOMPARE(platform::FormulaRefusal(cells, 2, captions.first(4)), std::nullopt);
         QCOMPARE(platform::FormulaRefusal(cells, 3, captions), std::nullopt);
         WorksheetCells withoutResult;
