@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
         return kDamaged;
-    // freexl reads a formula cell as empty and an error value as its code; those cells are read from the records
+    // freexl reads a formula cell as empty and an error value as the number 1; those cells are read from the records
     std::string bytes;
     std::vector<RecordCell> fromRecords;
     bool formulasBeyond = false;

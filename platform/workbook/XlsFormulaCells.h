@@ -2,8 +2,8 @@
 
 // The cells of a legacy .xls workbook's first worksheet that freexl does not give as they stand: formula cells
 // (freexl passes over them without a word), with the result each was saved with, and error values (freexl reads
-// them as their error codes). kelvora-xls reads them here from the BIFF records. Plain C++ without Qt: it runs
-// inside kelvora-xls.
+// #N/A and the others as the number 1). kelvora-xls reads them here from the BIFF records. Plain C++ without Qt: it
+// runs inside kelvora-xls.
 
 #include <string>
 #include <utility>
