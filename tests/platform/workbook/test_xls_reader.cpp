@@ -130,6 +130,20 @@ private Q_SLOTS:
         QCOMPARE(cells.text(1, 2), QString(200, QLatin1Char('x')));
     }
 
+    // A text result holding half a surrogate pair is no text: the file is damaged, as one with such a text cell is.
+    void aTextResultWithHalfAPairIsDamage()
+    {
+        XlsFixture book;
+        book.textFormula(1, 1, QStringLiteral("李") + QChar(0xD840));
+        QVERIFY(book.save(path(QStringLiteral("half.xls"))));
+        try {
+            platform::readFirstWorksheet(path(QStringLiteral("half.xls")));
+            QFAIL("read");
+        } catch (const WorkbookError &e) {
+            QCOMPARE(e.message(), platform::workbook_formats::damagedMessage(path(QStringLiteral("half.xls"))));
+        }
+    }
+
     // xlwt saves every formula with an empty text as its result: it reads as the blank the file says it is.
     void aWorkbookOfAnotherProgramReads()
     {
