@@ -199,8 +199,7 @@ platform::WorkbookImportCount StageBatchCells(
         if (platform::RowHoldsData(cells, r, 12))
             ++count.read;
         const QString month = cells.text(r, 1).trimmed();
-        const bool taken
-            = !month.isEmpty() || cells.cell(r, 1).kind == platform::WorkbookCell::Kind::FormulaWithoutValue;
+        const bool taken = !month.isEmpty() || cells.cell(r, 1).lacksValue();
         if (!taken) {
             // no month: skipped
         } else if (const std::optional<QString> refusal = platform::FormulaRefusal(cells, r, captions)) {

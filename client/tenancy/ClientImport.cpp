@@ -38,8 +38,7 @@ TenantWorkbook StageTenantRows(const platform::WorksheetCells &cells, const Impo
         if (platform::RowHoldsData(cells, row, 3))
             ++result.count.read;
         const QString name = cells.text(row, 1);
-        const bool taken
-            = !name.trimmed().isEmpty() || cells.cell(row, 1).kind == platform::WorkbookCell::Kind::FormulaWithoutValue;
+        const bool taken = !name.trimmed().isEmpty() || cells.cell(row, 1).lacksValue();
         if (!taken) {
             // a blank name: skipped
         } else if (const std::optional<QString> refusal = platform::FormulaRefusal(cells, row, captions)) {

@@ -8,7 +8,7 @@ bool RowHoldsData(const WorksheetCells &cells, int row, int columns)
 {
     for (int column = 1; column <= columns; ++column) {
         const WorkbookCell &cell = cells.cell(row, column);
-        if (cell.kind == WorkbookCell::Kind::FormulaWithoutValue || !cell.text.trimmed().isEmpty())
+        if (cell.lacksValue() || !cell.text.trimmed().isEmpty())
             return true;
     }
     return false;
@@ -17,12 +17,15 @@ bool RowHoldsData(const WorksheetCells &cells, int row, int columns)
 std::optional<QString> FormulaRefusal(const WorksheetCells &cells, int row, const QStringList &captions)
 {
     for (int column = 1; column <= captions.size(); ++column) {
-        if (cells.cell(row, column).kind == WorkbookCell::Kind::FormulaWithoutValue)
-            return QStringLiteral("第%1行第%2列（%3）是公式，工作簿中没有它的计算结果，该行没有导入；"
-                                  "请把公式改为数值后重新导入。")
-                .arg(row)
-                .arg(column)
-                .arg(captions.at(column - 1));
+        const WorkbookCell &cell = cells.cell(row, column);
+        if (!cell.lacksValue())
+            continue;
+        const QString at = QStringLiteral("第%1行第%2列（%3）").arg(row).arg(column).arg(captions.at(column - 1));
+        if (cell.kind == WorkbookCell::Kind::Error)
+            return at
+                + QStringLiteral("是错误值%1，该行没有导入；请改正后重新导入。")
+                      .arg(cell.text.isEmpty() ? QString() : QLatin1Char(' ') + cell.text);
+        return at + QStringLiteral("是公式，工作簿中没有它的计算结果，该行没有导入；请把公式改为数值后重新导入。");
     }
     return std::nullopt;
 }

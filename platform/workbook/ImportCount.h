@@ -22,8 +22,8 @@ struct WorkbookImportCount
     int skipped() const { return read - staged - int(refused.size()); }
 };
 
-// The line that refuses a row with a formula whose result the workbook does not give among its first
-// `captions.size()` cells (captioned in order), or nothing. Such a row is not staged: its value is unknown.
+// The line that refuses a row with a formula whose result the workbook does not give, or with an error, among its
+// first `captions.size()` cells (captioned in order), or nothing. Such a row is not staged: its value is unknown.
 std::optional<QString> FormulaRefusal(const WorksheetCells &cells, int row, const QStringList &captions);
 
 // Whether the row holds more than blanks in its first `columns` cells.

@@ -25,7 +25,7 @@ bool MarkupScan::chooseEncoding(const QByteArray &head)
         encoding = QStringConverter::Utf16LE;
     }
     m_encoding = encoding == QStringConverter::Utf8 ? Encoding::Utf8 : Encoding::Utf16;
-    m_decoder = QStringDecoder(encoding);
+    m_decoder = Decoder(encoding);
     return true;
 }
 
@@ -65,7 +65,8 @@ bool MarkupScan::finish(QString &text)
             return false;
         text += decoded;
     }
-    return m_highSurrogate.isNull(); // half a pair at the very end
+    // half a character or half a pair at the very end
+    return !m_decoder.holdsPartOfACharacter() && m_highSurrogate.isNull();
 }
 
 bool MarkupScan::scan(QStringView text)

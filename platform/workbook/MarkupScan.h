@@ -23,13 +23,22 @@ public:
     // once the bytes are in another encoding, are not valid in theirs, or hold half a surrogate pair (which the parser would not get as it is),
     // or the text so far holds either of the above.
     bool accept(const QByteArray &piece, QString &text);
-    // No more bytes come: the text held back (all of a part of less than four bytes).
+    // No more bytes come: the text held back (all of a part of less than four bytes). False when the bytes end
+    // inside a character, as a damaged part does.
     bool finish(QString &text);
 
     // Known from the part's first four bytes.
     Encoding encoding() const { return m_encoding; }
 
 private:
+    // A decoder that tells whether it holds the first bytes of a character, waiting for the rest.
+    class Decoder : public QStringDecoder
+    {
+    public:
+        using QStringDecoder::QStringDecoder;
+        bool holdsPartOfACharacter() const { return state.remainingChars != 0; }
+    };
+
     enum class State { Text, Open, StartTag, Value, EndTag, Declaration, CommentOpen, Comment, CData, Instruction };
 
     bool chooseEncoding(const QByteArray &head);
@@ -41,7 +50,7 @@ private:
     int m_attributes = 0;
     int m_matched = 0; // characters of "--" or "[CDATA[" seen after "<!", or of a closing "-->", "]]>" or "?>"
     Encoding m_encoding = Encoding::Unknown;
-    QStringDecoder m_decoder;
+    Decoder m_decoder;
     QByteArray m_head; // the first bytes until the encoding is known
     QChar m_highSurrogate; // the first half of a pair cut between pieces, held for the next
 };

@@ -1,12 +1,14 @@
 // .ods: the first table of content.xml. Repeated rows and cells are expanded only as far as the limits reach, so a
 // row repeated two billion times costs no more than the rows asked for; counting stops just past the limits. A
-// formula saved without its result reads as such (WorkbookCell::Kind::FormulaWithoutValue).
+// formula saved without its result reads as such (WorkbookCell::Kind::FormulaWithoutValue), one whose result is an
+// error as an error (WorkbookCell::Kind::Error).
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XmlPart.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -30,6 +32,21 @@ qint64 repeatCount(const QXmlStreamReader &xml, QLatin1String name, qint64 most)
 {
     const qint64 n = clampedNumber(xml.attributes().value(kTableNs, name).trimmed(), most);
     return n > 0 ? n : 1;
+}
+
+// The text a spreadsheet program shows for a formula that failed: Excel's error names, LibreOffice's "Err:502".
+bool isErrorText(QStringView text)
+{
+    static const QStringList names {QStringLiteral("#NULL!"), QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"),
+        QStringLiteral("#REF!"), QStringLiteral("#NAME?"), QStringLiteral("#NUM!"), QStringLiteral("#N/A")};
+    if (names.contains(text))
+        return true;
+    if (text.size() != 7 || !text.startsWith(QLatin1String("Err:")))
+        return false;
+    for (const QChar c : text.mid(4))
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 class OdsReader
@@ -149,11 +166,14 @@ private:
             }
             return Child::Read;
         });
-        if (attributes.hasAttribute(kTableNs, QLatin1String("formula")) && !savedResult(attributes, type))
+        const bool formula = attributes.hasAttribute(kTableNs, QLatin1String("formula"));
+        // LibreOffice keeps a formula's error as the number 0, the error's name in the paragraph; a writer that
+        // does not mark errors leaves only that name
+        if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error")
+            || (formula && isErrorText(text)))
+            return WorkbookCell::ofError(text);
+        if (formula && !savedResult(attributes, type))
             return WorkbookCell::formulaWithoutValue();
-        // LibreOffice keeps a formula's error as the number 0, the error's name in the paragraph
-        if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error"))
-            return WorkbookCell::ofText(text);
         if (type == QLatin1String("float") || type == QLatin1String("percentage")
             || type == QLatin1String("currency")) {
             bool ok = false;

@@ -29,8 +29,8 @@ public:
 using WorkbookWait = std::function<bool()>;
 
 // Reads the first worksheet of an .xlsx, .ods or legacy .xls workbook, recognised by its content (not its name).
-// Formulas give their cached results; nothing in the workbook is run. A formula saved without its result (and every
-// formula of a legacy .xls, which gives none) reads as WorkbookCell::Kind::FormulaWithoutValue. Cells beyond the
+// Formulas give their cached results; nothing in the workbook is run. A formula saved without its result reads as
+// WorkbookCell::Kind::FormulaWithoutValue, an error result or value as WorkbookCell::Kind::Error. Cells beyond the
 // limits are dropped. Throws WorkbookError.
 // Uses no widgets and no database, so it may run on a thread of its own (see WorkbookWaitDialog.h).
 WorksheetCells readFirstWorksheet(

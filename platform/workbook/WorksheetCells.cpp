@@ -32,6 +32,14 @@ WorkbookCell WorkbookCell::formulaWithoutValue()
     return cell;
 }
 
+WorkbookCell WorkbookCell::ofError(const QString &name)
+{
+    WorkbookCell cell;
+    cell.kind = Kind::Error;
+    cell.text = name;
+    return cell;
+}
+
 WorksheetCells::WorksheetCells(const WorksheetLimits &limits)
     : m_limits(limits)
 { }

@@ -8,18 +8,23 @@ namespace platform {
 
 // One cell as read from a workbook. A number keeps its value and its plain text form ("13800138000", "0.5"),
 // so a phone number typed as a number reads back as the digits. A formula whose result the file does not give is
-// no blank: it has no text, and an import refuses its row rather than read it as empty or 0.
+// no blank: it has no text, and an import refuses its row rather than read it as empty or 0. Nor is an error
+// (a formula's error result, or an error value): its text is the error's name ("#DIV/0!"), and an import refuses
+// its row too.
 struct WorkbookCell
 {
-    enum class Kind { Empty, Text, Number, FormulaWithoutValue };
+    enum class Kind { Empty, Text, Number, FormulaWithoutValue, Error };
     Kind kind = Kind::Empty;
     QString text;
     double number = 0;
 
     bool isEmpty() const { return kind == Kind::Empty; }
+    // A cell that holds something, but no value an import can take.
+    bool lacksValue() const { return kind == Kind::FormulaWithoutValue || kind == Kind::Error; }
     static WorkbookCell ofText(const QString &text);
     static WorkbookCell ofNumber(double value);
     static WorkbookCell formulaWithoutValue();
+    static WorkbookCell ofError(const QString &name);
 };
 
 // How much of a worksheet is kept; cells beyond these are dropped while reading.

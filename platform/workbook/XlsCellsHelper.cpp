@@ -1,6 +1,7 @@
 // kelvora-xls: reads the first worksheet of a legacy .xls workbook with freexl and writes its cells to standard
-// output, one line each: row, column, N and the number, T and the text (with \\, \n, \t and \r escaped), or F
-// for a formula whose result the file does not give.
+// output, one line each: row, column, N and the number, T and the text (with \\, \n, \t and \r escaped), E and
+// an error's name ("#DIV/0!"), or F for a formula whose result the file does not give. A formula gives the result
+// it was saved with; one saved with an empty text is a blank.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
 // process; before it opens the file it gives up the network, writing files and starting programs
 // (XlsHelperSandbox.h). Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,11 +31,11 @@ void limit(int resource, rlim_t value)
     setrlimit(resource, &limits);
 }
 
-void writeText(const char *text)
+void writeText(std::string_view text)
 {
     std::string out;
-    for (const char *p = text; p && *p; ++p) {
-        switch (*p) {
+    for (const char c : text) {
+        switch (c) {
         case '\\':
             out += "\\\\";
             break;
@@ -47,10 +49,39 @@ void writeText(const char *text)
             out += "\\r";
             break;
         default:
-            out += *p;
+            out += c;
         }
     }
-    std::fputs(out.c_str(), stdout);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void writeLine(unsigned row, unsigned column, char kind, std::string_view text)
+{
+    std::printf("%u\t%u\t%c\t", row + 1, column + 1, kind);
+    writeText(text);
+    std::fputc('\n', stdout);
+}
+
+// A formula cell or an error value as read from the records.
+void writeRecordCell(const platform::xls_helper::RecordCell &cell)
+{
+    using Kind = platform::xls_helper::RecordCell::Kind;
+    const auto [row, column] = cell.at;
+    switch (cell.kind) {
+    case Kind::Number:
+        std::printf("%u\t%u\tN\t%.17g\n", row + 1, column + 1, cell.number);
+        break;
+    case Kind::Text:
+        if (!cell.blank())
+            writeLine(row, column, 'T', cell.text);
+        break;
+    case Kind::Error:
+        writeLine(row, column, 'E', cell.text);
+        break;
+    case Kind::NoValue:
+        writeLine(row, column, 'F', {});
+        break;
+    }
 }
 
 bool readFile(const char *path, std::string &bytes)
@@ -103,15 +134,15 @@ int main(int argc, char **argv)
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
         return kDamaged;
-    // freexl reads a formula cell as empty; those cells are found in the records and reported
+    // freexl reads a formula cell as empty and an error value as the number 1; those cells are read from the records
     std::string bytes;
-    std::vector<platform::xls_helper::CellPosition> formulas;
-    if (!readFile(argv[3], bytes) || !platform::xls_helper::FindFormulaCells(bytes, formulas))
+    std::vector<RecordCell> fromRecords;
+    bool formulasBeyond = false;
+    if (!readFile(argv[3], bytes)
+        || !FindFormulaCells(bytes, unsigned(std::min(maxRows, 0xFFFFFFFFUL)),
+            unsigned(std::min(maxColumns, 0xFFFFFFFFUL)), fromRecords, formulasBeyond))
         return kDamaged;
     std::string().swap(bytes);
-    const auto isFormula = [&formulas](unsigned r, unsigned c) {
-        return std::binary_search(formulas.begin(), formulas.end(), platform::xls_helper::CellPosition {r, c});
-    };
 
     const bool cutOff = rows > maxRows;
     if (cutOff)
@@ -121,6 +152,10 @@ int main(int argc, char **argv)
 
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
+            if (const RecordCell *cell = FindCell(fromRecords, {r, c})) {
+                writeRecordCell(*cell);
+                continue;
+            }
             FreeXL_CellValue value {};
             if (freexl_get_cell_value(xls.handle, r, c, &value) != FREEXL_OK)
                 return kDamaged;
@@ -136,18 +171,18 @@ int main(int argc, char **argv)
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                std::printf("%u\t%u\tT\t", r + 1, c + 1u);
-                writeText(value.value.text_value);
-                std::fputc('\n', stdout);
+                writeLine(r, c, 'T', value.value.text_value ? value.value.text_value : "");
                 break;
             default:
-                if (isFormula(r, c))
-                    std::printf("%u\t%u\tF\t\n", r + 1, c + 1u);
                 break;
             }
         }
     }
     // rows past the last asked for: only whether one of them holds a value matters
+    if (formulasBeyond) {
+        std::puts("CUT");
+        return std::fflush(stdout) == 0 ? kRead : kDamaged;
+    }
     for (unsigned int r = rows; cutOff; ++r) {
         unsigned int total = 0;
         unsigned short all = 0;
@@ -156,8 +191,7 @@ int main(int argc, char **argv)
             break;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value {};
-            if ((freexl_get_cell_value(xls.handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL)
-                || isFormula(r, c)) {
+            if (freexl_get_cell_value(xls.handle, r, c, &value) == FREEXL_OK && value.type != FREEXL_CELL_NULL) {
                 std::puts("CUT");
                 return std::fflush(stdout) == 0 ? kRead : kDamaged;
             }

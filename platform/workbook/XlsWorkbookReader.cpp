@@ -70,6 +70,8 @@ void readCells(const QByteArray &output, WorksheetCells &cells, const QString &p
         const QByteArray value = line.sliced(fields[0].size() + fields[1].size() + fields[2].size() + 3);
         if (fields[2] == "F") {
             cells.set(row, column, WorkbookCell::formulaWithoutValue());
+        } else if (fields[2] == "E") {
+            cells.set(row, column, WorkbookCell::ofError(unescaped(value)));
         } else if (fields[2] == "N") {
             bool ok = false;
             const double number = value.toDouble(&ok);

@@ -1,6 +1,8 @@
 // .xlsx: the package relationships lead to the workbook, the workbook's first sheet in order to its part; shared
 // strings are decoded once and shared by every cell that uses them. Formulas give their saved results; one saved
-// without a result reads as such (WorkbookCell::Kind::FormulaWithoutValue).
+// without a result reads as such (WorkbookCell::Kind::FormulaWithoutValue), and so does every formula of a workbook
+// that asks to be calculated in full when opened (fullCalcOnLoad): XlsxWriter, libxlsxwriter and openpyxl ask so
+// and save 0, or a value their caller made up, as every formula's result.
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -122,14 +124,19 @@ private:
 
     QList<Relationship> relationships(const QString &part) const { return relationshipsById(part).values(); }
 
-    // The relationship ids of the workbook's sheets, in workbook order.
-    QStringList sheetIds(const QString &workbook) const
+    // The relationship ids of the workbook's sheets, in workbook order; notes whether the workbook asks to be
+    // calculated in full when opened.
+    QStringList sheetIds(const QString &workbook)
     {
         QStringList ids;
         XmlPart xml = open(workbook);
         while (xml.next() != QXmlStreamReader::EndDocument) {
             if (isElement(xml.xml(), QLatin1String("sheet")))
                 ids << xml.attribute(u"id");
+            if (isElement(xml.xml(), QLatin1String("calcPr"))) {
+                const QString full = xml.attribute(u"fullCalcOnLoad").trimmed();
+                m_calculatedOnLoad = full == QLatin1String("1") || full == QLatin1String("true");
+            }
             if (ids.size() > kMaxListed)
                 throw WorkbookError(damagedMessage(m_path));
         }
@@ -216,9 +223,10 @@ private:
             }
             return XmlPart::Child::Read;
         });
-        // A formula saved without its result (a writer that calculates nothing leaves <v> out or empty) is no
-        // blank and no 0. An empty <v> of a text result is Excel's way of saving an empty text.
-        if (formula && (!hasValue || (value.isEmpty() && type != QLatin1String("str"))))
+        // A formula saved without its result (a writer that calculates nothing leaves <v> out or empty, or saves
+        // whatever it likes and asks to be calculated on opening) is no blank and no 0. An empty <v> of a text
+        // result is Excel's way of saving an empty text.
+        if (formula && (m_calculatedOnLoad || !hasValue || (value.isEmpty() && type != QLatin1String("str"))))
             return WorkbookCell::formulaWithoutValue();
         if (!hasValue)
             return {};
@@ -231,8 +239,9 @@ private:
         if (type == QLatin1String("b"))
             return WorkbookCell::ofText(
                 value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e")
-            || type == QLatin1String("d"))
+        if (type == QLatin1String("e"))
+            return WorkbookCell::ofError(value);
+        if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("d"))
             return WorkbookCell::ofText(value);
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
@@ -293,6 +302,7 @@ private:
     WorksheetCells &m_cells;
     TextBudget m_budget;
     QList<QString> m_strings;
+    bool m_calculatedOnLoad = false; // no formula's saved value is its result
 };
 
 } // namespace

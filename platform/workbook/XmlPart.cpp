@@ -52,33 +52,42 @@ QXmlStreamReader::TokenType XmlPart::next()
         if (token != QXmlStreamReader::Invalid) {
             m_fedSinceToken = 0;
             count(token);
+            // the parser ends with the root element; the bytes after it must still be whole characters
+            while (token == QXmlStreamReader::EndDocument && !m_allFed) {
+                QString rest;
+                feed(rest);
+            }
             return token;
         }
         if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_allFed)
             damaged();
         // The parser is given the scanned text (its encoding fixed by that), never the bytes.
-        QByteArray piece;
         QString text;
-        switch (m_stream.next(piece)) {
-        case ZipMemberStream::Status::Data:
-            m_fedSinceToken += piece.size();
-            if (m_fedSinceToken > kMaxTokenBytes)
-                throw WorkbookError(tooLargeMessage(m_path));
-            if (!m_scan.accept(piece, text))
-                throw WorkbookError(damagedMessage(m_path));
-            m_xml.addData(text);
-            break;
-        case ZipMemberStream::Status::End:
-            if (!m_scan.finish(text))
-                throw WorkbookError(damagedMessage(m_path));
-            m_xml.addData(text);
-            m_allFed = true;
-            break;
-        case ZipMemberStream::Status::TooLarge:
+        feed(text);
+        m_xml.addData(text);
+    }
+}
+
+void XmlPart::feed(QString &text)
+{
+    QByteArray piece;
+    switch (m_stream.next(piece)) {
+    case ZipMemberStream::Status::Data:
+        m_fedSinceToken += piece.size();
+        if (m_fedSinceToken > kMaxTokenBytes)
             throw WorkbookError(tooLargeMessage(m_path));
-        case ZipMemberStream::Status::Damaged:
+        if (!m_scan.accept(piece, text))
             throw WorkbookError(damagedMessage(m_path));
-        }
+        break;
+    case ZipMemberStream::Status::End:
+        if (!m_scan.finish(text))
+            throw WorkbookError(damagedMessage(m_path));
+        m_allFed = true;
+        break;
+    case ZipMemberStream::Status::TooLarge:
+        throw WorkbookError(tooLargeMessage(m_path));
+    case ZipMemberStream::Status::Damaged:
+        throw WorkbookError(damagedMessage(m_path));
     }
 }
 

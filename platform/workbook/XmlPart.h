@@ -76,6 +76,8 @@ public:
 
 private:
     [[noreturn]] void damaged() const;
+    // Decodes and scans the next piece of the part into `text`; notes the part's end.
+    void feed(QString &text);
     void count(QXmlStreamReader::TokenType token);
 
     ZipMemberStream m_stream;

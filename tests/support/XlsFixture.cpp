@@ -107,6 +107,68 @@ void XlsFixture::formula(int row, int column, int value)
     cell(0x0006, row, column, body);
 }
 
+void XlsFixture::specialFormula(int row, int column, quint8 kind, quint8 value)
+{
+    QByteArray body;
+    body.append(char(kind)).append(char(0)).append(char(value)).append(3, char(0));
+    put16(body, 0xFFFF);
+    put16(body, 0); // options
+    put32(body, 0);
+    put16(body, 3); // the expression: one integer, 0
+    body.append(char(0x1E));
+    put16(body, 0);
+    cell(0x0006, row, column, body);
+}
+
+void XlsFixture::textFormula(int row, int column, const QString &result, int piece)
+{
+    specialFormula(row, column, 0, 0);
+    const bool wide = std::any_of(result.begin(), result.end(), [](QChar c) { return c.unicode() > 0xFF; });
+    const auto chars = [&](qsizetype from, qsizetype count) {
+        QByteArray out(1, char(wide ? 1 : 0));
+        for (const QChar c : result.mid(from, count)) {
+            if (wide)
+                put16(out, c.unicode());
+            else
+                out.append(char(c.unicode()));
+        }
+        return out;
+    };
+    const qsizetype step = piece > 0 ? piece : std::max<qsizetype>(result.size(), 1);
+    QByteArray first;
+    put16(first, quint32(result.size()));
+    m_cells += record(0x0207, first + chars(0, step));
+    for (qsizetype at = step; at < result.size(); at += step)
+        m_cells += record(0x003C, chars(at, step));
+}
+
+void XlsFixture::booleanFormula(int row, int column, bool result)
+{
+    specialFormula(row, column, 1, result ? 1 : 0);
+}
+
+void XlsFixture::errorFormula(int row, int column, quint8 code)
+{
+    specialFormula(row, column, 2, code);
+}
+
+void XlsFixture::emptyTextFormula(int row, int column)
+{
+    specialFormula(row, column, 3, 0);
+}
+
+void XlsFixture::textFormulaWithoutString(int row, int column)
+{
+    specialFormula(row, column, 0, 0);
+}
+
+void XlsFixture::error(int row, int column, quint8 code)
+{
+    QByteArray body;
+    body.append(char(code)).append(char(1));
+    cell(0x0205, row, column, body);
+}
+
 bool XlsFixture::save(const QString &path, Layout layout) const
 {
     // the workbook stream: globals naming one sheet, then the sheet

@@ -441,7 +441,7 @@ private Q_SLOTS:
                 book.number(row, 8, 2000);
                 book.number(row, 9, 2150);
             }
-            book.formula(2, 6, 60); // cold water, previous
+            book.textFormulaWithoutString(2, 6); // cold water, previous; its text result never comes
             book.number(2, 7, 65);
             book.number(3, 6, 100);
             book.number(3, 7, 112);

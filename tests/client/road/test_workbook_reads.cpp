@@ -2,6 +2,7 @@
 #include "OperatorDesk.h"
 #include "SqlTestHelpers.h"
 #include "WorkbookWaitCanceller.h"
+#include "XlsFixture.h"
 
 #include "client/billing/BatchReading.h"
 #include "client/core/AppState.h"
@@ -260,6 +261,52 @@ private Q_SLOTS:
         press(batch, "btnReview");
         QCOMPARE(bills(), 0);
         QCOMPARE(control<QPlainTextEdit>(batch, "Memo1")->toPlainText(), QString());
+    }
+
+    // The operator's .xls reads as the spreadsheet showed it: each formula gives the result it was saved with; a
+    // formula that failed refuses its row, naming its cell, and the review bills the other row.
+    void batchReadingTakesTheSavedResultsOfXlsFormulas()
+    {
+        XlsFixture book;
+        const QStringList captions = BatchColumnCaptions(appState().MeterNames);
+        for (int c = 0; c < captions.size(); ++c)
+            book.text(1, c + 1, captions.at(c));
+        for (const int row : {2, 3}) {
+            book.textFormula(row, 1, QStringLiteral("201003"));
+            book.text(row, 2, QStringLiteral("A#101"));
+            book.text(row, 3, QStringLiteral("张三"));
+            for (const int c : {4, 5, 10, 11})
+                book.number(row, c, 0);
+            book.number(row, 6, 100);
+            book.formula(row, 7, 112);
+            book.number(row, 8, 2000);
+            if (row == 2)
+                book.number(row, 9, 2150);
+            else
+                book.errorFormula(row, 9, 0x07); // #DIV/0!
+            book.textFormula(row, 12, QStringLiteral("一处"));
+        }
+        const QString path = data() + QStringLiteral("readings.xls");
+        QVERIFY(book.save(path));
+
+        QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+        QVERIFY(batch);
+        messages().queueFile(path);
+        press(batch, "btnImport");
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 1 行，跳过 0 行（第一列为空）。\n"
+                                        "有 1 行没有导入，见处理结果。")});
+        QCOMPARE(control<QPlainTextEdit>(batch, "Memo1")->toPlainText(),
+            QStringLiteral("第3行第9列（") + appState().MeterNames[2]
+                + QStringLiteral("现刻度）是错误值 #DIV/0!，该行没有导入；请改正后重新导入。"));
+        QCOMPARE(testsql::row(QStringLiteral("select ts, fw_code, lsyl, ls, df, glc from plcb"), QStringLiteral(",")),
+            QStringLiteral("201003,A#101,100,112,2150,一处"));
+
+        press(batch, "btnReview");
+        QCOMPARE(bills(), 1);
+        QCOMPARE(
+            testsql::row(QStringLiteral("select upls, ls, df from cb where thismonth = 201003"), QStringLiteral(",")),
+            QStringLiteral("100,112,2150"));
     }
 };
 

@@ -531,23 +531,22 @@ private Q_SLOTS:
         QCOMPARE(tenantCount(), 0);
     }
 
-    // freexl gives no result for the second row's phone formula: that row is refused, naming its cell, and the
-    // other row saved.
+    // xlwt saved the second row's phone formula with an empty text as its result: the row is staged with no
+    // phone, and the save refuses it as such.
     void legacyWorkbookIsRead()
     {
         TfrmClient_dr *window = importThroughWindow(QStringLiteral(WORKBOOK_TEST_DATA "/tenants.xls"));
         QVERIFY(window);
         QCOMPARE(messages().texts(QStringLiteral("box")),
-            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 1 行，跳过 0 行（第一列为空）。\n"
-                                        "有 1 行没有导入，见处理结果。")});
-        QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
-            QStringLiteral("第5行第2列（联系电话）是公式，工作簿中没有它的计算结果，该行没有导入；"
-                           "请把公式改为数值后重新导入。"));
-        QCOMPARE(window->StagedRows().size(), 1);
+            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 2 行，跳过 0 行（第一列为空）。")});
+        QCOMPARE(window->StagedRows().size(), 2);
         QCOMPARE(window->StagedRows().at(0).name, QStringLiteral("张三"));
         QCOMPARE(window->StagedRows().at(0).phone, QStringLiteral("13800138000"));
         QCOMPARE(window->StagedRows().at(0).idNumber, QStringLiteral("110101199001011234"));
+        QCOMPARE(window->StagedRows().at(1).phone, QString());
         click(window, "BitBtn2");
+        QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+            QStringLiteral("第2条数据，联系电话不能为空！"));
         QCOMPARE(tenantCount(), 1);
     }
 
@@ -611,20 +610,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("saved");
-        for (const char *name : {"tenants_openpyxl.xlsx", "tenants_xlsxwriter.xlsx", "hand_made.xlsx",
-                 "array_formulas.xlsx", "tenants.ods"})
-            QTest::newRow(name) << QStringLiteral(WORKBOOK_TEST_DATA "/") + QString::fromLatin1(name) << 2;
+        QTest::addColumn<QString>("refused");
+        for (const char *name : {"tenants_openpyxl.xlsx", "hand_made.xlsx", "array_formulas.xlsx", "tenants.ods"})
+            QTest::newRow(name) << QStringLiteral(WORKBOOK_TEST_DATA "/") + QString::fromLatin1(name) << 2 << QString();
+        // XlsxWriter saves a made-up result and asks to be calculated on opening: the phone formula has none
+        QTest::newRow("tenants_xlsxwriter.xlsx")
+            << QStringLiteral(WORKBOOK_TEST_DATA "/tenants_xlsxwriter.xlsx") << 1
+            << QStringLiteral("第5行第2列（联系电话）是公式，工作簿中没有它的计算结果，该行没有导入；"
+                              "请把公式改为数值后重新导入。");
     }
 
     void importsWhatEveryWriterSaves()
     {
         QFETCH(QString, file);
         QFETCH(int, saved);
+        QFETCH(QString, refused);
         TfrmClient_dr *window = importThroughWindow(file);
         QVERIFY(window);
         QCOMPARE(messages().texts(QStringLiteral("box")),
-            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 2 行，跳过 0 行（第一列为空）。")});
-        QCOMPARE(window->StagedRows().size(), 2);
+            QStringList {QStringLiteral("数据导入完毕！\n读取 2 行，导入 %1 行，跳过 0 行（第一列为空）。").arg(saved)
+                + (refused.isEmpty() ? QString() : QStringLiteral("\n有 1 行没有导入，见处理结果。"))});
+        QCOMPARE(window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(), refused);
+        QCOMPARE(window->StagedRows().size(), saved);
         QCOMPARE(window->StagedRows().at(0).name, QStringLiteral("张三"));
         QCOMPARE(window->StagedRows().at(0).phone, QStringLiteral("13800138000"));
         click(window, "BitBtn2");

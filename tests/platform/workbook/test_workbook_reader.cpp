@@ -265,16 +265,28 @@ private Q_SLOTS:
     void aFormulaGivesItsSavedResult_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << path(QStringLiteral("tenants.xlsx"));
-        QTest::newRow("xlsx by XlsxWriter") << kDataFolder + QStringLiteral("/tenants_xlsxwriter.xlsx");
-        QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods");
+        QTest::addColumn<WorkbookCell::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xlsx") << kDataFolder + QStringLiteral("/hand_made.xlsx") << WorkbookCell::Kind::Text
+                              << QStringLiteral("13800138001");
+        QTest::newRow("ods") << kDataFolder + QStringLiteral("/tenants.ods") << WorkbookCell::Kind::Number
+                             << QStringLiteral("13800138001");
+        // these writers save 0, or what their caller says, and ask to be calculated on opening: no result
+        QTest::newRow("xlsx by libxlsxwriter")
+            << path(QStringLiteral("tenants.xlsx")) << WorkbookCell::Kind::FormulaWithoutValue << QString();
+        QTest::newRow("xlsx by XlsxWriter") << kDataFolder + QStringLiteral("/tenants_xlsxwriter.xlsx")
+                                            << WorkbookCell::Kind::FormulaWithoutValue << QString();
     }
 
     void aFormulaGivesItsSavedResult()
     {
         QFETCH(QString, file);
+        QFETCH(WorkbookCell::Kind, kind);
+        QFETCH(QString, text);
         const WorksheetCells cells = platform::readFirstWorksheet(file);
-        QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
+        QCOMPARE(cells.cell(5, 2).kind, kind);
+        QCOMPARE(cells.text(5, 2), text);
+        QCOMPARE(cells.text(5, 1), QStringLiteral("北京市海淀区 李四")); // the row's other cells stand
     }
 
     void keepsOnlyTheRowsAndColumnsAsked()
@@ -316,6 +328,7 @@ private Q_SLOTS:
         QCOMPARE(cells.text(5, 1), QStringLiteral("北京市海淀区 李四"));
         QCOMPARE(cells.text(5, 2), QStringLiteral("13800138001"));
         QCOMPARE(cells.text(5, 3), QStringLiteral("TRUE"));
+        QCOMPARE(cells.cell(5, 4).kind, WorkbookCell::Kind::Error);
         QCOMPARE(cells.text(5, 4), QStringLiteral("#DIV/0!"));
         QCOMPARE(cells.cell(5, 5).kind, WorkbookCell::Kind::FormulaWithoutValue); // "1/0" saved without result
         QCOMPARE(cells.rowCount(), 5);
@@ -738,7 +751,7 @@ private Q_SLOTS:
     }
 
     // A writer that calculates nothing saves a formula without its result: that is no blank and no 0; nor is an
-    // error result.
+    // error result, which is read as an error.
     void aFormulaReadsOnlyWhatWasSaved_data()
     {
         using Kind = WorkbookCell::Kind;
@@ -779,7 +792,19 @@ private Q_SLOTS:
                                                      "</table:table-cell>"))
                                   .replace("office:version", "xmlns:calcext=\"urn:org:documentfoundation:names:"
                                                              "experimental:calc:xmlns:calcext:1.0\" office:version"))
-            << Kind::Text << QStringLiteral("#DIV/0!");
+            << Kind::Error << QStringLiteral("#DIV/0!");
+        QTest::newRow("ods, error name as the text of a number")
+            << ods("<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"float\" office:value=\"0\">"
+                   "<text:p>#DIV/0!</text:p></table:table-cell>")
+            << Kind::Error << QStringLiteral("#DIV/0!");
+        QTest::newRow("ods, error code as a text result")
+            << ods("<table:table-cell table:formula=\"of:=A2\" office:value-type=\"string\">"
+                   "<text:p>Err:502</text:p></table:table-cell>")
+            << Kind::Error << QStringLiteral("Err:502");
+        QTest::newRow("ods, an error's name typed as text")
+            << ods(odsTextCell("#DIV/0!")) << Kind::Text << QStringLiteral("#DIV/0!");
+        QTest::newRow("xlsx, error result")
+            << xlsx("<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>") << Kind::Error << QStringLiteral("#DIV/0!");
         QTest::newRow("ods, text result")
             << ods("<table:table-cell table:formula=\"of:=&quot;甲&quot;\" office:value-type=\"string\">"
                    "<text:p>甲</text:p></table:table-cell>")
@@ -876,6 +901,14 @@ private Q_SLOTS:
                 + QStringLiteral("/bad_reference.xlsx") << QStringLiteral("文件已损坏或无法读取：bad_reference.xlsx");
         QTest::newRow("character beyond Unicode in .ods") << kDataFolder + QStringLiteral("/bad_reference.ods")
                                                           << QStringLiteral("文件已损坏或无法读取：bad_reference.ods");
+        // a part whose bytes end inside a character is as damaged as one with a broken character within
+        const QByteArray sheet = sheetWithRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+        QTest::newRow("xlsx part ending inside a UTF-8 character")
+            << make(QStringLiteral("cut8.xlsx"), xlsxWithSheet(sheet + "\xE5\x8F")) << QStringLiteral("已损坏");
+        QTest::newRow("xlsx part ending inside a UTF-16 unit")
+            << make(QStringLiteral("cut16.xlsx"),
+                   xlsxWithSheet(utf16(QByteArray(sheet).replace("UTF-8", "UTF-16"), false) + "\x0A"))
+            << QStringLiteral("已损坏");
         QTest::newRow("one huge string shared by many cells")
             << kDataFolder + QStringLiteral("/huge_string.xlsx") << QStringLiteral("过大");
         QTest::newRow("zip of something else")

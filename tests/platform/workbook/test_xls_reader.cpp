@@ -27,8 +27,8 @@ bool writeScript(const QString &path, const QByteArray &script)
 
 } // namespace
 
-// Legacy .xls through kelvora-xls: what freexl leaves out, where the helper is looked for, and a reading that the
-// caller stops.
+// Legacy .xls through kelvora-xls: what freexl leaves out (formula results, error values), where the helper is looked
+// for, and a reading that the caller stops.
 class XlsReaderTest : public QObject
 {
     Q_OBJECT
@@ -41,43 +41,114 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void aFormulaWithoutItsResultIsNoBlank_data()
+    void aFormulaGivesTheResultItWasSavedWith_data()
     {
         QTest::addColumn<XlsFixture::Layout>("layout");
         QTest::newRow("stream in sectors") << XlsFixture::Layout::Sectors;
         QTest::newRow("small stream in the mini stream") << XlsFixture::Layout::MiniStream;
     }
 
-    // freexl reads a formula cell as blank; it must not reach an import as an empty cell or a 0.
-    void aFormulaWithoutItsResultIsNoBlank()
+    // freexl reads a formula cell as blank and an error value as its code; the helper reads the result each formula
+    // was saved with from its records, and an error as an error.
+    void aFormulaGivesTheResultItWasSavedWith()
     {
         QFETCH(XlsFixture::Layout, layout);
         XlsFixture book;
         book.text(1, 1, QStringLiteral("抄表月份"));
         book.text(2, 1, QStringLiteral("201003"));
-        book.formula(2, 6, 60);
+        book.formula(2, 2, 60);
+        book.textFormula(2, 3, QStringLiteral("A#101"));
+        book.booleanFormula(2, 4, true);
+        book.errorFormula(2, 5, 0x07);
+        book.emptyTextFormula(2, 6);
         book.number(2, 7, 65);
-        book.formula(5, 2, 7); // past the rows kept
+        book.textFormulaWithoutString(2, 8);
+        book.error(2, 9, 0x2A);
+        book.textFormula(3, 1, QStringLiteral("北京市海淀区\n李四"));
+        book.booleanFormula(3, 2, false);
+        book.emptyTextFormula(5, 1); // past the rows kept, a blank
         QVERIFY(book.save(path(QStringLiteral("formula.xls")), layout));
 
         const WorksheetCells cells = platform::readFirstWorksheet(path(QStringLiteral("formula.xls")), {4, 12});
-        QCOMPARE(cells.cell(2, 6).kind, WorkbookCell::Kind::FormulaWithoutValue);
-        QVERIFY(!cells.cell(2, 6).isEmpty());
-        QCOMPARE(cells.text(2, 6), QString());
-        QCOMPARE(cells.cell(2, 7).number, 65.0);
-        QVERIFY(cells.cell(2, 5).isEmpty());
-        QVERIFY(cells.cutOff()); // the sheet goes on with a formula
+        using Kind = WorkbookCell::Kind;
+        const struct
+        {
+            int row;
+            int column;
+            Kind kind;
+            QString text;
+        } expected[] = {
+            {2, 2, Kind::Number, QStringLiteral("60")},
+            {2, 3, Kind::Text, QStringLiteral("A#101")},
+            {2, 4, Kind::Text, QStringLiteral("TRUE")},
+            {2, 5, Kind::Error, QStringLiteral("#DIV/0!")},
+            {2, 6, Kind::Empty, QString()},
+            {2, 7, Kind::Number, QStringLiteral("65")},
+            {2, 8, Kind::FormulaWithoutValue, QString()},
+            {2, 9, Kind::Error, QStringLiteral("#N/A")},
+            {3, 1, Kind::Text, QStringLiteral("北京市海淀区\n李四")},
+            {3, 2, Kind::Text, QStringLiteral("FALSE")},
+        };
+        for (const auto &e : expected) {
+            const QByteArray at = QByteArray::number(e.row) + "," + QByteArray::number(e.column);
+            QVERIFY2(cells.cell(e.row, e.column).kind == e.kind, at.constData());
+            QCOMPARE(cells.text(e.row, e.column), e.text);
+        }
+        QCOMPARE(cells.cell(2, 2).number, 60.0);
+        QVERIFY(!cells.cutOff()); // the sheet goes on only with a blank
 
-        const QStringList captions = QStringLiteral("月份 房号 客户 甲前 甲现 乙前 乙现").split(QLatin1Char(' '));
+        const QStringList captions
+            = QStringLiteral("月份 房号 客户 甲前 甲现 乙前 乙现 丙前 丙现").split(QLatin1Char(' '));
         QCOMPARE(platform::FormulaRefusal(cells, 2, captions),
+            std::optional<QString>(
+                QStringLiteral("第2行第5列（甲现）是错误值 #DIV/0!，该行没有导入；请改正后重新导入。")));
+        QCOMPARE(platform::FormulaRefusal(cells, 2, captions.first(4)), std::nullopt);
+        QCOMPARE(platform::FormulaRefusal(cells, 3, captions), std::nullopt);
+        WorksheetCells withoutResult;
+        withoutResult.set(2, 8, cells.cell(2, 8));
+        QCOMPARE(platform::FormulaRefusal(withoutResult, 2, captions),
             std::optional<QString>(QStringLiteral(
-                "第2行第6列（乙前）是公式，工作簿中没有它的计算结果，该行没有导入；请把公式改为数值后重新导入。")));
-        QCOMPARE(platform::FormulaRefusal(cells, 2, captions.first(5)), std::nullopt);
-        QVERIFY(platform::RowHoldsData(cells, 2, 12));
+                "第2行第8列（丙前）是公式，工作簿中没有它的计算结果，该行没有导入；请把公式改为数值后重新导入。")));
+        QVERIFY(platform::RowHoldsData(withoutResult, 2, 12));
 
-        // the phone formula of the sheet written by another program
+        // a formula past the rows kept that holds a value: the sheet goes on
+        book.formula(5, 2, 7);
+        QVERIFY(book.save(path(QStringLiteral("formula.xls")), layout));
+        QVERIFY(platform::readFirstWorksheet(path(QStringLiteral("formula.xls")), {4, 12}).cutOff());
+    }
+
+    // A long text result goes on in CONTINUE records, each with its own flags.
+    void aLongTextResultIsReadWhole()
+    {
+        const QString name = QStringLiteral("北京市海淀区") + QString(3000, QChar(0x674E)) + QStringLiteral("四");
+        XlsFixture book;
+        book.textFormula(1, 1, name, 1000);
+        book.textFormula(1, 2, QString(200, QLatin1Char('x')), 64);
+        QVERIFY(book.save(path(QStringLiteral("long.xls"))));
+        const WorksheetCells cells = platform::readFirstWorksheet(path(QStringLiteral("long.xls")));
+        QCOMPARE(cells.text(1, 1), name);
+        QCOMPARE(cells.text(1, 2), QString(200, QLatin1Char('x')));
+    }
+
+    // A text result holding half a surrogate pair is no text: the file is damaged, as one with such a text cell is.
+    void aTextResultWithHalfAPairIsDamage()
+    {
+        XlsFixture book;
+        book.textFormula(1, 1, QStringLiteral("李") + QChar(0xD840));
+        QVERIFY(book.save(path(QStringLiteral("half.xls"))));
+        try {
+            platform::readFirstWorksheet(path(QStringLiteral("half.xls")));
+            QFAIL("read");
+        } catch (const WorkbookError &e) {
+            QCOMPARE(e.message(), platform::workbook_formats::damagedMessage(path(QStringLiteral("half.xls"))));
+        }
+    }
+
+    // xlwt saves every formula with an empty text as its result: it reads as the blank the file says it is.
+    void aWorkbookOfAnotherProgramReads()
+    {
         const WorksheetCells tenants = platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"));
-        QCOMPARE(tenants.cell(5, 2).kind, WorkbookCell::Kind::FormulaWithoutValue);
+        QVERIFY(tenants.cell(5, 2).isEmpty());
         QCOMPARE(tenants.cell(2, 2).kind, WorkbookCell::Kind::Number);
     }
 

@@ -52,6 +52,18 @@ def array_formulas():
     sheet.write_dynamic_array_formula("F2:F3", "=LEN(A2:A3)", None, 2)
     sheet.write_row(2, 0, ["李四", "13900000000"])
     book.close()
+    # as Excel saves them, calculated: without XlsxWriter's request to calculate everything on opening
+    without_full_calculation("array_formulas.xlsx")
+
+
+def without_full_calculation(name):
+    with zipfile.ZipFile(name) as z:
+        members = [(info, z.read(info.filename)) for info in z.infolist()]
+    with zipfile.ZipFile(name, "w") as z:
+        for info, data in members:
+            if info.filename == "xl/workbook.xml":
+                data = data.replace(b' fullCalcOnLoad="1"', b"")
+            z.writestr(info, data)
 
 
 def readings_openpyxl():
