@@ -24,3 +24,12 @@ void LogStatementErrorAndRaise(const QString &text, const QString &reason)
         throw;
     }
 }
+
+QString RefusalText(const QString &sentence, const std::exception &error)
+{
+    const QString reason = platform::errorText(error); // SQLite's busy text becomes the busy sentence here
+    const bool statement = dynamic_cast<const platform::SqlError *>(&error) != nullptr;
+    const bool plain = !statement || reason == platform::kDatabaseBusyText
+        || reason == platform::data::connectionLostMessage() || reason == platform::data::kRowChangedText;
+    return plain && !reason.trimmed().isEmpty() ? sentence + QLatin1Char('\n') + reason : sentence;
+}

@@ -3,6 +3,7 @@
 #include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/LockOrder.h"
 #include "client/core/PaymentType.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
@@ -274,16 +275,20 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const QString roomId = tf.FieldByName(QStringLiteral("fw_id")).AsString();
     const QString date = tf.FieldByName(QStringLiteral("tfdate")).AsDate().toString(Qt::ISODate);
     const QVariantList entered = rowValues(tf);
-    try {
-        platform::Transaction tx(DM().cdsPublic->Database());
-        // another workstation may have checked the room out since this one chose it; one doing so now finishes first
-        rooms::LockRoom(roomId);
+    CommitResult result = CommitResult::Done;
+    const auto checkOutOnce = [&] {
+        result = CommitResult::Done;
+        // another workstation may have checked the room out since this one chose it; one doing so now finishes first.
+        // The room's bills first, then the room and its tenancy, as a payment of one of its bills locks them.
+        LockMoneyRows({.BillsOfRoom = roomId, .Room = roomId, .CurrentTenancyOfRoom = roomId});
         if (IsRoomVacant(roomId))
             throw platform::AppError(tf.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("房号")
                 + QStringLiteral("还没出租，请核对!"));
         if (data().HasRows(
-                QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(), {roomId}))
-            return CommitResult::UnpaidBills;
+                QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(), {roomId})) {
+            result = CommitResult::UnpaidBills; // nothing written
+            return;
+        }
         // earlier tenancies of the room keep their own check-out dates
         ExecSqlOrRaise(QStringLiteral("update client_into set istrue = 0, tfdate = ? where fw_id = ? and istrue = 1"),
             {date, roomId});
@@ -295,11 +300,15 @@ CommitResult CommitCheckout(platform::Dataset &tf)
         set(tf, "id", NextIdOn(DM().cdsPublic->Database(), QStringLiteral("tf")));
         set(tf, "dxze", RefundInWords(tf));
         PostRecord(tf);
-        tx.commit();
+    };
+    try {
+        platform::RunOperation(DM().cdsPublic->Database(), checkOutOnce, [&] { restorePendingRow(tf, entered); });
     } catch (...) {
         restorePendingRow(tf, entered);
         throw;
     }
+    if (result == CommitResult::UnpaidBills)
+        return result;
     // the room list shows the room vacant
     if (DM().cdsFw->Active() && DM().cdsFw->state() == platform::Dataset::State::Browse)
         DM().cdsFw->Requery();
@@ -310,11 +319,12 @@ CommitResult CommitCheckout(platform::Dataset &tf)
 
 void SaveCorrection(platform::Dataset &tf)
 {
-    try {
-        platform::Transaction tx(tf.Database());
+    const auto saveOnce = [&] {
         set(tf, "dxze", RefundInWords(tf));
         PostRecord(tf);
-        tx.commit();
+    };
+    try {
+        platform::RunOperation(tf.Database(), saveOnce, [&] { RequirePending(tf); });
     } catch (...) {
         // a post that landed in a transaction that did not: show what the table holds
         if (tf.state() == platform::Dataset::State::Browse)

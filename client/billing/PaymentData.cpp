@@ -2,6 +2,7 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/core/Balances.h"
+#include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/Money.h"
@@ -95,31 +96,40 @@ SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &intern
 
 void RecordPayment(platform::Dataset &bill, const QString &operatorName, double balance)
 {
+    const QVariant billId = field(bill, "id");
     const QVariant roomId = field(bill, "fw_id");
     const QDate paidUntil = bill.FieldByName(QStringLiteral("zjyxq")).AsDate();
     const QString paymentType = bill.FieldByName(QStringLiteral("jzlx")).AsString();
     RowSnapshot before(bill, {"oprman_sf", "isover", "yskye", "qfday", "clientflag"});
     try {
-        platform::Transaction transaction;
-        // another workstation may be paying the same bill: the first one's payment lands, the second is refused
-        LockUnpaidBill(field(bill, "id"));
-        if (paidUntil.isValid()) {
-            const QString date = paidUntil.toString(Qt::ISODate);
-            ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"), {date, roomId});
-            ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=?,zjyxq_zx=? where istrue=1 and fw_id=?"),
-                {paymentType, date, roomId});
-        } else {
-            ExecSqlOrRaise(
-                QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
-        }
-        // the room owes what it owed before and what this bill still owes
-        MoveRoomBalance(roomId, money::ToUnits(balance));
-        set(bill, "oprman_sf", operatorName);
-        set(bill, "isover", 1);
-        set(bill, "yskye", balance);
-        set(bill, "qfday", 0);
-        PostRecord(bill);
-        transaction.commit();
+        platform::RunOperation(
+            bill.Database(),
+            [&] {
+                LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = roomId, .CurrentTenancyOfRoom = roomId});
+                // another workstation may have paid the same bill: the first one's payment lands, the second is
+                // refused
+                LockUnpaidBill(billId);
+                if (paidUntil.isValid()) {
+                    const QString date = paidUntil.toString(Qt::ISODate);
+                    ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"), {date, roomId});
+                    ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=?,zjyxq_zx=? where istrue=1 and fw_id=?"),
+                        {paymentType, date, roomId});
+                } else {
+                    ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"),
+                        {paymentType, roomId});
+                }
+                // the room owes what it owed before and what this bill still owes
+                MoveRoomBalance(roomId, money::ToUnits(balance));
+                set(bill, "oprman_sf", operatorName);
+                set(bill, "isover", 1);
+                set(bill, "yskye", balance);
+                set(bill, "qfday", 0);
+                PostRecord(bill);
+            },
+            [&] {
+                RequirePending(bill);
+                before.restore();
+            });
     } catch (...) {
         if (bill.state() == platform::Dataset::State::Edit)
             before.restore();
@@ -136,12 +146,20 @@ void SaveBill(platform::Dataset &bill)
         bill.Edit();
     RowSnapshot before(bill, {"ssje"});
     try {
-        platform::Transaction transaction;
-        set(bill, "ssje", field(bill, "ysje"));
-        ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"),
-            {field(bill, "jzlx"), field(bill, "fw_id")});
-        bill.Post();
-        transaction.commit();
+        platform::RunOperation(
+            bill.Database(),
+            [&] {
+                LockMoneyRows({.Bills = {field(bill, "id").toLongLong()},
+                    .CurrentTenancyOfRoom = field(bill, "fw_id")});
+                set(bill, "ssje", field(bill, "ysje"));
+                ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"),
+                    {field(bill, "jzlx"), field(bill, "fw_id")});
+                bill.Post();
+            },
+            [&] {
+                RequirePending(bill);
+                before.restore();
+            });
     } catch (...) {
         if (bill.state() == platform::Dataset::State::Edit)
             before.restore();

@@ -3,6 +3,7 @@
 #include "client/billing/PaidRent.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
+#include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
 #include "platform/base/Error.h"
@@ -206,6 +207,9 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
     const QSqlDatabase db = bills.Database();
     const bool isNew = bills.FieldByName(QStringLiteral("id")).IsNull();
     platform::Transaction tx(db);
+    // a bill corrected here is locked before its room, as a payment locks them
+    if (!isNew)
+        LockMoneyRows({.Bills = {bills.FieldByName(QStringLiteral("id")).AsLargeInt()}, .Room = roomId});
     // the check above again, now that no other workstation can read the room until this one is done
     if (kind == EditKind::New && LockRoomMonth(db, roomId, month)) {
         box(kOneReadingPerMonth);

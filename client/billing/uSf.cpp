@@ -7,6 +7,7 @@
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/HomePage.h"
+#include "client/core/LockOrder.h"
 #include "client/core/PaymentType.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
@@ -361,19 +362,34 @@ void TfrmSf::CalcLateFeesAll()
     const latefee::LateFeeSettings settings = currentSettings();
     const QDate today = platform::clock().today();
     bool done = true;
-    try {
-        platform::Transaction transaction;
-        for (int row = 0; row < cb.RecordCount() && done; ++row) {
-            cb.SetRow(row);
-            done = applyLateFee(settings, today);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        if (done)
-            transaction.commit();
-    } catch (...) {
+    struct Stopped { };
+    auto readAgain = [&cb] {
         if (cb.state() == State::Edit)
             cb.Cancel();
         cb.Requery();
+    };
+    try {
+        platform::RunOperation(
+            cb.Database(),
+            [&] {
+                // every listed bill, in the one order, before the first is changed
+                QList<qint64> ids;
+                const int idColumn = cb.FieldIndex(QStringLiteral("id"));
+                for (int row = 0; row < cb.RecordCount(); ++row)
+                    ids << cb.Value(row, idColumn).toLongLong();
+                LockMoneyRows({.Bills = ids});
+                for (int row = 0; row < cb.RecordCount() && done; ++row) {
+                    cb.SetRow(row);
+                    done = applyLateFee(settings, today);
+                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                }
+                if (!done)
+                    throw Stopped {};
+            },
+            readAgain);
+    } catch (const Stopped &) {
+    } catch (...) {
+        readAgain();
         throw;
     }
     if (!done) {

@@ -2,13 +2,16 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/core/Balances.h"
+#include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
 #include "lib/Money.h"
+#include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
+#include "platform/messages/Guarded.h"
 
 namespace corrections {
 
@@ -42,15 +45,20 @@ BeforeEdit Remember(platform::Dataset &bill)
     return {bill.FieldByName(QStringLiteral("jzlx")).AsString(), dateText(bill, "zjyxq")};
 }
 
-void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
+namespace {
+
+// One run of a correction's save, inside its transaction.
+void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
 {
     const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
     const qint64 roomId = bill.FieldByName(QStringLiteral("fw_id")).AsLargeInt();
     const QString paymentType = bill.FieldByName(QStringLiteral("jzlx")).AsString();
     const QString rentValidUntil = dateText(bill, "zjyxq");
 
-    platform::Transaction tx(bill.Database());
-    // the bill first, as a payment and an instalment lock it before the room
+    // the bill, the room, the tenancy: the order of every operation that moves them
+    LockMoneyRows({.Bills = {bill.FieldByName(QStringLiteral("id")).AsLargeInt()},
+        .Room = currentTenancy ? QVariant(roomId) : QVariant(),
+        .CurrentTenancyOfRoom = currentTenancy ? QVariant(roomId) : QVariant()});
     const std::optional<std::int64_t> stored = currentTenancy
         ? LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"),
             bill.FieldByName(QStringLiteral("id")).Value())
@@ -68,15 +76,23 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
     bill.FieldByName(QStringLiteral("dxze"))
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));
     bill.Post();
-    tx.commit();
+}
+
+} // namespace
+
+void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
+{
+    platform::RunOperation(
+        bill.Database(), [&] { saveCorrectionOnce(bill, before); }, [&] { RequirePending(bill); });
 }
 
 void DeletePaidBill(platform::Dataset &bill)
 {
     const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
     const QVariant roomId = bill.FieldByName(QStringLiteral("fw_id")).Value();
-    try {
-        platform::Transaction tx(bill.Database());
+    const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
+    const auto deleteOnce = [&] {
+        LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = currentTenancy ? roomId : QVariant()});
         if (currentTenancy) {
             // what the bill still owes is no longer owed by the room
             const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
@@ -85,7 +101,13 @@ void DeletePaidBill(platform::Dataset &bill)
                 MoveRoomBalance(roomId, -*owed);
         }
         bill.Delete();
-        tx.commit();
+    };
+    try {
+        platform::RunOperation(bill.Database(), deleteOnce, [&] {
+            // a second run deletes this bill again, never the row that came after it
+            if (bill.IsEmpty() || bill.FieldByName(QStringLiteral("id")).Value() != billId)
+                throw platform::SqlError(platform::kDatabaseBusyText);
+        });
     } catch (...) {
         bill.Requery(); // show what the database holds
         throw;

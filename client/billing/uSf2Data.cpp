@@ -5,6 +5,7 @@
 #include "client/core/AppState.h"
 #include "client/core/Balances.h"
 #include "client/core/DataModule.h"
+#include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
@@ -15,6 +16,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
+#include "platform/messages/Guarded.h"
 
 #include <QSqlQuery>
 
@@ -108,15 +110,11 @@ void recordArrearsLateFee(platform::Dataset &bill, std::int64_t units, const QDa
             day.toString(Qt::ISODate)});
 }
 
-} // namespace
-
-void AddLateFee(platform::Dataset &bills, const QDate &today)
+// One run of the late fee's charge, inside its transaction; true when the bill's row was posted.
+bool addLateFeeOnce(platform::Dataset &bills, const QDate &today, const std::optional<double> &rate)
 {
-    const std::optional<double> rate = platform::NumberFromText(appState().OtherLateRate.trimmed());
-    if (!rate)
-        throw platform::AppError(QStringLiteral("非房租滞纳金率设置不正确：") + appState().OtherLateRate);
-
-    platform::Transaction tx(bills.Database());
+    LockMoneyRows({.Bills = {bills.FieldByName(QStringLiteral("id")).AsLargeInt()},
+        .Room = bills.FieldByName(QStringLiteral("fw_id")).Value()});
     // the bill as stored now, locked until the end: a charge or an instalment of another workstation on the same
     // bill lands before this one reads it, or waits
     QSqlQuery stored = RunQueryOrRaise(bills.Database(),
@@ -131,7 +129,7 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
     const ArrearsBill bill {stored.value(1).toInt(), stored.value(2).toDouble(), stored.value(3).toDouble()};
     const ArrearsCharge charge = ChargeArrears(bill, int(paid.daysTo(today)), *rate, appState().RoundMoney);
     if (charge.ChargedDays == bill.ChargedDays)
-        return; // every day up to today is charged already
+        return false; // every day up to today is charged already
 
     // the room owes what the bill now owes more
     const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
@@ -143,11 +141,30 @@ void AddLateFee(platform::Dataset &bills, const QDate &today)
         bills.FieldByName(QStringLiteral("znj")).SetValue(charge.LateFee);
         bills.FieldByName(QStringLiteral("yskye")).SetValue(charge.Outstanding);
         bills.Post();
-        tx.commit();
     } catch (...) {
         bills.Cancel();
         throw;
     }
+    return true;
+}
+
+} // namespace
+
+void AddLateFee(platform::Dataset &bills, const QDate &today)
+{
+    const std::optional<double> rate = platform::NumberFromText(appState().OtherLateRate.trimmed());
+    if (!rate)
+        throw platform::AppError(QStringLiteral("非房租滞纳金率设置不正确：") + appState().OtherLateRate);
+    bool posted = false;
+    platform::RunOperation(
+        bills.Database(), [&] { posted = addLateFeeOnce(bills, today, rate); },
+        [&] {
+            // a row posted in the transaction that was rolled back is read again: it is not charged
+            if (posted) {
+                bills.Requery();
+                throw platform::SqlError(platform::kDatabaseBusyText);
+            }
+        });
 }
 
 void FillNewInstalment(platform::Dataset &row, platform::Dataset &bill, const QDate &today)
@@ -168,14 +185,17 @@ double RemainingAfter(double outstanding, double collected)
     return money::FromUnits(money::ToUnits(outstanding) - money::ToUnits(collected));
 }
 
-qint64 SaveInstalment(platform::Dataset &row, double shownOutstanding)
+namespace {
+
+// One run of an instalment's save, inside its transaction; the row's id.
+qint64 saveInstalmentOnce(platform::Dataset &row, double shownOutstanding)
 {
     const double collected = amountOf(row.FieldByName(QStringLiteral("expand12")).Value(), true);
     const double typedRemaining = amountOf(row.FieldByName(QStringLiteral("expand13")).Value(), false);
     const qint64 billId = row.FieldByName(QStringLiteral("bm_id")).AsLargeInt();
     const qint64 roomId = row.FieldByName(QStringLiteral("expand8")).AsLargeInt();
 
-    platform::Transaction tx(row.Database());
+    LockMoneyRows({.Bills = {billId}, .Room = roomId});
     const std::int64_t units = money::ToUnits(collected);
     // The bill as it is now, locked: what another workstation collected on it since the window read it stays
     // collected, and the remainder the operator saw moves by the same amount.
@@ -196,13 +216,27 @@ qint64 SaveInstalment(platform::Dataset &row, double shownOutstanding)
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(collected)));
     try {
         PostRecord(row);
-        tx.commit();
     } catch (...) {
         // the row stays pending, to be corrected and saved again
         if (row.state() == platform::Dataset::State::Insert)
             row.FieldByName(QStringLiteral("id")).Clear();
         throw;
     }
+    return id;
+}
+
+} // namespace
+
+qint64 SaveInstalment(platform::Dataset &row, double shownOutstanding)
+{
+    const QVariant startId = row.FieldByName(QStringLiteral("id")).Value();
+    qint64 id = 0;
+    platform::RunOperation(
+        row.Database(), [&] { id = saveInstalmentOnce(row, shownOutstanding); },
+        [&] {
+            RequirePending(row);
+            row.FieldByName(QStringLiteral("id")).SetValue(startId); // an id issued in the rolled-back run is void
+        });
     return id;
 }
 

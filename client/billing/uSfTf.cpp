@@ -8,6 +8,7 @@
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
 #include "client/core/SqlCatalogue.h"
+#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/bound/BoundDateEdit.h"
 #include "platform/bound/BoundLineEdit.h"
@@ -225,8 +226,7 @@ void TfrmSfTf::BitBtn1Click()
     try {
         result = checkout::CommitCheckout(tf);
     } catch (const std::exception &e) {
-        platform::messages().messageBox(
-            QStringLiteral("退房处理没有完成,数据未作任何改动:\n") + platform::errorText(e));
+        platform::messages().messageBox(RefusalText(QStringLiteral("退房处理没有完成,数据未作任何改动!"), e));
         return;
     }
     if (result == checkout::CommitResult::UnpaidBills) {

@@ -5,6 +5,7 @@
 #include "client/core/AppState.h"
 #include "client/core/PaymentType.h"
 #include "lib/FormBase.h"
+#include "lib/StatementError.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/bound/BoundDateEdit.h"
@@ -163,7 +164,7 @@ void TfrmSf_sub::btnOkClick()
     try {
         payments::RecordPayment(*m_bill, appState().OperatorName, *balance);
     } catch (const platform::AppError &e) {
-        platform::messages().messageBox(QStringLiteral("收费没有完成,数据没有保存!\n") + platform::errorText(e));
+        platform::messages().messageBox(RefusalText(QStringLiteral("收费没有完成,数据没有保存!"), e));
         return;
     }
     m_bill = nullptr;

@@ -3,6 +3,7 @@
 
 #include "client/core/Balances.h"
 #include "client/core/DataModule.h"
+#include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/CheckIn.h"
 #include "client/tenancy/TenancyRows.h"
@@ -57,6 +58,7 @@ bool SaveCorrection(platform::Dataset &t)
     return tenancy::CommitWithRow(t, QStringLiteral("入住纠正没有保存,所有数据保持原样!"), [&t] {
         if (t.FieldByName(QStringLiteral("istrue")).AsBoolean()) {
             const QVariant roomId = t.FieldByName(QStringLiteral("fw_id")).Value();
+            LockMoneyRows({.Room = roomId, .Tenancy = t.FieldByName(QStringLiteral("id")).Value()});
             tenancy::LinkTenantToRoom(t.FieldByName(QStringLiteral("kh_id")).Value(), roomId, Text(t, "fw_code"),
                 tenancy::BuildingCodeOfRoom(roomId));
             tenancy::CloseRoomRecords(roomId);
@@ -101,9 +103,9 @@ bool DeleteTenancy(platform::Dataset &t)
     if (!platform::messages().ask(QStringLiteral("是否要删除该") + kDeleteName))
         return false;
     const bool deleted = tenancy::Commit(failure, [&t, &roomId] {
+        LockMoneyRows({.Room = roomId, .Tenancy = t.FieldByName(QStringLiteral("id")).Value()});
         ExecSqlOrRaise(QStringLiteral("update baseinfo set expand10=0, zjyxq=null where flag=4 and id = ?"), {roomId});
-        // the room (locked before the tenancy, as a supplementary payment locks them) no longer owes what the deleted
-        // check-in left unpaid
+        // the room no longer owes what the deleted check-in left unpaid
         const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("client_into"), QStringLiteral("yskye"),
             QStringLiteral("id=?"), t.FieldByName(QStringLiteral("id")).Value());
         if (owed)

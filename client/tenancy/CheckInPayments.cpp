@@ -4,6 +4,7 @@
 #include "client/core/AppState.h"
 #include "client/core/Balances.h"
 #include "client/core/DataModule.h"
+#include "client/core/LockOrder.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/TenancyRows.h"
@@ -87,6 +88,7 @@ QString SaveInstalment(platform::Dataset &rows)
     const QVariant roomId = rows.FieldByName(QStringLiteral("expand8")).Value();
     const QVariant tenancyId = rows.FieldByName(QStringLiteral("bm_id")).Value();
     const bool saved = tenancy::CommitWithRow(rows, QStringLiteral("补入住费用没有保存,所有数据保持原样!"), [&] {
+        LockMoneyRows({.Room = roomId, .Tenancy = tenancyId});
         const std::int64_t paid = units(*amount);
         Set(rows, "expand12", *amount);
         // a room that is gone has no balance to lower; the tenancy must be there

@@ -4,6 +4,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
 #include "lib/AllClass.h"
+#include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
@@ -21,16 +22,9 @@ QString name(const char *field)
     return QString::fromLatin1(field);
 }
 
-QString reason(const std::exception &error)
-{
-    if (const auto *app = dynamic_cast<const platform::AppError *>(&error))
-        return app->message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 void showFailure(const QString &failureText, const std::exception &error)
 {
-    platform::messages().messageBox(failureText + QLatin1Char('\n') + reason(error));
+    platform::messages().messageBox(RefusalText(failureText, error));
 }
 
 // The pending row as it was before an operation, to be put back when the operation does not land.
@@ -130,10 +124,13 @@ bool CommitWithRow(platform::Dataset &row, const QString &failureText, const std
 {
     const PendingRow pending(row);
     try {
-        platform::Transaction transaction(row.Database());
-        statements();
-        PostRecord(row);
-        transaction.commit();
+        platform::RunOperation(
+            row.Database(),
+            [&] {
+                statements();
+                PostRecord(row);
+            },
+            [&] { pending.restore(row); });
         return true;
     } catch (const std::exception &error) {
         try {
@@ -149,9 +146,7 @@ bool CommitWithRow(platform::Dataset &row, const QString &failureText, const std
 bool Commit(const QString &failureText, const std::function<void()> &statements)
 {
     try {
-        platform::Transaction transaction(DM().cdsPublic->Database());
-        statements();
-        transaction.commit();
+        platform::RunOperation(DM().cdsPublic->Database(), statements);
         return true;
     } catch (const std::exception &error) {
         showFailure(failureText, error);

@@ -301,6 +301,38 @@ bool isBusy(const QSqlDatabase &db, const QSqlError &error)
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+bool isConflict(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("40P01") || code == QLatin1String("40001");
+}
+
+namespace {
+// The connections whose transaction the server ended for a conflict, by name.
+QMutex g_conflictMutex;
+QSet<QString> g_conflicts;
+
+void noteConflict(const QSqlDatabase &db)
+{
+    const QMutexLocker lock(&g_conflictMutex);
+    g_conflicts.insert(db.connectionName());
+}
+} // namespace
+
+void clearConflict(const QSqlDatabase &db)
+{
+    const QMutexLocker lock(&g_conflictMutex);
+    g_conflicts.remove(db.connectionName());
+}
+
+bool hadConflict(const QSqlDatabase &db)
+{
+    const QMutexLocker lock(&g_conflictMutex);
+    return g_conflicts.contains(db.connectionName());
+}
+
 bool isPermissionDenied(const QSqlDatabase &db, const QSqlError &error)
 {
     return db.isValid() && db.driverName() == QLatin1String("QPSQL")
@@ -314,6 +346,11 @@ SqlError statementError(const QSqlDatabase &db, const QSqlError &error, const QS
     if (checkLost(db)) {
         keepInDailyLog(withDriver);
         return SqlError(connectionLostMessage());
+    }
+    if (isConflict(db, error)) {
+        noteConflict(db);
+        keepInDailyLog(withDriver);
+        return SqlError(kDatabaseBusyText);
     }
     if (isBusy(db, error)) {
         keepInDailyLog(withDriver);

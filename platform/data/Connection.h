@@ -79,12 +79,22 @@ bool isBusy(const QSqlDatabase &db, const QSqlError &error);
 // The server refused the statement to the connected role (insufficient privilege: creating an extension or a table
 // that only the database's owner may create, among others). Always false for the SQLite file.
 bool isPermissionDenied(const QSqlDatabase &db, const QSqlError &error);
+// The server ended the statement's transaction because it crossed another's: a deadlock (SQLSTATE 40P01) or a
+// serialization failure (40001). Always false for the SQLite file.
+bool isConflict(const QSqlDatabase &db, const QSqlError &error);
+// Such an ending is remembered on the connection until cleared, so the operation that ran the transaction can run it
+// once more (Transaction.h, RunOperation), whatever became of the error on its way up.
+void clearConflict(const QSqlDatabase &db);
+bool hadConflict(const QSqlDatabase &db);
 // The error to raise for a statement that failed on db with `error`: the lost-connection message alone when the
-// server connection has gone, the busy sentence alone when it waited too long for another workstation (in both
-// cases `text` and the driver's text go to the daily error log); else `text` followed by the driver's text, or
-// `text` alone when withDriverText is false.
+// server connection has gone, the busy sentence alone when it waited too long for another workstation or crossed
+// another's transaction (in these cases `text` and the driver's text go to the daily error log); else `text`
+// followed by the driver's text, or `text` alone when withDriverText is false.
 SqlError statementError(
     const QSqlDatabase &db, const QSqlError &error, const QString &text, bool withDriverText = true);
+
+// A row written back through a query was changed or deleted by another workstation meanwhile.
+inline const QString kRowChangedText = QStringLiteral("记录已被删除或修改，无法保存");
 
 // Closes and removes the connection.
 void closeDatabase(const QString &connectionName = QString());

@@ -711,7 +711,7 @@ void Dataset::postEdit()
     QSqlQuery find = runOrThrow(
         Database(), QStringLiteral("SELECT %3 FROM %1 WHERE %2 LIMIT 1").arg(table, where, key), whereParams);
     if (!find.next())
-        throw SqlError(QStringLiteral("记录已被删除或修改，无法保存"));
+        throw SqlError(data::kRowChangedText);
     QVariant rowid = find.value(0);
     find.finish();
     values << rowid;
@@ -723,7 +723,7 @@ void Dataset::postEdit()
     // another workstation's change between the look-up and the write leaves nothing written: said, never lost
     const bool written = engine == data::Engine::SQLite ? update.numRowsAffected() > 0 : update.next();
     if (!written)
-        throw SqlError(QStringLiteral("记录已被删除或修改，无法保存"));
+        throw SqlError(data::kRowChangedText);
     if (engine != data::Engine::SQLite)
         rowid = update.value(0);
     rereadRow(rowKeyWhere(engine), {rowid});

@@ -130,6 +130,29 @@ void Transaction::leave()
         --depth;
 }
 
+void RunOperation(const QSqlDatabase &db, const std::function<void()> &work, const std::function<void()> &reset)
+{
+    for (int attempt = 1;; ++attempt) {
+        {
+            Transaction transaction(db);
+            const bool mayRunAgain = attempt == 1 && transaction.outermostOnServer();
+            if (mayRunAgain)
+                data::clearConflict(db);
+            try {
+                work();
+                transaction.commit();
+                return;
+            } catch (...) {
+                if (!mayRunAgain || !data::hadConflict(db))
+                    throw;
+            }
+        } // rolled back here
+        data::clearConflict(db);
+        if (reset)
+            reset();
+    }
+}
+
 void data::readyForStatement(const QSqlDatabase &db)
 {
     if (data::isLost(db) && (Transaction::active(db) || !data::reopenIfLost(db)))

@@ -506,10 +506,8 @@ private Q_SLOTS:
         QVERIFY(testsql::refuseWrites(QStringLiteral("tf_full"), QStringLiteral("tf"), QStringLiteral("insert")));
         messages().clear();
         click(window, "BitBtn1");
-        QCOMPARE(messages().texts().size(), 1);
-        QVERIFY2(
-            messages().texts().first().startsWith(text("退房处理没有完成")), qPrintable(messages().texts().first()));
-        QVERIFY(messages().texts().first().contains(QStringLiteral("refused")));
+        // the sentence alone: the statement and the driver's reason are for the error log
+        QCOMPARE(messages().texts(), QStringList {QStringLiteral("退房处理没有完成,数据未作任何改动!")});
         QCOMPARE(DM().cdsTf->FieldByName(QStringLiteral("wyj")).AsFloat(), 300.0);
         unchanged();
 

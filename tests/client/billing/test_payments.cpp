@@ -310,8 +310,8 @@ private Q_SLOTS:
         openPayment(40);
         typeReceived(1000);
         click(m_dialog.get(), "btnOk");
-        QCOMPARE(messages().size(), 1);
-        QVERIFY2(messages().first().startsWith(QStringLiteral("收费没有完成")), qPrintable(messages().first()));
+        // the sentence alone: the statement and the driver's reason are for the error log
+        QCOMPARE(messages(), QStringList {QStringLiteral("收费没有完成,数据没有保存!")});
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(cb().state(), State::Edit);
         QCOMPARE(cb().FieldByName(QStringLiteral("isover")).AsInteger(), 0);
@@ -420,6 +420,49 @@ private Q_SLOTS:
         click(m_dialog.get(), "btnOk");
         QCOMPARE(messages(), QStringList());
         QCOMPARE(value("cb", 40, "isover").toInt(), 1);
+    }
+
+    // The server ends the payment's transaction for crossing another workstation's (a deadlock): the whole payment
+    // runs once more and lands once. Ended so again, it says the data is busy and saves nothing; the driver's text is
+    // in the error log, never in front of the operator.
+    void aPaymentEndedForCrossingAnotherRunsOnceMore_data()
+    {
+        QTest::addColumn<int>("crossings");
+        QTest::newRow("once") << 1;
+        QTest::newRow("twice") << 2;
+    }
+    void aPaymentEndedForCrossingAnotherRunsOnceMore()
+    {
+        if (!testserver::wanted())
+            QSKIP("the file's write transactions never cross");
+        QFETCH(int, crossings);
+        QVERIFY(testsql::crossOnWrite(QStringLiteral("cross_payment"), QStringLiteral("cb"), QStringLiteral("update"),
+            crossings, QStringLiteral("new.isover = 1")));
+        openPayment(40);
+        typeReceived(1700.4);
+        click(m_dialog.get(), "btnOk");
+        QFile log(platform::dailyLogPath(platform::clock().today()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("40P01"));
+        if (crossings == 1) {
+            QCOMPARE(messages(), QStringList());
+            QVERIFY(!m_dialog->isVisible());
+            QCOMPARE(testsql::row(QStringLiteral("select isover, ssje, yskye, oprman_sf from cb where id = 40"),
+                         QStringLiteral(" ")),
+                QStringLiteral("1 1700.4 94.1 张会计"));
+            // moved once, not once per run
+            QCOMPARE(testsql::exact(value("baseinfo", 21, "yskye").toDouble()), testsql::exact(94.1));
+            QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-04-01"));
+            QCOMPARE(value("client_into", 30, "jzlx").toString(), QStringLiteral("双月交租"));
+        } else {
+            QCOMPARE(messages(), QStringList {QStringLiteral("收费没有完成,数据没有保存!\n") + platform::kDatabaseBusyText});
+            QVERIFY(m_dialog->isVisible());
+            QCOMPARE(cb().state(), State::Edit);
+            QCOMPARE(value("cb", 40, "isover").toInt(), 0);
+            QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
+            QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-03-01"));
+            QCOMPARE(value("client_into", 30, "jzlx").toString(), QStringLiteral("月交租"));
+        }
     }
 
     void aDailyPayerKeepsTheDates()

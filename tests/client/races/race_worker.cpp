@@ -6,10 +6,15 @@
 //   race_worker <data folder> <go file> checkin-instalments <count>   (1 yuan each on tenancy 9030 of room 9021)
 //   race_worker <data folder> <go file> arrears-instalments <count>   (1 yuan each on bill 9040 of room 9021)
 //   race_worker <data folder> <go file> payments 0   (the unpaid bills of room 9021, each paid leaving 1 yuan owed)
+//   race_worker <data folder> <go file> corrections <count>   (paid bill 9041 of room 9021: its payment type changed
+//                                                               and 1 yuan more owed, each time)
 //   race_worker <data folder> <go file> first-connection 0   (connects only when told to go)
+// A worker whose transaction the server ended for crossing another's (a deadlock, a serialization failure) says
+// "crossed" and the reason from its error log at the end.
 #include "TestEnvironment.h"
 
 #include "client/billing/PaymentData.h"
+#include "client/billing/uSf1Data.h"
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
@@ -19,6 +24,7 @@
 #include "client/tenancy/ctr_baseinfo.h"
 #include "lib/AllClass.h"
 #include "platform/base/Clock.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/base/Paths.h"
 #include "platform/data/Dataset.h"
 
@@ -160,6 +166,38 @@ void payBills()
     }
 }
 
+// Corrections of one paid bill, each changing its payment type (carried to the room's current tenancy) and raising
+// what it still owes by 1 yuan (and the room's balance with it), from the bill as the window shows it just before.
+void correctBill(int count)
+{
+    platform::Dataset bill;
+    for (int i = 0; i < count; ++i) {
+        GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9041"), bill);
+        const corrections::BeforeEdit before = corrections::Remember(bill);
+        bill.Edit();
+        bill.FieldByName(QStringLiteral("jzlx")).SetValue(i % 2 == 0 ? QStringLiteral("季度交租") : QStringLiteral("月交租"));
+        bill.FieldByName(QStringLiteral("yskye")).SetValue(bill.FieldByName(QStringLiteral("yskye")).AsFloat() + 1);
+        try {
+            corrections::SaveCorrection(bill, before);
+            say(QStringLiteral("saved"));
+        } catch (const platform::AppError &e) {
+            say(QStringLiteral("failed ") + e.message());
+            bill.Cancel();
+        }
+    }
+}
+
+// What the error log says of transactions the server ended for crossing another's.
+void sayCrossings()
+{
+    QFile log(platform::dailyLogPath(platform::clock().today()));
+    if (!log.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : log.readAll().split('\n'))
+        if (line.contains("40P01") || line.contains("40001"))
+            say(QStringLiteral("crossed ") + QString::fromUtf8(line).trimmed());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,12 +227,15 @@ int main(int argc, char **argv)
             saveArrearsInstalments(count);
         else if (args.at(3) == QLatin1String("payments"))
             payBills();
+        else if (args.at(3) == QLatin1String("corrections"))
+            correctBill(count);
         else if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
         else if (args.at(3) == QLatin1String("codes"))
             saveCodes(count, env.messages());
         else
             saveInternalCodes(count, env.messages());
+        sayCrossings();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -195,6 +195,60 @@ private Q_SLOTS:
             QStringLiteral("30.5"));
     }
 
+    // Every kind of money work on one room at the same moment: payments of its bills, supplementary check-in
+    // payments on its tenancy, arrears instalments on a paid bill and corrections of another paid bill that change the
+    // payment type. None of them waits on another that waits on it: nothing fails, no transaction is ended for
+    // crossing another's, and every balance is exact.
+    void everyKindOfMoneyWorkOnOneRoomAtOnceAddsUp()
+    {
+        const int bills = 30;
+        const int each = 40;
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, yskye) values (9021, 4, 'JQ#101', 1000)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, fw_code, jzlx, yskye, hj, istrue) "
+                                             "values (9030, 9021, 'JQ#101', '月交租', 500.25, 0, 1)")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, jzlx, ysje, ssje, yskye, "
+                                             "isover, istrue) values (9040, 9021, 'JQ#101', 202602, '月交租', 800, "
+                                             "300, 500.25, 1, 1), (9041, 9021, 'JQ#101', 202602, '月交租', 100, 90, "
+                                             "10, 1, 1)")));
+        for (int i = 0; i < bills; ++i)
+            QVERIFY(testsql::exec(
+                QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, jzlx, ysje, ssje, isover, istrue) "
+                               "values (?, 9021, 'JQ#101', 202603, '月交租', 100.1, 100.1, 0, 1)"),
+                {9100 + i}));
+        const QString checkIn = QStringLiteral("checkin-instalments");
+        const QStringList modes {QStringLiteral("payments"), checkIn, QStringLiteral("arrears-instalments"),
+            QStringLiteral("payments"), checkIn, QStringLiteral("corrections")};
+        const QList<QStringList> out = race(modes, each);
+        QCOMPARE(out.size(), modes.size());
+        int paid = 0;
+        for (int w = 0; w < modes.size(); ++w) {
+            const QStringList &lines = out.at(w);
+            if (modes.at(w) == QLatin1String("payments")) {
+                for (const QString &line : lines) {
+                    QVERIFY2(line == QLatin1String("saved") || line == QLatin1String("refused"), qPrintable(line));
+                    paid += line == QLatin1String("saved") ? 1 : 0;
+                }
+            } else {
+                QVERIFY2(lines == QStringList(QList<QString>(each, QStringLiteral("saved"))),
+                    qPrintable(lines.join(QLatin1Char('\n'))));
+            }
+        }
+        QCOMPARE(paid, bills);
+        // 30 bills each leaving 1 owed, 80 check-in and 40 arrears instalments of 1, 40 corrections adding 1
+        QCOMPARE(testsql::row(QStringLiteral("select yskye from baseinfo where id = 9021"), QStringLiteral(" ")),
+            QStringLiteral("950"));
+        QCOMPARE(testsql::row(QStringLiteral("select yskye, hj from client_into where id = 9030"), QStringLiteral(" ")),
+            QStringLiteral("420.25 80"));
+        QCOMPARE(testsql::row(QStringLiteral("select ssje, yskye from cb where id = 9040"), QStringLiteral(" ")),
+            QStringLiteral("340 460.25"));
+        QCOMPARE(testsql::row(QStringLiteral("select yskye from cb where id = 9041"), QStringLiteral(" ")),
+            QStringLiteral("50"));
+        QCOMPARE(testsql::row(QStringLiteral("select count(*), sum(yskye) from cb where isover = 1 and id >= 9100"),
+                     QStringLiteral(" ")),
+            QStringLiteral("30 30"));
+    }
+
     // Several workstations connect to a server database without tables at the same moment: one creates them, the
     // others find them; every one connects.
     void firstConnectionsAtOnceCreateTheTablesOnce()

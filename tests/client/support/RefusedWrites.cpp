@@ -62,6 +62,21 @@ bool dropSessionOnWrite(const QString &name, const QString &table, const QString
                 .arg(name, event, table, when));
 }
 
+bool crossOnWrite(const QString &name, const QString &table, const QString &event, int times, const QString &condition)
+{
+    // a sequence counts the failures: what a failed transaction did is rolled back, its nextval is not
+    const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(condition);
+    return onServer() && define(QStringLiteral("create sequence %1_count").arg(name))
+        && define(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                                 "$$ begin if nextval('%1_count') <= %2 then "
+                                 "raise exception 'deadlock detected' using errcode = '40P01'; end if; "
+                                 "return new; end $$")
+                      .arg(name)
+                      .arg(times))
+        && define(QStringLiteral("create trigger %1 before %2 on %3 for each row%4 execute function %1()")
+                .arg(name, event, table, when));
+}
+
 bool endDefaultSession()
 {
     if (!onServer())

@@ -15,6 +15,10 @@ bool allowWrites(const QString &name, const QString &table, const QString &conne
 // On a server only. From now on such a write ends the session that makes it, in the middle of its statement, as a
 // server restart or a dropped network would.
 bool dropSessionOnWrite(const QString &name, const QString &table, const QString &event, const QString &condition = {});
+// On a server only. The next `times` such writes fail as the server fails a transaction that crossed another's
+// (deadlock detected, SQLSTATE 40P01); the ones after go through. Taken away with allowWrites.
+bool crossOnWrite(const QString &name, const QString &table, const QString &event, int times,
+    const QString &condition = {});
 // On a server only. Ends the session of the default connection from another one, as a server restart between two
 // actions would; true once it has ended.
 bool endDefaultSession();

@@ -2,6 +2,7 @@
 #include "RefusedWrites.h"
 #include "Workstations.h"
 #include "SqlTestHelpers.h"
+#include "TestServer.h"
 
 #include "client/core/AppState.h"
 #include "client/core/RecordHelpers.h"
@@ -498,6 +499,30 @@ private Q_SLOTS:
         QCOMPARE(scalar("select hj from client_into where id=300").toDouble(), 700.0);
         QCOMPARE(scalar("select count(*) from baseinfo where flag=116").toInt(), 0);
         QVERIFY(window->lastSavedId().isEmpty());
+    }
+
+    // The server ends the instalment's transaction for crossing another workstation's (a deadlock): the whole save
+    // runs once more and moves both balances once.
+    void supplementaryPaymentEndedForCrossingAnotherRunsOnceMore()
+    {
+        if (!testserver::wanted())
+            QSKIP("the file's write transactions never cross");
+        seedTenancies();
+        QVERIFY(testsql::crossOnWrite(QStringLiteral("cross_instalment"), QStringLiteral("baseinfo"),
+            QStringLiteral("insert"), 1, QStringLiteral("new.flag=116")));
+        appState().FunctionNo = 205;
+        auto *window = new TfrmRz2;
+        window->show();
+        window->btnAddClick();
+        window->btnSaveClick();
+        QCOMPARE(messages().texts("box"), QStringList());
+        QVERIFY(!window->lastSavedId().isEmpty());
+        QCOMPARE(testsql::exact(scalar("select yskye from baseinfo where id=100").toDouble()), testsql::exact(0.0));
+        QCOMPARE(testsql::row(QStringLiteral("select yskye, hj from client_into where id=300"), QStringLiteral(" ")),
+            QStringLiteral("0 800"));
+        QCOMPARE(testsql::row(QStringLiteral("select count(*), sum(expand12) from baseinfo where flag=116"),
+                     QStringLiteral(" ")),
+            QStringLiteral("1 100"));
     }
 };
 
