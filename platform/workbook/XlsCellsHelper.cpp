@@ -3,7 +3,8 @@
 // for a formula whose result the file does not give.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
 // process; before it opens the file it leaves the terminal's session, closes what it inherited
-// (XlsHelperSession.h) and gives up all but reading files and writing its answer (XlsHelperSandbox.h). Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
+// (XlsHelperSession.h) and gives up all but reading files and writing its answer (XlsHelperSandbox.h).
+// Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
 #include "platform/workbook/XlsFormulaCells.h"
 #include "platform/workbook/XlsHelperExit.h"

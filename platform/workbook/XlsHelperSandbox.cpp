@@ -51,7 +51,10 @@ private:
     bool m_ok = true;
 };
 
-scmp_arg_cmp argumentIs(unsigned argument, scmp_datum_t value) { return {argument, SCMP_CMP_EQ, value, 0}; }
+scmp_arg_cmp argumentIs(unsigned argument, scmp_datum_t value)
+{
+    return {argument, SCMP_CMP_EQ, value, 0};
+}
 
 scmp_arg_cmp argumentWithout(unsigned argument, scmp_datum_t bits)
 {

@@ -194,8 +194,7 @@ private Q_SLOTS:
                     return false;
                 });
                 _exit(101);
-            } catch (const platform::WorkbookCancelled &) {
-            }
+            } catch (const platform::WorkbookCancelled &) { }
             _exit((held.session == helper ? 0 : 1) | (held.terminal == 0 ? 0 : 2)
                 | (held.descriptors == QStringList {"0", "1", "2"} ? 0 : 4));
         }
@@ -253,6 +252,36 @@ private Q_SLOTS:
         QCOMPARE(held.terminal, 0);
         QCOMPARE(held.descriptors, QStringList({"0", "1", "2", "3"}));
         QCOMPARE(opened, QFile::decodeName(fifo));
+    }
+
+    // A helper that cannot leave its terminal (it leads the terminal's session) reads nothing, and the client says
+    // why.
+    void aHelperKeptAtTheTerminalReadsNothing()
+    {
+        const QByteArray program = qgetenv("KELVORA_XLS_HELPER");
+        const QByteArray book = QFile::encodeName(kDataFolder + QStringLiteral("/tenants.xls"));
+        const pid_t leader = fork();
+        if (leader == 0) {
+            if (!withTerminalAndOpenDescriptor())
+                _exit(100);
+            execl(program.constData(), program.constData(), "10", "10", book.constData(), nullptr);
+            _exit(101);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(leader, &status, 0), leader);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), int(platform::xls_helper::kUnrestricted));
+
+        const QString refusing = path(QStringLiteral("refusing.sh"));
+        QVERIFY(writeScript(refusing, "exit " + QByteArray::number(platform::xls_helper::kUnrestricted)));
+        platform::workbook_formats::setXlsHelperProgram(refusing);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+        try {
+            platform::readFirstWorksheet(QFile::decodeName(book));
+            QFAIL("read without restrictions");
+        } catch (const WorkbookError &e) {
+            QCOMPARE(e.message(), QStringLiteral("读取 .xls 工作簿的程序无法在受限环境中运行，没有读取：tenants.xls"));
+        }
     }
 
     // The caller is asked again and again while the helper works, and stopping ends the helper at once.
