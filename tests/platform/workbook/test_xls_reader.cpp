@@ -184,14 +184,16 @@ private Q_SLOTS:
             platform::workbook_formats::setXlsHelperProgram(program);
             pid_t helper = 0;
             Held held;
+            int looks = 0;
             try {
                 platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {}, [&] {
                     QFile file(pidFile);
                     helper = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
                     if (helper <= 0 || nameOf(helper) != "sleep")
                         return true;
+                    // the new name shows a moment before exec has closed what it closes
                     held = heldBy(helper);
-                    return false;
+                    return held.descriptors != QStringList {"0", "1", "2"} && ++looks < 40;
                 });
                 _exit(101);
             } catch (const platform::WorkbookCancelled &) { }
@@ -240,8 +242,14 @@ private Q_SLOTS:
                 QThread::msleep(20);
         }
         QVERIFY(writer >= 0);
+        // the reader counts before its descriptor is in place
+        QString opened;
+        for (int i = 0; i < 250 && opened.isEmpty(); ++i) {
+            opened = QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/3").arg(helper));
+            if (opened.isEmpty())
+                QThread::msleep(20);
+        }
         const Held held = heldBy(helper);
-        const QString opened = QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/3").arg(helper));
         close(writer); // the empty file ends the helper
         int status = 0;
         QCOMPARE(waitpid(starter, &status, 0), starter);
