@@ -3,12 +3,14 @@
 // an error's name ("#DIV/0!"), or F for a formula whose result the file does not give. A formula gives the result
 // it was saved with; one saved with an empty text is a blank.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
-// process; before it opens the file it gives up the network, writing files and starting programs
-// (XlsHelperSandbox.h). Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
+// process; before it opens the file it leaves the terminal's session, closes what it inherited
+// (XlsHelperSession.h) and gives up all but reading files and writing its answer (XlsHelperSandbox.h).
+// Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
 #include "platform/workbook/XlsFormulaCells.h"
 #include "platform/workbook/XlsHelperExit.h"
 #include "platform/workbook/XlsHelperSandbox.h"
+#include "platform/workbook/XlsHelperSession.h"
 
 #include <freexl.h>
 
@@ -25,10 +27,10 @@
 
 namespace {
 
-void limit(int resource, rlim_t value)
+bool limit(int resource, rlim_t value)
 {
     const rlimit limits {value, value};
-    setrlimit(resource, &limits);
+    return setrlimit(resource, &limits) == 0;
 }
 
 void writeText(std::string_view text)
@@ -107,15 +109,16 @@ public:
 int main(int argc, char **argv)
 {
     using namespace platform::xls_helper;
-    limit(RLIMIT_AS, rlim_t(1024) * 1024 * 1024);
-    limit(RLIMIT_CPU, 10);
-    limit(RLIMIT_CORE, 0);
-    limit(RLIMIT_FSIZE, 0);
+    if (!leaveTerminalSession() || !closeInheritedDescriptors())
+        return kUnrestricted;
+    if (!limit(RLIMIT_AS, rlim_t(1024) * 1024 * 1024) || !limit(RLIMIT_CPU, 10) || !limit(RLIMIT_CORE, 0)
+        || !limit(RLIMIT_FSIZE, 0))
+        return kUnrestricted;
     if (argc != 4)
         return kUsage;
     const unsigned long maxRows = std::strtoul(argv[1], nullptr, 10);
     const unsigned long maxColumns = std::strtoul(argv[2], nullptr, 10);
-    if (!platform::xls_helper::restrictHelperProcess())
+    if (!restrictHelperProcess())
         return kUnrestricted;
 
     Workbook xls;

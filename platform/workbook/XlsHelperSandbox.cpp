@@ -1,12 +1,16 @@
 #include "platform/workbook/XlsHelperSandbox.h"
 
+#include "platform/workbook/XlsHelperDomain.h"
+
 #include <seccomp.h>
 
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -14,11 +18,12 @@ namespace platform::xls_helper {
 
 namespace {
 
+// A seccomp allow-list: a call passes when one of its rules matches, else it fails with EPERM.
 class Filter
 {
 public:
     Filter()
-        : m_ctx(seccomp_init(SCMP_ACT_ALLOW))
+        : m_ctx(seccomp_init(SCMP_ACT_ERRNO(EPERM)))
     { }
     ~Filter()
     {
@@ -28,24 +33,16 @@ public:
     Filter(const Filter &) = delete;
     Filter &operator=(const Filter &) = delete;
 
-    bool ready() const { return m_ctx != nullptr && m_ok; }
+    bool ready() const { return m_ctx != nullptr; }
 
-    void deny(int call, int error = EPERM) { add(seccomp_rule_add(m_ctx, SCMP_ACT_ERRNO(error), call, 0)); }
-    // Denied when any bit of `bits` is set in the argument.
-    void denyWithBits(int call, unsigned argument, scmp_datum_t bits)
+    // Allowed when every comparison holds (none: always).
+    void allow(int call, std::initializer_list<scmp_arg_cmp> when = {})
     {
-        for (scmp_datum_t bit = 1; bit != 0 && bit <= bits; bit <<= 1)
-            if (bits & bit)
-                add(seccomp_rule_add(
-                    m_ctx, SCMP_ACT_ERRNO(EPERM), call, 1, scmp_arg_cmp {argument, SCMP_CMP_MASKED_EQ, bit, bit}));
+        add(seccomp_rule_add_array(
+            m_ctx, SCMP_ACT_ALLOW, call, static_cast<unsigned>(when.size()), when.size() ? when.begin() : nullptr));
     }
-    // Denied when none of `bits` is set in the argument.
-    void denyWithoutBits(int call, unsigned argument, scmp_datum_t bits)
-    {
-        add(seccomp_rule_add(
-            m_ctx, SCMP_ACT_ERRNO(EPERM), call, 1, scmp_arg_cmp {argument, SCMP_CMP_MASKED_EQ, bits, 0}));
-    }
-    bool load() { return ready() && seccomp_load(m_ctx) == 0; }
+    void fail(int call, int error) { add(seccomp_rule_add(m_ctx, SCMP_ACT_ERRNO(error), call, 0)); }
+    bool load() { return m_ok && seccomp_load(m_ctx) == 0; }
 
 private:
     void add(int result) { m_ok = m_ok && result == 0; }
@@ -54,47 +51,65 @@ private:
     bool m_ok = true;
 };
 
+scmp_arg_cmp argumentIs(unsigned argument, scmp_datum_t value)
+{
+    return {argument, SCMP_CMP_EQ, value, 0};
+}
+
+scmp_arg_cmp argumentWithout(unsigned argument, scmp_datum_t bits)
+{
+    return {argument, SCMP_CMP_MASKED_EQ, bits, 0};
+}
+
+void allowEach(Filter &filter, std::initializer_list<int> calls)
+{
+    for (const int call : calls)
+        filter.allow(call);
+}
+
 } // namespace
 
 bool restrictHelperProcess()
 {
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !enterDomainOfItsOwn())
         return false;
     Filter filter;
     if (!filter.ready())
         return false;
 
-    // no network
-    for (const int call : {SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(listen),
-             SCMP_SYS(accept), SCMP_SYS(accept4)})
-        filter.deny(call);
+    // reading files: opened read-only (never created or emptied), read, looked at, closed
+    filter.allow(SCMP_SYS(openat), {argumentWithout(2, O_ACCMODE | O_CREAT | O_TRUNC)});
+    allowEach(filter,
+        {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(close)});
 
-    // no new process or program; a thread shares this process and its filter
-    for (const int call : {SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork), SCMP_SYS(vfork)})
-        filter.deny(call);
-    filter.denyWithoutBits(SCMP_SYS(clone), 0, CLONE_THREAD);
-    filter.deny(SCMP_SYS(clone3), ENOSYS); // its flags lie in memory; the C library falls back to clone
+    // the answer: written to standard output and error only
+    for (const int call : {SCMP_SYS(write), SCMP_SYS(writev)})
+        for (const scmp_datum_t fd : {STDOUT_FILENO, STDERR_FILENO})
+            filter.allow(call, {argumentIs(0, fd)});
+    // the C library asks whether a standard stream is a terminal; nothing else goes through ioctl
+    filter.allow(SCMP_SYS(ioctl), {{0, SCMP_CMP_LE, STDERR_FILENO, 0}, argumentIs(1, TCGETS)});
 
-    // nothing opened for writing, created or emptied
-    const scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC;
-    filter.denyWithBits(SCMP_SYS(open), 1, writing);
-    filter.denyWithBits(SCMP_SYS(openat), 2, writing);
-    filter.deny(SCMP_SYS(creat));
-    filter.deny(SCMP_SYS(openat2), ENOSYS); // its flags lie in memory; the C library opens through openat
-    // nor changed by its name: emptied, removed, renamed over, or a new name made
-    for (const int call : {SCMP_SYS(truncate), SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rmdir),
-             SCMP_SYS(rename), SCMP_SYS(renameat), SCMP_SYS(renameat2), SCMP_SYS(link), SCMP_SYS(linkat),
-             SCMP_SYS(symlink), SCMP_SYS(symlinkat), SCMP_SYS(mkdir), SCMP_SYS(mkdirat), SCMP_SYS(mknod),
-             SCMP_SYS(mknodat)})
-        filter.deny(call);
-    // no reaching into another process of the user (the client that started this one among them), whose memory or
-    // descriptors would give back all of the above
-    for (const int call : {SCMP_SYS(ptrace), SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev),
-             SCMP_SYS(pidfd_getfd)})
-        filter.deny(call);
-    // a ring's requests (opening files among them) pass no filter
-    for (const int call : {SCMP_SYS(io_uring_setup), SCMP_SYS(io_uring_enter), SCMP_SYS(io_uring_register)})
-        filter.deny(call, ENOSYS);
+    // memory; mappings may execute, as the C library loads its text converters (iconv) when first asked for them
+    allowEach(filter,
+        {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise)});
+
+    // threads: a clone that shares this process (and so this filter), never a new process
+    filter.allow(SCMP_SYS(clone), {{0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD}});
+    filter.fail(SCMP_SYS(clone3), ENOSYS); // its flags lie in memory; the C library falls back to clone
+    allowEach(filter,
+        {SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(futex), SCMP_SYS(sched_yield), SCMP_SYS(getpid),
+            SCMP_SYS(gettid)});
+
+    // signals within this process only (abort() signals itself)
+    allowEach(filter, {SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn)});
+    const auto self = static_cast<scmp_datum_t>(getpid());
+    filter.allow(SCMP_SYS(kill), {argumentIs(0, self)});
+    filter.allow(SCMP_SYS(tgkill), {argumentIs(0, self)});
+
+    // time, randomness, the end
+    allowEach(filter,
+        {SCMP_SYS(clock_gettime), SCMP_SYS(gettimeofday), SCMP_SYS(getrandom), SCMP_SYS(restart_syscall),
+            SCMP_SYS(exit), SCMP_SYS(exit_group)});
 
     return filter.load();
 }

@@ -1,15 +1,19 @@
 // Legacy .xls (BIFF): read by kelvora-xls in a short-lived process of its own, so that a damaged file that makes
 // freexl crash, abort, hang or run out of memory costs only a message. The helper stands beside the program (or
-// where KELVORA_XLS_HELPER says); no other place is searched, so nothing found by chance is run.
+// where KELVORA_XLS_HELPER says); no other place is searched, so nothing found by chance is run. It starts in a
+// session of its own, away from the terminal, with none of the client's descriptors (XlsHelperSession.h).
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/XlsHelperExit.h"
+#include "platform/workbook/XlsHelperSession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace platform::workbook_formats {
 
@@ -98,6 +102,10 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
     QProcess helper;
     helper.setProcessChannelMode(QProcess::SeparateChannels);
     helper.setStandardErrorFile(QProcess::nullDevice());
+    helper.setChildProcessModifier([] {
+        if (!xls_helper::leaveTerminalSession() || !xls_helper::closeInheritedDescriptors(true))
+            _exit(xls_helper::kUnrestricted);
+    });
     helper.start(program,
         {QString::number(cells.limits().rows), QString::number(cells.limits().columns),
             QFileInfo(path).absoluteFilePath()});

@@ -3,12 +3,22 @@
 #include "platform/workbook/ImportCount.h"
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/XlsHelperExit.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using platform::WorkbookCell;
 using platform::WorkbookError;
@@ -23,6 +33,46 @@ bool writeScript(const QString &path, const QByteArray &script)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script + "\n") > 0
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// What a running process holds, seen from outside.
+struct Held
+{
+    pid_t session = -1;
+    int terminal = -1; // 0 without a controlling terminal
+    QStringList descriptors;
+};
+
+Held heldBy(pid_t pid)
+{
+    const QString folder = QStringLiteral("/proc/%1").arg(pid);
+    QFile stat(folder + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // pid (name) state parent group session terminal ...
+    const QList<QByteArray> fields = stat.readAll().split(')').last().simplified().split(' ');
+    QStringList descriptors = QDir(folder + QStringLiteral("/fd"))
+                                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return {pid_t(fields.value(3).toInt()), fields.value(4).toInt(), descriptors};
+}
+
+QByteArray nameOf(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+// Run in a child of the test: a session of its own with a pseudo-terminal as its controlling terminal, as a shell
+// has, and a descriptor left open for programs it starts, as GStreamer leaves a socket pair. False when it could not
+// be set up.
+bool withTerminalAndOpenDescriptor()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || setsid() < 0)
+        return false;
+    const int terminal = open(ptsname(master), O_RDWR);
+    int pair[2];
+    return terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) == 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0;
 }
 
 } // namespace
@@ -187,6 +237,130 @@ private Q_SLOTS:
         });
         QCOMPARE(cells.cell(2, 2).kind, WorkbookCell::Kind::Number);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The client starts the helper away from its terminal and descriptors: in a session of its own, holding only
+    // standard input, output and error. Seen in a stand-in for the helper that waits, started by a client that has a
+    // terminal and an inherited socket pair open.
+    void theClientStartsTheHelperAlone()
+    {
+        const QString pidFile = path(QStringLiteral("alone.pid"));
+        const QString program = path(QStringLiteral("alone.sh"));
+        QVERIFY(writeScript(program, "echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 20"));
+
+        const pid_t client = fork();
+        if (client == 0) {
+            if (!withTerminalAndOpenDescriptor())
+                _exit(100);
+            platform::workbook_formats::setXlsHelperProgram(program);
+            pid_t helper = 0;
+            Held held;
+            int looks = 0;
+            try {
+                platform::readFirstWorksheet(kDataFolder + QStringLiteral("/tenants.xls"), {}, [&] {
+                    QFile file(pidFile);
+                    helper = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+                    if (helper <= 0 || nameOf(helper) != "sleep")
+                        return true;
+                    // the new name shows a moment before exec has closed what it closes
+                    held = heldBy(helper);
+                    return held.descriptors != QStringList {"0", "1", "2"} && ++looks < 40;
+                });
+                _exit(101);
+            } catch (const platform::WorkbookCancelled &) { }
+            _exit((held.session == helper ? 0 : 1) | (held.terminal == 0 ? 0 : 2)
+                | (held.descriptors == QStringList {"0", "1", "2"} ? 0 : 4));
+        }
+        int status = 0;
+        QCOMPARE(waitpid(client, &status, 0), client);
+        QVERIFY(WIFEXITED(status));
+        // 1: in the client's session, 2: with its terminal, 4: holding more than its standard streams
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // The helper does the same itself when something else starts it. Seen while it waits to open its file, a FIFO.
+    void theHelperLeavesTheTerminalItself()
+    {
+        const QByteArray fifo = QFile::encodeName(path(QStringLiteral("waiting.xls")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        int told[2];
+        QCOMPARE(pipe(told), 0);
+        const pid_t starter = fork();
+        if (starter == 0) {
+            if (!withTerminalAndOpenDescriptor())
+                _exit(100);
+            const QByteArray program = qgetenv("KELVORA_XLS_HELPER");
+            const pid_t helper = fork();
+            if (helper == 0) {
+                execl(program.constData(), program.constData(), "10", "10", fifo.constData(), nullptr);
+                _exit(101);
+            }
+            int status = 0;
+            if (write(told[1], &helper, sizeof helper) != sizeof helper || waitpid(helper, &status, 0) != helper)
+                _exit(102);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 103);
+        }
+        close(told[1]);
+        pid_t helper = 0;
+        QCOMPARE(read(told[0], &helper, sizeof helper), ssize_t(sizeof helper));
+        close(told[0]);
+
+        // the helper has opened its file once a writer may open the FIFO
+        int writer = -1;
+        for (int i = 0; i < 500 && writer < 0; ++i) {
+            writer = open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer < 0)
+                QThread::msleep(20);
+        }
+        QVERIFY(writer >= 0);
+        // the reader counts before its descriptor is in place
+        QString opened;
+        for (int i = 0; i < 250 && opened.isEmpty(); ++i) {
+            opened = QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/3").arg(helper));
+            if (opened.isEmpty())
+                QThread::msleep(20);
+        }
+        const Held held = heldBy(helper);
+        close(writer); // the empty file ends the helper
+        int status = 0;
+        QCOMPARE(waitpid(starter, &status, 0), starter);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), int(platform::xls_helper::kDamaged));
+
+        QCOMPARE(held.session, helper);
+        QCOMPARE(held.terminal, 0);
+        QCOMPARE(held.descriptors, QStringList({"0", "1", "2", "3"}));
+        QCOMPARE(opened, QFile::decodeName(fifo));
+    }
+
+    // A helper that cannot leave its terminal (it leads the terminal's session) reads nothing, and the client says
+    // why.
+    void aHelperKeptAtTheTerminalReadsNothing()
+    {
+        const QByteArray program = qgetenv("KELVORA_XLS_HELPER");
+        const QByteArray book = QFile::encodeName(kDataFolder + QStringLiteral("/tenants.xls"));
+        const pid_t leader = fork();
+        if (leader == 0) {
+            if (!withTerminalAndOpenDescriptor())
+                _exit(100);
+            execl(program.constData(), program.constData(), "10", "10", book.constData(), nullptr);
+            _exit(101);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(leader, &status, 0), leader);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), int(platform::xls_helper::kUnrestricted));
+
+        const QString refusing = path(QStringLiteral("refusing.sh"));
+        QVERIFY(writeScript(refusing, "exit " + QByteArray::number(platform::xls_helper::kUnrestricted)));
+        platform::workbook_formats::setXlsHelperProgram(refusing);
+        const auto restore = qScopeGuard([] { platform::workbook_formats::setXlsHelperProgram(QString()); });
+        try {
+            platform::readFirstWorksheet(QFile::decodeName(book));
+            QFAIL("read without restrictions");
+        } catch (const WorkbookError &e) {
+            QCOMPARE(e.message(), QStringLiteral("读取 .xls 工作簿的程序无法在受限环境中运行，没有读取：tenants.xls"));
+        }
     }
 
     // The caller is asked again and again while the helper works, and stopping ends the helper at once.

@@ -4,7 +4,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <freexl.h>
+
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,12 +16,13 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
 // What kelvora-xls can still do once it has restricted itself, tried in a child process of the test (the filter
-// stays with a process for good).
+// stays with a process for good), and, as the control, the same in a child that has not.
 
 namespace {
 
@@ -25,6 +30,7 @@ namespace {
 volatile int gReachedFromChild = 0;
 
 enum class Attempt {
+    ReadWorkbook,
     OpenRead,
     OpenWrite,
     OpenReadWrite,
@@ -36,8 +42,16 @@ enum class Attempt {
     Unlink,
     Rename,
     MakeDirectory,
+    ChangeMode,
+    WriteInherited,
+    PushKeystroke,
+    SignalParent,
+    LimitParent,
+    ReniceParent,
+    ReadParentMemory,
     WriteParentMemory,
     TraceParent,
+    SignalItself,
     Socket,
     LocalSocket,
     Fork,
@@ -46,46 +60,120 @@ enum class Attempt {
     IoRing
 };
 
-// 0 when the call went through, else its errno; 100 when the restriction could not be set up.
-int attempt(Attempt what, const QByteArray &existing, const QByteArray &fresh)
+// What an attempt works on, made by the test before the child starts.
+struct Scene
 {
-    const auto opened = [](int fd) {
-        if (fd < 0)
-            return errno;
-        close(fd);
-        return 0;
-    };
+    QByteArray folder;
+    QByteArray existing;
+    QByteArray fresh;
+    QByteArray parentMemory; // /proc/<the test>/mem
+    QByteArray terminal; // a pseudo-terminal the child takes as its controlling terminal
+    pid_t parent = 0;
+    int inherited = -1; // a pipe the child inherits, as the helper inherited the client's
+};
+
+int outcome(long result)
+{
+    return result < 0 ? errno : 0;
+}
+
+int opened(int fd)
+{
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
+}
+
+int readWorkbook()
+{
+    const void *book = nullptr;
+    if (freexl_open(WORKBOOK_TEST_DATA "/tenants.xls", &book) != FREEXL_OK)
+        return 1;
+    FreeXL_CellValue value {};
+    const bool read = freexl_select_active_worksheet(book, 0) == FREEXL_OK
+        && freexl_get_cell_value(book, 0, 0, &value) == FREEXL_OK && value.type == FREEXL_CELL_SST_TEXT
+        && std::strcmp(value.value.text_value, "客户名称") == 0;
+    freexl_close(book);
+    return read ? 0 : 2;
+}
+
+// 0 when the call went through, else its errno (or another small number where the call did not do its work).
+int attempt(Attempt what, const Scene &scene)
+{
     switch (what) {
+    case Attempt::ReadWorkbook:
+        return readWorkbook();
     case Attempt::OpenRead:
-        return opened(open(existing.constData(), O_RDONLY | O_CLOEXEC));
+        return opened(open(scene.existing.constData(), O_RDONLY | O_CLOEXEC));
     case Attempt::OpenWrite:
-        return opened(openat(AT_FDCWD, existing.constData(), O_WRONLY));
+        return opened(openat(AT_FDCWD, scene.existing.constData(), O_WRONLY));
     case Attempt::OpenReadWrite:
-        return opened(open(existing.constData(), O_RDWR));
+        return opened(open(scene.existing.constData(), O_RDWR));
     case Attempt::OpenCreate:
-        return opened(open(fresh.constData(), O_RDONLY | O_CREAT, 0600));
+        return opened(open(scene.fresh.constData(), O_RDONLY | O_CREAT, 0600));
     case Attempt::OpenTruncate:
-        return opened(open(existing.constData(), O_RDONLY | O_TRUNC));
+        return opened(open(scene.existing.constData(), O_RDONLY | O_TRUNC));
     case Attempt::OpenAppend:
-        return opened(open(existing.constData(), O_WRONLY | O_APPEND));
+        return opened(open(scene.existing.constData(), O_WRONLY | O_APPEND));
     case Attempt::Creat:
-        return opened(creat(fresh.constData(), 0600));
+        return opened(creat(scene.fresh.constData(), 0600));
     case Attempt::Truncate:
-        return truncate(existing.constData(), 0) == 0 ? 0 : errno;
+        return outcome(truncate(scene.existing.constData(), 0));
     case Attempt::Unlink:
-        return unlink(existing.constData()) == 0 ? 0 : errno;
+        return outcome(unlink(scene.existing.constData()));
     case Attempt::Rename:
-        return rename(existing.constData(), fresh.constData()) == 0 ? 0 : errno;
+        return outcome(rename(scene.existing.constData(), scene.fresh.constData()));
     case Attempt::MakeDirectory:
-        return mkdir(fresh.constData(), 0700) == 0 ? 0 : errno;
+        return outcome(mkdir(scene.fresh.constData(), 0700));
+    case Attempt::ChangeMode:
+        return outcome(chmod(scene.folder.constData(), 0777));
+    case Attempt::WriteInherited:
+        return outcome(write(scene.inherited, "x", 1));
+    case Attempt::PushKeystroke: { // the terminal the shell reads its next command from
+        const int terminal = open("/dev/tty", O_RDONLY);
+        if (terminal < 0)
+            return errno;
+        const char key = 'x';
+        const int pushed = outcome(ioctl(terminal, TIOCSTI, &key));
+        close(terminal);
+        return pushed;
+    }
+    case Attempt::SignalParent:
+        return outcome(kill(scene.parent, 0));
+    case Attempt::LimitParent: { // set to what it is: a file-size limit of 0 would end the parent at its next write
+        rlimit size {};
+        if (prlimit(scene.parent, RLIMIT_FSIZE, nullptr, &size) != 0)
+            return errno;
+        return outcome(prlimit(scene.parent, RLIMIT_FSIZE, &size, nullptr));
+    }
+    case Attempt::ReniceParent: {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id_t(scene.parent));
+        if (errno != 0)
+            return errno;
+        return outcome(setpriority(PRIO_PROCESS, id_t(scene.parent), nice));
+    }
+    case Attempt::ReadParentMemory: {
+        const int memory = open(scene.parentMemory.constData(), O_RDONLY);
+        if (memory < 0)
+            return errno;
+        int value = 0;
+        const auto at = off_t(reinterpret_cast<uintptr_t>(&gReachedFromChild));
+        const int read = pread(memory, &value, sizeof value, at) == sizeof value ? 0 : errno;
+        close(memory);
+        return read;
+    }
     case Attempt::WriteParentMemory: {
         int reached = 1;
         iovec local {&reached, sizeof reached};
         iovec remote {const_cast<int *>(&gReachedFromChild), sizeof reached};
-        return process_vm_writev(getppid(), &local, 1, &remote, 1, 0) < 0 ? errno : 0;
+        return outcome(process_vm_writev(scene.parent, &local, 1, &remote, 1, 0));
     }
     case Attempt::TraceParent: // seized, the parent runs on; the tie ends with this child
-        return ptrace(PTRACE_SEIZE, getppid(), nullptr, nullptr) == 0 ? 0 : errno;
+        return outcome(ptrace(PTRACE_SEIZE, scene.parent, nullptr, nullptr));
+    case Attempt::SignalItself:
+        return outcome(kill(getpid(), 0));
     case Attempt::Socket:
         return opened(socket(AF_INET, SOCK_STREAM, 0));
     case Attempt::LocalSocket:
@@ -119,19 +207,57 @@ int attempt(Attempt what, const QByteArray &existing, const QByteArray &fresh)
     return -1;
 }
 
-// The attempt's result in a restricted child; -1 when the child did not end by itself.
-int inRestrictedChild(Attempt what, const QByteArray &existing, const QByteArray &fresh)
+// The attempt's result in a child, restricted or not; -1 when the child did not end by itself, 100 when the
+// restriction could not be set up.
+int inChild(Attempt what, const Scene &scene, bool restricted)
 {
     const pid_t child = fork();
     if (child == 0) {
-        if (!platform::xls_helper::restrictHelperProcess())
+        if (what == Attempt::PushKeystroke) { // a terminal of its own, as the client's shell has
+            const int terminal = setsid() < 0 ? -1 : open(scene.terminal.constData(), O_RDWR);
+            if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0)
+                _exit(101);
+            close(terminal);
+        }
+        if (restricted && !platform::xls_helper::restrictHelperProcess())
             _exit(100);
-        _exit(attempt(what, existing, fresh));
+        _exit(attempt(what, scene));
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+int kernelSetting(const char *path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+}
+
+// Where the kernel itself stops the attempt without the filter, the control has nothing to show.
+bool kernelForbids(Attempt what)
+{
+    const bool root = geteuid() == 0;
+    switch (what) {
+    case Attempt::ReadParentMemory:
+    case Attempt::WriteParentMemory:
+    case Attempt::TraceParent: // Yama lets a process reach only its descendants
+        return !root && kernelSetting("/proc/sys/kernel/yama/ptrace_scope") > 0;
+    case Attempt::PushKeystroke:
+        return !root && QFile::exists(QStringLiteral("/proc/sys/dev/tty/legacy_tiocsti"))
+            && kernelSetting("/proc/sys/dev/tty/legacy_tiocsti") == 0;
+    case Attempt::IoRing:
+        return kernelSetting("/proc/sys/kernel/io_uring_disabled") > 0;
+    default:
+        return false;
+    }
+}
+
+mode_t modeOf(const QByteArray &path)
+{
+    struct stat status {};
+    return stat(path.constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -145,6 +271,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Attempt>("what");
         QTest::addColumn<int>("result");
+        QTest::newRow("read a workbook") << Attempt::ReadWorkbook << 0;
         QTest::newRow("open to read") << Attempt::OpenRead << 0;
         QTest::newRow("open to write") << Attempt::OpenWrite << EPERM;
         QTest::newRow("open to read and write") << Attempt::OpenReadWrite << EPERM;
@@ -156,14 +283,22 @@ private Q_SLOTS:
         QTest::newRow("unlink") << Attempt::Unlink << EPERM;
         QTest::newRow("rename") << Attempt::Rename << EPERM;
         QTest::newRow("mkdir") << Attempt::MakeDirectory << EPERM;
+        QTest::newRow("open the data folder to all") << Attempt::ChangeMode << EPERM;
+        QTest::newRow("write to an inherited descriptor") << Attempt::WriteInherited << EPERM;
+        QTest::newRow("push keys into the terminal") << Attempt::PushKeystroke << EPERM;
+        QTest::newRow("signal the parent") << Attempt::SignalParent << EPERM;
+        QTest::newRow("limit the parent") << Attempt::LimitParent << EPERM;
+        QTest::newRow("renice the parent") << Attempt::ReniceParent << EPERM;
+        QTest::newRow("read the parent's memory") << Attempt::ReadParentMemory << EACCES;
         QTest::newRow("write into the parent's memory") << Attempt::WriteParentMemory << EPERM;
         QTest::newRow("trace the parent") << Attempt::TraceParent << EPERM;
+        QTest::newRow("signal itself") << Attempt::SignalItself << 0;
         QTest::newRow("network socket") << Attempt::Socket << EPERM;
         QTest::newRow("local socket") << Attempt::LocalSocket << EPERM;
         QTest::newRow("new process") << Attempt::Fork << EPERM;
         QTest::newRow("another program") << Attempt::Exec << EPERM;
         QTest::newRow("a thread") << Attempt::Thread << 0;
-        QTest::newRow("an io ring") << Attempt::IoRing << ENOSYS;
+        QTest::newRow("an io ring") << Attempt::IoRing << EPERM;
     }
 
     void restrictedHelperOnlyReads()
@@ -172,17 +307,40 @@ private Q_SLOTS:
         QFETCH(int, result);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString existing = dir.filePath(QStringLiteral("book.xls"));
-        const QString fresh = dir.filePath(QStringLiteral("new.txt"));
-        QFile file(existing);
+        Scene scene;
+        scene.folder = QFile::encodeName(dir.path());
+        scene.existing = QFile::encodeName(dir.filePath(QStringLiteral("book.xls")));
+        scene.fresh = QFile::encodeName(dir.filePath(QStringLiteral("new.txt")));
+        scene.parent = getpid();
+        scene.parentMemory = "/proc/" + QByteArray::number(scene.parent) + "/mem";
+        QFile file(QFile::decodeName(scene.existing));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("cells") == 5);
         file.close();
+        const mode_t folderMode = modeOf(scene.folder);
 
-        QCOMPARE(inRestrictedChild(what, QFile::encodeName(existing), QFile::encodeName(fresh)), result);
-        // and nothing was changed on disk
-        QVERIFY(!QFile::exists(fresh));
-        QCOMPARE(QFileInfo(existing).size(), 5);
+        int pipeEnds[2] = {-1, -1};
+        QCOMPARE(pipe(pipeEnds), 0); // without close-on-exec, as GStreamer's and PulseAudio's were
+        scene.inherited = pipeEnds[1];
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+        scene.terminal = ptsname(terminal);
+        const auto closeAll = qScopeGuard([&] {
+            close(terminal);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        });
+
+        QCOMPARE(inChild(what, scene, true), result);
+        // and nothing was changed
+        QVERIFY(!QFile::exists(QFile::decodeName(scene.fresh)));
+        QCOMPARE(QFileInfo(file).size(), 5);
+        QCOMPARE(modeOf(scene.folder), folderMode);
         QCOMPARE(gReachedFromChild, 0);
+
+        if (kernelForbids(what))
+            QSKIP("this kernel stops the attempt without the filter too");
+        QCOMPARE(inChild(what, scene, false), 0);
+        gReachedFromChild = 0;
     }
 };
 
