@@ -13,6 +13,21 @@ QByteArray HttpResult::header(const QByteArray &name) const
     return {};
 }
 
+QList<QByteArray> HttpResult::headerItems(const QByteArray &name) const
+{
+    QList<QByteArray> items;
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &item : value.split(',')) {
+            const QByteArray trimmed = item.trimmed();
+            if (!trimmed.isEmpty())
+                items.append(trimmed);
+        }
+    }
+    return items;
+}
+
 bool IsConnectionFailure(HttpFailure failure)
 {
     switch (failure) {
