@@ -1,5 +1,7 @@
 #include "AppServerCall.h"
 
+#include "platform/base/PeerText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -126,7 +128,7 @@ CallResult DecodeMax(const QJsonObject &answer)
         bool ok = false;
         result.max = text.toLongLong(&ok);
         if (!ok)
-            return BadAnswer(QStringLiteral("最大值不是整数：%1").arg(text));
+            return BadAnswer(QStringLiteral("最大值不是整数：%1").arg(PeerText(text)));
         return result;
     }
     return BadAnswer(QStringLiteral("最大值不是整数"));
@@ -245,7 +247,7 @@ CallResult DecodeAnswer(CallKind kind, const QByteArray &body)
     if (answer.value(QStringLiteral("ok")) != QJsonValue(true)) {
         const QString error = answer.value(QStringLiteral("error")).toString();
         return CallResult::Failure(CallStatus::Refused,
-            QStringLiteral("应用服务器拒绝了请求：%1").arg(error.isEmpty() ? QStringLiteral("未说明原因") : error));
+            QStringLiteral("应用服务器拒绝了请求：%1").arg(error.isEmpty() ? QStringLiteral("未说明原因") : PeerText(error)));
     }
     switch (kind) {
     case CallKind::OpenData:

@@ -2,6 +2,8 @@
 
 #include "platform/http/AnswerSizeLimit.h"
 
+#include "platform/base/PeerText.h"
+
 namespace platform::http {
 
 QByteArray HttpResult::header(const QByteArray &name) const
@@ -66,7 +68,7 @@ QString FailureText(const HttpResult &result, const QString &peer)
 QString StatusText(const HttpResult &result, const QString &peer)
 {
     return peer
-        + QStringLiteral("应答错误：HTTP %1 %2").arg(result.status).arg(QString::fromLatin1(result.reasonPhrase)).trimmed();
+        + QStringLiteral("应答错误：HTTP %1 %2").arg(result.status).arg(PeerLatin1Text(result.reasonPhrase)).trimmed();
 }
 
 QString RedirectTarget(const HttpResult &result, const QUrl &requestUrl)
@@ -76,7 +78,7 @@ QString RedirectTarget(const HttpResult &result, const QUrl &requestUrl)
         return QStringLiteral("未说明");
     const QUrl target = QUrl::fromEncoded(location);
     const QUrl resolved = target.isValid() ? requestUrl.resolved(target) : QUrl();
-    return resolved.isValid() && !resolved.host().isEmpty() ? resolved.toString() : QString::fromUtf8(location);
+    return PeerText(resolved.isValid() && !resolved.host().isEmpty() ? resolved.toString() : QString::fromUtf8(location));
 }
 
 } // namespace platform::http

@@ -1,3 +1,4 @@
+#include "BoxWatch.h"
 #include "FakeAppServer.h"
 #include "FloodingHttpPeer.h"
 #include "HostileHttpPeer.h"
@@ -11,6 +12,7 @@
 #include "support_client/frmWt.h"
 #include "support_client/frmWt1.h"
 
+#include "platform/base/PeerText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 
@@ -38,6 +40,7 @@ using nuvreth::TfrmMain;
 namespace {
 
 const QString Account = QStringLiteral("华南物业'李四");
+constexpr qint64 MB = 1024 * 1024;
 
 // A test's machine folder pointing at a loopback vendor server that knows exactly Nuvreth's statements, and
 // Nuvreth's data module and main window over it.
@@ -415,6 +418,37 @@ private Q_SLOTS:
         QVERIFY(n.titles().isEmpty());
         QVERIFY2(memory.peakRise() < 48 * 1024 * 1024, qPrintable(QString::number(memory.peakRise())));
         QVERIFY2(memory.peak() < 160 * 1024 * 1024, qPrintable(QString::number(memory.peak())));
+    }
+
+    // However long a server's error, the box and the status line show its start, and the window goes on answering.
+    void aLongErrorIsCutShort_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("63 KB") << 63 * 1024LL;
+        QTest::newRow("8 MB, at the cap") << 8 * MB - 64;
+    }
+    void aLongErrorIsCutShort()
+    {
+        QFETCH(qint64, length);
+        Nuvreth n;
+        const QByteArray error = QByteArray("服务器内部错误 ").leftJustified(length, 'x');
+        HostileHttpPeer peer;
+        peer.answer(200, "Content-Type: application/json\r\n", R"({"ok":false,"error":")" + error + R"("})");
+        n.usePort(peer.port());
+        BoxWatch boxes;
+        MemoryWatch memory;
+        MemoryWatch::Span span;
+        n.open();
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 5000));
+        QVERIFY(n.settled());
+        const QString start = QStringLiteral("应用服务器拒绝了请求：");
+        QVERIFY2(boxes.shown.startsWith(start + QStringLiteral("服务器内部错误 xxx")), qPrintable(boxes.shown.left(80)));
+        QCOMPARE(boxes.shown.size(), start.size() + platform::PeerTextLength + 2);
+        QVERIFY(boxes.shown.endsWith(QStringLiteral("xx……")));
+        QCOMPARE(n.status(), boxes.shown);
+        QVERIFY2(boxes.longestStall < 2000, qPrintable(QString::number(boxes.longestStall)));
+        QVERIFY2(memory.peakRise() < 100 * MB, qPrintable(QString::number(memory.peakRise())));
+        QVERIFY2(span.peakRise() < 100 * MB, qPrintable(QString::number(span.peakRise())));
     }
 
     // A server's error text reaches the box as it stands, never read as markup.
