@@ -1,5 +1,7 @@
 #include "AppServerCall.h"
 
+#include "AnswerWeight.h"
+
 #include "platform/base/PeerText.h"
 
 #include <QDate>
@@ -239,6 +241,11 @@ QByteArray EncodeRequest(const Call &call, const QString &serverName)
 
 CallResult DecodeAnswer(CallKind kind, const QByteArray &body)
 {
+    if (AnswerWeight(body) > AnswerMemoryBudget) {
+        return CallResult::Failure(CallStatus::BadAnswer,
+            QStringLiteral("应用服务器的应答数据过多，读入需要超过 %1 MB 内存，已放弃读取")
+                .arg(AnswerMemoryBudget / (1024 * 1024)));
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())

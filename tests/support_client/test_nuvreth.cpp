@@ -451,6 +451,47 @@ private Q_SLOTS:
         QVERIFY2(span.peakRise() < 100 * MB, qPrintable(QString::number(span.peakRise())));
     }
 
+    // An answer within the byte cap is read only while what it fills stays within the memory budget: millions of
+    // tiny rows are refused before they are built, a long text or the most rows the budget takes are read.
+    void aTableStaysWithinTheMemoryBudget_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("count"); // rows shown; -1 when the answer is refused
+        const QByteArray cap(8 * MB - 100, ' ');
+        QTest::newRow("numbers filling the cap") << QByteArray("[1],").repeated(cap.size() / 4 - 1) + "[1]" << -1;
+        QTest::newRow("texts filling the cap") << QByteArray(R"(["a"],)").repeated(cap.size() / 6 - 1) + R"(["a"])"
+                                               << -1;
+        QTest::newRow("the most numbers the budget takes") << QByteArray("[1],").repeated(99999) + "[1]" << 100000;
+        QTest::newRow("one text filling the cap") << "[\"" + cap.left(cap.size() - 4).replace(' ', 'x') + "\"]" << 1;
+    }
+    void aTableStaysWithinTheMemoryBudget()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, count);
+        Nuvreth n;
+        HostileHttpPeer peer;
+        // the same answer serves the question list and both largest ids
+        peer.answer(200, "Content-Type: application/json\r\n", R"({"ok":true,"value":1,"columns":["wt"],"rows":[)" + rows + "]}");
+        rows.clear();
+        rows.squeeze();
+        n.usePort(peer.port());
+        MemoryWatch memory;
+        MemoryWatch::Span span;
+        n.open();
+        QVERIFY(QTest::qWaitFor([&n] { return !n.dm->busy(); }, 20000));
+        const QStringList errors = n.env.messages().texts(QStringLiteral("error"));
+        if (count < 0) {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(QStringLiteral("应答数据过多")), qPrintable(errors.first()));
+            QCOMPARE(n.grid()->rowCount(), 0);
+        } else {
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(n.grid()->rowCount(), count);
+        }
+        QVERIFY2(memory.peakRise() < 100 * MB, qPrintable(QString::number(memory.peakRise())));
+        QVERIFY2(span.peakRise() < 100 * MB, qPrintable(QString::number(span.peakRise())));
+    }
+
     // A server's error text reaches the box as it stands, never read as markup.
     void aServersErrorIsShownAsPlainText()
     {
