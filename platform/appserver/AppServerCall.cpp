@@ -254,7 +254,8 @@ CallResult DecodeAnswer(CallKind kind, const QByteArray &body)
     if (answer.value(QStringLiteral("ok")) != QJsonValue(true)) {
         const QString error = answer.value(QStringLiteral("error")).toString();
         return CallResult::Failure(CallStatus::Refused,
-            QStringLiteral("应用服务器拒绝了请求：%1").arg(error.isEmpty() ? QStringLiteral("未说明原因") : PeerText(error)));
+            QStringLiteral("应用服务器拒绝了请求：%1")
+                .arg(error.isEmpty() ? QStringLiteral("未说明原因") : PeerText(error)));
     }
     switch (kind) {
     case CallKind::OpenData:

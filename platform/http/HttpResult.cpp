@@ -78,7 +78,8 @@ QString RedirectTarget(const HttpResult &result, const QUrl &requestUrl)
         return QStringLiteral("未说明");
     const QUrl target = QUrl::fromEncoded(location);
     const QUrl resolved = target.isValid() ? requestUrl.resolved(target) : QUrl();
-    return PeerText(resolved.isValid() && !resolved.host().isEmpty() ? resolved.toString() : QString::fromUtf8(location));
+    return PeerText(
+        resolved.isValid() && !resolved.host().isEmpty() ? resolved.toString() : QString::fromUtf8(location));
 }
 
 } // namespace platform::http

@@ -433,7 +433,7 @@ private Q_SLOTS:
         Nuvreth n;
         const QByteArray error = QByteArray("服务器内部错误 ").leftJustified(length, 'x');
         HostileHttpPeer peer;
-        peer.answer(200, "Content-Type: application/json\r\n", R"({"ok":false,"error":")" + error + R"("})");
+        peer.answer(200, {}, R"({"ok":false,"error":")" + error + R"("})");
         n.usePort(peer.port());
         BoxWatch boxes;
         MemoryWatch memory;
@@ -442,7 +442,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 5000));
         QVERIFY(n.settled());
         const QString start = QStringLiteral("应用服务器拒绝了请求：");
-        QVERIFY2(boxes.shown.startsWith(start + QStringLiteral("服务器内部错误 xxx")), qPrintable(boxes.shown.left(80)));
+        QVERIFY2(
+            boxes.shown.startsWith(start + QStringLiteral("服务器内部错误 xxx")), qPrintable(boxes.shown.left(80)));
         QCOMPARE(boxes.shown.size(), start.size() + platform::PeerTextLength + 2);
         QVERIFY(boxes.shown.endsWith(QStringLiteral("xx……")));
         QCOMPARE(n.status(), boxes.shown);
@@ -459,8 +460,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("count"); // rows shown; -1 when the answer is refused
         const QByteArray cap(8 * MB - 100, ' ');
         QTest::newRow("numbers filling the cap") << QByteArray("[1],").repeated(cap.size() / 4 - 1) + "[1]" << -1;
-        QTest::newRow("texts filling the cap") << QByteArray(R"(["a"],)").repeated(cap.size() / 6 - 1) + R"(["a"])"
-                                               << -1;
+        QTest::newRow("texts filling the cap")
+            << QByteArray(R"(["a"],)").repeated(cap.size() / 6 - 1) + R"(["a"])" << -1;
         QTest::newRow("the most numbers the budget takes") << QByteArray("[1],").repeated(99999) + "[1]" << 100000;
         QTest::newRow("one text filling the cap") << "[\"" + cap.left(cap.size() - 4).replace(' ', 'x') + "\"]" << 1;
     }
@@ -471,7 +472,7 @@ private Q_SLOTS:
         Nuvreth n;
         HostileHttpPeer peer;
         // the same answer serves the question list and both largest ids
-        peer.answer(200, "Content-Type: application/json\r\n", R"({"ok":true,"value":1,"columns":["wt"],"rows":[)" + rows + "]}");
+        peer.answer(200, {}, R"({"ok":true,"value":1,"columns":["wt"],"rows":[)" + rows + "]}");
         rows.clear();
         rows.squeeze();
         n.usePort(peer.port());

@@ -527,7 +527,8 @@ private Q_SLOTS:
         const auto manifest = UpdateManifest::Parse(text, &error);
         QCOMPARE(manifest.has_value(), reason.isEmpty());
         QVERIFY2(error.contains(reason), qPrintable(error));
-        QVERIFY2(error.size() < platform::PeerTextLength + 20, qPrintable(error.left(80))); // the server's text cut short
+        // the server's text stands cut short
+        QVERIFY2(error.size() < platform::PeerTextLength + 20, qPrintable(error.left(80)));
     }
 };
 

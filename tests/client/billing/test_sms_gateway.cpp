@@ -163,10 +163,10 @@ private Q_SLOTS:
         QTest::newRow("nobody listening") << "refused" << QStringLiteral("连接不上短信网关：对方拒绝了连接");
         // a gateway's own texts are cut short
         QTest::newRow("long reason phrase")
-            << "long reason" << QStringLiteral("短信网关应答错误：HTTP 500 ") + QString(300, QLatin1Char('E')) + QStringLiteral("……");
-        QTest::newRow("long redirect")
-            << "long redirect"
-            << QStringLiteral("短信网关要求转到另一地址（")
+            << "long reason"
+            << QStringLiteral("短信网关应答错误：HTTP 500 ") + QString(300, QLatin1Char('E')) + QStringLiteral("……");
+        QTest::newRow("long redirect") << "long redirect"
+                                       << QStringLiteral("短信网关要求转到另一地址（")
                 + (QStringLiteral("http://x.invalid/") + QString(300, QLatin1Char('a'))).left(300)
                 + QStringLiteral("……），为保护帐号和密码没有跟随，短信未发送");
     }

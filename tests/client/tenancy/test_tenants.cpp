@@ -273,7 +273,8 @@ private Q_SLOTS:
         button(w, "btnSave")->click();
 
         const QString start = QStringLiteral("应用服务器拒绝了请求：");
-        QVERIFY2(boxes.shown.startsWith(start + QStringLiteral("黑名单查询失败 xxx")), qPrintable(boxes.shown.left(80)));
+        QVERIFY2(
+            boxes.shown.startsWith(start + QStringLiteral("黑名单查询失败 xxx")), qPrintable(boxes.shown.left(80)));
         QCOMPARE(boxes.shown.size(), start.size() + platform::PeerTextLength + 2);
         QVERIFY2(boxes.longestStall < 2000, qPrintable(QString::number(boxes.longestStall)));
         QCOMPARE(tenantCount(), 0);

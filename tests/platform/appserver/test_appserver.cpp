@@ -425,8 +425,7 @@ private Q_SLOTS:
         QTest::newRow("rows of one Chinese text") << rows << QByteArray(R"(["物业"])") << QByteArray("]}");
         QTest::newRow("rows of 64 numbers") << wideHead + R"(],"rows":[)" << wideRow + "]" << QByteArray("]}");
         QTest::newRow("objects beside the table")
-            << QByteArray(R"({"ok":true,"columns":[],"rows":[],"x":[)") << QByteArray(R"({"k":1})")
-            << QByteArray("]}");
+            << QByteArray(R"({"ok":true,"columns":[],"rows":[],"x":[)") << QByteArray(R"({"k":1})") << QByteArray("]}");
         QTest::newRow("a text") << QByteArray(R"({"ok":true,"columns":["a"],"rows":[[")") << QByteArray("x")
                                 << QByteArray(R"("]]})");
     }
