@@ -3,6 +3,8 @@
 #include "updater/ContentRange.h"
 #include "updater/Url.h"
 
+#include "platform/base/PeerText.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkReply>
@@ -103,7 +105,7 @@ QString Downloader::networkFailure(QNetworkReply *reply, bool *disconnected) con
         return QStringLiteral("下载服务器中途断开了连接");
     default:
         *disconnected = !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        return QStringLiteral("网络错误：%1").arg(reply->errorString());
+        return QStringLiteral("网络错误：%1").arg(platform::PeerText(reply->errorString()));
     }
 }
 
@@ -125,7 +127,7 @@ bool Downloader::acceptContentAnswer(Run &run, QNetworkReply *reply)
         const auto range = ParseContentRange(header);
         if (!range || range->first != run.offset || range->first < 0 || range->last >= run.total
             || (range->length >= 0 && range->length != run.total)) {
-            refuse(QStringLiteral("下载服务器返回的下载范围不对（%1）").arg(QString::fromLatin1(header)));
+            refuse(QStringLiteral("下载服务器返回的下载范围不对（%1）").arg(platform::PeerLatin1Text(header)));
             return false;
         }
         run.partLength = range->last - range->first + 1;

@@ -2,6 +2,8 @@
 
 #include "updater/ContentRange.h"
 
+#include "platform/base/PeerText.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QList>
@@ -38,7 +40,7 @@ std::optional<UpdateManifest> UpdateManifest::Parse(const QByteArray &text, QStr
             return fail(QStringLiteral("升级说明中有无法识别的行"));
         const QByteArray key = line.left(equals).trimmed();
         if (values.contains(key))
-            return fail(QStringLiteral("升级说明中 %1 出现了两次").arg(QString::fromLatin1(key)));
+            return fail(QStringLiteral("升级说明中 %1 出现了两次").arg(platform::PeerLatin1Text(key)));
         values.insert(key, line.mid(equals + 1).trimmed());
     }
     for (const char *key : {"target", "version", "size", "sha256"})

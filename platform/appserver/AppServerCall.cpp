@@ -1,5 +1,9 @@
 #include "AppServerCall.h"
 
+#include "AnswerWeight.h"
+
+#include "platform/base/PeerText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -126,7 +130,7 @@ CallResult DecodeMax(const QJsonObject &answer)
         bool ok = false;
         result.max = text.toLongLong(&ok);
         if (!ok)
-            return BadAnswer(QStringLiteral("最大值不是整数：%1").arg(text));
+            return BadAnswer(QStringLiteral("最大值不是整数：%1").arg(PeerText(text)));
         return result;
     }
     return BadAnswer(QStringLiteral("最大值不是整数"));
@@ -237,6 +241,11 @@ QByteArray EncodeRequest(const Call &call, const QString &serverName)
 
 CallResult DecodeAnswer(CallKind kind, const QByteArray &body)
 {
+    if (AnswerWeight(body) > AnswerMemoryBudget) {
+        return CallResult::Failure(CallStatus::BadAnswer,
+            QStringLiteral("应用服务器的应答数据过多，读入需要超过 %1 MB 内存，已放弃读取")
+                .arg(AnswerMemoryBudget / (1024 * 1024)));
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -245,7 +254,8 @@ CallResult DecodeAnswer(CallKind kind, const QByteArray &body)
     if (answer.value(QStringLiteral("ok")) != QJsonValue(true)) {
         const QString error = answer.value(QStringLiteral("error")).toString();
         return CallResult::Failure(CallStatus::Refused,
-            QStringLiteral("应用服务器拒绝了请求：%1").arg(error.isEmpty() ? QStringLiteral("未说明原因") : error));
+            QStringLiteral("应用服务器拒绝了请求：%1")
+                .arg(error.isEmpty() ? QStringLiteral("未说明原因") : PeerText(error)));
     }
     switch (kind) {
     case CallKind::OpenData:

@@ -24,14 +24,16 @@ struct BodyDecoder::Stream
     }
 };
 
-BodyDecoder::Coding BodyDecoder::FromHeader(const QByteArray &contentEncoding)
+std::optional<BodyDecoder::Coding> BodyDecoder::FromName(const QByteArray &name)
 {
-    const QByteArray coding = contentEncoding.trimmed().toLower();
+    const QByteArray coding = name.trimmed().toLower();
+    if (coding == "identity")
+        return Coding::Identity;
     if (coding == "gzip" || coding == "x-gzip")
         return Coding::Gzip;
     if (coding == "deflate")
         return Coding::Deflate;
-    return Coding::Identity;
+    return std::nullopt;
 }
 
 BodyDecoder::BodyDecoder(Coding coding)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace platform::http {
 
@@ -15,8 +16,9 @@ class BodyDecoder
 public:
     enum class Coding { Identity, Gzip, Deflate };
 
-    // The coding a Content-Encoding value names; an unknown one leaves the body as it came.
-    static Coding FromHeader(const QByteArray &contentEncoding);
+    // The coding one name of a Content-Encoding or Transfer-Encoding list stands for; none for a coding this
+    // decoder cannot undo ("br", "compress" ...).
+    static std::optional<Coding> FromName(const QByteArray &name);
 
     explicit BodyDecoder(Coding coding = Coding::Identity);
     ~BodyDecoder();

@@ -18,6 +18,17 @@ bool IsDigits(QByteArrayView text)
     return true;
 }
 
+bool IsHexDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HttpAnswerParser::HttpAnswerParser(qint64 maxBytes)
@@ -133,6 +144,10 @@ void HttpAnswerParser::headLine(QByteArrayView text)
 void HttpAnswerParser::headEnded()
 {
     const int status = m_result.status;
+    if (status == 101) {
+        // this client never asks to switch protocols: what would follow is no answer of HTTP
+        return fail(HttpFailure::BadAnswer, QStringLiteral("服务器要求切换协议"));
+    }
     if (status >= 100 && status < 200) {
         // an interim answer ("100 Continue"): the real one follows
         m_statusSeen = false;
@@ -142,33 +157,45 @@ void HttpAnswerParser::headEnded()
     }
     if (status == 204 || status == 304)
         return finish(); // no body, whatever the headers say
-    BodyDecoder::Coding coding = BodyDecoder::FromHeader(m_result.header("Content-Encoding"));
+    // one gzip or deflate can be undone; a coding not known, or one applied twice, would hand on packed bytes
+    BodyDecoder::Coding coding = BodyDecoder::Coding::Identity;
+    for (const QByteArray &name : m_result.headerItems("Content-Encoding")) {
+        const std::optional<BodyDecoder::Coding> applied = BodyDecoder::FromName(name);
+        if (!applied || (*applied != BodyDecoder::Coding::Identity && coding != BodyDecoder::Coding::Identity))
+            return fail(HttpFailure::BadCompression, QStringLiteral("应答的压缩方式无法解开"));
+        if (*applied != BodyDecoder::Coding::Identity)
+            coding = *applied;
+    }
     // "gzip, chunked": a coding applied for the transfer is undone like a content coding; one of each, or one
     // this parser does not know, cannot be read
-    QList<QByteArray> transfer = m_result.header("Transfer-Encoding").toLower().split(',');
-    for (QByteArray &name : transfer)
-        name = name.trimmed();
-    const bool chunked = transfer.last() == "chunked";
+    QList<QByteArray> transfer = m_result.headerItems("Transfer-Encoding");
+    const bool chunked = !transfer.isEmpty() && transfer.last().toLower() == "chunked";
     if (chunked)
         transfer.removeLast();
     for (const QByteArray &name : std::as_const(transfer)) {
-        if (name.isEmpty() || name == "identity")
+        const std::optional<BodyDecoder::Coding> applied = BodyDecoder::FromName(name);
+        if (applied == BodyDecoder::Coding::Identity)
             continue;
-        const BodyDecoder::Coding applied = BodyDecoder::FromHeader(name);
-        if (applied == BodyDecoder::Coding::Identity || coding != BodyDecoder::Coding::Identity)
+        if (!applied || coding != BodyDecoder::Coding::Identity)
             return fail(HttpFailure::BadAnswer, QStringLiteral("应答的传输编码无法识别"));
-        coding = applied;
+        coding = *applied;
+    }
+    // two lengths that differ leave the end of the body in doubt
+    const QList<QByteArray> lengths = m_result.headerItems("Content-Length");
+    for (const QByteArray &other : lengths) {
+        if (other != lengths.first())
+            return fail(HttpFailure::BadAnswer, QStringLiteral("应答的长度前后不一"));
     }
     m_decoder = std::make_unique<BodyDecoder>(coding);
     if (chunked) {
         m_mode = Mode::ChunkSize;
         return;
     }
-    const QByteArray length = m_result.header("Content-Length").trimmed();
-    if (length.isEmpty()) {
+    if (lengths.isEmpty()) {
         m_mode = Mode::UntilClose;
         return;
     }
+    const QByteArray &length = lengths.first();
     if (!IsDigits(length))
         return fail(HttpFailure::BadAnswer, QStringLiteral("应答的长度无法识别"));
     bool ok = false;
@@ -189,7 +216,8 @@ void HttpAnswerParser::chunkSizeLine(QByteArrayView text)
     const QByteArrayView size = (extension < 0 ? text : text.first(extension)).trimmed();
     // more than 15 hex digits cannot be a size at all; the size itself is not checked here but counted as the
     // bytes arrive, so a chunk that states petabytes ends at the cap like any other long answer
-    bool ok = size.size() > 0 && size.size() <= 15;
+    // hex digits only: the number reader would also take a sign or "0x"
+    bool ok = size.size() <= 15 && IsHexDigits(size);
     const qint64 value = ok ? size.toByteArray().toLongLong(&ok, 16) : 0;
     if (!ok || value < 0)
         return fail(HttpFailure::BadAnswer, QStringLiteral("分块的长度无法识别"));

@@ -2,6 +2,8 @@
 
 #include "platform/http/AnswerSizeLimit.h"
 
+#include "platform/base/PeerText.h"
+
 namespace platform::http {
 
 QByteArray HttpResult::header(const QByteArray &name) const
@@ -11,6 +13,21 @@ QByteArray HttpResult::header(const QByteArray &name) const
             return value;
     }
     return {};
+}
+
+QList<QByteArray> HttpResult::headerItems(const QByteArray &name) const
+{
+    QList<QByteArray> items;
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &item : value.split(',')) {
+            const QByteArray trimmed = item.trimmed();
+            if (!trimmed.isEmpty())
+                items.append(trimmed);
+        }
+    }
+    return items;
 }
 
 bool IsConnectionFailure(HttpFailure failure)
@@ -51,7 +68,7 @@ QString FailureText(const HttpResult &result, const QString &peer)
 QString StatusText(const HttpResult &result, const QString &peer)
 {
     return peer
-        + QStringLiteral("应答错误：HTTP %1 %2").arg(result.status).arg(QString::fromLatin1(result.reasonPhrase)).trimmed();
+        + QStringLiteral("应答错误：HTTP %1 %2").arg(result.status).arg(PeerLatin1Text(result.reasonPhrase)).trimmed();
 }
 
 QString RedirectTarget(const HttpResult &result, const QUrl &requestUrl)
@@ -61,7 +78,8 @@ QString RedirectTarget(const HttpResult &result, const QUrl &requestUrl)
         return QStringLiteral("未说明");
     const QUrl target = QUrl::fromEncoded(location);
     const QUrl resolved = target.isValid() ? requestUrl.resolved(target) : QUrl();
-    return resolved.isValid() && !resolved.host().isEmpty() ? resolved.toString() : QString::fromUtf8(location);
+    return PeerText(
+        resolved.isValid() && !resolved.host().isEmpty() ? resolved.toString() : QString::fromUtf8(location));
 }
 
 } // namespace platform::http

@@ -37,6 +37,9 @@ struct HttpResult
     bool ok() const { return failure == HttpFailure::None; }
     // The first header of that name, without regard to case; empty when absent.
     QByteArray header(const QByteArray &name) const;
+    // The items of every header of that name, split at commas and trimmed, empty ones left out: "gzip, gzip" and
+    // two lines of "gzip" both give two items.
+    QList<QByteArray> headerItems(const QByteArray &name) const;
     bool isRedirect() const { return ok() && status >= 300 && status < 400; }
 };
 

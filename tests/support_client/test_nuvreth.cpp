@@ -1,3 +1,4 @@
+#include "BoxWatch.h"
 #include "FakeAppServer.h"
 #include "FloodingHttpPeer.h"
 #include "HostileHttpPeer.h"
@@ -11,6 +12,7 @@
 #include "support_client/frmWt.h"
 #include "support_client/frmWt1.h"
 
+#include "platform/base/PeerText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 
@@ -38,6 +40,7 @@ using nuvreth::TfrmMain;
 namespace {
 
 const QString Account = QStringLiteral("华南物业'李四");
+constexpr qint64 MB = 1024 * 1024;
 
 // A test's machine folder pointing at a loopback vendor server that knows exactly Nuvreth's statements, and
 // Nuvreth's data module and main window over it.
@@ -415,6 +418,79 @@ private Q_SLOTS:
         QVERIFY(n.titles().isEmpty());
         QVERIFY2(memory.peakRise() < 48 * 1024 * 1024, qPrintable(QString::number(memory.peakRise())));
         QVERIFY2(memory.peak() < 160 * 1024 * 1024, qPrintable(QString::number(memory.peak())));
+    }
+
+    // However long a server's error, the box and the status line show its start, and the window goes on answering.
+    void aLongErrorIsCutShort_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("63 KB") << 63 * 1024LL;
+        QTest::newRow("8 MB, at the cap") << 8 * MB - 64;
+    }
+    void aLongErrorIsCutShort()
+    {
+        QFETCH(qint64, length);
+        Nuvreth n;
+        const QByteArray error = QByteArray("服务器内部错误 ").leftJustified(length, 'x');
+        HostileHttpPeer peer;
+        peer.answer(200, {}, R"({"ok":false,"error":")" + error + R"("})");
+        n.usePort(peer.port());
+        BoxWatch boxes;
+        MemoryWatch memory;
+        MemoryWatch::Span span;
+        n.open();
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 5000));
+        QVERIFY(n.settled());
+        const QString start = QStringLiteral("应用服务器拒绝了请求：");
+        QVERIFY2(
+            boxes.shown.startsWith(start + QStringLiteral("服务器内部错误 xxx")), qPrintable(boxes.shown.left(80)));
+        QCOMPARE(boxes.shown.size(), start.size() + platform::PeerTextLength + 2);
+        QVERIFY(boxes.shown.endsWith(QStringLiteral("xx……")));
+        QCOMPARE(n.status(), boxes.shown);
+        QVERIFY2(boxes.longestStall < 2000, qPrintable(QString::number(boxes.longestStall)));
+        QVERIFY2(memory.peakRise() < 100 * MB, qPrintable(QString::number(memory.peakRise())));
+        QVERIFY2(span.peakRise() < 100 * MB, qPrintable(QString::number(span.peakRise())));
+    }
+
+    // An answer within the byte cap is read only while what it fills stays within the memory budget: millions of
+    // tiny rows are refused before they are built, a long text or the most rows the budget takes are read.
+    void aTableStaysWithinTheMemoryBudget_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("count"); // rows shown; -1 when the answer is refused
+        const QByteArray cap(8 * MB - 100, ' ');
+        QTest::newRow("numbers filling the cap") << QByteArray("[1],").repeated(cap.size() / 4 - 1) + "[1]" << -1;
+        QTest::newRow("texts filling the cap")
+            << QByteArray(R"(["a"],)").repeated(cap.size() / 6 - 1) + R"(["a"])" << -1;
+        QTest::newRow("the most numbers the budget takes") << QByteArray("[1],").repeated(99999) + "[1]" << 100000;
+        QTest::newRow("one text filling the cap") << "[\"" + cap.left(cap.size() - 4).replace(' ', 'x') + "\"]" << 1;
+    }
+    void aTableStaysWithinTheMemoryBudget()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, count);
+        Nuvreth n;
+        HostileHttpPeer peer;
+        // the same answer serves the question list and both largest ids
+        peer.answer(200, {}, R"({"ok":true,"value":1,"columns":["wt"],"rows":[)" + rows + "]}");
+        rows.clear();
+        rows.squeeze();
+        n.usePort(peer.port());
+        MemoryWatch memory;
+        MemoryWatch::Span span;
+        n.open();
+        QVERIFY(QTest::qWaitFor([&n] { return !n.dm->busy(); }, 20000));
+        const QStringList errors = n.env.messages().texts(QStringLiteral("error"));
+        if (count < 0) {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(QStringLiteral("应答数据过多")), qPrintable(errors.first()));
+            QCOMPARE(n.grid()->rowCount(), 0);
+        } else {
+            QCOMPARE(errors, QStringList());
+            QCOMPARE(n.grid()->rowCount(), count);
+        }
+        QVERIFY2(memory.peakRise() < 100 * MB, qPrintable(QString::number(memory.peakRise())));
+        QVERIFY2(span.peakRise() < 100 * MB, qPrintable(QString::number(span.peakRise())));
     }
 
     // A server's error text reaches the box as it stands, never read as markup.

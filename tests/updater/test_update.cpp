@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "test_updater.h"
 
+#include "platform/base/PeerText.h"
 #include "platform/crypto/Signature.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
@@ -516,6 +517,7 @@ private Q_SLOTS:
         QTest::newRow("short hash") << QByteArray("target=kelvora\nversion=1\nsize=1\nsha256=abcd\n") << "SHA-256";
         QTest::newRow("target twice") << "target=nuvreth\ntarget=kelvora\nversion=1\nsize=1\n" + hash << "两次";
         QTest::newRow("not key=value") << QByteArray("kelvora 1.4\n") + hash << "无法识别";
+        QTest::newRow("a long key twice") << (QByteArray(1800, 'k') + "=1\n").repeated(2) << "两次";
     }
     void readsOnlyCompleteManifests()
     {
@@ -525,6 +527,8 @@ private Q_SLOTS:
         const auto manifest = UpdateManifest::Parse(text, &error);
         QCOMPARE(manifest.has_value(), reason.isEmpty());
         QVERIFY2(error.contains(reason), qPrintable(error));
+        // the server's text stands cut short
+        QVERIFY2(error.size() < platform::PeerTextLength + 20, qPrintable(error.left(80)));
     }
 };
 

@@ -161,6 +161,14 @@ private Q_SLOTS:
                                                              "为保护帐号和密码没有跟随，短信未发送");
         QTest::newRow("server error") << "error" << QStringLiteral("短信网关应答错误：HTTP 500 Scripted");
         QTest::newRow("nobody listening") << "refused" << QStringLiteral("连接不上短信网关：对方拒绝了连接");
+        // a gateway's own texts are cut short
+        QTest::newRow("long reason phrase")
+            << "long reason"
+            << QStringLiteral("短信网关应答错误：HTTP 500 ") + QString(300, QLatin1Char('E')) + QStringLiteral("……");
+        QTest::newRow("long redirect") << "long redirect"
+                                       << QStringLiteral("短信网关要求转到另一地址（")
+                + (QStringLiteral("http://x.invalid/") + QString(300, QLatin1Char('a'))).left(300)
+                + QStringLiteral("……），为保护帐号和密码没有跟随，短信未发送");
     }
 
     void failuresReadInChinese()
@@ -180,6 +188,10 @@ private Q_SLOTS:
             gateway->redirectTo(302, QStringLiteral("/appserver"));
         else if (peer == QStringLiteral("error"))
             gateway->answer(500, {}, "Internal Server Error");
+        else if (peer == QStringLiteral("long reason"))
+            gateway->greetAndHangUp("HTTP/1.1 500 " + QByteArray(60000, 'E') + "\r\nContent-Length: 0\r\n\r\n");
+        else if (peer == QStringLiteral("long redirect"))
+            gateway->redirectTo(302, QStringLiteral("http://x.invalid/") + QString(60000, QLatin1Char('a')));
         else
             gateway.reset();
         if (peer == QStringLiteral("tls"))

@@ -1,5 +1,7 @@
+#include "BoxWatch.h"
 #include "ClientFixture.h"
 #include "FakeAppServer.h"
+#include "HostileHttpPeer.h"
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
@@ -11,6 +13,7 @@
 #include "client/tenancy/uClient1.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
+#include "platform/base/PeerText.h"
 #include "platform/bound/BoundComboBox.h"
 #include "platform/bound/BoundLineEdit.h"
 #include "platform/data/Dataset.h"
@@ -252,6 +255,30 @@ private Q_SLOTS:
             QCOMPARE(w->cdsClient()->state(), State::Browse);
             QCOMPARE(tenantCount(), 0);
         }
+    }
+
+    // A server's error text of 8 MB: the box shows its start, the window goes on answering, nothing is saved.
+    void aLongServerErrorIsCutShort()
+    {
+        HostileHttpPeer peer;
+        const QByteArray error = QByteArray("黑名单查询失败 ").leftJustified(8 * 1024 * 1024 - 64, 'x');
+        peer.answer(200, {}, R"({"ok":false,"error":")" + error + R"("})");
+        appState().AppServerAddress = QStringLiteral("127.0.0.1");
+        appState().AppServerPort = QString::number(peer.port());
+        appState().AppServerName = QStringLiteral("AppServer");
+        TfrmClient *w = openClients();
+        QVERIFY(w);
+        addTenant(w, kIdNumber);
+        BoxWatch boxes;
+        button(w, "btnSave")->click();
+
+        const QString start = QStringLiteral("应用服务器拒绝了请求：");
+        QVERIFY2(
+            boxes.shown.startsWith(start + QStringLiteral("黑名单查询失败 xxx")), qPrintable(boxes.shown.left(80)));
+        QCOMPARE(boxes.shown.size(), start.size() + platform::PeerTextLength + 2);
+        QVERIFY2(boxes.longestStall < 2000, qPrintable(QString::number(boxes.longestStall)));
+        QCOMPARE(tenantCount(), 0);
+        QVERIFY(editing(w));
     }
 
     // the list cannot be read again over a typed row, which would lose it

@@ -3,6 +3,7 @@
 #include "HostileHttpPeer.h"
 #include "MemoryWatch.h"
 
+#include "platform/appserver/AnswerWeight.h"
 #include "platform/appserver/AppServerClient.h"
 #include "platform/appserver/CallWithLocalLoop.h"
 
@@ -402,6 +403,60 @@ private Q_SLOTS:
         QCOMPARE(result.status, status);
         QCOMPARE(result.max, max);
         QCOMPARE(result.error.isEmpty(), status == CallStatus::Ok);
+    }
+
+    // Answers of every shape, as large as the memory budget lets them be, take no more than the budget to read;
+    // one value more and they are refused before anything is built.
+    void readingStaysWithinTheMemoryBudget_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("item"); // repeated, separated by commas
+        QTest::addColumn<QByteArray>("tail");
+        const QByteArray rows = R"({"ok":true,"columns":["a"],"rows":[)";
+        QByteArray wideHead = R"({"ok":true,"columns":["c0")";
+        QByteArray wideRow = "[0";
+        for (int i = 1; i < 64; ++i) {
+            wideHead += ",\"c" + QByteArray::number(i) + '"';
+            wideRow += "," + QByteArray::number(i);
+        }
+        QTest::newRow("rows of one number") << rows << QByteArray("[1]") << QByteArray("]}");
+        QTest::newRow("rows of one null") << rows << QByteArray("[null]") << QByteArray("]}");
+        QTest::newRow("rows of one short text") << rows << QByteArray(R"(["a"])") << QByteArray("]}");
+        QTest::newRow("rows of one Chinese text") << rows << QByteArray(R"(["物业"])") << QByteArray("]}");
+        QTest::newRow("rows of 64 numbers") << wideHead + R"(],"rows":[)" << wideRow + "]" << QByteArray("]}");
+        QTest::newRow("objects beside the table")
+            << QByteArray(R"({"ok":true,"columns":[],"rows":[],"x":[)") << QByteArray(R"({"k":1})") << QByteArray("]}");
+        QTest::newRow("a text") << QByteArray(R"({"ok":true,"columns":["a"],"rows":[[")") << QByteArray("x")
+                                << QByteArray(R"("]]})");
+    }
+    void readingStaysWithinTheMemoryBudget()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, item);
+        QFETCH(QByteArray, tail);
+        const bool text = tail.startsWith('"');
+        const QByteArray separator = text ? QByteArray() : QByteArray(",");
+        const QByteArray thousand = QByteArray(separator + item).repeated(1000);
+        const qint64 each = AnswerWeight(text ? '"' + thousand + '"' : thousand) / 1000;
+        const qint64 fit = qMin((AnswerMemoryBudget - AnswerWeight(head + tail)) / each,
+            (8 * 1024 * 1024 - 100) / qint64(separator.size() + item.size()));
+        QByteArray body = head + item + QByteArray(separator + item).repeated(fit - 1) + tail;
+        QVERIFY(AnswerWeight(body) <= AnswerMemoryBudget);
+        {
+            MemoryWatch::Span span;
+            const CallResult read = DecodeAnswer(CallKind::OpenData, body);
+            QVERIFY2(read.ok(), qPrintable(read.error));
+            QVERIFY2(span.peakRise() < AnswerMemoryBudget, qPrintable(QString::number(span.peakRise())));
+        }
+        if (text)
+            return; // a text within the byte cap never passes the budget
+        body.insert(body.size() - tail.size(), QByteArray(separator + item).repeated(2));
+        QVERIFY(AnswerWeight(body) > AnswerMemoryBudget);
+        MemoryWatch::Span span;
+        const CallResult refused = DecodeAnswer(CallKind::OpenData, body);
+        QCOMPARE(refused.status, CallStatus::BadAnswer);
+        QCOMPARE(refused.error, QStringLiteral("应用服务器的应答数据过多，读入需要超过 48 MB 内存，已放弃读取"));
+        QVERIFY2(span.peakRise() < 4 * 1024 * 1024, qPrintable(QString::number(span.peakRise())));
     }
 };
 

@@ -100,6 +100,33 @@ private Q_SLOTS:
         QTest::newRow("gzip damaged") << head("Content-Encoding: gzip\r\n") + gzip.left(10) + QByteArray(20, '\xff')
                                       << true << HttpFailure::BadCompression << 200 << QByteArray();
 
+        // framings that leave the body in doubt, and codings that would hand on packed bytes
+        QTest::newRow("the same length twice") << head("Content-Length: 21\r\ncontent-length: 21, 21\r\n") + text
+                                               << false << HttpFailure::None << 200 << text;
+        QTest::newRow("two lengths that differ") << head("Content-Length: 21\r\nContent-Length: 3\r\n") + text << false
+                                                 << HttpFailure::BadAnswer << 200 << QByteArray();
+        QTest::newRow("a length list that differs")
+            << head("Content-Length: 3, 21\r\n") + text << false << HttpFailure::BadAnswer << 200 << QByteArray();
+        QTest::newRow("an answer after switching protocols")
+            << "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n" + head("Content-Length: 21\r\n") + text
+            << false << HttpFailure::BadAnswer << 101 << QByteArray();
+        for (const QByteArray &size : {QByteArray("+15"), QByteArray("0x15"), QByteArray("-15")}) {
+            QTest::addRow("chunk size %s", size.constData())
+                << head("Transfer-Encoding: chunked\r\n") + size + "\r\n" + text + "\r\n0\r\n\r\n"
+                << false << HttpFailure::BadAnswer << 200 << QByteArray();
+        }
+        QTest::newRow("gzip with identity")
+            << head("Content-Encoding: identity, gzip\r\n") + gzip << true << HttpFailure::None << 200 << text;
+        QTest::newRow("gzip named twice") << head("Content-Encoding: gzip, gzip\r\n") + gzip << true
+                                          << HttpFailure::BadCompression << 200 << QByteArray();
+        QTest::newRow("gzip on two lines") << head("Content-Encoding: gzip\r\nContent-Encoding: gzip\r\n") + gzip
+                                           << true << HttpFailure::BadCompression << 200 << QByteArray();
+        QTest::newRow("br") << head("Content-Encoding: br\r\n") + text << true << HttpFailure::BadCompression << 200
+                            << QByteArray();
+        QTest::newRow("gzip as content and as transfer coding")
+            << head("Content-Encoding: gzip\r\nTransfer-Encoding: gzip\r\n") + gzip << true << HttpFailure::BadAnswer
+            << 200 << QByteArray();
+
         QTest::newRow("gzip bomb") << head("Content-Encoding: gzip\r\n") + packedZeros(64 * MB, Packing::Gzip) << true
                                    << HttpFailure::TooLarge << 200 << QByteArray();
         QTest::newRow("deflate bomb, chunked")
