@@ -24,7 +24,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using platform::DataGrid;
@@ -287,7 +286,7 @@ QWidget *TfrmMain_tp::buildFlowPage()
         ++i;
     }
     connect(made.value(QStringLiteral("RzBitBtn6")), &QPushButton::clicked, this,
-        [] { platform::messages().openUrl(QUrl::fromLocalFile(appState().AppPath)); });
+        [] { platform::messages().openFolder(appState().AppPath); });
     m_directButtons.insert(made.value(QStringLiteral("RzBitBtn12")), QStringLiteral("TfrmSjql"));
     m_directButtons.insert(made.value(QStringLiteral("RzBitBtn31")), QStringLiteral("TfrmYskbg"));
     m_directButtons.insert(made.value(QStringLiteral("RzBitBtn32")), QStringLiteral("TfrmFwsx"));

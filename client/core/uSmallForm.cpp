@@ -270,11 +270,16 @@ void TfrmSmallForm::backup()
         return;
     }
     const QString target = core::BackupFileName(chosen);
+    // the extension may have made it a link to the database, or it names a pipe or a device: nothing opens those
+    if (!msg.mayWrite(target)) {
+        reject();
+        return;
+    }
     bool replace = false;
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         // only an earlier backup may be replaced, and only when the user says so
         if (!core::CheckSystemDatabase(target).isEmpty()) {
-            msg.messageBox(QStringLiteral("该文件已经存在,请手工删除该文件,再进行备份?"));
+            msg.warningBox(QStringLiteral("该文件已经存在,请手工删除该文件,再进行备份?"));
             reject();
             return;
         }

@@ -443,6 +443,8 @@ void TfrmClient::btnCancelClick()
 {
     GetCtrBaseinfo().CancelRow(*m_clients, this, true);
     popupFollows();
+    // a photo taken for the cancelled row goes with it
+    showPhoto();
 }
 
 void TfrmClient::Excel1Click()

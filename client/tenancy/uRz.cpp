@@ -297,6 +297,9 @@ void TfrmRz::chargeDatesExit()
 {
     if (query()->state() == State::Browse)
         return;
+    // a day that is no settlement day is said in the window's own box, and nothing is worked out from it
+    if (!checkin::CheckSettlementDay(*query()))
+        return;
     checkin::ApplyFirstCharge(*query(), received());
     checkin::ApplyRentDates(*query());
 }

@@ -29,4 +29,13 @@ bool isDatabaseFile(const QString &path)
     return false;
 }
 
+bool isNonRegularFile(const QString &path)
+{
+    struct stat st {};
+    // a dangling link or nothing at all: a new file is made there
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode);
+}
+
 } // namespace platform::paths

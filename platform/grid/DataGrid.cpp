@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform {
 
 GridColumn GridColumn::of(const QString &field, const QString &caption, Kind kind)
@@ -86,7 +88,7 @@ public:
     bool syncing = false; // the view is being moved to the dataset's row
     int datasetChanging = 0; // between a dataset's "about to" signal and its end
     QStringList fittedFields;
-    bool fittedWithRows = false;
+    QTimer *fitTimer = nullptr; // rows added or changed: columns widened once the change is over
 };
 
 DataGrid::DataGrid(QWidget *parent)
@@ -145,6 +147,13 @@ DataGrid::DataGrid(QWidget *parent)
             menu.exec(d->view->viewport()->mapToGlobal(pos));
     });
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { afterReset(); });
+
+    d->fitTimer = new QTimer(this);
+    d->fitTimer->setSingleShot(true);
+    d->fitTimer->setInterval(0);
+    connect(d->fitTimer, &QTimer::timeout, this, [this] { fitColumns(false); });
+    connect(d->model, &QAbstractItemModel::rowsInserted, d->fitTimer, qOverload<>(&QTimer::start));
+    connect(d->model, &QAbstractItemModel::dataChanged, d->fitTimer, qOverload<>(&QTimer::start));
 }
 
 DataGrid::~DataGrid()
@@ -332,30 +341,33 @@ void DataGrid::afterReset()
     }
     d->footer->setVisible(summaries);
 
-    const bool hasRows = d->model->rowCount() > 0;
-    if (fields != d->fittedFields || (hasRows && !d->fittedWithRows)) {
-        d->fittedFields = fields;
-        d->fittedWithRows = hasRows;
-        for (int c = 0; c < shown.size(); ++c) {
-            if (shown.at(c).width > 0) {
-                d->view->setColumnWidth(c, shown.at(c).width);
-            } else {
-                d->view->resizeColumnToContents(c);
-                const int footer = d->footer->fontMetrics().horizontalAdvance(d->model->footerText(c)) + 12;
-                d->view->setColumnWidth(c, qMin(qMax(d->view->columnWidth(c), footer), kMaxFittedWidth));
-            }
-        }
-    } else {
-        // new rows, new totals: a fitted column grows to show its whole footer; it is never made narrower here
-        for (int c = 0; c < shown.size(); ++c) {
-            if (shown.at(c).width > 0 || shown.at(c).summary == GridColumn::Summary::None)
-                continue;
-            const int footer = d->footer->fontMetrics().horizontalAdvance(d->model->footerText(c)) + 12;
-            if (d->view->columnWidth(c) < footer)
-                d->view->setColumnWidth(c, qMin(footer, kMaxFittedWidth));
-        }
-    }
+    // new columns are fitted anew; new rows may widen a column, and an operator's wider column stays
+    const bool newColumns = fields != d->fittedFields;
+    d->fittedFields = fields;
+    fitColumns(newColumns);
     d->syncTimer->start();
+}
+
+void DataGrid::fitColumns(bool exactly)
+{
+    d->fitTimer->stop();
+    const QList<GridColumn> &shown = d->model->shownColumns();
+    for (int c = 0; c < shown.size(); ++c) {
+        if (shown.at(c).width > 0) {
+            if (exactly)
+                d->view->setColumnWidth(c, shown.at(c).width);
+            continue;
+        }
+        // the caption, the cells (the view measures up to the header's precision in rows) and the footer, within
+        // a bound so that one long text does not push the other columns away
+        const int footer = d->footer->fontMetrics().horizontalAdvance(d->model->footerText(c)) + 12;
+        const QAbstractItemView *cells = d->view;
+        const int wanted = std::min(
+            std::max({d->view->horizontalHeader()->sectionSizeHint(c), cells->sizeHintForColumn(c), footer}),
+            kMaxFittedWidth);
+        if (exactly || d->view->columnWidth(c) < wanted)
+            d->view->setColumnWidth(c, wanted);
+    }
 }
 
 } // namespace platform

@@ -119,6 +119,8 @@ private:
     void syncViewToDataset();
     void syncDatasetToView(const QModelIndex &current);
     void afterReset();
+    // Every column whose width is not given fits its caption, its cells and its footer; exactly: narrower too.
+    void fitColumns(bool exactly);
 
     class Private;
     Private *d;

@@ -42,6 +42,12 @@ QString databaseFileRefusal(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString nonRegularFileRefusal(const QString &path)
+{
+    return QStringLiteral("所选文件 %1 不是普通文件（可能是管道、设备或文件夹），不能写入，请选择别的文件。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 namespace {
 
 // The one extension a filter names ("PDF (*.pdf)" gives "pdf"); empty when it names none or several.
@@ -63,27 +69,58 @@ QString Messages::chooseSaveFile(
         QString path = pickSaveFile(caption, start, filter);
         if (path.isEmpty() || existing == Existing::CallerDecides)
             return path;
+        if (!namesAFile(path)) {
+            start = QFileInfo(path).absolutePath();
+            continue;
+        }
         const QString suffix = onlySuffix(filter);
         if (!suffix.isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
             path += QLatin1Char('.') + suffix;
         start = QFileInfo(path).absolutePath();
-        // the extension may have made it one of SQLite's files
-        if (paths::isDatabaseFile(path)) {
-            messageBox(databaseFileRefusal(path));
-            continue;
-        }
+        // the extension may have made it one of SQLite's files, or another thing that is there
         if (mayReplace(path))
             return path;
     }
 }
 
+bool Messages::namesAFile(const QString &path)
+{
+    if (!path.endsWith(QLatin1Char('/')) && !QFileInfo(path).isDir())
+        return true;
+    messageBox(QStringLiteral("%1 是文件夹，请输入文件名。").arg(QDir::toNativeSeparators(QDir::cleanPath(path))));
+    return false;
+}
+
+bool Messages::mayWrite(const QString &path)
+{
+    if (paths::isDatabaseFile(path)) {
+        messageBox(databaseFileRefusal(path));
+        return false;
+    }
+    if (paths::isNonRegularFile(path)) {
+        messageBox(nonRegularFileRefusal(path));
+        return false;
+    }
+    return true;
+}
+
 bool Messages::mayReplace(const QString &path)
 {
+    if (!mayWrite(path))
+        return false;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;
     return ask(QStringLiteral("文件 %1 已经存在，要替换它吗？\n替换后原文件的内容将丢失。")
                    .arg(QDir::toNativeSeparators(path)));
+}
+
+void Messages::openFolder(const QString &folder)
+{
+    if (openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    messageBox(QStringLiteral("没有能打开文件夹的程序，请在文件管理器中打开：\n%1")
+                   .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))));
 }
 
 Messages &messages()

@@ -23,6 +23,9 @@ public:
     // A box with an OK button, titled "提示信息" unless another title is given.
     virtual void messageBox(const QString &text, const QString &title) = 0;
     void messageBox(const QString &text) { messageBox(text, infoTitle()); }
+    // The same box with a warning icon.
+    virtual void warningBox(const QString &text, const QString &title) = 0;
+    void warningBox(const QString &text) { warningBox(text, infoTitle()); }
     // A yes/no question; true for yes.
     virtual bool ask(const QString &text, const QString &title) = 0;
     bool ask(const QString &text) { return ask(text, infoTitle()); }
@@ -48,13 +51,21 @@ public:
         const QString &caption, const QString &folder, const QString &filter, Existing existing = Existing::Ask);
     // The chooser itself, as the operator left it: it asks nothing about existing files.
     virtual QString pickSaveFile(const QString &caption, const QString &folder, const QString &filter) = 0;
-    // Asks whether the file may be replaced (是/否); true when nothing is there.
+    // True for a name that may stand for a file; false, with a message, for one that stands for a folder (it ends
+    // in "/" or names one). Asked before an extension is added to the name.
+    bool namesAFile(const QString &path);
+    // False, with a message, for a file nothing may write: one of the database's files, or something there that is
+    // no regular file (a folder, a pipe, a device, a link to one). Nothing is opened to tell.
+    bool mayWrite(const QString &path);
+    // mayWrite, then asks whether a file that is there may be replaced (是/否); true when nothing is there.
     bool mayReplace(const QString &path);
     // The print dialog for a document of pageCount pages: a printer or a PDF file, copies, pages. It sets the
     // printer up and returns true to print; false when cancelled.
     virtual bool choosePrinter(QPrinter &printer, int pageCount) = 0;
     // Opens a file with the desktop's application, or a link in the browser. False when nothing opened it.
     virtual bool openUrl(const QUrl &url) = 0;
+    // Shows the folder in the desktop's file manager; when none opens it, says so and names the folder.
+    void openFolder(const QString &folder);
 
     static QString infoTitle() { return QStringLiteral("提示信息"); }
 };
@@ -64,6 +75,8 @@ QString applicationTitle();
 void setApplicationTitle(const QString &title);
 // Why the database or a file of SQLite's beside it is never read or written through a chooser.
 QString databaseFileRefusal(const QString &path);
+// Why a folder, a pipe or a device is never written as a file.
+QString nonRegularFileRefusal(const QString &path);
 
 // The service in force; the widget implementation unless a test has set another.
 Messages &messages();

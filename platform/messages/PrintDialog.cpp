@@ -1,6 +1,5 @@
 #include "platform/messages/PrintDialog.h"
 
-#include "platform/base/DatabaseFiles.h"
 #include "platform/messages/Messages.h"
 #include "platform/messages/WidgetMessages.h"
 
@@ -144,18 +143,14 @@ void PrintDialog::accept()
         // a bare name goes where the operator's files are, never into the program's working folder
         if (QFileInfo(path).isRelative())
             path = QDir(operatorFolder()).absoluteFilePath(path);
+        // a folder stays a folder: no extension makes it a file's name
+        if (!msg.namesAFile(path))
+            return;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".pdf");
         path = QDir::cleanPath(path);
-        if (paths::isDatabaseFile(path)) {
-            msg.messageBox(databaseFileRefusal(path));
-            return;
-        }
-        if (QFileInfo(path).isDir()) {
-            msg.messageBox(QStringLiteral("%1 是文件夹，请输入文件名。").arg(QDir::toNativeSeparators(path)));
-            return;
-        }
-        if (path != m_confirmed && !msg.mayReplace(path))
+        // the chooser has asked already about the file it gave; whatever is there now is checked again
+        if (path == m_confirmed ? !msg.mayWrite(path) : !msg.mayReplace(path))
             return;
         m_printer.setOutputFormat(QPrinter::PdfFormat);
         m_printer.setOutputFileName(path);

@@ -118,6 +118,11 @@ void WidgetMessages::messageBox(const QString &text, const QString &title)
     showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void WidgetMessages::warningBox(const QString &text, const QString &title)
+{
+    showBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool WidgetMessages::ask(const QString &text, const QString &title)
 {
     return showBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)

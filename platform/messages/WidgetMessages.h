@@ -10,6 +10,7 @@ class WidgetMessages : public Messages
 public:
     void showMessage(const QString &text) override;
     void messageBox(const QString &text, const QString &title) override;
+    void warningBox(const QString &text, const QString &title) override;
     bool ask(const QString &text, const QString &title) override;
     Answer askYesNoCancel(const QString &text, const QString &title) override;
     bool confirm(const QString &text, const QString &title) override;

@@ -16,7 +16,7 @@ class RecordingMessages : public platform::Messages
 public:
     struct Entry
     {
-        QString kind; // "message", "box", "ask", "error", "input", "open", "save", "url"
+        QString kind; // "message", "box", "warning", "ask", "error", "input", "open", "save", "url"
         QString title;
         QString text;
     };
@@ -25,6 +25,10 @@ public:
     void messageBox(const QString &text, const QString &title) override
     {
         record({QStringLiteral("box"), title, text});
+    }
+    void warningBox(const QString &text, const QString &title) override
+    {
+        record({QStringLiteral("warning"), title, text});
     }
     bool ask(const QString &text, const QString &title) override
     {

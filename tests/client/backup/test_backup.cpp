@@ -613,8 +613,11 @@ private Q_SLOTS:
         auto form = openAdmin(42);
         m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
         clickOk(form.get());
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+        // a warning, titled as the program's other boxes
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("warning")),
             QStringList {QStringLiteral("该文件已经存在,请手工删除该文件,再进行备份?")});
+        QCOMPARE(m_fx->env().messages().entries().constLast().title, platform::Messages::infoTitle());
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList());
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("ask")), QStringList());
 
         // nor by the file work itself, whatever it is asked

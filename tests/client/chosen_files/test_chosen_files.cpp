@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +158,96 @@ private Q_SLOTS:
             chosen += e.kind == QLatin1String("save");
         QCOMPARE(chosen, path == QLatin1String("typed pdf") ? 0 : (replace ? 1 : 2));
         QCOMPARE(messages().texts(QStringLiteral("box")), QStringList());
+    }
+
+    // Only a regular file is ever replaced: a pipe would hold the program until someone read it, a device would be
+    // written to, and a folder is no file. The operator is told, nothing is asked and nothing is written.
+    void aTargetThatIsNoFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("kind");
+        for (const char *route : {"readings", "typed pdf"})
+            for (const char *kind : {"fifo", "link to a device", "folder"})
+                QTest::addRow("%s, %s", route, kind) << route << kind;
+    }
+
+    void aTargetThatIsNoFileIsRefused()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, kind);
+        const bool readings = route == QLatin1String("readings");
+        QTemporaryDir folder;
+        const QString target = folder.filePath(readings ? s("租户.xlsx") : s("租户.pdf"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(target));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
+        const QString refusal = kind == QLatin1String("folder")
+            ? s("%1 是文件夹，请输入文件名。").arg(target)
+            : s("所选文件 %1 不是普通文件（可能是管道、设备或文件夹），不能写入，请选择别的文件。").arg(target);
+        // were it asked, 否 keeps the test from writing into the pipe
+        messages().setDefaultAnswer(false);
+
+        if (readings) {
+            messages().queueFile(target);
+            QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+            QVERIFY(batch);
+            press(batch, "btnExport");
+            shut(batch);
+        } else {
+            QPointer<QWidget> income = previewIncomeSlip();
+            QVERIFY(income);
+            printFromPreview([&](QDialog *dialog) {
+                choose(dialog, "printerName", s("打印到文件(PDF)"));
+                type(dialog, "fileName", target);
+                press(dialog, "btnOk");
+                QVERIFY(dialog->isVisible());
+                press(dialog, "btnCancel");
+            });
+            m_desk->preview().close();
+            shut(income);
+        }
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {refusal});
+        QCOMPARE(messages().texts(QStringLiteral("ask")), QStringList());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList {QFileInfo(target).fileName()});
+        if (kind == QLatin1String("folder"))
+            QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A typed folder name stays a folder's: no ".pdf" makes it a file beside it or a hidden one inside it.
+    void aTypedFolderIsRefusedBeforeAnyExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("folder") << "files";
+        QTest::newRow("folder with a slash") << "files/";
+        QTest::newRow("new folder with a slash") << "new/";
+    }
+
+    void aTypedFolderIsRefusedBeforeAnyExtension()
+    {
+        QFETCH(QString, typed);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("files")));
+        QPointer<QWidget> income = previewIncomeSlip();
+        QVERIFY(income);
+        printFromPreview([&](QDialog *dialog) {
+            choose(dialog, "printerName", s("打印到文件(PDF)"));
+            type(dialog, "fileName", folder.filePath(typed));
+            press(dialog, "btnOk");
+            QVERIFY(dialog->isVisible());
+            press(dialog, "btnCancel");
+        });
+        m_desk->preview().close();
+        shut(income);
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {s("%1 是文件夹，请输入文件名。").arg(QDir::cleanPath(folder.filePath(typed)))});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList {QStringLiteral("files")});
+        QCOMPARE(QDir(folder.filePath(QStringLiteral("files"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
     }
 
     // A FIFO would block the reading and a link to a device is no backup: the operator is told it is no ordinary

@@ -24,6 +24,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -102,9 +104,12 @@ private:
 class DialogDriver : public QObject
 {
 public:
-    explicit DialogDriver(const QString &folder, const QStringList &answers = {QString()})
+    // `look` sees the dialog once the folder is listed, before the first answer.
+    explicit DialogDriver(const QString &folder, const QStringList &answers = {QString()},
+        std::function<void(QFileDialog *)> look = {})
         : m_folder(QDir::cleanPath(folder))
         , m_answers(answers)
+        , m_look(std::move(look))
     {
         connect(&m_poll, &QTimer::timeout, this, &DialogDriver::step);
         m_poll.start(20);
@@ -148,6 +153,8 @@ private:
         // the listing is in, and its icons and types have had time to come
         if (!m_listed.isValid() || m_listed.elapsed() < 500)
             return;
+        if (m_look)
+            std::exchange(m_look, {})(dialog);
         const QString answer = m_answers.takeFirst();
         if (m_answers.isEmpty())
             m_poll.stop();
@@ -163,6 +170,7 @@ private:
 
     QString m_folder;
     QStringList m_answers;
+    std::function<void(QFileDialog *)> m_look;
     QTimer m_poll;
     QElapsedTimer m_running;
     QPointer<QFileDialog> m_dialog;
@@ -250,6 +258,28 @@ private Q_SLOTS:
         QVERIFY(restore);
         visit([&] { press(restore, "btnOk"); }, s("数据恢复"));
         shut(restore);
+    }
+
+    // The backup adds ".jbk" to the name chosen: a link of that name to the database is refused before anything
+    // opens it, so the database keeps its locks.
+    void aBackupNamedAfterALinkToTheDatabaseIsRefused()
+    {
+        const QString link = documents() + QStringLiteral("/X.jbk");
+        QVERIFY(QFile::link(m_fx->dbPath(), link));
+        QPointer<QWidget> backup = m_desk->runAction("act_databack");
+        QVERIFY(backup);
+        DialogDriver driver(documents(), {QStringLiteral("X")});
+        press(backup, "btnOk");
+        QVERIFY(driver.done());
+        QCOMPARE(m_messages->texts(QStringLiteral("box")),
+            QStringList {link + s(" 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")});
+        QCOMPARE(m_messages->texts(QStringLiteral("ask")), QStringList());
+        QVERIFY2(stillHeld(m_fx->dbPath(), m_dbLocks), qPrintable(locksOn(m_fx->dbPath()).join(", ")));
+        QVERIFY2(stillHeld(m_fx->dbPath() + QStringLiteral("-shm"), m_shmLocks),
+            qPrintable(locksOn(m_fx->dbPath() + QStringLiteral("-shm")).join(", ")));
+        if (backup)
+            shut(backup);
+        QFile::remove(link);
     }
 
     void tenantImportDialog()

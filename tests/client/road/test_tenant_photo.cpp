@@ -3,11 +3,13 @@
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
+#include "client/tenancy/uClient.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 #include <QtTest>
 
 // The photo box of the tenants window stands beside the current tenant's data: it shows that tenant's photo or
@@ -31,6 +33,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        TfrmClient::SetPhotoOpener({});
         m_desk.reset();
         m_fx.reset();
         resetAppState();
@@ -71,6 +74,48 @@ private Q_SLOTS:
         QVERIFY(box->pixmap().isNull());
         clickRow(tenants, "cxGrid3", "name", QStringLiteral("A"));
         QCOMPARE(box->pixmap().size(), QSize(12, 15));
+    }
+
+    // 编辑, 拍照, 取消: the photo taken goes with the cancelled change, and the box shows what is saved again.
+    void aPhotoTakenThenCancelledLeavesTheBox_data()
+    {
+        QTest::addColumn<QString>("saved"); // tp of the tenant
+        QTest::newRow("saved photo") << QStringLiteral("image/a.png");
+        QTest::newRow("no photo") << QString();
+    }
+    void aPhotoTakenThenCancelledLeavesTheBox()
+    {
+        QFETCH(QString, saved);
+        const QString folder = appState().AppPath;
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("image")));
+        QImage image(12, 15, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(folder + QStringLiteral("image/a.png")));
+        QImage taken(30, 40, QImage::Format_RGB32);
+        taken.fill(Qt::blue);
+        QVERIFY(taken.save(folder + QStringLiteral("image/taken.png")));
+        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand2, tp, istrue) values "
+                                             "(101, 2, '101', 'A', '110105491231001', ?, 1)"),
+            {saved.isEmpty() ? QVariant() : QVariant(saved)}));
+        // the camera window, as if it had saved a picture
+        TfrmClient::SetPhotoOpener([] { appState().CapturedPhotoPath = QStringLiteral("image/taken.png"); });
+
+        QPointer<QWidget> tenants = m_desk->runAction("act_client_lr");
+        QVERIFY(tenants);
+        auto *box = control<QLabel>(tenants, "Image1");
+        QVERIFY(box);
+        clickRow(tenants, "cxGrid3", "name", QStringLiteral("A"));
+        press(tenants, "btnEdit");
+        auto *camera = control<QToolButton>(tenants, "SpeedButton1");
+        usable(camera, "SpeedButton1");
+        QTest::mouseClick(camera, Qt::LeftButton);
+        QCOMPARE(box->pixmap().size(), QSize(30, 40));
+        press(tenants, "btnCancel");
+        QCOMPARE(box->pixmap().isNull(), saved.isEmpty());
+        if (!saved.isEmpty())
+            QCOMPARE(box->pixmap().size(), QSize(12, 15));
+        QCOMPARE(scalar("select tp from baseinfo where id = 101").toString(), saved);
+        shut(tenants);
     }
 };
 
