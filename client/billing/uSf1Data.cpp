@@ -51,10 +51,11 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
 
     platform::Transaction tx(bill.Database());
     // the bill first, as a payment and an instalment lock it before the room
-    const std::optional<std::int64_t> stored = currentTenancy
-        ? LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"),
-            bill.FieldByName(QStringLiteral("id")).Value())
-        : std::nullopt;
+    const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
+    std::optional<std::int64_t> stored
+        = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
+    if (stored && !BillOwedByRoom(billId))
+        stored.reset();
     if (currentTenancy && paymentType != before.PaymentType)
         ExecSqlOrRaise(
             QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
@@ -73,17 +74,15 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
 
 void DeletePaidBill(platform::Dataset &bill)
 {
-    const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
     const QVariant roomId = bill.FieldByName(QStringLiteral("fw_id")).Value();
     try {
         platform::Transaction tx(bill.Database());
-        if (currentTenancy) {
-            // what the bill still owes is no longer owed by the room
-            const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
-                QStringLiteral("id=?"), bill.FieldByName(QStringLiteral("id")).Value());
-            if (owed)
-                MoveRoomBalance(roomId, -*owed);
-        }
+        // what the bill still owes is no longer owed by the room, while the bill's tenancy is the room's
+        const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
+        const std::optional<std::int64_t> owed
+            = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
+        if (owed && BillOwedByRoom(billId))
+            MoveRoomBalance(roomId, -*owed);
         bill.Delete();
         tx.commit();
     } catch (...) {
