@@ -2,6 +2,7 @@
 
 #include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
+#include "client/core/Balances.h"
 #include "client/core/DataModule.h"
 #include "client/core/PaymentType.h"
 #include "client/core/RecordHelpers.h"
@@ -13,8 +14,10 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <cstdint>
@@ -165,6 +168,7 @@ double ComputeRefund(const Amounts &amounts, bool wholeYuan)
         refund -= units(fee);
     for (double fee : amounts.Fees)
         refund -= units(fee);
+    refund -= units(amounts.Debt);
     return money::RoundMoney(money::FromUnits(refund), wholeYuan);
 }
 
@@ -178,7 +182,46 @@ Amounts AmountsOfRow(platform::Dataset &tf)
         a.MeterFees[i] = field(tf, kMeterFeeColumns[i]);
     for (std::size_t i = 0; i < a.Fees.size(); ++i)
         a.Fees[i] = field(tf, kFeeColumns[i]);
+    a.Debt = field(tf, "yskye");
     return a;
+}
+
+namespace {
+
+QString lockedWhen(bool lock)
+{
+    return lock ? platform::data::lockRowsSql(platform::data::currentEngine()) : QString();
+}
+
+// What the paid bills of the room's current tenancy still owe; locked, every current bill of the room stays as read
+// until the transaction ends. Each amount is taken to 1/10000 yuan before it is added.
+Units billsOwe(const QString &roomId, bool lock)
+{
+    QSqlQuery q = RunQueryOrRaise(DM().cdsPublic->Database(),
+        QStringLiteral("select isover, yskye from cb where fw_id = ? and istrue = 1") + lockedWhen(lock), {roomId});
+    Units owed = 0;
+    while (q.next())
+        if (q.value(0).toInt() != 0)
+            owed += units(numberOf(q.value(1)));
+    return owed;
+}
+
+// The check-in remainder of the room's current tenancy.
+Units checkInOwes(const QString &roomId, bool lock)
+{
+    QSqlQuery q = RunQueryOrRaise(DM().cdsPublic->Database(),
+        QStringLiteral("select yskye from client_into where fw_id = ? and istrue = 1") + lockedWhen(lock), {roomId});
+    Units owed = 0;
+    while (q.next())
+        owed += units(numberOf(q.value(0)));
+    return owed;
+}
+
+} // namespace
+
+std::int64_t TenancyDebt(const QString &roomId)
+{
+    return billsOwe(roomId, false) + checkInOwes(roomId, false);
 }
 
 void ApplyRefund(platform::Dataset &tf, bool wholeYuan)
@@ -229,6 +272,8 @@ void StartSettlementRow(platform::Dataset &tf, const QString &roomId, const QStr
             set(tf, kFeeColumns[i], field(q, roomFees[i]));
     }
 
+    set(tf, "yskye", money::FromUnits(TenancyDebt(roomId)));
+
     const Handover &h = handover();
     for (std::size_t i = 0; i < 4; ++i) {
         set(tf, kPreviousColumns[i], amountOrNull(h.CheckoutPreviousReadings[i]));
@@ -276,6 +321,9 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const QVariantList entered = rowValues(tf);
     try {
         platform::Transaction tx(DM().cdsPublic->Database());
+        // the room's bills first, then the room, then the tenancy: a payment or an instalment on them waits, or has
+        // landed before the debt is read
+        const Units billDebt = billsOwe(roomId, true);
         // another workstation may have checked the room out since this one chose it; one doing so now finishes first
         rooms::LockRoom(roomId);
         if (IsRoomVacant(roomId))
@@ -284,8 +332,20 @@ CommitResult CommitCheckout(platform::Dataset &tf)
         if (data().HasRows(
                 QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(), {roomId}))
             return CommitResult::UnpaidBills;
+        const Units debt = billDebt + checkInOwes(roomId, true);
+        if (debt != units(field(tf, "yskye"))) {
+            set(tf, "yskye", money::FromUnits(debt));
+            ApplyRefund(tf, appState().RoundMoney);
+            return CommitResult::DebtChanged;
+        }
+        // the settlement takes the debt from the deposit: the tenancy and its bills owe nothing more, nor the room
+        ExecSqlOrRaise(
+            QStringLiteral("update cb set yskye = 0 where fw_id = ? and istrue = 1 and isover = 1 and yskye <> 0"),
+            {roomId});
+        MoveRoomBalance(roomId, -debt);
         // earlier tenancies of the room keep their own check-out dates
-        ExecSqlOrRaise(QStringLiteral("update client_into set istrue = 0, tfdate = ? where fw_id = ? and istrue = 1"),
+        ExecSqlOrRaise(QStringLiteral("update client_into set istrue = 0, tfdate = ?, yskye = 0 "
+                                      "where fw_id = ? and istrue = 1"),
             {date, roomId});
         ExecSqlOrRaise(
             QStringLiteral("update baseinfo set expand10 = 0, expand9 = ? where flag = 4 and id = ?"), {date, roomId});
