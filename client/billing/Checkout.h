@@ -99,8 +99,8 @@ struct Amounts
     double Debt = 0; // yskye: what the tenancy still owes (a credit negative), settled from the deposit
 };
 
-// Deposit less rent owed, meter fees, room fees and the tenancy's debt, rounded as money (whole yuan: halves to even after adding a
-// hundredth; otherwise two decimals). The penalty does not enter.
+// Deposit less rent owed, meter fees, room fees and the tenancy's debt, rounded as money (whole yuan: halves to even
+// after adding a hundredth; otherwise two decimals). The penalty does not enter.
 double ComputeRefund(const Amounts &amounts, bool wholeYuan);
 // The amounts of a settlement row as they stand (empty counts 0).
 Amounts AmountsOfRow(platform::Dataset &tf);

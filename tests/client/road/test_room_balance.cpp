@@ -132,7 +132,8 @@ private:
     }
 
     // "租户交钱" on 22 December (by default 1230 of the bill's 1367.85 received).
-    void payBillInPart(const QString &paid = QStringLiteral("1230"), const QString &remainder = QStringLiteral("137.85"))
+    void payBillInPart(
+        const QString &paid = QStringLiteral("1230"), const QString &remainder = QStringLiteral("137.85"))
     {
         setToday(2026, 12, 22);
         QPointer<QWidget> payments = m_desk->runAction("act_sf");
