@@ -2,6 +2,7 @@
 
 #include "client/billing/ctr_CB.h"
 #include "client/core/AppState.h"
+#include "client/core/Balances.h"
 #include "client/core/DataModule.h"
 #include "client/core/LockOrder.h"
 #include "client/core/PaymentType.h"
@@ -14,8 +15,10 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <cstdint>
@@ -166,6 +169,7 @@ double ComputeRefund(const Amounts &amounts, bool wholeYuan)
         refund -= units(fee);
     for (double fee : amounts.Fees)
         refund -= units(fee);
+    refund -= units(amounts.Debt);
     return money::RoundMoney(money::FromUnits(refund), wholeYuan);
 }
 
@@ -179,7 +183,46 @@ Amounts AmountsOfRow(platform::Dataset &tf)
         a.MeterFees[i] = field(tf, kMeterFeeColumns[i]);
     for (std::size_t i = 0; i < a.Fees.size(); ++i)
         a.Fees[i] = field(tf, kFeeColumns[i]);
+    a.Debt = field(tf, "yskye");
     return a;
+}
+
+namespace {
+
+QString lockedWhen(bool lock)
+{
+    return lock ? platform::data::lockRowsSql(platform::data::currentEngine()) : QString();
+}
+
+// What the paid bills of the room's current tenancy still owe; locked, every current bill of the room stays as read
+// until the transaction ends. Each amount is taken to 1/10000 yuan before it is added.
+Units billsOwe(const QString &roomId, bool lock)
+{
+    QSqlQuery q = RunQueryOrRaise(DM().cdsPublic->Database(),
+        QStringLiteral("select isover, yskye from cb where fw_id = ? and istrue = 1") + lockedWhen(lock), {roomId});
+    Units owed = 0;
+    while (q.next())
+        if (q.value(0).toInt() != 0)
+            owed += units(numberOf(q.value(1)));
+    return owed;
+}
+
+// The check-in remainder of the room's current tenancy.
+Units checkInOwes(const QString &roomId, bool lock)
+{
+    QSqlQuery q = RunQueryOrRaise(DM().cdsPublic->Database(),
+        QStringLiteral("select yskye from client_into where fw_id = ? and istrue = 1") + lockedWhen(lock), {roomId});
+    Units owed = 0;
+    while (q.next())
+        owed += units(numberOf(q.value(0)));
+    return owed;
+}
+
+} // namespace
+
+std::int64_t TenancyDebt(const QString &roomId)
+{
+    return billsOwe(roomId, false) + checkInOwes(roomId, false);
 }
 
 void ApplyRefund(platform::Dataset &tf, bool wholeYuan)
@@ -230,6 +273,8 @@ void StartSettlementRow(platform::Dataset &tf, const QString &roomId, const QStr
             set(tf, kFeeColumns[i], field(q, roomFees[i]));
     }
 
+    set(tf, "yskye", money::FromUnits(TenancyDebt(roomId)));
+
     const Handover &h = handover();
     for (std::size_t i = 0; i < 4; ++i) {
         set(tf, kPreviousColumns[i], amountOrNull(h.CheckoutPreviousReadings[i]));
@@ -279,7 +324,8 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const auto checkOutOnce = [&] {
         result = CommitResult::Done;
         // another workstation may have checked the room out since this one chose it; one doing so now finishes first.
-        // The room's bills first, then the room and its tenancy, as a payment of one of its bills locks them.
+        // The room's bills first, then the room and its tenancy, as a payment of one of its bills locks them: a
+        // payment or an instalment on them waits, or has landed before the debt is read.
         LockMoneyRows({.BillsOfRoom = roomId, .Room = roomId, .CurrentTenancyOfRoom = roomId});
         if (IsRoomVacant(roomId))
             throw platform::AppError(tf.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("房号")
@@ -289,8 +335,21 @@ CommitResult CommitCheckout(platform::Dataset &tf)
             result = CommitResult::UnpaidBills; // nothing written
             return;
         }
+        const Units debt = billsOwe(roomId, true) + checkInOwes(roomId, true);
+        if (debt != units(field(tf, "yskye"))) {
+            set(tf, "yskye", money::FromUnits(debt));
+            ApplyRefund(tf, appState().RoundMoney);
+            result = CommitResult::DebtChanged; // nothing written
+            return;
+        }
+        // the settlement takes the debt from the deposit: the tenancy and its bills owe nothing more, nor the room
+        ExecSqlOrRaise(
+            QStringLiteral("update cb set yskye = 0 where fw_id = ? and istrue = 1 and isover = 1 and yskye <> 0"),
+            {roomId});
+        MoveRoomBalance(roomId, -debt);
         // earlier tenancies of the room keep their own check-out dates
-        ExecSqlOrRaise(QStringLiteral("update client_into set istrue = 0, tfdate = ? where fw_id = ? and istrue = 1"),
+        ExecSqlOrRaise(QStringLiteral("update client_into set istrue = 0, tfdate = ?, yskye = 0 "
+                                      "where fw_id = ? and istrue = 1"),
             {date, roomId});
         ExecSqlOrRaise(
             QStringLiteral("update baseinfo set expand10 = 0, expand9 = ? where flag = 4 and id = ?"), {date, roomId});
@@ -307,7 +366,7 @@ CommitResult CommitCheckout(platform::Dataset &tf)
         restorePendingRow(tf, entered);
         throw;
     }
-    if (result == CommitResult::UnpaidBills)
+    if (result != CommitResult::Done)
         return result;
     // the room list shows the room vacant
     if (DM().cdsFw->Active() && DM().cdsFw->state() == platform::Dataset::State::Browse)

@@ -96,13 +96,18 @@ struct Amounts
     double Penalty = 0; // wyj: recorded, not deducted
     Readings MeterFees {}; // rsfy, lsfy, ydfy, mqfy
     std::array<double, 8> Fees {}; // dsf, swf, field1 .. field6
+    double Debt = 0; // yskye: what the tenancy still owes (a credit negative), settled from the deposit
 };
 
-// Deposit less rent owed, meter fees and room fees, rounded as money (whole yuan: halves to even after adding a
-// hundredth; otherwise two decimals). The penalty does not enter.
+// Deposit less rent owed, meter fees, room fees and the tenancy's debt, rounded as money (whole yuan: halves to even
+// after adding a hundredth; otherwise two decimals). The penalty does not enter.
 double ComputeRefund(const Amounts &amounts, bool wholeYuan);
 // The amounts of a settlement row as they stand (empty counts 0).
 Amounts AmountsOfRow(platform::Dataset &tf);
+
+// What the room's current tenancy still owes, in 1/10000 yuan: its check-in remainder plus the outstanding amounts of
+// its paid bills; a credit counts negative. 0 when the room has no current tenancy. Raises SqlError.
+std::int64_t TenancyDebt(const QString &roomId);
 
 // --- The settlement row and its commit ---------------------------------------------------------------------------
 
@@ -120,17 +125,21 @@ void StartSettlementRow(platform::Dataset &tf, const QString &roomId, const QStr
 // Sets tfje of the row from its amounts (the row is put into edit first when browsing).
 void ApplyRefund(platform::Dataset &tf, bool wholeYuan);
 
-enum class CommitResult { Done, UnpaidBills };
+enum class CommitResult { Done, UnpaidBills, DebtChanged };
 
-// The check-out of the row's room in one transaction: refused while the room has unpaid bills; otherwise the
-// current tenancy ends on the row's tfdate, the room becomes vacant and gets its last check-out date, its tenants
-// are unlinked, its kind-14 rows deleted, its bills retired, and the row is stored with a new id, the refund in
-// capital numerals and the save stamp. A failure rolls everything back and raises; the row stays pending with the
-// values as entered.
+// The check-out of the row's room in one transaction: refused while the room has unpaid bills; refused as well when
+// what the tenancy owes is no longer the row's debt (another workstation took money meanwhile), the row then holding
+// the debt as it stands and the refund worked out again. Otherwise the debt is settled: the tenancy and its bills owe
+// nothing more and the room's balance falls by the debt; the current tenancy ends on the row's tfdate, the room
+// becomes vacant and gets its last check-out date, its tenants are unlinked, its kind-14 rows deleted, its bills
+// retired, and the row is stored with a new id, the refund in capital numerals and the save stamp. A failure rolls
+// everything back and raises; the row stays pending with the values as entered.
 CommitResult CommitCheckout(platform::Dataset &tf);
 
 inline const QString kUnpaidBillsText
     = QStringLiteral("该房有抄表未收费的记录,请先进行收费处理或者删除抄表,再进行退房!");
+inline const QString kDebtChangedText
+    = QStringLiteral("该房的欠费余额已有变化,退还金额已重新计算,请核对后再确定!");
 
 // --- Corrections ---------------------------------------------------------------------------------------------------
 

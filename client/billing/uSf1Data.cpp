@@ -56,13 +56,14 @@ void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
     const QString rentValidUntil = dateText(bill, "zjyxq");
 
     // the bill, the room, the tenancy: the order of every operation that moves them
-    LockMoneyRows({.Bills = {bill.FieldByName(QStringLiteral("id")).AsLargeInt()},
-        .Room = currentTenancy ? QVariant(roomId) : QVariant(),
+    const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
+    LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = QVariant(roomId),
         .CurrentTenancyOfRoom = currentTenancy ? QVariant(roomId) : QVariant()});
-    const std::optional<std::int64_t> stored = currentTenancy
-        ? LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"),
-            bill.FieldByName(QStringLiteral("id")).Value())
-        : std::nullopt;
+    // a bill moves the room's balance only while its tenancy is the room's
+    std::optional<std::int64_t> stored
+        = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
+    if (stored && !BillOwedByRoom(billId))
+        stored.reset();
     if (currentTenancy && paymentType != before.PaymentType)
         ExecSqlOrRaise(
             QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"), {paymentType, roomId});
@@ -88,18 +89,15 @@ void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
 
 void DeletePaidBill(platform::Dataset &bill)
 {
-    const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
     const QVariant roomId = bill.FieldByName(QStringLiteral("fw_id")).Value();
     const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
     const auto deleteOnce = [&] {
-        LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = currentTenancy ? roomId : QVariant()});
-        if (currentTenancy) {
-            // what the bill still owes is no longer owed by the room
-            const std::optional<std::int64_t> owed = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"),
-                QStringLiteral("id=?"), bill.FieldByName(QStringLiteral("id")).Value());
-            if (owed)
-                MoveRoomBalance(roomId, -*owed);
-        }
+        LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = roomId});
+        // what the bill still owes is no longer owed by the room, while the bill's tenancy is the room's
+        const std::optional<std::int64_t> owed
+            = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
+        if (owed && BillOwedByRoom(billId))
+            MoveRoomBalance(roomId, -*owed);
         bill.Delete();
     };
     try {

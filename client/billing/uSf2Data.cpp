@@ -131,9 +131,10 @@ bool addLateFeeOnce(platform::Dataset &bills, const QDate &today, const std::opt
     if (charge.ChargedDays == bill.ChargedDays)
         return false; // every day up to today is charged already
 
-    // the room owes what the bill now owes more
+    // the room owes what the bill now owes more, while the bill's tenancy is the room's
     const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
-    MoveRoomBalance(bills.FieldByName(QStringLiteral("fw_id")).Value(), added);
+    if (BillOwedByRoom(bills.FieldByName(QStringLiteral("id")).Value()))
+        MoveRoomBalance(bills.FieldByName(QStringLiteral("fw_id")).Value(), added);
     recordArrearsLateFee(bills, added, today);
     bills.Edit();
     try {
@@ -203,8 +204,10 @@ qint64 saveInstalmentOnce(platform::Dataset &row, double shownOutstanding)
     const QList<std::int64_t> bill = MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId,
         {{QStringLiteral("ssje"), units}, {QStringLiteral("yskye"), change}});
     const double remaining = money::FromUnits(bill.at(1));
-    MoveAmounts(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId,
-        {{QStringLiteral("yskye"), -units}}, MissingRow::Skipped);
+    // the room owes what the bill owes: it moves by the bill's change, whatever was collected, while the bill's
+    // tenancy is the room's
+    if (BillOwedByRoom(billId))
+        MoveRoomBalance(roomId, change);
     qint64 id = row.FieldByName(QStringLiteral("id")).AsLargeInt();
     if (id == 0) {
         id = NextIdOn(row.Database(), QStringLiteral("baseinfo"));

@@ -90,6 +90,10 @@ TfrmSfTf::TfrmSfTf(QWidget *parent)
     m_rentOwed = numberEdit("thfz", info);
     addRow(QStringLiteral("应收房租："), m_rentOwed, yuan);
     addRow(QStringLiteral("违约金："), numberEdit("wyj", info), yuan);
+    // what the tenancy still owes (a credit negative) comes off the refund; it is read, not typed
+    auto *debt = numberEdit("yskye", info, false);
+    debt->setReadOnly(true);
+    addRow(QStringLiteral("欠费余额："), debt, yuan);
     addRow(QStringLiteral("财务退还金额："), numberEdit("tfje", info, false), yuan);
 
     auto *feeGrid = new QGridLayout(fees);
@@ -231,6 +235,10 @@ void TfrmSfTf::BitBtn1Click()
     }
     if (result == checkout::CommitResult::UnpaidBills) {
         platform::messages().messageBox(checkout::kUnpaidBillsText);
+        return;
+    }
+    if (result == checkout::CommitResult::DebtChanged) {
+        platform::messages().messageBox(checkout::kDebtChangedText);
         return;
     }
     const QString id = tf.FieldByName(QStringLiteral("id")).AsString();

@@ -73,6 +73,7 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
         GridColumn::of(QStringLiteral("jzlx"), QStringLiteral("收费类型")),
         GridColumn::of(QStringLiteral("fwzj"), QStringLiteral("每月租金"), Kind::Money),
         GridColumn::of(QStringLiteral("tfje"), QStringLiteral("退还金额"), Kind::Money),
+        GridColumn::of(QStringLiteral("yskye"), QStringLiteral("欠费余额"), Kind::Money),
         GridColumn::of(QStringLiteral("tfdate"), QStringLiteral("退房日期"), Kind::Date),
         GridColumn::of(QStringLiteral("yj"), QStringLiteral("应退押金"), Kind::Money),
         GridColumn::of(QStringLiteral("wyj"), QStringLiteral("违约金"), Kind::Money),
@@ -131,6 +132,11 @@ TfrmSfTf1::TfrmSfTf1(QWidget *parent)
     infoGrid->addWidget(numberEdit("tfje", info), 1, 1);
     infoGrid->addWidget(new QLabel(QStringLiteral("收费日期："), info), 2, 0);
     infoGrid->addWidget(dateEdit("cldate"), 2, 1);
+    // the debt the check-out took from the deposit: its bills and tenancy were settled by it, so it stays as it was
+    auto *debt = numberEdit("yskye", info);
+    debt->setReadOnly(true);
+    infoGrid->addWidget(new QLabel(QStringLiteral("欠费余额："), info), 3, 0);
+    infoGrid->addWidget(debt, 3, 1);
 
     auto *fees = new QGroupBox(QStringLiteral("费用框"), m_box);
     fees->setObjectName(QStringLiteral("GroupBox5"));

@@ -9,6 +9,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/Dialect.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -57,6 +58,19 @@ void MoveRoomBalance(const QVariant &roomId, std::int64_t units)
     if (units != 0)
         MoveAmounts(QStringLiteral("baseinfo"), QStringLiteral("flag=4 and id=?"), roomId,
             {{QStringLiteral("yskye"), units}}, MissingRow::Skipped);
+}
+
+bool BillOwedByRoom(const QVariant &billId)
+{
+    // tenancies are numbered as they are made: the highest ended one of the room is its last
+    return RunQueryOrRaise(DM().cdsPublic->Database(),
+        QStringLiteral("select b.id from cb b where b.id = ? and (b.istrue = 1 or ("
+                       "not exists (select 1 from client_into c where c.fw_id = b.fw_id and c.istrue = 1) and "
+                       "exists (select 1 from client_into l where l.id = (select max(e.id) from client_into e "
+                       "where e.fw_id = b.fw_id and e.istrue = 0) and l.kh_id = b.kh_id and (b.cbdatetime is null "
+                       "or l.startdate is null or b.cbdatetime >= l.startdate))))"),
+        {billId})
+        .next();
 }
 
 std::optional<std::int64_t> LockedAmount(

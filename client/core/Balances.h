@@ -28,6 +28,11 @@ QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, cons
 // that is gone is skipped.
 void MoveRoomBalance(const QVariant &roomId, std::int64_t units);
 
+// Whether what the bill owes is part of what its room owes: a bill of the room's current tenancy, or of its last one
+// while the room stands empty (made out to that tenancy's tenant, read on or after its start). A bill of an earlier
+// tenancy, or of the last one once the room is let again, moves no room balance. Raises SqlError.
+bool BillOwedByRoom(const QVariant &billId);
+
 // One money column of the row that `where` selects with `id`, locked as MoveAmounts locks it, in 1/10000 yuan;
 // nothing when no row matches. Raises SqlError when the statement fails.
 std::optional<std::int64_t> LockedAmount(

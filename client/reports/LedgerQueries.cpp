@@ -158,7 +158,8 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
             true, QStringLiteral("expand30, code")},
         range);
 
-    // check-out settlements
+    // check-out settlements; the debt a settlement took from the deposit is received in its refund, and nothing of
+    // it is left owing
     const QString checkOut = DayKeySql(QStringLiteral("tfdate"));
     run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, %1, yj, ssje, ysje, lsf, rsf, df, mqf, zj, dsf, "
                             "qtf, gz) select %2, glc, fw_code || '退房信息', %3, -%4, -%5, -%5, %6, %7, %8, %9, %10, "
@@ -166,7 +167,7 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                  .arg(kFields, checkOut, fieldSums(), SumOf(QStringLiteral("yj")), SumOf(QStringLiteral("tfje")),
                      SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
                      SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("thfz")), SumOf(QStringLiteral("dsf")),
-                     SumOf(QStringLiteral("swf")), SumOf(QStringLiteral("yskye")))
+                     SumOf(QStringLiteral("swf")), QStringLiteral("0"))
                  .arg(DateInRangeSql(QStringLiteral("tfdate"))),
         range);
 

@@ -677,8 +677,10 @@ void OperatorRoadTest::checkOut()
     QTRY_VERIFY(!m_finalReadings->isVisible());
     QCOMPARE(messages().texts(), QStringList());
 
-    // deposits 1500 less cold water 4 × 3.5, electricity 47 × 1.15 and the room's fee 0 of 30
-    QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1401.95));
+    // what the tenancy still owes: 100 of the check-in and 80 of the March bill
+    QCOMPARE(exact(control<QLineEdit>(window, "edtyskye")->text().toDouble()), exact(180));
+    // deposits 1500 less cold water 4 × 3.5, electricity 47 × 1.15, the room's fee 0 of 30 and that debt
+    QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1221.95));
     type(window, "edtthfz", QStringLiteral("12a"));
     expectBadNumberLeft();
     press(window, "BitBtn1");
@@ -686,13 +688,15 @@ void OperatorRoadTest::checkOut()
     QVERIFY(window);
     QCOMPARE(scalar("select count(*) from tf").toInt(), 0);
     type(window, "edtthfz", QStringLiteral("100"));
-    QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1301.95));
+    QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(1121.95));
     press(window, "BitBtn1");
     QTRY_VERIFY(!window);
     QCOMPARE(messages().texts("box"), QStringList());
 
     const QVariantList id {m_room};
-    QCOMPARE(money("select tfje from tf where fw_id = ?", id), exact(1301.95));
+    QCOMPARE(money("select tfje from tf where fw_id = ?", id), exact(1121.95));
+    QCOMPARE(money("select yskye from tf where fw_id = ?", id), exact(180));
+    QCOMPARE(exact(room("yskye").toDouble()), exact(0));
     QCOMPARE(money("select thfz from tf where fw_id = ?", id), exact(100));
     QCOMPARE(money("select lsfy from tf where fw_id = ?", id), exact(14));
     QCOMPARE(money("select ydfy from tf where fw_id = ?", id), exact(54.05));

@@ -357,18 +357,21 @@ void RoadTest::checkOut()
     QCOMPARE(exact(value("mqfy").toDouble()), exact(0.0));
     QCOMPARE(exact(value("dsf").toDouble()), exact(30.0));
     QCOMPARE(exact(value("field1").toDouble()), exact(12.5));
-    // 1500 − 15 − 21 − 54.05 − 30 − 12.5
-    QCOMPARE(exact(value("tfje").toDouble()), exact(1367.45));
+    // what the tenancy still owes: the check-in's 42.50 less the 5.55 paid over the bill
+    QCOMPARE(exact(value("yskye").toDouble()), exact(36.95));
+    // 1500 − 15 − 21 − 54.05 − 30 − 12.5 − 36.95
+    QCOMPARE(exact(value("tfje").toDouble()), exact(1330.5));
     type(window, "edtthfz", QStringLiteral("100"));
-    QCOMPARE(exact(value("tfje").toDouble()), exact(1267.45));
+    QCOMPARE(exact(value("tfje").toDouble()), exact(1230.5));
     QCOMPARE(messages().texts(), QStringList());
 
     press(window, "BitBtn1");
     QTRY_VERIFY(!window);
     QCOMPARE(messages().texts(), QStringList());
 
-    QCOMPARE(exact(scalar("select tfje from tf where fw_id = ?", {kRoom}).toDouble()), exact(1267.45));
-    QCOMPARE(scalar("select dxze from tf where fw_id = ?", {kRoom}).toString(), s("壹仟贰佰陆拾柒元肆角伍分"));
+    QCOMPARE(exact(scalar("select tfje from tf where fw_id = ?", {kRoom}).toDouble()), exact(1230.5));
+    QCOMPARE(exact(scalar("select yskye from tf where fw_id = ?", {kRoom}).toDouble()), exact(36.95));
+    QCOMPARE(scalar("select dxze from tf where fw_id = ?", {kRoom}).toString(), s("壹仟贰佰叁拾元伍角"));
     QCOMPARE(scalar("select lxr || '/' || lxdh || '/' || jzlx from tf where fw_id = ?", {kRoom}).toString(),
         s("李明/13800001111/月交租"));
     QCOMPARE(scalar("select tfdate from tf where fw_id = ?", {kRoom}).toString(), QStringLiteral("2026-04-20"));
@@ -380,10 +383,12 @@ void RoadTest::checkOut()
     QCOMPARE(roomValue("expand10").toInt(), 0);
     QCOMPARE(roomValue("expand9").toString(), QStringLiteral("2026-04-20"));
     QCOMPARE(roomValue("zjyxq").toString(), QStringLiteral("2026-05-10"));
+    // the settlement took the debt: the room owes nothing more
+    QCOMPARE(exact(roomValue("yskye").toDouble()), exact(0.0));
 
     // the slip of the stored row
     const QStringList slip = printedTexts(m_preview->Preview()->Report());
-    QVERIFY2(slip.contains(s("MemoRefundWords=壹仟贰佰陆拾柒元肆角伍分")), qPrintable(slip.join('\n')));
+    QVERIFY2(slip.contains(s("MemoRefundWords=壹仟贰佰叁拾元伍角")), qPrintable(slip.join('\n')));
 
     // the room window lists the room vacant
     QVERIFY(rooms);

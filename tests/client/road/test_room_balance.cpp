@@ -4,6 +4,7 @@
 #include "SqlTestHelpers.h"
 
 #include "client/billing/uSf_sub.h"
+#include "client/billing/uTf_sub.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/reports/LedgerQueries.h"
@@ -37,7 +38,11 @@ const char *const kPremises[] = {
     "bm_id) values (500, 4, 'A#201', 'A', 'A201', '一区', '房屋出租', '1219.35', '1000', 1000, 0, 0, '500')",
     "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (510, 2, '510', '陈静', "
     "'440101199202021234', '13600004444', 1)",
+    "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (511, 2, '511', '王芳', "
+    "'440101199303031234', '13700005555', 1)",
 };
+
+constexpr qint64 kNextTenant = 511;
 
 // The December bill of A#201: rent 1219.35, cold water 38.50, electricity 80, fee 0 30 (1367.85).
 const char *const kDecemberBill
@@ -80,29 +85,56 @@ private:
         QCOMPARE(owed, qRound64(expected * 100));
     }
 
-    // "入住登记" of A#201 for 陈静 on 1 December: 1500 of the 2219.35 due received.
-    void checkIn()
+    // "入住登记" of A#201 (by default for 陈静 on 1 December: 1500 of the 2219.35 due received).
+    void checkIn(qint64 tenant = kTenant, const QString &paid = QStringLiteral("1500"),
+        const QString &remainder = QStringLiteral("719.35"), QDate day = QDate(2026, 12, 1),
+        const QString &due = QStringLiteral("2219.35"))
     {
-        setToday(2026, 12, 1);
+        setToday(day.year(), day.month(), day.day());
         QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
         QVERIFY(rooms);
         WALK(clickRow(rooms, "cxGrid2", "id", kRoom));
         press(rooms, "BitBtn3");
         QPointer<QWidget> window = opened("frmRz");
         QVERIFY(window);
-        WALK(pickRow(window, "BitBtn1", "frmSel_client", "cxGrid3", "id", kTenant));
-        QCOMPARE(control<QLineEdit>(window, "ysje")->text(), QStringLiteral("2219.35"));
-        type(window, "hj", QStringLiteral("1500"));
-        QCOMPARE(control<QLineEdit>(window, "yskye")->text(), QStringLiteral("719.35"));
+        WALK(pickRow(window, "BitBtn1", "frmSel_client", "cxGrid3", "id", tenant));
+        QCOMPARE(control<QLineEdit>(window, "ysje")->text(), due);
+        type(window, "hj", paid);
+        QCOMPARE(control<QLineEdit>(window, "yskye")->text(), remainder);
         press(window, "BitBtn3");
         QTRY_VERIFY(!window);
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(money("select hj from client_into where fw_id = 500"), exact(1500));
+        QCOMPARE(money("select hj from client_into where fw_id = 500 and istrue = 1"), exact(paid.toDouble()));
         shut(rooms);
     }
 
-    // "租户交钱" on 22 December: 1230 of the bill's 1367.85 received.
-    void payBillInPart()
+    // "退房处理" of A#201 with the final readings as found: the settlement shows what the tenancy still owes on a
+    // line of its own and takes it from the refund.
+    void checkOut(const QString &debt, const QString &refund)
+    {
+        QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
+        QVERIFY(rooms);
+        WALK(clickRow(rooms, "cxGrid2", "id", kRoom));
+        press(rooms, "BitBtn6");
+        QPointer<QWidget> window = opened("frmSfTf");
+        QVERIFY(window);
+        QWidget *finalReadings = &m_desk->finalReadings();
+        QTRY_VERIFY_WITH_TIMEOUT(finalReadings->isVisible(), 2000);
+        press(finalReadings, "BitBtn1");
+        QTRY_VERIFY(!finalReadings->isVisible());
+        QVERIFY(control<QLineEdit>(window, "edtyskye"));
+        QCOMPARE(exact(control<QLineEdit>(window, "edtyskye")->text().toDouble()), exact(debt.toDouble()));
+        QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(refund.toDouble()));
+        press(window, "BitBtn1");
+        QTRY_VERIFY(!window);
+        QCOMPARE(messages().texts("box"), QStringList());
+        messages().clear();
+        shut(rooms);
+    }
+
+    // "租户交钱" on 22 December (by default 1230 of the bill's 1367.85 received).
+    void payBillInPart(
+        const QString &paid = QStringLiteral("1230"), const QString &remainder = QStringLiteral("137.85"))
     {
         setToday(2026, 12, 22);
         QPointer<QWidget> payments = m_desk->runAction("act_sf");
@@ -112,13 +144,13 @@ private:
         press(payments, "btnPay");
         TfrmSf_sub *dialog = &m_desk->payment();
         QVERIFY(dialog->isVisible());
-        type(dialog, "edtssje", QStringLiteral("1230"));
-        QCOMPARE(control<QLineEdit>(dialog, "edtyskye")->text(), QStringLiteral("137.85"));
+        type(dialog, "edtssje", paid);
+        QCOMPARE(control<QLineEdit>(dialog, "edtyskye")->text(), remainder);
         press(dialog, "btnOk");
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(money("select ssje from cb where id = 900"), exact(1230));
-        QCOMPARE(money("select yskye from cb where id = 900"), exact(137.85));
+        QCOMPARE(money("select ssje from cb where id = 900"), exact(paid.toDouble()));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(remainder.toDouble()));
         shut(payments);
     }
 
@@ -188,6 +220,62 @@ private:
         const QString text = control<QLabel>(ledger, "Label4")->text();
         shut(ledger);
         return text;
+    }
+
+    // The ledger's lines of this month up to today, as name|received|owed.
+    QStringList ledgerLines()
+    {
+        QPointer<QWidget> ledger = m_desk->runAction("act_stat_mx");
+        if (!ledger)
+            return {QStringLiteral("<not opened>")};
+        auto *grid = control<platform::DataGrid>(ledger, "Grid1");
+        const QStringList rows
+            = grid ? rowsOf(*grid->dataset(), {"czy", "ssje", "gz"}) : QStringList {QStringLiteral("<no grid>")};
+        shut(ledger);
+        return sorted(rows);
+    }
+
+    // What "月收费报表" (full view, December 2026 to January 2027) shows as owed, in all.
+    QString monthlyOwed()
+    {
+        QPointer<QWidget> report = m_desk->runAction("act_yb");
+        if (!report)
+            return QStringLiteral("<not opened>");
+        typeSpin(report, "RzSpinEdit1", 2026);
+        typeSpin(report, "RzSpinEdit2", 12);
+        typeSpin(report, "RzSpinEdit4", 2027);
+        typeSpin(report, "RzSpinEdit3", 1);
+        press(report, "BitBtn22");
+        auto *grid = control<platform::DataGrid>(report, "Grid1");
+        qint64 owed = 0;
+        if (grid)
+            for (int r = 0; r < grid->dataset()->RecordCount(); ++r)
+                owed += cents(grid->dataset()->Value(r, grid->dataset()->FieldIndex(QStringLiteral("qf_hj"))));
+        shut(report);
+        return exact(owed / 100.0);
+    }
+
+    // The arrears window on one bill: "算滞纳金", then an instalment of the typed amount, with the typed remainder
+    // when one is given.
+    void collectOnBill(qint64 bill, const QString &collected, const QString &remainder = QString())
+    {
+        QPointer<QWidget> arrears = m_desk->runAction("act_szyskjs");
+        QVERIFY(arrears);
+        WALK(clickRow(arrears, "cxGrid3", "id", bill));
+        if (remainder.isNull()) {
+            press(arrears, "btnZnj");
+            QCOMPARE(messages().texts(), QStringList {s("计算滞纳金处理完毕！")});
+            messages().clear();
+        }
+        press(arrears, "btnAdd");
+        type(arrears, "edtexpand12", collected);
+        if (!remainder.isNull())
+            type(arrears, "edtexpand13", remainder);
+        messages().queueAnswer(true);
+        press(arrears, "btnSave");
+        QCOMPARE(messages().texts("box"), QStringList());
+        messages().clear();
+        shut(arrears);
     }
 
 private Q_SLOTS:
@@ -280,6 +368,173 @@ private Q_SLOTS:
         // a range of one day holds only that day's money
         reports::OpenLedger(ledger, QDate(2026, 12, 1), QDate(2026, 12, 1), QString());
         QCOMPARE(rowsOf(ledger, {"thismonth", "czy", "ssje"}), QStringList {s("20261201|A#201入住信息|1500")});
+    }
+
+    // "退房处理" takes what the tenancy still owes (check-in remainder and bills paid in part; a credit negative) from
+    // the deposit's refund, so that the refund and the debt account for the deposit to the cent, and nothing stays
+    // owing on the tenancy, its bills or the room; a new tenant's check-in then starts the room from her own remainder,
+    // and the ledger and the monthly fee report agree with the room's balance.
+    void checkOutTakesTheTenancysDebtFromTheRefund_data()
+    {
+        QTest::addColumn<QString>("checkInPaid");
+        QTest::addColumn<QString>("checkInRest");
+        QTest::addColumn<QString>("billPaid");
+        QTest::addColumn<QString>("billRest");
+        QTest::addColumn<QString>("debt");
+        QTest::addColumn<QString>("refund");
+        QTest::newRow("debt") << "1500" << "719.35" << "1230" << "137.85" << "857.20" << "142.80";
+        QTest::newRow("credit") << "2219.35" << "0" << "1442.85" << "-75" << "-75.00" << "1075.00";
+        QTest::newRow("more than the deposit") << "1000" << "1219.35" << "1230" << "137.85" << "1357.20"
+                                               << "-357.20";
+    }
+    void checkOutTakesTheTenancysDebtFromTheRefund()
+    {
+        QFETCH(QString, checkInPaid);
+        QFETCH(QString, checkInRest);
+        QFETCH(QString, billPaid);
+        QFETCH(QString, billRest);
+        QFETCH(QString, debt);
+        QFETCH(QString, refund);
+
+        WALK(checkIn(kTenant, checkInPaid, checkInRest));
+        QVERIFY(testsql::exec(QString::fromUtf8(kDecemberBill)));
+        WALK(payBillInPart(billPaid, billRest));
+        WALK(expectRoomOwes(debt.toDouble()));
+
+        setToday(2027, 1, 10);
+        WALK(checkOut(debt, refund));
+        QCOMPARE(money("select yskye from tf where fw_id = 500"), exact(debt.toDouble()));
+        QCOMPARE(money("select tfje from tf where fw_id = 500"), exact(refund.toDouble()));
+        // the deposit of 1000, with no charges at check-out, is the refund plus the debt
+        QCOMPARE(cents(scalar("select tfje from tf where fw_id = 500")) + cents(scalar("select yskye from tf")),
+            cents(scalar("select yj from tf")));
+        QCOMPARE(money("select yj from tf"), exact(1000));
+        // settled: nothing owed on the tenancy, its bill or the room
+        QCOMPARE(money("select yskye from client_into where fw_id = 500"), exact(0));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(0));
+        QCOMPARE(money("select yskye from baseinfo where id = 500"), exact(0));
+        QCOMPARE(ledgerArrears(), QStringLiteral("0"));
+        // the check-out line received the debt through the smaller refund; nothing of it is owed
+        QCOMPARE(ledgerLines(),
+            QStringList {s("A#201退房信息|") + platform::plainText(-refund.toDouble()) + QStringLiteral("|0")});
+
+        // 王芳 moves in on 15 January and pays 1500 of 1708.01 (the rest of January's rent and the deposit)
+        WALK(checkIn(kNextTenant, QStringLiteral("1500"), QStringLiteral("208.01"), QDate(2027, 1, 15),
+            QStringLiteral("1708.01")));
+        WALK(expectRoomOwes(208.01));
+        QCOMPARE(ledgerArrears(), QStringLiteral("208.01"));
+        QCOMPARE(monthlyOwed(), exact(208.01));
+        QCOMPARE(money("select yskye from tf where fw_id = 500"), exact(debt.toDouble()));
+    }
+
+    // Money taken on the tenancy after the settlement was worked out (another workstation's instalment) is not
+    // settled twice: "确定" says so, writes nothing and shows the debt and refund as they now stand; the next "确定"
+    // settles those.
+    void checkOutRefusesADebtThatMovedMeanwhile()
+    {
+        WALK(checkIn());
+        QVERIFY(testsql::exec(QString::fromUtf8(kDecemberBill)));
+        WALK(payBillInPart());
+        setToday(2027, 1, 10);
+        QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
+        QVERIFY(rooms);
+        WALK(clickRow(rooms, "cxGrid2", "id", kRoom));
+        press(rooms, "BitBtn6");
+        QPointer<QWidget> window = opened("frmSfTf");
+        QVERIFY(window);
+        QWidget *finalReadings = &m_desk->finalReadings();
+        QTRY_VERIFY_WITH_TIMEOUT(finalReadings->isVisible(), 2000);
+        press(finalReadings, "BitBtn1");
+        QTRY_VERIFY(!finalReadings->isVisible());
+        QCOMPARE(exact(control<QLineEdit>(window, "edtyskye")->text().toDouble()), exact(857.2));
+
+        // meanwhile the bill's 137.85 is collected elsewhere
+        QVERIFY(testsql::exec(QStringLiteral("update cb set yskye = 0, ssje = 1367.85 where id = 900")));
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set yskye = 719.35 where id = 500")));
+        press(window, "BitBtn1");
+        QCOMPARE(messages().texts("box"), QStringList {s("该房的欠费余额已有变化,退还金额已重新计算,请核对后再确定!")});
+        messages().clear();
+        QVERIFY(window);
+        QCOMPARE(scalar("select count(*) from tf").toInt(), 0);
+        QCOMPARE(scalar("select istrue from client_into where fw_id = 500").toInt(), 1);
+        QCOMPARE(exact(control<QLineEdit>(window, "edtyskye")->text().toDouble()), exact(719.35));
+        QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(280.65));
+
+        press(window, "BitBtn1");
+        QTRY_VERIFY(!window);
+        QCOMPARE(messages().texts("box"), QStringList());
+        QCOMPARE(money("select yskye from tf where fw_id = 500"), exact(719.35));
+        QCOMPARE(money("select tfje from tf where fw_id = 500"), exact(280.65));
+        QCOMPARE(money("select yskye from baseinfo where id = 500"), exact(0));
+        shut(rooms);
+    }
+
+    // A bill of an ended tenancy moves the room's balance only while the room stands empty after that tenancy:
+    // "补收租费用" on it (late fee, then 70 collected) leaves a room let again, or one whose last tenancy was
+    // another, as it was.
+    void oldBillMovesTheRoomOnlyWhileItsTenancyWasTheLast_data()
+    {
+        QTest::addColumn<bool>("letAgain");
+        QTest::addColumn<qint64>("billTenant");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("room let again") << true << kTenant << false;
+        QTest::newRow("empty after that tenancy") << false << kTenant << true;
+        QTest::newRow("empty after a later tenancy") << false << qint64(512) << false;
+    }
+    void oldBillMovesTheRoomOnlyWhileItsTenancyWasTheLast()
+    {
+        QFETCH(bool, letAgain);
+        QFETCH(qint64, billTenant);
+        QFETCH(bool, moves);
+
+        // 赵强 (512) lived in A#201 until May, 陈静 from June to November; the room then stood empty or was let to
+        // 王芳, paid in full
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into client_into (id, fw_id, fw_code, glc, kh_id, zkhname, startdate, enddate, jfdate, jzlx, "
+            "fwzj, yskye, istrue, tfdate) values "
+            "(600, 500, 'A#201', '一区', 512, '赵强', '2026-01-01', '2026-12-31', 1, '月交租', 1219.35, 0, 0, "
+            "'2026-05-31'), "
+            "(601, 500, 'A#201', '一区', 510, '陈静', '2026-06-01', '2027-05-31', 1, '月交租', 1219.35, 0, 0, "
+            "'2026-11-30')")));
+        if (letAgain) {
+            QVERIFY(testsql::exec(QStringLiteral(
+                "insert into client_into (id, fw_id, fw_code, glc, kh_id, zkhname, startdate, enddate, jfdate, jzlx, "
+                "fwzj, yskye, istrue) values (602, 500, 'A#201', '一区', 511, '王芳', '2026-12-01', '2027-11-30', 1, "
+                "'月交租', 1219.35, 0, 1)")));
+            QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand10 = 1 where id = 500")));
+        }
+        // the old bill owes 257 of 1257; an empty room still owes it for its last tenancy
+        const QString readOn = billTenant == kTenant ? QStringLiteral("2026-10-20") : QStringLiteral("2026-04-20");
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into cb (id, fw_id, fw_code, fwcode, glc, kh_id, lxr, thismonth, cbdatetime, jzlx, fwzj, zj, ysje, "
+            "ssje, yskye, cldate, isover, istrue) values (901, 500, 'A#201', 'A201', '一区', ?, 'x', 202610, ?, "
+            "'月交租', 1257, 1257, 1257, 1000, 257, '2026-12-22', 1, 0)"),
+            {billTenant, readOn}));
+        const double before = letAgain || !moves ? 0 : 257;
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set yskye = ? where id = 500"), {before}));
+
+        // eight days after the payment: 257 × 8 × 0.3 % = 6.168, 6.17 on the bill
+        setToday(2026, 12, 30);
+        WALK(collectOnBill(901, QStringLiteral("70")));
+        QCOMPARE(money("select yskye from cb where id = 901"), exact(193.17));
+        QCOMPARE(money("select yskye from baseinfo where id = 500"), exact(moves ? 193.17 : before));
+    }
+
+    // "补收租费用" with a typed "欠费余额": the bill owes what was typed, and the room moves by what the bill's
+    // outstanding amount moved, not by the amount collected.
+    void typedRemainderMovesTheRoomByTheBillsChange()
+    {
+        WALK(checkIn(kTenant, QStringLiteral("2219.35"), QStringLiteral("0")));
+        QVERIFY(testsql::exec(QString::fromUtf8(kDecemberBill)));
+        WALK(payBillInPart(QStringLiteral("1110.85"), QStringLiteral("257")));
+        WALK(expectRoomOwes(257));
+
+        setToday(2026, 12, 30);
+        WALK(collectOnBill(kBill, QStringLiteral("100"), QStringLiteral("0")));
+        QCOMPARE(money("select ssje from cb where id = 900"), exact(1210.85));
+        QCOMPARE(money("select yskye from cb where id = 900"), exact(0));
+        WALK(expectRoomOwes(0));
+        QCOMPARE(ledgerArrears(), QStringLiteral("0"));
     }
 
     // "抄表收费合并" → "收费": 返回 writes nothing; an overpayment leaves the bill owing less than nothing, which the
