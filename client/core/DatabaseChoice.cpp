@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/data/Dialect.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath)
@@ -27,6 +28,8 @@ DatabaseChoice ReadDatabaseChoice(const QString &loginIniPath)
     choice.settings.user = read("user");
     choice.settings.service = read("service");
     choice.settings.rootCertificate = read("sslrootcert");
+    choice.settings.serverUser = read("serveruser");
+    choice.settings.dataFolder = QFileInfo(loginIniPath).absolutePath();
     return choice;
 }
 

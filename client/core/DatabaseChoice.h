@@ -6,8 +6,9 @@
 
 // Which database the client works on, from the [database] section of login.ini: the SQLite file fw.db in the data
 // folder (engine=sqlite, the default), or a PostgreSQL server shared by several workstations (engine=postgres, with
-// host, port, dbname, user, or a libpq service, and sslrootcert for the office's root certificate). A password is
-// never read from login.ini: libpq takes it from ~/.pgpass or a service file.
+// host, port, dbname, user, or a libpq service, sslrootcert for the office's root certificate, a relative path taken
+// from the folder of login.ini, and serveruser for the operating-system user the server runs as, which its Unix
+// socket must belong to). A password is never read from login.ini: libpq takes it from ~/.pgpass or a service file.
 struct DatabaseChoice
 {
     bool server = false;

@@ -300,7 +300,10 @@ void TfrmSmallForm::backup()
         msg.messageBox(QStringLiteral("数据备份成功!"));
     } else {
         qWarning().noquote() << "backup failed:" << worker->ErrorText();
-        msg.messageBox(QStringLiteral("备份数据失败!"));
+        // a server that went away is named, as after a restore; any other reason is in the log
+        const QString lost = platform::data::connectionLostMessage();
+        msg.messageBox(
+            QStringLiteral("备份数据失败!") + (worker->ErrorText() == lost ? QLatin1Char('\n') + lost : QString()));
     }
     accept();
 }

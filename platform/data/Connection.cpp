@@ -86,15 +86,26 @@ QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &
         add("service", settings.service);
     if (!route.hostAddress.isEmpty())
         add("hostaddr", route.hostAddress);
+    // anyone may bind an abstract name, or a socket in a folder others can write to: libpq checks who answers
+    if (route.viaSocket)
+        add("requirepeer",
+            settings.serverUser.isEmpty() ? QString::fromLatin1(kDefaultServerUser) : settings.serverUser);
     // over TCP the server must show a certificate of the office's root and prove over that very TLS session that it
     // knows the password (channel binding); an impostor that is not recognised gets nothing it can crack offline
-    if (route.needsTls && settings.rootCertificate.isEmpty()
+    const QString rootCertificate = rootCertificateFile(settings.rootCertificate, settings.dataFolder);
+    if (route.needsTls && rootCertificate.isEmpty()
         && route.otherSslMode.trimmed().compare(QLatin1String("verify-full"), Qt::CaseInsensitive) != 0)
-        throw AppError(rootCertificateNeededMessage(route.host.isEmpty() ? route.hostAddress : route.host));
-    if (route.needsTls || !settings.rootCertificate.isEmpty()) {
+        throw AppError(rootCertificateNeededMessage(route.tcpEndpoints));
+    if (route.needsTls || !rootCertificate.isEmpty()) {
         add("sslmode", QStringLiteral("verify-full"));
-        if (!settings.rootCertificate.isEmpty())
-            add("sslrootcert", settings.rootCertificate);
+        if (!rootCertificate.isEmpty())
+            add("sslrootcert", rootCertificate);
+    }
+    // the one a service file or PGSSLROOTCERT names: libpq would read a relative path from the working folder
+    if (route.needsTls && rootCertificate.isEmpty()) {
+        const QString other = rootCertificateFile(route.otherRootCertificate, settings.dataFolder);
+        if (!other.isEmpty())
+            add("sslrootcert", other);
     }
     if (route.needsTls)
         add("channel_binding", QStringLiteral("require"));

@@ -32,16 +32,25 @@ struct ServerSettings
     QString user;
     QString service; // a libpq service name, in place of the fields above where it gives them
     QString rootCertificate; // the office's root certificate: the server's certificate and name are then verified
+    QString serverUser; // the operating-system user the server runs as; empty: kDefaultServerUser
+    QString dataFolder; // where a relative root certificate is found; empty: the process's data folder
 };
+// The operating-system user a Debian PostgreSQL server runs as.
+inline constexpr const char *kDefaultServerUser = "postgres";
 
-// The libpq connection options for the settings, going the route decided for them (ServerRoute.h). Any endpoint
+// The libpq connection options for the settings, going the route decided for them (ServerRoute.h). A route with a
+// Unix socket names the server's operating-system user (requirepeer, over whatever PGREQUIREPEER or a service file
+// says), so libpq hangs up on a socket that another user bound before it sends anything. Any endpoint
 // that is not a Unix socket (loopback TCP included) goes over TLS with the server's certificate and name verified
 // (verify-full) and channel binding; the root certificate is login.ini's sslrootcert, else what a service file or
 // PGSSLMODE that already says verify-full lets libpq find (PGSSLROOTCERT, ~/.postgresql/root.crt). Without either
-// such a route is refused with AppError (rootCertificateNeededMessage) before anything is sent. Values are quoted;
+// such a route is refused with AppError (rootCertificateNeededMessage) before anything is sent. A relative root
+// certificate, login.ini's or the service file's or PGSSLROOTCERT's, is given to libpq as the data folder's file
+// (rootCertificateFile). Values are quoted;
 // one holding a ';' (which the driver would split) is refused with AppError.
 QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &route);
-// What the operator and the log read when a TCP route has no root certificate to verify the server with.
+// What the operator and the log read when a TCP route has no root certificate to verify the server with; `host`
+// names the TCP endpoints.
 QString rootCertificateNeededMessage(const QString &host);
 // Opens the server's database as a Qt SQL connection (QPSQL) under the given name, and checks that a peer that is
 // not the Unix socket is reached over TLS. Raises SqlError with the driver's text when it cannot connect, AppError when

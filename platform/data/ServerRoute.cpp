@@ -1,7 +1,10 @@
 #include "platform/data/ServerRoute.h"
 
+#include "platform/base/Error.h"
+#include "platform/base/Paths.h"
 #include "platform/data/Connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -62,6 +65,18 @@ ConnectEnvironment processEnvironment()
     return env;
 }
 
+QString rootCertificateFile(const QString &given, const QString &dataFolder)
+{
+    const QString file = given.trimmed();
+    if (file.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0)
+        throw AppError(QStringLiteral("数据库连接设置 sslrootcert=system 在本机不能用(不会改用系统的根证书)。"
+                                      "请写出办公室根证书文件的路径，例如 /etc/kelvora/office-root.crt。"));
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    const QString folder = dataFolder.isEmpty() ? paths::dataFolder() : dataFolder;
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(file));
+}
+
 QString quotedOption(const QString &value)
 {
     QString quoted = value;
@@ -103,6 +118,7 @@ ServerRoute serverRoute(const ServerSettings &settings, const ConnectEnvironment
     const QString host = pick(settings.host, "host", "PGHOST");
     const QString hostAddress = pick(QString(), "hostaddr", "PGHOSTADDR");
     route.otherSslMode = pick(QString(), "sslmode", "PGSSLMODE");
+    route.otherRootCertificate = pick(QString(), "sslrootcert", "PGSSLROOTCERT");
 
     const QStringList addresses = hostAddress.isEmpty() ? QStringList() : hostAddress.split(QLatin1Char(','));
     const QStringList hosts = host.isEmpty() && !addresses.isEmpty() ? QStringList(addresses.size(), QString())
@@ -112,16 +128,21 @@ ServerRoute serverRoute(const ServerSettings &settings, const ConnectEnvironment
         return route;
     }
     // only the server's own Unix socket goes without TLS: any local user can listen on a free loopback port
-    bool tcp = false;
+    QStringList tcp;
     for (qsizetype i = 0; i < hosts.size(); ++i) {
         const QString &name = hosts.at(i);
-        const bool socket = addresses.value(i).isEmpty()
+        const QString address = addresses.value(i);
+        const bool socket = address.isEmpty()
             && (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('@')));
-        tcp = tcp || !socket;
+        if (socket)
+            route.viaSocket = true;
+        else
+            tcp << (address.isEmpty() ? name : address);
     }
     route.host = host;
     route.hostAddress = hostAddress;
-    route.needsTls = tcp;
+    route.needsTls = !tcp.isEmpty();
+    route.tcpEndpoints = tcp.join(QLatin1Char(','));
     return route;
 }
 

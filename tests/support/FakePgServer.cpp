@@ -1,5 +1,7 @@
 #include "FakePgServer.h"
 
+#include "PgWire.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSslCertificate>
@@ -21,19 +23,6 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override { accepted = descriptor; }
 };
-
-QByteArray int32(qint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-// An authentication request ('R') of the given kind with its data.
-QByteArray authentication(qint32 kind, const QByteArray &data = QByteArray())
-{
-    return QByteArray(1, 'R') + int32(qint32(8 + data.size())) + int32(kind) + data;
-}
 
 } // namespace
 
@@ -88,7 +77,7 @@ void FakePgServer::run()
     QByteArray first = readExactly(8);
     if (first.size() < 8)
         return;
-    if (qFromBigEndian<qint32>(first.constData() + 4) == 80877103) {
+    if (pgwire::isTlsRequest(first)) {
         send("S");
         QFile certificate(m_certificateFile);
         QFile key(m_keyFile);
@@ -108,10 +97,7 @@ void FakePgServer::run()
     if (startupLength < 8 || startupLength > 10000 || readExactly(startupLength - 8).size() < startupLength - 8)
         return;
 
-    if (m_asks == Asks::ClearPassword)
-        send(authentication(3));
-    else
-        send(authentication(10, QByteArray("SCRAM-SHA-256-PLUS\0SCRAM-SHA-256\0\0", 34)));
+    send(m_asks == Asks::ClearPassword ? pgwire::askForClearPassword() : pgwire::askForScram(true));
 
     // the client's messages: a type byte, then the length (itself included)
     for (;;) {
@@ -128,12 +114,8 @@ void FakePgServer::run()
             continue;
         ++m_passwordMessages;
         if (m_asks == Asks::ScramPlus && m_passwordMessages == 1) {
-            // client-first "<gs2 header>n=,r=<nonce>": go on as a server whose verifier has its own salt
-            const QByteArray message = body.mid(body.indexOf('\0') + 1 + 4);
-            const qsizetype at = message.indexOf(",r=");
-            const QByteArray nonce = at < 0 ? QByteArray() : message.mid(at + 3).split(',').value(0);
-            send(authentication(
-                11, "r=" + nonce + "fakeserver,s=" + QByteArray("impostor-salt-16").toBase64() + ",i=4096"));
+            // go on as a server whose verifier has its own salt
+            send(pgwire::scramServerFirst(body));
         } else {
             return;
         }

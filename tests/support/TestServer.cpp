@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -135,6 +138,22 @@ bool wanted()
 void reachThroughTheSocket()
 {
     admin();
+}
+
+QString serverUser()
+{
+    admin();
+    QString port = qEnvironmentVariable("PGPORT");
+    if (port.isEmpty())
+        port = QStringLiteral("5432");
+    const QByteArray socket = QFile::encodeName(qEnvironmentVariable("PGHOST") + QStringLiteral("/.s.PGSQL.") + port);
+    struct stat status;
+    if (::stat(socket.constData(), &status) != 0)
+        throw std::runtime_error("test server: no socket " + socket.toStdString());
+    const passwd *user = ::getpwuid(status.st_uid);
+    if (!user)
+        throw std::runtime_error("test server: the socket's owner has no name");
+    return QString::fromLocal8Bit(user->pw_name);
 }
 
 QString createSchema()

@@ -17,6 +17,8 @@ constexpr int kSkippedExitCode = 77;
 // Reaches the run's server and moves this process's connections to its Unix socket, as wanted() does on its first
 // call, for a program that times the server rather than tests it.
 void reachThroughTheSocket();
+// The operating-system user the run's server runs as (the owner of its socket): postgres when the tests run as root.
+QString serverUser();
 // A fresh schema for one fixture; raises when the server cannot be reached.
 QString createSchema();
 void dropSchema(const QString &schema);

@@ -1244,21 +1244,34 @@ private Q_SLOTS:
         QCOMPARE(dataFolderLeftovers(), QStringList());
     }
 
-    // The server ends the sessions in the middle of a restore (a restart): the operator reads the lost-connection
-    // sentence (the driver's text goes to the error log), nothing was written, and the next action works.
-    void aConnectionCutDuringARestoreSaysSoAndTheNextActionWorks()
+    // The server ends the sessions in the middle of a backup or a restore (a restart): the operator reads the
+    // lost-connection sentence after the failure's own (the driver's text goes to the error log), nothing was
+    // written, and the next action works.
+    void aConnectionCutDuringABackupOrARestoreSaysSoAndTheNextActionWorks_data()
     {
+        QTest::addColumn<int>("functionNo");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("backup") << 42 << QStringLiteral("备份数据失败!") << QString();
+        QTest::newRow("restore") << 43 << QStringLiteral("数据恢复失败!") << QStringLiteral("\n当前数据没有改动。");
+    }
+    void aConnectionCutDuringABackupOrARestoreSaysSoAndTheNextActionWorks()
+    {
+        QFETCH(int, functionNo);
+        QFETCH(QString, failure);
+        QFETCH(QString, after);
         if (!onServer())
             QSKIP("the SQLite file has no connection to lose");
         addRooms({QStringLiteral("A1")}, 1000);
         const QString backup = file(QStringLiteral("cut.jbk"));
-        backupTo(backup, false);
+        if (functionNo == 43)
+            backupTo(backup, false);
         addRooms({QStringLiteral("B1")}, 1001);
         const QByteArray before = databaseState();
         const qint64 mainSession = testsql::scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
 
-        // another session holds the bills, so the restore waits at its lock of the tables; there the server ends
-        // the restore's session and the main one
+        // another session holds the bills, so the backup or the restore waits to read or lock them; there the server
+        // ends its session and the main one
         std::atomic<bool> holding {false};
         std::atomic<int> ended {0};
         std::thread server([&] {
@@ -1293,15 +1306,16 @@ private Q_SLOTS:
         while (!holding)
             QThread::msleep(10);
 
-        auto form = openAdmin(43);
+        auto form = openAdmin(functionNo);
         m_fx->env().messages().queueFile(backup);
         clickOk(form.get());
         server.join();
         QCOMPARE(ended.load(), 2);
 
         const QString lost = platform::data::connectionLostMessage();
-        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
-            QStringList {QStringLiteral("数据恢复失败!\n") + lost + QStringLiteral("\n当前数据没有改动。")});
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {failure + '\n' + lost + after});
+        if (functionNo == 42)
+            QCOMPARE(filesIn(m_files->path()), QStringList());
         QVERIFY(!m_ended);
         QFile log(platform::dailyLogPath(platform::clock().today()));
         QVERIFY(log.open(QIODevice::ReadOnly));

@@ -61,7 +61,10 @@ private:
         QFile login(folder + QStringLiteral("login.ini"));
         if (!login.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return run;
-        login.write(QStringLiteral("[login1]\nip=\n[database]\n%1\n").arg(database).toUtf8());
+        // the socket of the run's server belongs to its user
+        const QString serverUser = testserver::wanted() ? testserver::serverUser() : QString();
+        login.write(
+            QStringLiteral("[login1]\nip=\n[database]\n%1\nserveruser=%2\n").arg(database, serverUser).toUtf8());
         login.close();
         QProcess kelvora;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -34,6 +34,7 @@ ClientFixture::ClientFixture(const Options &options)
         TclassFileBase &files = GetAllClass().FileBase();
         const QString login = m_dataFolder + QStringLiteral("login.ini");
         files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("engine"), QStringLiteral("postgres"));
+        files.WriteIniString(login, QStringLiteral("database"), QStringLiteral("serveruser"), testserver::serverUser());
         if (options.workstationRole) {
             m_workstationRole = testserver::createWorkstationRole(m_serverSchema);
             // the owner makes the tables, as `kelvora --create-schema` does when an office is set up

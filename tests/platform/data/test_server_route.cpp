@@ -1,5 +1,6 @@
 #include "FakePgServer.h"
 #include "TestServer.h"
+#include "UnixSocketImpostor.h"
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/ServerRoute.h"
@@ -109,7 +110,7 @@ private:
     static void clearLibpqEnvironment(EnvironmentPatch &env)
     {
         for (const char *name : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGSSLMODE", "PGSSLROOTCERT", "PGSERVICE",
-                 "PGSERVICEFILE", "PGCHANNELBINDING", "PGOPTIONS"})
+                 "PGSERVICEFILE", "PGCHANNELBINDING", "PGOPTIONS", "PGREQUIREPEER"})
             env.set(name, QByteArray());
         env.set("PGPASSWORD", "secret-of-the-office");
     }
@@ -129,24 +130,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("needsTls");
-        QTest::newRow("default socket") << QString() << false;
-        QTest::newRow("socket folder") << QStringLiteral("/var/run/postgresql") << false;
-        QTest::newRow("abstract socket") << QStringLiteral("@kelvora") << false;
-        QTest::newRow("two socket folders") << QStringLiteral("/run/pg,/tmp") << false;
-        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << true;
-        QTest::newRow("::1") << QStringLiteral("::1") << true;
-        QTest::newRow("localhost") << QStringLiteral("localhost") << true;
-        QTest::newRow("office address") << QStringLiteral("192.168.1.20") << true;
-        QTest::newRow("a name") << QStringLiteral("db.office.lan") << true;
-        QTest::newRow("socket and a remote host") << QStringLiteral("/var/run/postgresql,db.office.lan") << true;
+        QTest::addColumn<bool>("viaSocket");
+        QTest::addColumn<QString>("tcpEndpoints");
+        QTest::newRow("default socket") << QString() << false << true << QString();
+        QTest::newRow("socket folder") << QStringLiteral("/var/run/postgresql") << false << true << QString();
+        QTest::newRow("abstract socket") << QStringLiteral("@kelvora") << false << true << QString();
+        QTest::newRow("two socket folders") << QStringLiteral("/run/pg,/tmp") << false << true << QString();
+        QTest::newRow("127.0.0.1") << QStringLiteral("127.0.0.1") << true << false << QStringLiteral("127.0.0.1");
+        QTest::newRow("::1") << QStringLiteral("::1") << true << false << QStringLiteral("::1");
+        QTest::newRow("localhost") << QStringLiteral("localhost") << true << false << QStringLiteral("localhost");
+        QTest::newRow("office address") << QStringLiteral("192.168.1.20") << true << false
+                                        << QStringLiteral("192.168.1.20");
+        QTest::newRow("a name") << QStringLiteral("db.office.lan") << true << false << QStringLiteral("db.office.lan");
+        QTest::newRow("socket and a remote host")
+            << QStringLiteral("/var/run/postgresql,db.office.lan") << true << true << QStringLiteral("db.office.lan");
     }
     void whereTheConnectionGoes()
     {
         QFETCH(QString, host);
         QFETCH(bool, needsTls);
+        QFETCH(bool, viaSocket);
+        QFETCH(QString, tcpEndpoints);
         const ServerRoute route = serverRoute(hostSettings(host), FakeWorld().env());
         QCOMPARE(route.problem, QString());
         QCOMPARE(route.needsTls, needsTls);
+        QCOMPARE(route.viaSocket, viaSocket);
+        QCOMPARE(route.tcpEndpoints, tcpEndpoints);
         QCOMPARE(route.host, host);
         QCOMPARE(route.hostAddress, QString());
     }
@@ -220,6 +229,23 @@ private Q_SLOTS:
         QCOMPARE(route.hostAddress, hostAddress);
     }
 
+    // An address given for a socket folder (PGHOSTADDR) is where the connection goes: a refusal names it.
+    void aRefusalNamesTheAddressTheRouteUses()
+    {
+        FakeWorld world;
+        world.variables.insert("PGHOST", QStringLiteral("/var/run/postgresql"));
+        world.variables.insert("PGHOSTADDR", QStringLiteral("127.0.0.1"));
+        const ServerRoute route = serverRoute(hostSettings(QString()), world.env());
+        QVERIFY(route.needsTls);
+        QVERIFY(!route.viaSocket);
+        try {
+            serverConnectOptions(hostSettings(QString()), route);
+            QFAIL("accepted");
+        } catch (const platform::AppError &e) {
+            QCOMPARE(e.message(), rootCertificateNeededMessage(QStringLiteral("127.0.0.1")));
+        }
+    }
+
     // The user's service file is read before the system's, which is read only for a section the user's lacks;
     // PGSERVICEFILE and PGSYSCONFDIR move them; a service found nowhere is refused.
     void serviceFilesInLibpqsOrder()
@@ -253,44 +279,66 @@ private Q_SLOTS:
 
     // TCP goes only with the server verified (verify-full) and channel binding: the root certificate from login.ini,
     // or a service file or PGSSLMODE that already says verify-full; anything less is refused before connecting.
+    // A socket goes only to the server's operating-system user: postgres, or the one login.ini names.
     void theOptionsLibpqIsGiven_data()
     {
         QTest::addColumn<bool>("needsTls");
+        QTest::addColumn<bool>("viaSocket");
         QTest::addColumn<QString>("otherSslMode");
         QTest::addColumn<QString>("rootCertificate");
+        QTest::addColumn<QString>("serverUser");
         QTest::addColumn<QString>("options"); // empty: refused
         const QString tail = QStringLiteral("connect_timeout=10;application_name=kelvora");
         const QString verified = QStringLiteral("sslmode='verify-full';channel_binding='require';") + tail;
-        QTest::newRow("socket") << false << QString() << QString() << tail;
-        QTest::newRow("socket, service asks for TLS") << false << QStringLiteral("require") << QString() << tail;
+        const QString peer = QStringLiteral("requirepeer='postgres';");
+        QTest::newRow("socket") << false << true << QString() << QString() << QString() << peer + tail;
+        QTest::newRow("socket, the server's user named")
+            << false << true << QString() << QString() << QStringLiteral("pgsql") << "requirepeer='pgsql';" + tail;
+        QTest::newRow("socket, service asks for TLS")
+            << false << true << QStringLiteral("require") << QString() << QString() << peer + tail;
         QTest::newRow("socket with a root certificate")
-            << false << QString() << QStringLiteral("C:\\certs\\root.crt")
-            << QStringLiteral("sslmode='verify-full';sslrootcert='C:\\\\certs\\\\root.crt';") + tail;
+            << false << true << QString() << QStringLiteral("/certs\\office\\root.crt") << QString()
+            << peer + QStringLiteral("sslmode='verify-full';sslrootcert='/certs\\\\office\\\\root.crt';") + tail;
+        QTest::newRow("socket first, then TCP")
+            << true << true << QString() << QStringLiteral("/r.crt") << QString()
+            << peer + QStringLiteral("sslmode='verify-full';sslrootcert='/r.crt';channel_binding='require';") + tail;
         QTest::newRow("TCP, root certificate with a space and a quote")
-            << true << QString() << QStringLiteral("/etc/kelvora/office root's.crt")
+            << true << false << QString() << QStringLiteral("/etc/kelvora/office root's.crt") << QString()
             << QStringLiteral("sslmode='verify-full';sslrootcert='/etc/kelvora/office root\\'s.crt';"
                               "channel_binding='require';")
                 + tail;
         QTest::newRow("TCP, root certificate, service disables TLS")
-            << true << QStringLiteral("disable") << QStringLiteral("/r.crt")
+            << true << false << QStringLiteral("disable") << QStringLiteral("/r.crt") << QString()
             << QStringLiteral("sslmode='verify-full';sslrootcert='/r.crt';channel_binding='require';") + tail;
-        QTest::newRow("TCP, service verifies") << true << QStringLiteral("verify-full") << QString() << verified;
-        QTest::newRow("TCP, PGSSLMODE VERIFY-FULL") << true << QStringLiteral(" VERIFY-FULL") << QString() << verified;
-        QTest::newRow("TCP, nothing verifies") << true << QString() << QString() << QString();
-        QTest::newRow("TCP, service requires TLS only") << true << QStringLiteral("require") << QString() << QString();
-        QTest::newRow("TCP, verify-ca checks no name") << true << QStringLiteral("verify-ca") << QString() << QString();
+        QTest::newRow("TCP, the server's user is for sockets only")
+            << true << false << QString() << QStringLiteral("/r.crt") << QStringLiteral("pgsql")
+            << QStringLiteral("sslmode='verify-full';sslrootcert='/r.crt';channel_binding='require';") + tail;
+        QTest::newRow("TCP, service verifies")
+            << true << false << QStringLiteral("verify-full") << QString() << QString() << verified;
+        QTest::newRow("TCP, PGSSLMODE VERIFY-FULL")
+            << true << false << QStringLiteral(" VERIFY-FULL") << QString() << QString() << verified;
+        QTest::newRow("TCP, nothing verifies") << true << false << QString() << QString() << QString() << QString();
+        QTest::newRow("TCP, service requires TLS only")
+            << true << false << QStringLiteral("require") << QString() << QString() << QString();
+        QTest::newRow("TCP, verify-ca checks no name")
+            << true << false << QStringLiteral("verify-ca") << QString() << QString() << QString();
     }
     void theOptionsLibpqIsGiven()
     {
         QFETCH(bool, needsTls);
+        QFETCH(bool, viaSocket);
         QFETCH(QString, otherSslMode);
         QFETCH(QString, rootCertificate);
+        QFETCH(QString, serverUser);
         QFETCH(QString, options);
         ServerSettings settings = hostSettings(QStringLiteral("db.office.lan"));
         settings.rootCertificate = rootCertificate;
+        settings.serverUser = serverUser;
         ServerRoute route;
         route.host = settings.host;
         route.needsTls = needsTls;
+        route.viaSocket = viaSocket;
+        route.tcpEndpoints = needsTls ? settings.host : QString();
         route.otherSslMode = otherSslMode;
         if (options.isEmpty()) {
             try {
@@ -308,6 +356,44 @@ private Q_SLOTS:
         route.hostAddress = QStringLiteral("::1,127.0.0.1");
         QVERIFY(serverConnectOptions(settings, route)
                     .startsWith(QStringLiteral("service='my office';hostaddr='::1,127.0.0.1';")));
+    }
+
+    // libpq reads a relative root certificate from the working folder, where anyone may have put one: it is the
+    // data folder's file instead, wherever it is named. "system" names no file to libpq 15 and is refused.
+    void theRootCertificateFile_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("file"); // empty: refused
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("absolute") << QStringLiteral("/etc/kelvora/office-root.crt")
+                                  << QStringLiteral("/etc/kelvora/office-root.crt");
+        QTest::newRow("relative") << QStringLiteral("root.crt") << QStringLiteral("/data/office/root.crt");
+        QTest::newRow("relative, below") << QStringLiteral("./certs/../certs/root.crt")
+                                         << QStringLiteral("/data/office/certs/root.crt");
+        QTest::newRow("system") << QStringLiteral("system") << QStringLiteral("!");
+        QTest::newRow("System with blanks") << QStringLiteral(" System ") << QStringLiteral("!");
+    }
+    void theRootCertificateFile()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, file);
+        if (file != QLatin1String("!")) {
+            QCOMPARE(rootCertificateFile(given, QStringLiteral("/data/office/")), file);
+            return;
+        }
+        for (const bool inLoginIni : {true, false}) {
+            ServerSettings settings = hostSettings(QStringLiteral("db.office.lan"));
+            ServerRoute route;
+            route.needsTls = true;
+            route.otherSslMode = QStringLiteral("verify-full");
+            (inLoginIni ? settings.rootCertificate : route.otherRootCertificate) = given;
+            try {
+                serverConnectOptions(settings, route);
+                QFAIL("accepted");
+            } catch (const platform::AppError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("sslrootcert=system")), qPrintable(e.message()));
+            }
+        }
     }
 
     // The driver splits the options at every ';': such a value is refused rather than cut.
@@ -448,6 +534,149 @@ private Q_SLOTS:
         }
     }
 
+    // A root certificate named by a relative path is the data folder's, not one planted in the working folder: an
+    // impostor whose own certificate lies there as root.crt gets no proof, wherever the path is named.
+    void aRelativeRootCertificateIsTheDataFolders_data()
+    {
+        QTest::addColumn<QString>("namedBy");
+        QTest::newRow("login.ini") << QStringLiteral("login.ini");
+        QTest::newRow("service file") << QStringLiteral("service file");
+        QTest::newRow("PGSSLROOTCERT") << QStringLiteral("PGSSLROOTCERT");
+    }
+    void aRelativeRootCertificateIsTheDataFolders()
+    {
+        QFETCH(QString, namedBy);
+        EnvironmentPatch env;
+        clearLibpqEnvironment(env);
+        QTemporaryDir dataFolder;
+        QTemporaryDir workingFolder;
+        QVERIFY(dataFolder.isValid() && workingFolder.isValid());
+        QVERIFY(QFile::copy(m_officeRoot, dataFolder.filePath(QStringLiteral("root.crt"))));
+        QVERIFY(QFile::copy(m_impostorCertificate, workingFolder.filePath(QStringLiteral("root.crt"))));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingFolder.path()));
+        FakePgServer impostor(FakePgServer::Asks::ScramPlus, m_impostorCertificate, m_impostorKey);
+
+        ServerSettings settings = hostSettings(QStringLiteral("127.0.0.1"));
+        settings.user = QStringLiteral("kelvora_ws");
+        settings.port = impostor.port();
+        settings.dataFolder = dataFolder.path();
+        if (namedBy == QLatin1String("login.ini")) {
+            settings.rootCertificate = QStringLiteral("root.crt");
+        } else if (namedBy == QLatin1String("service file")) {
+            writeText(dataFolder.filePath(QStringLiteral("service.conf")),
+                "[office]\nsslmode=verify-full\nsslrootcert=root.crt\n");
+            env.set("PGSERVICEFILE", QFile::encodeName(dataFolder.filePath(QStringLiteral("service.conf"))));
+            settings.service = QStringLiteral("office");
+        } else {
+            env.set("PGSSLMODE", "verify-full");
+            env.set("PGSSLROOTCERT", "root.crt");
+        }
+        QString refusal;
+        try {
+            openServerDatabase(settings, QStringLiteral("planted"));
+        } catch (const platform::AppError &e) {
+            refusal = e.message();
+        }
+        impostor.finish();
+        QDir::setCurrent(before);
+        QVERIFY(impostor.connected());
+        QCOMPARE(impostor.passwordMessages(), 0);
+        QVERIFY2(refusal.contains(QStringLiteral("certificate")), qPrintable(refusal));
+    }
+
+    // A Unix socket that another user bound (an abstract name anyone may take while the server is stopped, a folder
+    // anyone may write in) gets nothing beyond the start-up message, wherever the route comes from, whatever
+    // PGREQUIREPEER or the service file say of the server's user: libpq hangs up on a peer that is not the server's
+    // user. The controls name the impostor's user as the server's (login.ini's serveruser): it then gets what it asks.
+    void aSocketOfAnotherUserGetsNothing_data()
+    {
+        QTest::addColumn<bool>("abstract"); // else a world-writable folder
+        QTest::addColumn<QString>("routeFrom");
+        QTest::addColumn<int>("asks");
+        QTest::addColumn<QString>("peerElsewhere"); // a requirepeer of the impostor's user: PGREQUIREPEER, service
+        QTest::addColumn<QString>("serverUser"); // login.ini's serveruser
+        const int clear = int(UnixSocketImpostor::Asks::ClearPassword);
+        const int scram = int(UnixSocketImpostor::Asks::Scram);
+        const QString ini = QStringLiteral("login.ini");
+        const QString service = QStringLiteral("service file");
+        const QString pghost = QStringLiteral("PGHOST");
+        const QString impostor = UnixSocketImpostor::userName();
+        QTest::newRow("@name, password in clear") << true << ini << clear << QString() << QString();
+        QTest::newRow("@name, SCRAM") << true << ini << scram << QString() << QString();
+        QTest::newRow("open folder, password in clear") << false << ini << clear << QString() << QString();
+        QTest::newRow("open folder, SCRAM") << false << ini << scram << QString() << QString();
+        QTest::newRow("@name from the service file") << true << service << clear << QString() << QString();
+        QTest::newRow("open folder from PGHOST") << false << pghost << scram << QString() << QString();
+        QTest::newRow("@name, PGREQUIREPEER names the impostor")
+            << true << pghost << clear << QStringLiteral("PGREQUIREPEER") << QString();
+        QTest::newRow("open folder, the service names the impostor")
+            << false << service << scram << QStringLiteral("service file") << QString();
+        QTest::newRow("@name, another server's user") << true << ini << clear << QString() << QStringLiteral("pgsql");
+        QTest::newRow("control: @name, the impostor named") << true << ini << clear << QString() << impostor;
+        QTest::newRow("control: open folder, the impostor named") << false << ini << scram << QString() << impostor;
+    }
+    void aSocketOfAnotherUserGetsNothing()
+    {
+        QFETCH(bool, abstract);
+        QFETCH(QString, routeFrom);
+        QFETCH(int, asks);
+        QFETCH(QString, peerElsewhere);
+        QFETCH(QString, serverUser);
+        EnvironmentPatch env;
+        clearLibpqEnvironment(env);
+        QTemporaryDir openFolder;
+        QVERIFY(openFolder.isValid());
+        QVERIFY(QFile::setPermissions(openFolder.path(), QFile::Permissions(0x7777)));
+        static int counter = 0;
+        const QString host = abstract
+            ? QStringLiteral("@kelvora-impostor-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter)
+            : openFolder.path();
+        const int port = 5432;
+        UnixSocketImpostor impostor(host + QStringLiteral("/.s.PGSQL.%1").arg(port), UnixSocketImpostor::Asks(asks));
+        if (!impostor.whyNot().isEmpty())
+            QSKIP(qPrintable(impostor.whyNot()));
+
+        ServerSettings settings;
+        settings.database = QStringLiteral("kelvora");
+        settings.user = QStringLiteral("kelvora_ws");
+        settings.serverUser = serverUser;
+        if (routeFrom == QLatin1String("login.ini")) {
+            settings.host = host;
+            settings.port = port;
+        } else if (routeFrom == QLatin1String("service file")) {
+            QByteArray text = "[office]\nhost=" + QFile::encodeName(host) + "\nport=" + QByteArray::number(port) + "\n";
+            if (peerElsewhere == QLatin1String("service file"))
+                text += "requirepeer=" + UnixSocketImpostor::userName().toLatin1() + "\n";
+            writeText(path(QStringLiteral("socket.conf")), text);
+            env.set("PGSERVICEFILE", QFile::encodeName(path(QStringLiteral("socket.conf"))));
+            settings.service = QStringLiteral("office");
+        } else {
+            env.set("PGHOST", QFile::encodeName(host));
+            env.set("PGPORT", QByteArray::number(port));
+        }
+        if (peerElsewhere == QLatin1String("PGREQUIREPEER"))
+            env.set("PGREQUIREPEER", UnixSocketImpostor::userName().toLatin1());
+
+        QString refusal;
+        try {
+            openServerDatabase(settings, QStringLiteral("socket impostor"));
+        } catch (const platform::AppError &e) {
+            refusal = e.message();
+        }
+        const QByteArray received = impostor.finish();
+        QVERIFY(!refusal.isEmpty());
+        if (serverUser == UnixSocketImpostor::userName()) {
+            const bool clear = UnixSocketImpostor::Asks(asks) == UnixSocketImpostor::Asks::ClearPassword;
+            QVERIFY(received.contains(clear ? QByteArray("secret-of-the-office") : QByteArray(",p=")));
+            return;
+        }
+        QVERIFY2(received.size() <= UnixSocketImpostor::startupLength(received),
+            qPrintable(QStringLiteral("%1 bytes").arg(received.size())));
+        QVERIFY(!received.contains("secret-of-the-office"));
+        QVERIFY2(refusal.contains(UnixSocketImpostor::userName()), qPrintable(refusal));
+    }
+
     // --- against the run's server, which has no TLS: its Unix socket is reached, TCP to it is not ---
     void theRunsServerOnlyThroughItsSocket()
     {
@@ -468,10 +697,16 @@ private Q_SLOTS:
                 return e.message();
             }
         };
+        // the socket belongs to the server's user (postgres when the tests run as root), which libpq checks
         ServerSettings settings;
+        if (testserver::serverUser() != QLatin1String(kDefaultServerUser))
+            settings.serverUser = testserver::serverUser();
         QCOMPARE(outcome(settings), QStringLiteral("connected"));
         settings.host = QString::fromLocal8Bit(socketFolder);
         QCOMPARE(outcome(settings), QStringLiteral("connected"));
+        ServerSettings wrongUser = settings;
+        wrongUser.serverUser = QStringLiteral("kelvora-not-the-server");
+        QVERIFY(outcome(wrongUser).contains(QStringLiteral("kelvora-not-the-server")));
 
         // the same server over loopback TCP: refused before connecting without a root certificate, and by libpq
         // for want of TLS with one
