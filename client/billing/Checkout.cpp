@@ -160,11 +160,12 @@ FinalFees ComputeFinalFees(
 
 double ComputeRefund(const Amounts &amounts, bool wholeYuan)
 {
-    Units refund = units(amounts.Deposit) - units(amounts.RentOwed);
+    // checked: fees out of reach are refused, never wrapped into a refund
+    Units refund = money::Minus(units(amounts.Deposit), units(amounts.RentOwed));
     for (double fee : amounts.MeterFees)
-        refund -= units(fee);
+        refund = money::Minus(refund, units(fee));
     for (double fee : amounts.Fees)
-        refund -= units(fee);
+        refund = money::Minus(refund, units(fee));
     return money::RoundMoney(money::FromUnits(refund), wholeYuan);
 }
 
@@ -274,6 +275,7 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const QString roomId = tf.FieldByName(QStringLiteral("fw_id")).AsString();
     const QString date = tf.FieldByName(QStringLiteral("tfdate")).AsDate().toString(Qt::ISODate);
     const QVariantList entered = rowValues(tf);
+    ComputeRefund(AmountsOfRow(tf), false); // fees whose sum is out of reach are refused before anything is written
     try {
         platform::Transaction tx(DM().cdsPublic->Database());
         // another workstation may have checked the room out since this one chose it; one doing so now finishes first
@@ -310,6 +312,7 @@ CommitResult CommitCheckout(platform::Dataset &tf)
 
 void SaveCorrection(platform::Dataset &tf)
 {
+    ComputeRefund(AmountsOfRow(tf), false); // fees whose sum is out of reach are refused before anything is written
     try {
         platform::Transaction tx(tf.Database());
         set(tf, "dxze", RefundInWords(tf));
