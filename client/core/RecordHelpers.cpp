@@ -185,7 +185,10 @@ bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels)
 
 bool IsNumber(const QString &text)
 {
-    const QString refusal = platform::BoundNumberEdit::refusalOf(nullptr, text);
+    // only an empty text counts as no number typed; blanks are no number
+    const QString refusal = text.isEmpty() ? QString()
+        : text.trimmed().isEmpty()         ? platform::BoundNumberEdit::invalidNumberText()
+                                           : platform::BoundNumberEdit::refusalOf(nullptr, text);
     if (!refusal.isEmpty())
         box(refusal);
     return refusal.isEmpty();
