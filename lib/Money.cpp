@@ -1,11 +1,11 @@
 #include "lib/Money.h"
 
 #include "platform/base/FloatText.h"
+#include "platform/base/Values.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace {
@@ -84,13 +84,17 @@ QString FloatToText(double value)
     return platform::FloatToText(value);
 }
 
+OutOfReach::OutOfReach()
+    : platform::AppError(QStringLiteral("金额超出可以计算的范围,请核对!"))
+{ }
+
 std::int64_t ToUnits(double value)
 {
     if (std::isnan(value))
         return 0;
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    if (std::isinf(value))
-        return value < 0 ? -most : most;
+    // never clamped: a stored clamp is a wrong amount that looks like a real one
+    if (!platform::IsHeldNumber(value))
+        throw OutOfReach();
 
     const Decimal d = Decimal::of(value);
     const int shift = d.scale() - 4;
@@ -101,7 +105,7 @@ std::int64_t ToUnits(double value)
     std::int64_t units = d.mantissa();
     for (int i = 0; i < -shift; ++i) {
         if (__builtin_mul_overflow(units, 10, &units))
-            return d.negative ? -most : most;
+            throw OutOfReach();
     }
     return units;
 }
@@ -129,13 +133,13 @@ double amountOf(__int128 rounded, int places)
     return double(rounded) / double(powerOfTen(places));
 }
 
-constexpr double kMostHeld = 922337203685477.0; // whole yuan below the 64-bit limit of 1/10000 yuan
+constexpr double kMostHeld = platform::kMostHeldNumber; // whole yuan below the 64-bit limit of 1/10000 yuan
 
 } // namespace
 
 std::optional<std::int64_t> HeldUnits(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) > kMostHeld)
+    if (!platform::IsHeldNumber(value))
         return std::nullopt;
     return ToUnits(value);
 }
@@ -146,6 +150,22 @@ std::optional<std::int64_t> AddUnits(std::int64_t a, std::int64_t b)
     if (__builtin_add_overflow(a, b, &sum))
         return std::nullopt;
     return sum;
+}
+
+std::int64_t Plus(std::int64_t a, std::int64_t b)
+{
+    const std::optional<std::int64_t> sum = AddUnits(a, b);
+    if (!sum)
+        throw OutOfReach();
+    return *sum;
+}
+
+std::int64_t Minus(std::int64_t a, std::int64_t b)
+{
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        throw OutOfReach();
+    return difference;
 }
 
 std::optional<std::int64_t> MultiplyUnits(std::int64_t a, std::int64_t n)

@@ -164,12 +164,13 @@ FinalFees ComputeFinalFees(
 
 double ComputeRefund(const Amounts &amounts, bool wholeYuan)
 {
-    Units refund = units(amounts.Deposit) - units(amounts.RentOwed);
+    // checked: fees out of reach are refused, never wrapped into a refund
+    Units refund = money::Minus(units(amounts.Deposit), units(amounts.RentOwed));
     for (double fee : amounts.MeterFees)
-        refund -= units(fee);
+        refund = money::Minus(refund, units(fee));
     for (double fee : amounts.Fees)
-        refund -= units(fee);
-    refund -= units(amounts.Debt);
+        refund = money::Minus(refund, units(fee));
+    refund = money::Minus(refund, units(amounts.Debt));
     return money::RoundMoney(money::FromUnits(refund), wholeYuan);
 }
 
@@ -320,6 +321,7 @@ CommitResult CommitCheckout(platform::Dataset &tf)
     const QString roomId = tf.FieldByName(QStringLiteral("fw_id")).AsString();
     const QString date = tf.FieldByName(QStringLiteral("tfdate")).AsDate().toString(Qt::ISODate);
     const QVariantList entered = rowValues(tf);
+    ComputeRefund(AmountsOfRow(tf), false); // fees whose sum is out of reach are refused before anything is written
     CommitResult result = CommitResult::Done;
     const auto checkOutOnce = [&] {
         result = CommitResult::Done;
@@ -378,6 +380,7 @@ CommitResult CommitCheckout(platform::Dataset &tf)
 
 void SaveCorrection(platform::Dataset &tf)
 {
+    ComputeRefund(AmountsOfRow(tf), false); // fees whose sum is out of reach are refused before anything is written
     const auto saveOnce = [&] {
         set(tf, "dxze", RefundInWords(tf));
         PostRecord(tf);

@@ -6,6 +6,7 @@
 #include "platform/base/Values.h"
 
 #include <cmath>
+#include <limits>
 
 namespace latefee {
 
@@ -74,9 +75,17 @@ int settingDays(const QString &text, const QString &label)
     return days;
 }
 
+// A sum in the 128-bit work range back in 64 bits; refused, never wrapped, when it does not fit.
+qint64 narrow(Wide value)
+{
+    if (value > Wide(std::numeric_limits<qint64>::max()) || value < -Wide(std::numeric_limits<qint64>::max()))
+        throw money::OutOfReach();
+    return qint64(value);
+}
+
 double centsToAmount(Wide cents)
 {
-    return money::RoundMoney(double(qint64(cents)) / 100.0, false);
+    return money::RoundMoney(double(narrow(cents)) / 100.0, false);
 }
 
 } // namespace
@@ -111,7 +120,7 @@ LateFee CalcLateFee(const BillFees &fees, int days, const LateFeeSettings &setti
     result.ArrearsDays = days - settings.RentGraceDays;
     result.Fee = centsToAmount(feeCents);
     const Wide dueUnits = total + feeCents * 100;
-    result.AmountDue = money::RoundMoney(money::FromUnits(qint64(dueUnits)), settings.RoundMoney);
+    result.AmountDue = money::RoundMoney(money::FromUnits(narrow(dueUnits)), settings.RoundMoney);
     return result;
 }
 
@@ -124,7 +133,7 @@ std::optional<int> DaysSinceReading(const QDate &readingDate, const QDate &today
 
 double AddDifference(double a, double b, double c)
 {
-    const qint64 units = money::ToUnits(a) + money::ToUnits(b) - money::ToUnits(c);
+    const qint64 units = money::Minus(money::Plus(money::ToUnits(a), money::ToUnits(b)), money::ToUnits(c));
     return money::RoundMoney(money::FromUnits(units), false);
 }
 

@@ -194,7 +194,7 @@ QString AmountDueTotalText(platform::Dataset &printRows)
     qint64 units = 0;
     const int column = printRows.FieldIndex(QStringLiteral("ysje"));
     for (int row = 0; row < printRows.RecordCount(); ++row)
-        units += money::ToUnits(printRows.Value(row, column).toDouble());
+        units = money::Plus(units, money::ToUnits(printRows.Value(row, column).toDouble()));
     // as the template shows its own amounts
     return platform::report::formatNumber(
         money::RoundMoney(money::FromUnits(units), false), QStringLiteral("#,##0.00"));

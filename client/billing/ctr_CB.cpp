@@ -228,6 +228,10 @@ void Tclass_ctr_CB::CalcMetersAndTotal(BillRow &row, const BillTenancy &tenancy,
         if (!meter::IsReading(meter.previous))
             throw platform::AppError(
                 meterName(settings, m) + QStringLiteral("前刻度") + meter::ReadingRule() + QStringLiteral(",请核对!"));
+        // a replaced meter's usage is typed, not worked out from the readings
+        if (meter.changed && !meter::IsUsage(meter.usage))
+            throw platform::AppError(
+                meterName(settings, m) + QStringLiteral("用量") + meter::UsageRule() + QStringLiteral(",请核对!"));
     }
     for (const Meter m : order) {
         const auto i = std::size_t(m);

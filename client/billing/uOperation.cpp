@@ -182,6 +182,10 @@ void TfrmOperation::build()
         m_changed[i] = boundControl<platform::BoundCheckBox>(m.changedBox, m_bills, m.changed);
         m_changed[i]->setText(QStringLiteral("换表"));
         m_usage[i] = boundControl<platform::BoundNumberEdit>(m.usageEdit, m_bills, m.usage);
+        // readings and usages have their meter's range, which the bill engine checks with its own message
+        for (QWidget *edit : {static_cast<QWidget *>(m_current[i]), static_cast<QWidget *>(m_previous[i]),
+                 static_cast<QWidget *>(m_usage[i])})
+            platform::BoundNumberEdit::setOwnRange(edit);
         m_currentLabels[i] = new QLabel(readings);
         m_usageLabels[i] = new QLabel(readings);
         readingLayout->addWidget(m_currentLabels[i], i, 0);

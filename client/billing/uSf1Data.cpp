@@ -72,7 +72,7 @@ void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
             {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
     // a corrected outstanding amount moves what the room owes by the difference
     if (stored)
-        MoveRoomBalance(roomId, money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()) - *stored);
+        MoveRoomBalance(roomId, money::Minus(money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()), *stored));
     const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
     bill.FieldByName(QStringLiteral("dxze"))
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));

@@ -90,8 +90,8 @@ ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate,
         return charge;
     charge.Outstanding = money::RoundMoney(bill.Outstanding + fee, wholeYuan);
     // the late fee grows by what the outstanding amount grew, rounding included
-    const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
-    charge.LateFee = money::FromUnits(money::ToUnits(bill.LateFee) + added);
+    const std::int64_t added = money::Minus(money::ToUnits(charge.Outstanding), money::ToUnits(bill.Outstanding));
+    charge.LateFee = money::FromUnits(money::Plus(money::ToUnits(bill.LateFee), added));
     return charge;
 }
 
@@ -132,7 +132,7 @@ bool addLateFeeOnce(platform::Dataset &bills, const QDate &today, const std::opt
         return false; // every day up to today is charged already
 
     // the room owes what the bill now owes more, while the bill's tenancy is the room's
-    const std::int64_t added = money::ToUnits(charge.Outstanding) - money::ToUnits(bill.Outstanding);
+    const std::int64_t added = money::Minus(money::ToUnits(charge.Outstanding), money::ToUnits(bill.Outstanding));
     if (BillOwedByRoom(bills.FieldByName(QStringLiteral("id")).Value()))
         MoveRoomBalance(bills.FieldByName(QStringLiteral("fw_id")).Value(), added);
     recordArrearsLateFee(bills, added, today);
@@ -183,7 +183,7 @@ void FillNewInstalment(platform::Dataset &row, platform::Dataset &bill, const QD
 
 double RemainingAfter(double outstanding, double collected)
 {
-    return money::FromUnits(money::ToUnits(outstanding) - money::ToUnits(collected));
+    return money::FromUnits(money::Minus(money::ToUnits(outstanding), money::ToUnits(collected)));
 }
 
 namespace {
@@ -200,7 +200,7 @@ qint64 saveInstalmentOnce(platform::Dataset &row, double shownOutstanding)
     const std::int64_t units = money::ToUnits(collected);
     // The bill as it is now, locked: what another workstation collected on it since the window read it stays
     // collected, and the remainder the operator saw moves by the same amount.
-    const std::int64_t change = money::ToUnits(typedRemaining) - money::ToUnits(shownOutstanding);
+    const std::int64_t change = money::Minus(money::ToUnits(typedRemaining), money::ToUnits(shownOutstanding));
     const QList<std::int64_t> bill = MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId,
         {{QStringLiteral("ssje"), units}, {QStringLiteral("yskye"), change}});
     const double remaining = money::FromUnits(bill.at(1));

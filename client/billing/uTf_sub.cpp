@@ -5,6 +5,7 @@
 #include "lib/FormBase.h"
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
+#include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
 #include "platform/bound/NumberEdits.h"
 #include "platform/messages/Guarded.h"
@@ -62,6 +63,9 @@ TfrmTf_sub::TfrmTf_sub(QWidget *parent)
         m_previous[i]->setObjectName(QString::fromLatin1(checkout::kPreviousColumns[i]));
         m_final[i] = new QLineEdit(box);
         m_final[i]->setObjectName(QString::fromLatin1(checkout::kFinalColumns[i]));
+        // a meter's range, checked on "确定" with its own message
+        platform::BoundNumberEdit::setOwnRange(m_previous[i]);
+        platform::BoundNumberEdit::setOwnRange(m_final[i]);
         m_finalLabels[i] = new QLabel(box);
         grid->addWidget(new QLabel(QStringLiteral("前刻度："), box), row, 0);
         grid->addWidget(m_previous[i], row, 1);

@@ -44,7 +44,7 @@ QList<std::int64_t> MoveAmounts(const QString &table, const QString &where, cons
     QList<std::int64_t> sums;
     for (int i = 0; i < moves.size(); ++i) {
         assignments << moves[i].Column + QStringLiteral("=?");
-        sums << money::ToUnits(q.Fields(i).AsFloat()) + moves[i].Units;
+        sums << money::Plus(money::ToUnits(q.Fields(i).AsFloat()), moves[i].Units); // refused, never wrapped
         params << money::FromUnits(sums.last());
     }
     params << id;

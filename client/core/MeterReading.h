@@ -15,4 +15,11 @@ bool IsReading(double value);
 // "必须是0到999999999.99之间的数".
 QString ReadingRule();
 
+// The usage typed for a replaced meter (换表): what the old meter ran up to its last reading and the new one from
+// its first, so 0 to twice the largest reading.
+constexpr double kMaxUsage = 2 * kMaxReading;
+bool IsUsage(double value);
+// "必须是0到1999999999.98之间的数", after the usage's caption ("电表用量").
+QString UsageRule();
+
 } // namespace meter

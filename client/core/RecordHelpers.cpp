@@ -6,6 +6,7 @@
 #include "lib/StatementError.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/bound/BoundNumberEdit.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
@@ -184,10 +185,13 @@ bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels)
 
 bool IsNumber(const QString &text)
 {
-    const bool ok = text.isEmpty() || platform::NumberFromText(text).has_value();
-    if (!ok)
-        box(QStringLiteral("输入不正确,请输入数值型!"));
-    return ok;
+    // only an empty text counts as no number typed; blanks are no number
+    const QString refusal = text.isEmpty() ? QString()
+        : text.trimmed().isEmpty()         ? platform::BoundNumberEdit::invalidNumberText()
+                                           : platform::BoundNumberEdit::refusalOf(nullptr, text);
+    if (!refusal.isEmpty())
+        box(refusal);
+    return refusal.isEmpty();
 }
 
 void SetPopupItemsEnabled(QMenu *menu, bool enabled)

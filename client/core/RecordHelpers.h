@@ -47,7 +47,7 @@ bool CheckNotEmpty(const QString &value, const QString &label);
 // Stops at the first blank value, with its label's message only.
 bool CheckAllNotEmpty(const QStringList &values, const QStringList &labels);
 // An empty text counts as a number; otherwise "输入不正确,请输入数值型!" when it does not read as a finite one
-// (platform::NumberFromText).
+// (platform::NumberFromText), "数值超出可以计算的范围,请核对!" when it is beyond what the program computes with.
 bool IsNumber(const QString &text);
 
 void SetPopupItemsEnabled(QMenu *menu, bool enabled);

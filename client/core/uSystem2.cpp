@@ -5,6 +5,7 @@
 #include "client/core/RecordHelpers.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/bound/BoundNumberEdit.h"
 #include "platform/bound/EnterMovesFocus.h"
 #include "platform/bound/NumberEdits.h"
 #include "platform/data/Dataset.h"
@@ -395,6 +396,8 @@ bool TfrmSystem2::numbersValid()
             ok = std::floor(*value) == *value && std::fabs(*value) <= std::numeric_limits<int>::max();
         if (!ok)
             return platform::RefuseNumber(b.Widget);
+        if (!platform::IsHeldNumber(*value))
+            return platform::RefuseNumber(b.Widget, platform::BoundNumberEdit::outOfReachText());
     }
     return true;
 }

@@ -145,7 +145,7 @@ void FillFromRoom(platform::Dataset &t, const RoomChoice &choice)
     Set(t, "jznum", 1);
 }
 
-void ApplyFirstCharge(platform::Dataset &t, Received received)
+void ApplyFirstCharge(platform::Dataset &t, Received received, const QStringList &typedFees)
 {
     CheckInTenancy values;
     values.jzlx = Text(t, "jzlx");
@@ -160,11 +160,22 @@ void ApplyFirstCharge(platform::Dataset &t, Received received)
     Set(t, "yjfy", charge.yjfy);
     if (charge.rzfzts)
         Set(t, "rzfzts", *charge.rzfzts);
-    Set(t, "rzds", charge.rzds);
-    Set(t, "rzqt", charge.rzqt);
+    const auto setFee = [&t, &typedFees](const char *field, double amount) {
+        if (!typedFees.contains(QLatin1String(field)))
+            Set(t, field, amount);
+    };
+    setFee("rzds", charge.rzds);
+    setFee("rzqt", charge.rzqt);
     for (std::size_t i = 0; i < charge.field.size(); ++i)
-        Set(t, kCustomFees[i], charge.field[i]);
-    settle(t, charge.hj, received);
+        setFee(kCustomFees[i], charge.field[i]);
+    if (typedFees.isEmpty()) {
+        settle(t, charge.hj, received);
+        return;
+    }
+    settle(t,
+        CheckInTotal(Number(t, "sbyj"), charge.yjfy, Number(t, "rzds"), Number(t, "rzqt"), customFees(t),
+            appState().RoundMoney),
+        received);
 }
 
 void ApplyRentDates(platform::Dataset &t)
@@ -176,7 +187,7 @@ void ApplyRentDates(platform::Dataset &t)
     Set(t, "zjyxq_zx", tenancy::DateOrNull(until));
 }
 
-bool ApplyPaymentType(platform::Dataset &t, Received received)
+bool ApplyPaymentType(platform::Dataset &t, Received received, const QStringList &typedFees)
 {
     const QString type = Text(t, "jzlx_old");
     Set(t, "jzlx", type);
@@ -187,7 +198,7 @@ bool ApplyPaymentType(platform::Dataset &t, Received received)
         Set(t, "enddate", tenancy::DateOrNull(Date(t, "startdate")));
     }
     ApplyRentDates(t);
-    ApplyFirstCharge(t, received);
+    ApplyFirstCharge(t, received, typedFees);
     return daily;
 }
 
@@ -195,7 +206,7 @@ void ApplyDepositTotal(platform::Dataset &t)
 {
     std::int64_t units = 0;
     for (const char *field : kDeposits)
-        units += money::ToUnits(Number(t, field));
+        units = money::Plus(units, money::ToUnits(Number(t, field)));
     Set(t, "sbyj", money::FromUnits(units));
 }
 
@@ -210,7 +221,7 @@ void ApplyBalance(platform::Dataset &t)
 {
     if (t.state() == platform::Dataset::State::Browse || t.state() == platform::Dataset::State::Inactive)
         return;
-    Set(t, "yskye", money::FromUnits(money::ToUnits(Number(t, "ysje")) - money::ToUnits(Number(t, "hj"))));
+    Set(t, "yskye", money::FromUnits(money::Minus(money::ToUnits(Number(t, "ysje")), money::ToUnits(Number(t, "hj")))));
 }
 
 bool CheckSettlementDay(platform::Dataset &t)
@@ -237,13 +248,28 @@ bool CheckInitialReadings(platform::Dataset &t)
     return true;
 }
 
+bool CheckAmountsInReach(platform::Dataset &t)
+{
+    try {
+        std::int64_t deposits = 0;
+        for (const char *field : kDeposits)
+            deposits = money::Plus(deposits, money::ToUnits(Number(t, field)));
+        CheckInTotal(Number(t, "sbyj"), Number(t, "yjfy"), Number(t, "rzds"), Number(t, "rzqt"), customFees(t), false);
+        money::Minus(money::ToUnits(Number(t, "ysje")), money::ToUnits(Number(t, "hj")));
+    } catch (const money::OutOfReach &error) {
+        box(QStringLiteral("应收金额：") + error.message());
+        return false;
+    }
+    return true;
+}
+
 bool CommitCheckIn(platform::Dataset &t)
 {
     const QString settlement = Text(t, "jfdate");
     if (!CheckAllNotEmpty({Text(t, "zkhname"), Text(t, "jzlx_old"), settlement},
             {QStringLiteral("客户名称"), QStringLiteral("收费类型"), QStringLiteral("收费时间")}))
         return false;
-    if (!CheckSettlementDay(t) || !CheckInitialReadings(t))
+    if (!CheckSettlementDay(t) || !CheckInitialReadings(t) || !CheckAmountsInReach(t))
         return false;
     const QDate start = Date(t, "startdate");
     const QDate end = Date(t, "enddate");

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Dataset;
@@ -35,13 +36,16 @@ enum class Received { FollowsTotal, Typed };
 
 // The first charge of the row (rent, days, fees, total, amount due) for its payment type jzlx. Raises
 // platform::AppError on a settlement day, date or room fee that cannot be used; the row is then unchanged. The
-// amount received and the balance follow as SettleCheckInAmounts gives them.
-void ApplyFirstCharge(platform::Dataset &tenancy, Received received = Received::FollowsTotal);
+// amount received and the balance follow as SettleCheckInAmounts gives them. The fee fields the operator typed
+// (typedFees: rzds, rzqt, field1 .. field6) keep what was typed and count in the total as they stand.
+void ApplyFirstCharge(
+    platform::Dataset &tenancy, Received received = Received::FollowsTotal, const QStringList &typedFees = {});
 // zjyxq and zjyxq_zx: the contract end for daily payers, else the date the first charge pays the rent until.
 void ApplyRentDates(platform::Dataset &tenancy);
 // The payment type at check-in was chosen: jzlx follows it; a daily payer gets settlement day 0, no first-period
 // days and an end date equal to the start; the dates and the first charge follow. True for a daily payer.
-bool ApplyPaymentType(platform::Dataset &tenancy, Received received = Received::FollowsTotal);
+bool ApplyPaymentType(
+    platform::Dataset &tenancy, Received received = Received::FollowsTotal, const QStringList &typedFees = {});
 // sbyj := yj1 + yj2 + yj3 + yj4.
 void ApplyDepositTotal(platform::Dataset &tenancy);
 // ysje := the deposits, the rent and the fees, rounded as money; hj and the balance yskye follow as
@@ -57,6 +61,10 @@ bool CheckSettlementDay(platform::Dataset &tenancy);
 // The four readings at check-in (rs, ls, df, mq) as a meter can show them (meter::IsReading). False after the
 // message naming the first one that is not (its meter name and "刻度").
 bool CheckInitialReadings(platform::Dataset &tenancy);
+
+// The deposits, the parts of the amount due and the balance can be summed within reach (money::OutOfReach): a
+// total that could not be worked out is never saved stale. False after "应收金额：金额超出可以计算的范围,请核对!".
+bool CheckAmountsInReach(platform::Dataset &tenancy);
 
 // "确定": checks the row, then in one transaction marks the room occupied with its rent, rent date and balance,
 // links the tenant, closes the room's kind-27 records and posts the tenancy. False (with the message shown, the

@@ -122,9 +122,11 @@ CheckInCharge CalcCheckInCharge(const CheckInTenancy &tenancy, const CheckInRoom
 double CheckInTotal(
     double sbyj, double yjfy, double rzds, double rzqt, const std::array<double, 6> &field, bool roundMoney)
 {
-    std::int64_t units = money::ToUnits(sbyj) + money::ToUnits(yjfy) + money::ToUnits(rzds) + money::ToUnits(rzqt);
+    std::int64_t units = 0;
+    for (const double amount : {sbyj, yjfy, rzds, rzqt})
+        units = money::Plus(units, money::ToUnits(amount));
     for (const double amount : field)
-        units += money::ToUnits(amount);
+        units = money::Plus(units, money::ToUnits(amount));
     return money::RoundMoney(money::FromUnits(units), roundMoney);
 }
 
@@ -133,7 +135,7 @@ CheckInAmounts SettleCheckInAmounts(double total, std::optional<double> typedRec
     CheckInAmounts amounts;
     amounts.ysje = total;
     amounts.hj = typedReceived ? *typedReceived : total;
-    amounts.yskye = money::FromUnits(money::ToUnits(amounts.ysje) - money::ToUnits(amounts.hj));
+    amounts.yskye = money::FromUnits(money::Minus(money::ToUnits(amounts.ysje), money::ToUnits(amounts.hj)));
     return amounts;
 }
 
@@ -147,8 +149,15 @@ QDate RentValidUntil(const QString &paymentType, const QString &settlementDay, c
 
     TclassDatetimeBase dates;
     if (*type == PaymentType::Monthly) {
-        if (settlement == 0)
+        if (settlement == 0) {
+            // a start on the month's last day is the settlement day itself: its whole month runs to the next
+            // month's last day
+            if (startDate.day() == startDate.daysInMonth()) {
+                const QDate next = dates.AddMonths(startDate.year(), startDate.month(), 1, 1);
+                return dates.LastDayOfMonth(next);
+            }
             return dates.LastDayOfMonth(startDate);
+        }
         // still this month's settlement day, else the next month's; a start on the settlement day pays a whole
         // month, up to the same day of the next month
         if (startDate.day() < std::min(settlement, startDate.daysInMonth()))

@@ -80,5 +80,7 @@ struct CheckInAmounts
 CheckInAmounts SettleCheckInAmounts(double total, std::optional<double> typedReceived);
 
 // The date up to which the first charge pays the rent (zjyxq, zjyxq_zx); a null date for "按天交租" (their date is
-// the contract end) and for any text that is no payment type. The settlement day is checked for every type.
+// the contract end) and for any text that is no payment type. The settlement day is checked for every type. A
+// monthly payer settling at the month's end (0) who starts on a month's last day pays a whole month, up to the
+// next month's last day, as with the settlement day 31.
 QDate RentValidUntil(const QString &paymentType, const QString &settlementDay, const QDate &startDate);

@@ -21,6 +21,16 @@ using tenancy::Text;
 
 const QString kDeleteName = QStringLiteral("入住信息");
 
+// The tenancy's settlement day as stored is empty (or the row is not stored).
+bool StoredSettlementDayIsEmpty(platform::Dataset &t)
+{
+    platform::Dataset stored;
+    stored.SetConnectionName(t.ConnectionName());
+    GetAllClass().DataType().OpenSql(QStringLiteral("select jfdate from client_into where id=?"), stored,
+        {t.FieldByName(QStringLiteral("id")).Value()});
+    return stored.IsEmpty() || stored.Fields(0).AsString().trimmed().isEmpty();
+}
+
 } // namespace
 
 void OpenTenancies(platform::Dataset &tenancies, Listing listing, const QString &roomCode, const QString &internalCode,
@@ -51,8 +61,10 @@ void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows
 
 bool SaveCorrection(platform::Dataset &t)
 {
-    // a settlement day as the check-in takes it; an empty one, left from old data, stays as it is
+    // a settlement day as the check-in takes it; only one that was already empty (old data) may stay empty
     const bool settlementGiven = !Text(t, "jfdate").trimmed().isEmpty();
+    if (!settlementGiven && !StoredSettlementDayIsEmpty(t) && !CheckNotEmpty(QString(), QStringLiteral("收费时间")))
+        return false;
     if ((settlementGiven && !checkin::CheckSettlementDay(t)) || !checkin::CheckInitialReadings(t))
         return false;
     return tenancy::CommitWithRow(t, QStringLiteral("入住纠正没有保存,所有数据保持原样!"), [&t] {
@@ -68,7 +80,7 @@ bool SaveCorrection(platform::Dataset &t)
             const std::optional<std::int64_t> stored = LockedAmount(QStringLiteral("client_into"),
                 QStringLiteral("yskye"), QStringLiteral("id=?"), t.FieldByName(QStringLiteral("id")).Value());
             if (stored)
-                MoveRoomBalance(roomId, money::ToUnits(tenancy::Number(t, "yskye")) - *stored);
+                MoveRoomBalance(roomId, money::Minus(money::ToUnits(tenancy::Number(t, "yskye")), *stored));
         }
         for (const char *field : {"kh_id1", "kh_id2", "kh_id3", "kh_id4", "kh_id5"})
             Set(t, field, QVariant());

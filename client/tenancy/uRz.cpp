@@ -176,6 +176,12 @@ QWidget *TfrmRz::buildCharges()
     for (std::size_t i = 0; i < kFeeFields.size(); ++i) {
         auto *fee = bound<BoundNumberEdit>(q, kFeeFields[i], box);
         onLeave(fee, &TfrmRz::amountExit);
+        // typed by the operator: kept when the first charge is worked out again
+        const QString field = QString::fromLatin1(kFeeFields[i]);
+        connect(fee, &QLineEdit::textEdited, this, [this, field] {
+            if (!m_typedFees.contains(field))
+                m_typedFees << field;
+        });
         m_feeLabels[i] = grid.add(QString(), fee);
     }
     for (std::size_t i = 0; i < kDepositFields.size(); ++i) {
@@ -210,8 +216,11 @@ QWidget *TfrmRz::buildReadings()
     auto *box = new QGroupBox(QStringLiteral("刻度初始化"), this);
     box->setObjectName(QStringLiteral("GroupBox2"));
     LabelGrid grid(box, 1);
-    for (std::size_t i = 0; i < kMeterFields.size(); ++i)
-        m_meterLabels[i] = grid.add(QString(), bound<BoundNumberEdit>(query(), kMeterFields[i], box));
+    for (std::size_t i = 0; i < kMeterFields.size(); ++i) {
+        auto *reading = bound<BoundNumberEdit>(query(), kMeterFields[i], box);
+        BoundNumberEdit::setOwnRange(reading); // a meter's range, checked on "确定"
+        m_meterLabels[i] = grid.add(QString(), reading);
+    }
     return box;
 }
 
@@ -290,7 +299,7 @@ void TfrmRz::jzlxOldExit()
     if (query()->state() == State::Browse)
         return;
     setDailyPayer(m_jzlxOld->text() == QStringLiteral("按天交租"));
-    checkin::ApplyPaymentType(*query(), received());
+    checkin::ApplyPaymentType(*query(), received(), m_typedFees);
 }
 
 void TfrmRz::chargeDatesExit()
@@ -300,7 +309,7 @@ void TfrmRz::chargeDatesExit()
     // a day that is no settlement day is said in the window's own box, and nothing is worked out from it
     if (!checkin::CheckSettlementDay(*query()))
         return;
-    checkin::ApplyFirstCharge(*query(), received());
+    checkin::ApplyFirstCharge(*query(), received(), m_typedFees);
     checkin::ApplyRentDates(*query());
 }
 

@@ -58,6 +58,7 @@ private:
 
     bool m_shown = false;
     bool m_receivedTyped = false;
+    QStringList m_typedFees; // fee fields the operator typed (rzds, rzqt, field1 .. field6)
     platform::BoundComboBox *m_jzlxOld = nullptr;
     platform::BoundNumberEdit *m_jfdate = nullptr;
     platform::BoundNumberEdit *m_rzfzts = nullptr;

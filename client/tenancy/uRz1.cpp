@@ -204,8 +204,11 @@ QGroupBox *TfrmRz1::buildInput()
 
     auto *readings = new QGroupBox(QStringLiteral("刻度初始化"), box);
     LabelGrid readingGrid(readings, 4);
-    for (std::size_t i = 0; i < kMeterFields.size(); ++i)
-        m_meterLabels[i] = readingGrid.add(QString(), bound<BoundNumberEdit>(q, kMeterFields[i], readings));
+    for (std::size_t i = 0; i < kMeterFields.size(); ++i) {
+        auto *reading = bound<BoundNumberEdit>(q, kMeterFields[i], readings);
+        BoundNumberEdit::setOwnRange(reading); // a meter's range, checked on "保存"
+        m_meterLabels[i] = readingGrid.add(QString(), reading);
+    }
     layout->addWidget(readings);
 
     auto *charges = new QGroupBox(QStringLiteral("入住预交"), box);

@@ -47,8 +47,9 @@ QChar asciiOf(QChar c)
     switch (u) {
     case 0xFF0E:
         return QLatin1Char('.'); // ．
-    case 0xFF0D:
-        return QLatin1Char('-'); // －
+    case 0xFF0D: // －
+    case 0x2212: // − as some input methods and copied texts give it
+        return QLatin1Char('-');
     case 0xFF0B:
         return QLatin1Char('+'); // ＋
     case 0xFF0C:
@@ -71,6 +72,11 @@ bool groupingIsValid(const QString &text)
 }
 
 } // namespace
+
+bool IsHeldNumber(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMostHeldNumber;
+}
 
 std::optional<QString> NumberTextFromInput(const QString &text)
 {

@@ -7,21 +7,45 @@
 
 namespace platform {
 
+namespace {
+
+const char *const kOwnRange = "kelvoraOwnNumberRange";
+
+} // namespace
+
 BoundNumberEdit::BoundNumberEdit(QWidget *parent)
     : BoundLineEdit(parent)
 { }
 
+void BoundNumberEdit::setOwnRange(QWidget *edit)
+{
+    edit->setProperty(kOwnRange, true);
+}
+
+QString BoundNumberEdit::refusalOf(const QWidget *edit, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const std::optional<double> number = NumberFromText(t);
+    if (!number)
+        return invalidNumberText();
+    if (!IsHeldNumber(*number) && !(edit && edit->property(kOwnRange).toBool()))
+        return outOfReachText();
+    return {};
+}
+
 bool BoundNumberEdit::isValidNumber() const
 {
-    const QString t = text().trimmed();
-    return t.isEmpty() || NumberFromText(t).has_value();
+    return refusalOf(this, text()).isEmpty();
 }
 
 bool BoundNumberEdit::checkNumber()
 {
-    if (isValidNumber())
+    const QString refusal = refusalOf(this, text());
+    if (refusal.isEmpty())
         return true;
-    messages().messageBox(invalidNumberText());
+    messages().messageBox(refusal);
     return false;
 }
 
@@ -40,11 +64,12 @@ void BoundNumberEdit::writeText(const QString &text)
         writeInput(QVariant());
         return;
     }
-    if (const std::optional<QString> number = NumberTextFromInput(t)) {
+    const std::optional<QString> number = NumberTextFromInput(t);
+    if (number && refusalOf(this, t).isEmpty()) {
         writeInput(*number);
         return;
     }
-    // no number: the field goes back to its value from before the typing, not to a part of the text
+    // no number, or one out of reach: the field goes back to its value from before the typing, not to a part of the text
     const QVariant current = fieldValue();
     if (current.isNull() != m_before.isNull() || current != m_before)
         writeInput(m_before);

@@ -78,12 +78,12 @@ QString FieldLabel(const QWidget *control)
     return control->accessibleName();
 }
 
-bool RefuseNumber(QWidget *control)
+bool RefuseNumber(QWidget *control, const QString &refusal)
 {
     QString label = FieldLabel(control);
     if (!label.isEmpty() && !label.endsWith(QStringLiteral("：")) && !label.endsWith(QLatin1Char(':')))
         label += QStringLiteral("：");
-    messages().messageBox(label + BoundNumberEdit::invalidNumberText());
+    messages().messageBox(label + (refusal.isEmpty() ? BoundNumberEdit::invalidNumberText() : refusal));
     if (control && control->isVisible() && control->isEnabled())
         control->setFocus(Qt::OtherFocusReason);
     return false;
@@ -95,8 +95,8 @@ bool CheckNumberEdits(QWidget *window)
         return true;
     const QList<BoundNumberEdit *> edits = window->findChildren<BoundNumberEdit *>();
     for (BoundNumberEdit *edit : edits)
-        if (!edit->isValidNumber())
-            return RefuseNumber(edit);
+        if (const QString refusal = BoundNumberEdit::refusalOf(edit, edit->text()); !refusal.isEmpty())
+            return RefuseNumber(edit, refusal);
     return true;
 }
 
@@ -104,8 +104,10 @@ bool CheckNumberTexts(const QList<QLineEdit *> &edits, bool allowEmpty)
 {
     for (QLineEdit *edit : edits) {
         const QString t = edit->text().trimmed();
-        if (t.isEmpty() ? !allowEmpty : !NumberFromText(t).has_value())
+        if (t.isEmpty() && !allowEmpty)
             return RefuseNumber(edit);
+        if (const QString refusal = BoundNumberEdit::refusalOf(edit, t); !refusal.isEmpty())
+            return RefuseNumber(edit, refusal);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "client/billing/uTf_sub.h"
 #include "client/core/AppState.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -154,6 +155,48 @@ private Q_SLOTS:
         QCOMPARE(testsql::row(QStringLiteral("select df, ydl, ydfy, zj from cb where thismonth = 202701"),
                      QStringLiteral(" ")),
             QStringLiteral("999999999.99 999997999.99 999997999.99 999999511.99"));
+    }
+
+    // "换表": the usage is typed, from 0 to twice the largest reading, and refused by its caption outside that.
+    void replacedMeterUsageLiesWithinTwiceTheReadingBound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: saved as typed
+        const QString outside = QStringLiteral("电表用量必须是0到1999999999.98之间的数,请核对!");
+        QTest::newRow("-100") << QStringLiteral("-100") << outside;
+        QTest::newRow("1e12") << QStringLiteral("1e12") << outside;
+        QTest::newRow("1e300") << QStringLiteral("1e300") << outside;
+        QTest::newRow("just above twice the bound") << QStringLiteral("1999999999.99") << outside;
+        QTest::newRow("twice the bound") << QStringLiteral("1999999999.98") << QString();
+        QTest::newRow("0") << QStringLiteral("0") << QString();
+    }
+    void replacedMeterUsageLiesWithinTwiceTheReadingBound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QPointer<QWidget> reading = m_desk->runAction("act_sf_cb");
+        QVERIFY(reading);
+        typeJanuaryReading(reading, QStringLiteral("20"));
+        if (QTest::currentTestFailed())
+            return;
+        auto *replaced = control<QCheckBox>(reading, "chkDb");
+        usable(replaced, "chkDb");
+        QTest::mouseClick(replaced, Qt::LeftButton);
+        QVERIFY(replaced->isChecked());
+        type(reading, "edtYdl", typed);
+        messages().clear();
+        press(reading, "btnSave");
+        if (!refusal.isEmpty()) {
+            QCOMPARE(messages().texts(), QStringList {refusal});
+            QCOMPARE(bills(), 0);
+            QCOMPARE(roomDate(), QStringLiteral("2027-01-05"));
+            return;
+        }
+        QCOMPARE(messages().texts(), QStringList());
+        // the typed usage, priced at 1, beside the readings as typed
+        QCOMPARE(testsql::row(QStringLiteral("select df, ydl, ydfy from cb where thismonth = 202701"),
+                     QStringLiteral(" ")),
+            QStringLiteral("20 ") + typed + QLatin1Char(' ') + typed);
     }
 
     // "退房": the final readings are held to the same range before any fee is worked out from them.

@@ -3,6 +3,7 @@
 #include "SqlTestHelpers.h"
 
 #include "client/AllWindows.h"
+#include "client/billing/PaidRent.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/FunctionWindows.h"
@@ -239,6 +240,134 @@ private Q_SLOTS:
         QCOMPARE(exact(scalar("select yskye from client_into").toDouble()), exact(1830.45));
         QCOMPARE(scalar("select dxze from client_into").toString(), s("壹仟伍佰元整"));
         QCOMPARE(exact(scalar("select yskye from baseinfo where id = 100").toDouble()), exact(1830.45));
+    }
+
+    // Fees the operator typed stay as typed when the settlement day is left again, and the amount due counts them:
+    // the amount received typed to match is no longer short.
+    void checkInKeepsTypedFeesWhenTheSettlementDayIsLeft()
+    {
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        // rent 1500, deposits 1500; fee 0 on at 30, fee 01 off
+        typeInto(window, "rzds", QStringLiteral("50"));
+        typeInto(window, "rzqt", QStringLiteral("50"));
+        typeInto(window, "hj", QStringLiteral("3100"));
+        typeInto(window, "jfdate", QStringLiteral("10"));
+        auto shown = [&window](const char *name) { return control<QLineEdit>(window, name)->text(); };
+        QCOMPARE(shown("rzds"), QStringLiteral("50"));
+        QCOMPARE(shown("rzqt"), QStringLiteral("50"));
+        QCOMPARE(shown("ysje"), QStringLiteral("3100"));
+        QCOMPARE(shown("yskye"), QStringLiteral("0"));
+        // a fee not typed follows the new period: from the 10th to the 15th of March is 6 of 31 days
+        typeInto(window, "jfdate", QStringLiteral("15"));
+        QCOMPARE(shown("rzds"), QStringLiteral("50"));
+        QCOMPARE(shown("yjfy"), QStringLiteral("290.32"));
+        typeInto(window, "jfdate", QStringLiteral("10"));
+        QCOMPARE(messages().texts(), QStringList());
+
+        click(window, "BitBtn3");
+        QTRY_VERIFY(!window);
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(testsql::row(QStringLiteral("select rzds, rzqt, yjfy, ysje, hj, yskye from client_into"),
+                     QStringLiteral(" ")),
+            QStringLiteral("50 50 1500 3100 3100 0"));
+        QCOMPARE(exact(scalar("select yskye from baseinfo where id = 100").toDouble()), exact(0));
+    }
+
+    // Settling at the month's end (0), a monthly payer in on 31 January pays a whole month, up to 28 February: the
+    // January reading asks before it charges February's rent a second time.
+    void monthEndCheckInOnTheLastDayPaysToTheNextMonthsEnd()
+    {
+        m_fx->env().clock().setNow(QDateTime(QDate(2026, 1, 31), QTime(9, 0)));
+        appState().DefaultSettlementDay = QStringLiteral("0");
+        appState().MeterNames = {s("热水"), s("冷水"), s("电表"), s("燃气")};
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set z1 = 1, z2 = 1, z3 = 1, z4 = 1 where id = 100")));
+        QPointer<TfrmRz> window = openCheckIn();
+        QVERIFY(window);
+        click(window, "BitBtn3");
+        QTRY_VERIFY(!window);
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(testsql::row(QStringLiteral("select jfdate, yjfy, rzfzts, zjyxq, zjyxq_zx from client_into"),
+                     QStringLiteral(" ")),
+            QStringLiteral("0 1500 31 2026-02-28 2026-02-28"));
+        QCOMPARE(scalar("select zjyxq from baseinfo where id = 100").toString(), QStringLiteral("2026-02-28"));
+
+        QPointer<QWidget> reading = m_desk->runAction("act_sf_cb");
+        QVERIFY(reading);
+        press(reading, "btnAdd");
+        typeSpin(reading, "seYear", 2026);
+        typeSpin(reading, "seMonth", 1);
+        WALK(pickRow(reading, "btnSel", "frmSel_fw", "cxGrid2", "code", s("JQ#101")));
+        type(reading, "edtLs", QStringLiteral("10"));
+        type(reading, "edtDf", QStringLiteral("100"));
+        messages().clear();
+        messages().queueAnswer(false);
+        press(reading, "btnSave");
+        QCOMPARE(messages().texts(QStringLiteral("ask")),
+            QStringList {PaidRentQuestion(QDate(2026, 2, 1), QDate(2026, 2, 28))});
+        QCOMPARE(scalar("select count(*) from cb").toInt(), 0);
+    }
+
+    // A settlement day cleared in the correction is refused as the check-in refuses it; only a day that was empty
+    // already may stay empty.
+    void correctionKeepsTheSettlementDay()
+    {
+        seedTenancy();
+        QPointer<QWidget> window = runAction<QWidget>("act_client_into");
+        QVERIFY(window);
+        click(window, "btnEdit");
+        typeInto(window, "jfdate", QString());
+        messages().clear();
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList {s("收费时间不能为空!")});
+        QCOMPARE(scalar("select jfdate from client_into where id = 300").toString(), QStringLiteral("10"));
+        QCOMPARE(DM().cdsClient_into->state(), platform::Dataset::State::Edit);
+        click(window, "btnCancel");
+
+        QVERIFY(testsql::exec(QStringLiteral("update client_into set jfdate = null where id = 300")));
+        click(window, "btnRefresh");
+        click(window, "btnEdit");
+        typeInto(window, "fwzj", QStringLiteral("1600"));
+        messages().clear();
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(testsql::row(QStringLiteral("select jfdate, fwzj from client_into where id = 300"),
+                     QStringLiteral(" ")),
+            QStringLiteral("NULL 1600"));
+    }
+
+    // The minus sign "−" (U+2212), as some input methods and copied texts give it, is a minus: the number is
+    // stored as a number and sums as one.
+    void unicodeMinusReadsAsMinus()
+    {
+        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (70, 22, '维修费', '维修费')")));
+        ReopenQuery(*DM().cdsWhtype);
+        QPointer<QWidget> window = runAction<QWidget>("act_other_wh");
+        QVERIFY(window);
+        QWidget *box = nullptr;
+        for (QGroupBox *b : window->findChildren<QGroupBox *>())
+            if (b->title() == s("其他支出输入框"))
+                box = b;
+        QVERIFY(box);
+        click(window, "btnAdd");
+        auto *kind = control<QComboBox>(box, "main_tree");
+        kind->setCurrentIndex(kind->findText(s("维修费")));
+        typeInto(box, "name", s("退回押金差额"));
+        typeInto(box, "expand12", s("−5"));
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(scalar("select sum(expand12) from baseinfo where flag = 23").toDouble(), -5.0);
+
+        seedTenancy();
+        window = runAction<QWidget>("act_client_into");
+        QVERIFY(window);
+        click(window, "btnEdit");
+        typeInto(window, "yskye", s("−７５.５"));
+        click(window, "btnSave");
+        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(exact(scalar("select yskye + 0 from client_into where id = 300").toDouble()), exact(-75.5));
+        // the room's balance moved by the corrected amount
+        QCOMPARE(exact(scalar("select yskye + 0 from baseinfo where id = 100").toDouble()), exact(-75.5));
     }
 
     // The building is what the form asks for; the rental type it brings is not on the form.

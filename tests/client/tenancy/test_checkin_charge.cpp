@@ -188,8 +188,19 @@ void TestCheckInCharge::firstPeriod_data()
     // rent 1000 a month (a day for daily payers), fee 0 at 100, to two decimals
     const QDate end(2026, 1, 1);
     // month end (0)
-    QTest::newRow("monthly, month end, in on the last day: a whole month, paid until that day")
-        << kMonthly << QDate(2024, 1, 31) << end << "0" << 31 << 1000.0 << 100.0 << QDate(2024, 1, 31);
+    // a whole month charged is a whole month paid: to the next month's last day, as with day 31
+    QTest::newRow("monthly, month end, in on the last day: a whole month, to the next month's end")
+        << kMonthly << QDate(2024, 1, 31) << end << "0" << 31 << 1000.0 << 100.0 << QDate(2024, 2, 29);
+    QTest::newRow("monthly, day 31, in on the last day: the same")
+        << kMonthly << QDate(2024, 1, 31) << end << "31" << 31 << 1000.0 << 100.0 << QDate(2024, 2, 29);
+    QTest::newRow("monthly, month end, in on 28 February")
+        << kMonthly << QDate(2026, 2, 28) << end << "0" << 28 << 1000.0 << 100.0 << QDate(2026, 3, 31);
+    QTest::newRow("monthly, month end, in on 30 April")
+        << kMonthly << QDate(2026, 4, 30) << end << "0" << 30 << 1000.0 << 100.0 << QDate(2026, 5, 31);
+    QTest::newRow("monthly, month end, in on 31 December")
+        << kMonthly << QDate(2026, 12, 31) << end << "0" << 31 << 1000.0 << 100.0 << QDate(2027, 1, 31);
+    QTest::newRow("monthly, month end, in on the day before the last")
+        << kMonthly << QDate(2026, 1, 30) << end << "0" << 2 << 64.52 << 6.45 << QDate(2026, 1, 31);
     QTest::newRow("monthly, month end, in on the 10th")
         << kMonthly << QDate(2024, 1, 10) << end << "0" << 22 << 709.68 << 70.97 << QDate(2024, 1, 31);
     QTest::newRow("two-monthly, month end, in on 31 December")

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -717,6 +718,26 @@ void TestLibHelpers::checkedUnitsNeverWrap()
     QCOMPARE(money::MultiplyUnits(most / 3 + 1, 3), std::optional<std::int64_t>());
     QCOMPARE(money::HeldUnits(922337203685477.0), std::optional<std::int64_t>(9223372036854770000));
     QCOMPARE(money::HeldUnits(922337203685478.0), std::optional<std::int64_t>());
+    // the throwing forms refuse what the optional forms leave empty; nothing is clamped
+    const auto refused = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const money::OutOfReach &e) {
+            return e.message();
+        }
+        return QStringLiteral("<not refused>");
+    };
+    const QString outOfReach = QStringLiteral("金额超出可以计算的范围,请核对!");
+    QCOMPARE(money::Plus(most - 1, 1), most);
+    QCOMPARE(refused([] { money::Plus(most, 1); }), outOfReach);
+    QCOMPARE(money::Minus(-most, 1), -most - 1);
+    QCOMPARE(refused([] { money::Minus(-most, 2); }), outOfReach);
+    QCOMPARE(refused([] { money::Minus(0, -most - 1); }), outOfReach);
+    QCOMPARE(money::ToUnits(-922337203685477.0), -9223372036854770000);
+    for (const double value : {1e300, -1e300, 922337203685478.0, std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity()})
+        QCOMPARE(refused([value] { money::ToUnits(value); }), outOfReach);
+    QCOMPARE(refused([] { money::Multiply(1e300, 0); }), outOfReach);
 }
 
 QTEST_GUILESS_MAIN(TestLibHelpers)

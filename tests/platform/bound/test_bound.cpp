@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -105,6 +106,8 @@ private Q_SLOTS:
         row("full-width digits", "１２００", true, 1200);
         row("full-width grouped", "１，２００．５", true, 1200.5);
         row("full-width minus", "－３", true, -3);
+        row("minus sign", "−5", true, -5);
+        row("minus sign, grouped", "−1,200.5", true, -1200.5);
         row("mixed commas", "1，200,000", true, 1200000);
         row("empty", "", false, 0);
         row("blank", " ", false, 0);
@@ -128,8 +131,14 @@ private Q_SLOTS:
         QFETCH(double, value);
         const std::optional<double> n = platform::NumberFromText(text);
         QCOMPARE(n.has_value(), valid);
-        if (valid)
-            QCOMPARE(*n, value);
+        if (!valid)
+            return;
+        QCOMPARE(*n, value);
+        // what is stored is the plain ASCII number, which both engines read as one
+        const std::optional<QString> stored = platform::NumberTextFromInput(text);
+        QVERIFY(stored);
+        QVERIFY2(!stored->contains(QRegularExpression(QStringLiteral("[^0-9.eE+-]"))), qPrintable(*stored));
+        QCOMPARE(stored->toDouble(), value);
     }
 
     void showsTheCurrentRowAndFollowsIt()
