@@ -9,6 +9,9 @@
 #include "platform/messages/Messages.h"
 #include "platform/report/Report.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <iterator>
 
 namespace {
@@ -33,6 +36,16 @@ void setCaptionVariables(platform::report::Report &report)
         report.SetVariable(QStringLiteral("Ffield_") + QLatin1String(meterKeys[i]), MeterCaption(i));
     for (std::size_t i = 0; i < std::size(feeKeys); ++i)
         report.SetVariable(QStringLiteral("Ffield_") + QLatin1String(feeKeys[i]), FeeCaption(i));
+}
+
+// The print job's name as the printer's queue shows it: the window that prints, else the template.
+QString documentName(const QString &templateFile)
+{
+    const QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    const QString title = window ? window->windowTitle().trimmed() : QString();
+    return title.isEmpty() ? templateFile : title;
 }
 
 } // namespace
@@ -89,6 +102,7 @@ bool PrintTemplate(const PrintJob &job)
         return false;
     }
 
+    pages.title = documentName(job.TemplateFile);
     TFrmPreView *preview = FrmPreView();
     if (!preview)
         preview = new TFrmPreView(); // kept for the rest of the run, like the main block's

@@ -341,6 +341,7 @@ void TFrmPreView::Print()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(platform::report::pageLayout(report.pages.first().size));
+    printer.setDocName(report.title);
     if (!platform::messages().choosePrinter(printer, count))
         return;
     try {

@@ -1,6 +1,7 @@
 #include "platform/messages/WidgetMessages.h"
 
 #include "platform/base/DatabaseFiles.h"
+#include "platform/messages/FileColumns.h"
 #include "platform/messages/FileIcons.h"
 #include "platform/messages/PrintDialog.h"
 
@@ -75,6 +76,7 @@ QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const Q
     QFileDialog dialog(owner(), caption, start, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
+    dialog.setProxyModel(new FileColumns(&dialog)); // sizes and dates in Chinese, whatever the machine's locale
     dialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptSave) {
         dialog.setFileMode(QFileDialog::AnyFile);

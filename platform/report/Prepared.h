@@ -52,6 +52,7 @@ struct PreparedPage
 struct PreparedReport
 {
     QList<PreparedPage> pages;
+    QString title; // the print job's name: the window's or the template's
 };
 
 // The font an object prints with: its own family and size, else the template's.

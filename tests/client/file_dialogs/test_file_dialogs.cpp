@@ -6,6 +6,7 @@
 
 #include "client/core/AppState.h"
 #include "client/core/uPreView.h"
+#include "platform/base/Translations.h"
 #include "platform/data/Connection.h"
 #include "platform/messages/WidgetMessages.h"
 
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -179,6 +181,12 @@ private:
     QString m_title;
 };
 
+// The machine speaks no Chinese: the program's own dialogs must. Set before the application reads its locale.
+const bool s_machineLocale = [] {
+    qputenv("LC_ALL", "C.UTF-8");
+    return true;
+}();
+
 } // namespace
 
 // The database's locks are the only thing that keeps another workstation's client from checkpointing and deleting
@@ -280,6 +288,38 @@ private Q_SLOTS:
         if (backup)
             shut(backup);
         QFile::remove(link);
+    }
+
+    // Under a machine locale that is not Chinese, the chooser shows a file's size, type and date in Chinese.
+    void theChooserSpeaksChinese()
+    {
+        platform::InstallQtTranslations(*QCoreApplication::instance());
+        const QString sheet = documents() + QStringLiteral("/readings.xlsx");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(3000, 'x'));
+            QVERIFY(file.flush()); // written before its time is set, or the write would move it to now
+            QVERIFY(file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7)), QFileDevice::FileModificationTime));
+        }
+        QStringList shown;
+        DialogDriver driver(documents(), {QString()}, [&](QFileDialog *dialog) {
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(view);
+            const QAbstractItemModel *model = view->model();
+            const QModelIndex folder = view->rootIndex();
+            for (int row = 0; row < model->rowCount(folder); ++row)
+                if (model->index(row, 0, folder).data().toString() == QLatin1String("readings.xlsx"))
+                    for (int column = 1; column < 4; ++column)
+                        shown << model->index(row, column, folder).data().toString();
+        });
+        QPointer<QWidget> batch = m_desk->runAction("act_plcb");
+        QVERIFY(batch);
+        press(batch, "btnImport");
+        QVERIFY(driver.done());
+        QCOMPARE(shown, QStringList({s("2.93 KiB"), s("Excel 2007 电子表格"), s("2026/3/5 09:07")}));
+        shut(batch);
+        QFile::remove(sheet);
     }
 
     void tenantImportDialog()

@@ -449,8 +449,10 @@ private Q_SLOTS:
         const QString pdf = m_fx->env().dataFolder() + QStringLiteral("printed.pdf");
         int offered = -1;
         bool accept = false;
+        QString jobName;
         m_fx->env().messages().setPrintDialog([&](QPrinter &printer, int pageCount) {
             offered = pageCount;
+            jobName = printer.docName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return accept;
@@ -460,6 +462,8 @@ private Q_SLOTS:
 
         button("frSpeedButton10")->click(); // cancelled
         QCOMPARE(offered, 2);
+        // the printer's queue names the job: no window printed it here, so the template
+        QCOMPARE(jobName, QStringLiteral("bill.frf"));
         QVERIFY(!QFile::exists(pdf));
 
         accept = true;

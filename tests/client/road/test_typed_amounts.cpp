@@ -347,7 +347,7 @@ private Q_SLOTS:
         messages().clear();
         press(window, "BitBtn1");
         QCOMPARE(messages().texts(QStringLiteral("box")),
-            QStringList {s("退房处理没有完成,数据未作任何改动:\n金额超出可以计算的范围,请核对!")});
+            QStringList {s("退房处理没有完成,数据未作任何改动!\n金额超出可以计算的范围,请核对!")});
         QVERIFY(window);
         QCOMPARE(moneyTables(), before);
     }
