@@ -108,20 +108,28 @@ private:
         shut(rooms);
     }
 
-    // "退房处理" of A#201 with the final readings as found: the settlement shows what the tenancy still owes on a
-    // line of its own and takes it from the refund.
-    void checkOut(const QString &debt, const QString &refund)
+    // "退房处理" of A#201 from the rooms list, the final readings taken as found.
+    void openCheckOut(QPointer<QWidget> &rooms, QPointer<QWidget> &window)
     {
-        QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
+        rooms = m_desk->runAction("act_client_fw");
         QVERIFY(rooms);
         WALK(clickRow(rooms, "cxGrid2", "id", kRoom));
         press(rooms, "BitBtn6");
-        QPointer<QWidget> window = opened("frmSfTf");
+        window = opened("frmSfTf");
         QVERIFY(window);
         QWidget *finalReadings = &m_desk->finalReadings();
         QTRY_VERIFY_WITH_TIMEOUT(finalReadings->isVisible(), 2000);
         press(finalReadings, "BitBtn1");
         QTRY_VERIFY(!finalReadings->isVisible());
+    }
+
+    // "退房处理" of A#201 with the final readings as found: the settlement shows what the tenancy still owes on a
+    // line of its own and takes it from the refund.
+    void checkOut(const QString &debt, const QString &refund)
+    {
+        QPointer<QWidget> rooms;
+        QPointer<QWidget> window;
+        WALK(openCheckOut(rooms, window));
         QVERIFY(control<QLineEdit>(window, "edtyskye"));
         QCOMPARE(exact(control<QLineEdit>(window, "edtyskye")->text().toDouble()), exact(debt.toDouble()));
         QCOMPARE(exact(control<QLineEdit>(window, "edttfje")->text().toDouble()), exact(refund.toDouble()));
@@ -382,9 +390,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("billRest");
         QTest::addColumn<QString>("debt");
         QTest::addColumn<QString>("refund");
-        QTest::newRow("debt") << "1500" << "719.35" << "1230" << "137.85" << "857.20" << "142.80";
-        QTest::newRow("credit") << "2219.35" << "0" << "1442.85" << "-75" << "-75.00" << "1075.00";
-        QTest::newRow("more than the deposit") << "1000" << "1219.35" << "1230" << "137.85" << "1357.20"
+        QTest::newRow("debt") << "1500"
+                              << "719.35"
+                              << "1230"
+                              << "137.85"
+                              << "857.20"
+                              << "142.80";
+        QTest::newRow("credit") << "2219.35"
+                                << "0"
+                                << "1442.85"
+                                << "-75"
+                                << "-75.00"
+                                << "1075.00";
+        QTest::newRow("more than the deposit") << "1000"
+                                               << "1219.35"
+                                               << "1230"
+                                               << "137.85"
+                                               << "1357.20"
                                                << "-357.20";
     }
     void checkOutTakesTheTenancysDebtFromTheRefund()
@@ -436,16 +458,9 @@ private Q_SLOTS:
         QVERIFY(testsql::exec(QString::fromUtf8(kDecemberBill)));
         WALK(payBillInPart());
         setToday(2027, 1, 10);
-        QPointer<QWidget> rooms = m_desk->runAction("act_client_fw");
-        QVERIFY(rooms);
-        WALK(clickRow(rooms, "cxGrid2", "id", kRoom));
-        press(rooms, "BitBtn6");
-        QPointer<QWidget> window = opened("frmSfTf");
-        QVERIFY(window);
-        QWidget *finalReadings = &m_desk->finalReadings();
-        QTRY_VERIFY_WITH_TIMEOUT(finalReadings->isVisible(), 2000);
-        press(finalReadings, "BitBtn1");
-        QTRY_VERIFY(!finalReadings->isVisible());
+        QPointer<QWidget> rooms;
+        QPointer<QWidget> window;
+        WALK(openCheckOut(rooms, window));
         QCOMPARE(exact(control<QLineEdit>(window, "edtyskye")->text().toDouble()), exact(857.2));
 
         // meanwhile the bill's 137.85 is collected elsewhere
@@ -505,10 +520,12 @@ private Q_SLOTS:
         }
         // the old bill owes 257 of 1257; an empty room still owes it for its last tenancy
         const QString readOn = billTenant == kTenant ? QStringLiteral("2026-10-20") : QStringLiteral("2026-04-20");
-        QVERIFY(testsql::exec(QStringLiteral(
-            "insert into cb (id, fw_id, fw_code, fwcode, glc, kh_id, lxr, thismonth, cbdatetime, jzlx, fwzj, zj, ysje, "
-            "ssje, yskye, cldate, isover, istrue) values (901, 500, 'A#201', 'A201', '一区', ?, 'x', 202610, ?, "
-            "'月交租', 1257, 1257, 1257, 1000, 257, '2026-12-22', 1, 0)"),
+        QVERIFY(testsql::exec(
+            QStringLiteral(
+                "insert into cb (id, fw_id, fw_code, fwcode, glc, kh_id, lxr, thismonth, cbdatetime, jzlx, fwzj, zj, "
+                "ysje, "
+                "ssje, yskye, cldate, isover, istrue) values (901, 500, 'A#201', 'A201', '一区', ?, 'x', 202610, ?, "
+                "'月交租', 1257, 1257, 1257, 1000, 257, '2026-12-22', 1, 0)"),
             {billTenant, readOn}));
         const double before = letAgain || !moves ? 0 : 257;
         QVERIFY(testsql::exec(QStringLiteral("update baseinfo set yskye = ? where id = 500"), {before}));

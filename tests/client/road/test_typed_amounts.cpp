@@ -203,10 +203,7 @@ private:
                 [](OperatorDesk &d, const QString &typed) {
                     QPointer<QWidget> window = d.runAction("act_other_wh");
                     QVERIFY(window);
-                    QWidget *box = nullptr;
-                    for (QGroupBox *b : window->findChildren<QGroupBox *>())
-                        if (b->title() == s("其他支出输入框"))
-                            box = b;
+                    QWidget *box = groupBox(window, s("其他支出输入框"));
                     QVERIFY(box);
                     press(window, "btnAdd");
                     auto *kind = control<QComboBox>(box, "main_tree");

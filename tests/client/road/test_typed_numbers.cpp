@@ -125,6 +125,21 @@ private:
         return window;
     }
 
+    // "其他支出" with the expense kind 维修费: a new row under way, its input box in `box`.
+    void newOtherExpense(QPointer<QWidget> &window, QWidget *&box)
+    {
+        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (70, 22, '维修费', '维修费')")));
+        ReopenQuery(*DM().cdsWhtype);
+        window = runAction<QWidget>("act_other_wh");
+        QVERIFY(window);
+        box = groupBox(window, s("其他支出输入框"));
+        QVERIFY(box);
+        click(window, "btnAdd");
+        auto *kind = control<QComboBox>(box, "main_tree");
+        QVERIFY(kind);
+        kind->setCurrentIndex(kind->findText(s("维修费")));
+    }
+
     void seedTenancy()
     {
         QVERIFY(testsql::exec(QStringLiteral("update baseinfo set expand10=1 where id=100")));
@@ -268,8 +283,8 @@ private Q_SLOTS:
         click(window, "BitBtn3");
         QTRY_VERIFY(!window);
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(testsql::row(QStringLiteral("select rzds, rzqt, yjfy, ysje, hj, yskye from client_into"),
-                     QStringLiteral(" ")),
+        QCOMPARE(testsql::row(
+                     QStringLiteral("select rzds, rzqt, yjfy, ysje, hj, yskye from client_into"), QStringLiteral(" ")),
             QStringLiteral("50 50 1500 3100 3100 0"));
         QCOMPARE(exact(scalar("select yskye from baseinfo where id = 100").toDouble()), exact(0));
     }
@@ -331,8 +346,8 @@ private Q_SLOTS:
         messages().clear();
         click(window, "btnSave");
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(testsql::row(QStringLiteral("select jfdate, fwzj from client_into where id = 300"),
-                     QStringLiteral(" ")),
+        QCOMPARE(
+            testsql::row(QStringLiteral("select jfdate, fwzj from client_into where id = 300"), QStringLiteral(" ")),
             QStringLiteral("NULL 1600"));
     }
 
@@ -340,18 +355,9 @@ private Q_SLOTS:
     // stored as a number and sums as one.
     void unicodeMinusReadsAsMinus()
     {
-        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (70, 22, '维修费', '维修费')")));
-        ReopenQuery(*DM().cdsWhtype);
-        QPointer<QWidget> window = runAction<QWidget>("act_other_wh");
-        QVERIFY(window);
+        QPointer<QWidget> window;
         QWidget *box = nullptr;
-        for (QGroupBox *b : window->findChildren<QGroupBox *>())
-            if (b->title() == s("其他支出输入框"))
-                box = b;
-        QVERIFY(box);
-        click(window, "btnAdd");
-        auto *kind = control<QComboBox>(box, "main_tree");
-        kind->setCurrentIndex(kind->findText(s("维修费")));
+        WALK(newOtherExpense(window, box));
         typeInto(box, "name", s("退回押金差额"));
         typeInto(box, "expand12", s("−5"));
         click(window, "btnSave");
@@ -420,8 +426,8 @@ private Q_SLOTS:
             << QByteArray("jfdate") << QStringLiteral("-1") << s("每月结算时间必须是0到31之间的整数,0表示月底结算!");
         QTest::newRow("settlement day 32")
             << QByteArray("jfdate") << QStringLiteral("32") << s("每月结算时间必须是0到31之间的整数,0表示月底结算!");
-        QTest::newRow("electricity 1e300") << QByteArray("df") << QStringLiteral("1e300")
-                                           << s("电表刻度必须是0到999999999.99之间的数!");
+        QTest::newRow("electricity 1e300")
+            << QByteArray("df") << QStringLiteral("1e300") << s("电表刻度必须是0到999999999.99之间的数!");
     }
     void correctionRefusesWhatTheCheckInRefuses()
     {
@@ -585,19 +591,10 @@ private Q_SLOTS:
     // The shared record editor, on its page of other expenses.
     void recordEditorStoresTheNumberShownOrNothing()
     {
-        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (70, 22, '维修费', '维修费')")));
-        ReopenQuery(*DM().cdsWhtype);
-        QPointer<QWidget> window = runAction<QWidget>("act_other_wh");
-        QVERIFY(window);
+        QPointer<QWidget> window;
         QWidget *box = nullptr;
-        for (QGroupBox *b : window->findChildren<QGroupBox *>())
-            if (b->title() == s("其他支出输入框"))
-                box = b;
-        QVERIFY(box);
-        click(window, "btnAdd");
+        WALK(newOtherExpense(window, box));
         auto *type = control<QComboBox>(box, "main_tree");
-        QVERIFY(type);
-        type->setCurrentIndex(type->findText(s("维修费")));
         typeInto(box, "name", s("水泵维修"));
         typeInto(box, "expand12", s("1,200"));
         click(window, "btnSave");

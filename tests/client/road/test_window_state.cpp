@@ -239,10 +239,7 @@ private Q_SLOTS:
     {
         QVERIFY(testsql::refuseCommits(QStringLiteral("refuse_type"), QStringLiteral("baseinfo")));
         insideModalWindow("act_base_hx", [this](QWidget *window) {
-            QWidget *box = nullptr;
-            for (QGroupBox *b : window->findChildren<QGroupBox *>())
-                if (b->title() == s("房屋类型输入框"))
-                    box = b;
+            QWidget *box = groupBox(window, s("房屋类型输入框"));
             QVERIFY(box);
             press(window, "btnAdd");
             type(box, "code", s("跃层公寓"));

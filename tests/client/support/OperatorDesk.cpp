@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,6 +195,16 @@ void shut(QPointer<QWidget> &window)
 }
 
 // Clicks the first cell of the list's row whose field holds the value.
+QWidget *groupBox(QWidget *window, const QString &title)
+{
+    if (!window)
+        return nullptr;
+    for (QGroupBox *box : window->findChildren<QGroupBox *>())
+        if (box->title() == title)
+            return box;
+    return nullptr;
+}
+
 void clickRow(QWidget *window, const char *gridName, const char *field, const QVariant &value)
 {
     auto *grid = control<platform::DataGrid>(window, gridName);
@@ -233,7 +244,8 @@ void pickRow(QWidget *window, const char *button, const char *pickerName, const 
 void seatOperator()
 {
     appState().OperatorName = QStringLiteral("操作员");
-    appState().MeterNames = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
+    appState().MeterNames
+        = {QStringLiteral("热水"), QStringLiteral("冷水"), QStringLiteral("电表"), QStringLiteral("燃气")};
 }
 
 } // namespace desk

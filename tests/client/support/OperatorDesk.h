@@ -88,6 +88,8 @@ void typeSpin(QWidget *window, const char *name, int value);
 void choose(QWidget *window, const char *name, const QString &text);
 // Closed as by its title bar; the window is gone afterwards.
 void shut(QPointer<QWidget> &window);
+// The window's group box of that title ("其他支出输入框"), or null.
+QWidget *groupBox(QWidget *window, const QString &title);
 // Clicks the first cell of the list's row whose field holds the value.
 void clickRow(QWidget *window, const char *gridName, const char *field, const QVariant &value);
 // Presses the button that opens a picker ("选"), clicks the row whose field holds the value in the picker's list and
