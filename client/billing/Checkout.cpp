@@ -15,7 +15,6 @@
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
-#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 
 #include <QSqlQuery>
@@ -190,32 +189,25 @@ Amounts AmountsOfRow(platform::Dataset &tf)
 
 namespace {
 
-QString lockedWhen(bool lock)
-{
-    return lock ? platform::data::lockRowsSql(platform::data::currentEngine()) : QString();
-}
-
-// What the paid bills of the room's current tenancy still owe; locked, every current bill of the room stays as read
-// until the transaction ends. Each amount is taken to 1/10000 yuan before it is added.
-Units billsOwe(const QString &roomId, bool lock)
+// What the paid bills of the room's current tenancy still owe, each amount taken to 1/10000 yuan before it is added.
+Units billsOwe(const QString &roomId)
 {
     QSqlQuery q = RunQueryOrRaise(DM().cdsPublic->Database(),
-        QStringLiteral("select isover, yskye from cb where fw_id = ? and istrue = 1") + lockedWhen(lock), {roomId});
+        QStringLiteral("select yskye from cb where fw_id = ? and istrue = 1 and isover = 1"), {roomId});
     Units owed = 0;
     while (q.next())
-        if (q.value(0).toInt() != 0)
-            owed += units(numberOf(q.value(1)));
+        owed = money::Plus(owed, units(numberOf(q.value(0))));
     return owed;
 }
 
 // The check-in remainder of the room's current tenancy.
-Units checkInOwes(const QString &roomId, bool lock)
+Units checkInOwes(const QString &roomId)
 {
     QSqlQuery q = RunQueryOrRaise(DM().cdsPublic->Database(),
-        QStringLiteral("select yskye from client_into where fw_id = ? and istrue = 1") + lockedWhen(lock), {roomId});
+        QStringLiteral("select yskye from client_into where fw_id = ? and istrue = 1"), {roomId});
     Units owed = 0;
     while (q.next())
-        owed += units(numberOf(q.value(0)));
+        owed = money::Plus(owed, units(numberOf(q.value(0))));
     return owed;
 }
 
@@ -223,7 +215,7 @@ Units checkInOwes(const QString &roomId, bool lock)
 
 std::int64_t TenancyDebt(const QString &roomId)
 {
-    return billsOwe(roomId, false) + checkInOwes(roomId, false);
+    return money::Plus(billsOwe(roomId), checkInOwes(roomId));
 }
 
 void ApplyRefund(platform::Dataset &tf, bool wholeYuan)
@@ -332,12 +324,13 @@ CommitResult CommitCheckout(platform::Dataset &tf)
         if (IsRoomVacant(roomId))
             throw platform::AppError(tf.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("房号")
                 + QStringLiteral("还没出租，请核对!"));
-        if (data().HasRows(
-                QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(), {roomId})) {
+        if (data().HasRows(QStringLiteral("select id from cb where istrue = 1 and isover = 0 and fw_id = ?"), scratch(),
+                {roomId})) {
             result = CommitResult::UnpaidBills; // nothing written
             return;
         }
-        const Units debt = billsOwe(roomId, true) + checkInOwes(roomId, true);
+        // read under the locks above: a payment or an instalment of another workstation waits, or has landed
+        const Units debt = TenancyDebt(roomId);
         if (debt != units(field(tf, "yskye"))) {
             set(tf, "yskye", money::FromUnits(debt));
             ApplyRefund(tf, appState().RoundMoney);

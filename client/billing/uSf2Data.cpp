@@ -103,11 +103,11 @@ void recordArrearsLateFee(platform::Dataset &bill, std::int64_t units, const QDa
     const QSqlDatabase db = bill.Database();
     RunQueryOrRaise(db,
         QStringLiteral("insert into baseinfo (id, flag, name, bm_id, expand8, expand2, expand12, expand9, clientflag) "
-                       "values (?, ?, '滞纳金', ?, ?, ?, ?, ?, '6666666666')"),
+                       "values (?, ?, '滞纳金', ?, ?, ?, ?, ?, ?)"),
         {NextIdOn(db, QStringLiteral("baseinfo")), kArrearsLateFeeFlag, bill.FieldByName(QStringLiteral("id")).Value(),
             bill.FieldByName(QStringLiteral("fw_id")).Value(),
             bill.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("滞纳金"), money::FromUnits(units),
-            day.toString(Qt::ISODate)});
+            day.toString(Qt::ISODate), kSaveStamp});
 }
 
 // One run of the late fee's charge, inside its transaction; true when the bill's row was posted.

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kStamp = QStringLiteral("6666666666");
-
 TclassDataType &data()
 {
     return GetAllClass().DataType();
@@ -73,7 +71,8 @@ qint64 NextIdBlockOn(const QSqlDatabase &db, const QString &tableName, int count
 {
     const QString name = tableName.trimmed();
     auto fail = [&name, &db](const QSqlQuery &q) {
-        throw platform::data::statementError(db, q.lastError(), QStringLiteral("无法分配新编号(") + name + QLatin1Char(')'));
+        throw platform::data::statementError(
+            db, q.lastError(), QStringLiteral("无法分配新编号(") + name + QLatin1Char(')'));
     };
     if (count < 1)
         throw platform::AppError(QStringLiteral("无法分配新编号(") + name + QStringLiteral("): 0"));
@@ -135,7 +134,7 @@ void ExecSqlOrRaise(const QString &sql, const QVariantList &params)
 
 void PostRecord(platform::Dataset &query)
 {
-    query.FieldByName(QStringLiteral("clientflag")).SetValue(kStamp);
+    query.FieldByName(QStringLiteral("clientflag")).SetValue(kSaveStamp);
     query.Post();
 }
 

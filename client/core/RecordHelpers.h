@@ -31,6 +31,9 @@ QSqlQuery RunQueryOrRaise(const QSqlDatabase &db, const QString &sql, const QVar
 // SqlError (for operations that must not go on after a failed step).
 void ExecSqlOrRaise(const QString &sql, const QVariantList &params = {});
 
+// The save stamp every saved row carries in clientflag.
+inline const QString kSaveStamp = QStringLiteral("6666666666");
+
 // Stamps clientflag and posts the query.
 void PostRecord(platform::Dataset &query);
 // Closes and opens the query (back on its first row).

@@ -5,8 +5,8 @@
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/IdNumberFileName.h"
 #include "lib/AllClass.h"
-#include "platform/data/Connection.h"
 #include "platform/base/Clock.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Transaction.h"
 #include "platform/idcard/LibraryCardReader.h"
 #include "platform/idcard/SimulatedCardReader.h"
@@ -20,8 +20,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const QString kSaveStamp = QStringLiteral("6666666666");
 
 QString loginSetting(const QString &appPath, const char *key)
 {

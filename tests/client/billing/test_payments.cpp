@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(cb().FieldByName(QStringLiteral("isover")).AsInteger(), 0);
         QCOMPARE(cb().FieldByName(QStringLiteral("ssje")).AsFloat(), 1000.0); // what was typed stays
         QCOMPARE(value("cb", 40, "isover").toInt(), 0);
-        QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
+        QCOMPARE(testsql::exact(value("baseinfo", 21, "yskye").toDouble()), testsql::exact(0));
         QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-03-01"));
         QCOMPARE(value("client_into", 30, "jzlx").toString(), QStringLiteral("月交租"));
         QCOMPARE(value("client_into", 30, "zjyxq_zx").toString(), QStringLiteral("2026-03-01"));
@@ -382,7 +382,7 @@ private Q_SLOTS:
         click(m_dialog.get(), "btnOk");
         QCOMPARE(messages(), QStringList());
         QCOMPARE(value("cb", 40, "isover").toInt(), 1);
-        QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
+        QCOMPARE(testsql::exact(value("baseinfo", 21, "yskye").toDouble()), testsql::exact(0));
     }
 
     // Another workstation holds the bill (stopped in the middle of its own save): the payment waits no longer than
@@ -459,7 +459,7 @@ private Q_SLOTS:
             QVERIFY(m_dialog->isVisible());
             QCOMPARE(cb().state(), State::Edit);
             QCOMPARE(value("cb", 40, "isover").toInt(), 0);
-            QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
+            QCOMPARE(testsql::exact(value("baseinfo", 21, "yskye").toDouble()), testsql::exact(0));
             QCOMPARE(value("baseinfo", 21, "zjyxq").toString(), QStringLiteral("2026-03-01"));
             QCOMPARE(value("client_into", 30, "jzlx").toString(), QStringLiteral("月交租"));
         }
@@ -485,7 +485,7 @@ private Q_SLOTS:
         click(m_dialog.get(), "btnOk");
         QCOMPARE(messages(), QStringList {QStringLiteral("欠费余额：输入不正确,请输入数值型!")});
         QCOMPARE(value("cb", 40, "isover").toInt(), 0);
-        QCOMPARE(value("baseinfo", 21, "yskye").toDouble(), 0.0);
+        QCOMPARE(testsql::exact(value("baseinfo", 21, "yskye").toDouble()), testsql::exact(0));
 
         // a payment type outside the six
         m_fx->env().messages().clear();

@@ -362,7 +362,7 @@ private Q_SLOTS:
         typeInto(box, "expand12", s("−5"));
         click(window, "btnSave");
         QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(scalar("select sum(expand12) from baseinfo where flag = 23").toDouble(), -5.0);
+        QCOMPARE(exact(scalar("select sum(expand12) from baseinfo where flag = 23").toDouble()), exact(-5));
 
         seedTenancy();
         window = runAction<QWidget>("act_client_into");

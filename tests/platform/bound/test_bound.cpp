@@ -138,7 +138,7 @@ private Q_SLOTS:
         const std::optional<QString> stored = platform::NumberTextFromInput(text);
         QVERIFY(stored);
         QVERIFY2(!stored->contains(QRegularExpression(QStringLiteral("[^0-9.eE+-]"))), qPrintable(*stored));
-        QCOMPARE(stored->toDouble(), value);
+        QCOMPARE(testsql::exact(stored->toDouble()), testsql::exact(value));
     }
 
     void showsTheCurrentRowAndFollowsIt()
