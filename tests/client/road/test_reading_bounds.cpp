@@ -92,6 +92,20 @@ private:
 
     RecordingMessages &messages() { return m_fx->env().messages(); }
 
+    // 保存: refused with the text and nothing written (no bill, the room's date kept), or saved without a word.
+    void save(QWidget *reading, const QString &refusal)
+    {
+        messages().clear();
+        press(reading, "btnSave");
+        if (refusal.isEmpty()) {
+            QCOMPARE(messages().texts(), QStringList());
+            return;
+        }
+        QCOMPARE(messages().texts(), QStringList {refusal});
+        QCOMPARE(bills(), 0);
+        QCOMPARE(roomDate(), QStringLiteral("2027-01-05"));
+    }
+
     // "单个抄表" of A#101 for January 2027, the room chosen with "选", the electricity reading typed.
     void typeJanuaryReading(QWidget *reading, const QString &power)
     {
@@ -143,17 +157,11 @@ private Q_SLOTS:
         typeJanuaryReading(reading, typed);
         if (QTest::currentTestFailed())
             return;
-        messages().clear();
-        press(reading, "btnSave");
-        if (!refusal.isEmpty()) {
-            QCOMPARE(messages().texts(), QStringList {refusal});
-            QCOMPARE(bills(), 0);
-            QCOMPARE(roomDate(), QStringLiteral("2027-01-05"));
+        WALK(save(reading, refusal));
+        if (!refusal.isEmpty())
             return;
-        }
-        QCOMPARE(messages().texts(), QStringList());
-        QCOMPARE(testsql::row(QStringLiteral("select df, ydl, ydfy, zj from cb where thismonth = 202701"),
-                     QStringLiteral(" ")),
+        QCOMPARE(testsql::row(
+                     QStringLiteral("select df, ydl, ydfy, zj from cb where thismonth = 202701"), QStringLiteral(" ")),
             QStringLiteral("999999999.99 999997999.99 999997999.99 999999511.99"));
     }
 
@@ -184,18 +192,12 @@ private Q_SLOTS:
         QTest::mouseClick(replaced, Qt::LeftButton);
         QVERIFY(replaced->isChecked());
         type(reading, "edtYdl", typed);
-        messages().clear();
-        press(reading, "btnSave");
-        if (!refusal.isEmpty()) {
-            QCOMPARE(messages().texts(), QStringList {refusal});
-            QCOMPARE(bills(), 0);
-            QCOMPARE(roomDate(), QStringLiteral("2027-01-05"));
+        WALK(save(reading, refusal));
+        if (!refusal.isEmpty())
             return;
-        }
-        QCOMPARE(messages().texts(), QStringList());
         // the typed usage, priced at 1, beside the readings as typed
-        QCOMPARE(testsql::row(QStringLiteral("select df, ydl, ydfy from cb where thismonth = 202701"),
-                     QStringLiteral(" ")),
+        QCOMPARE(
+            testsql::row(QStringLiteral("select df, ydl, ydfy from cb where thismonth = 202701"), QStringLiteral(" ")),
             QStringLiteral("20 ") + typed + QLatin1Char(' ') + typed);
     }
 
@@ -258,8 +260,8 @@ private Q_SLOTS:
         press(batch, "btnReview");
         // the refused row wrote nothing; the other one is billed with its own readings
         QCOMPARE(bills(), 1);
-        QCOMPARE(testsql::row(QStringLiteral("select df, ydl, ydfy from cb where thismonth = 202701"),
-                     QStringLiteral(" ")),
+        QCOMPARE(
+            testsql::row(QStringLiteral("select df, ydl, ydfy from cb where thismonth = 202701"), QStringLiteral(" ")),
             QStringLiteral("2150 150 150"));
     }
 };

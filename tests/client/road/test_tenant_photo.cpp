@@ -5,6 +5,7 @@
 #include "client/core/AppState.h"
 #include "client/tenancy/uClient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +17,21 @@
 // nothing, never the photo of the tenant shown before.
 
 using namespace desk;
+
+namespace {
+
+// A picture of one colour in the data folder's image/ (the folder made when missing).
+bool savePicture(const QString &name, int width, int height, Qt::GlobalColor colour)
+{
+    const QString folder = appState().AppPath;
+    if (!QDir(folder).mkpath(QStringLiteral("image")))
+        return false;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(folder + QStringLiteral("image/") + name);
+}
+
+} // namespace
 
 class TenantPhotoTest : public QObject
 {
@@ -50,10 +66,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, photo);
         const QString folder = appState().AppPath;
-        QVERIFY(QDir(folder).mkpath(QStringLiteral("image")));
-        QImage image(12, 15, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(folder + QStringLiteral("image/a.png")));
+        QVERIFY(savePicture(QStringLiteral("a.png"), 12, 15, Qt::red));
         QFile broken(folder + QStringLiteral("image/broken.png"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a picture");
@@ -86,14 +99,8 @@ private Q_SLOTS:
     void aPhotoTakenThenCancelledLeavesTheBox()
     {
         QFETCH(QString, saved);
-        const QString folder = appState().AppPath;
-        QVERIFY(QDir(folder).mkpath(QStringLiteral("image")));
-        QImage image(12, 15, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QVERIFY(image.save(folder + QStringLiteral("image/a.png")));
-        QImage taken(30, 40, QImage::Format_RGB32);
-        taken.fill(Qt::blue);
-        QVERIFY(taken.save(folder + QStringLiteral("image/taken.png")));
+        QVERIFY(savePicture(QStringLiteral("a.png"), 12, 15, Qt::red));
+        QVERIFY(savePicture(QStringLiteral("taken.png"), 30, 40, Qt::blue));
         QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand2, tp, istrue) values "
                                              "(101, 2, '101', 'A', '110105491231001', ?, 1)"),
             {saved.isEmpty() ? QVariant() : QVariant(saved)}));
