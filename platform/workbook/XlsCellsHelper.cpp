@@ -3,8 +3,9 @@
 // an error's name ("#DIV/0!"), or F for a formula whose result the file does not give. A formula gives the result
 // it was saved with; one saved with an empty text is a blank.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
-// process; before it opens the file it leaves the terminal's session, closes what it inherited
-// (XlsHelperSession.h) and gives up all but reading files and writing its answer (XlsHelperSandbox.h).
+// process; first it leaves the terminal's session and closes what it inherited (XlsHelperSession.h), then opens the
+// workbook and gives up all but reading it (and the character conversions) and writing its answer
+// (XlsHelperSandbox.h) before freexl reads a byte.
 // Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
 #include "platform/workbook/XlsFormulaCells.h"
@@ -15,14 +16,16 @@
 #include <freexl.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,11 +89,18 @@ void writeRecordCell(const platform::xls_helper::RecordCell &cell)
     }
 }
 
-bool readFile(const char *path, std::string &bytes)
+bool readWhole(int fd, std::string &bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        bytes.append(buffer, std::size_t(got));
+        at += got;
+    }
 }
 
 class Workbook
@@ -118,9 +128,16 @@ int main(int argc, char **argv)
         return kUsage;
     const unsigned long maxRows = std::strtoul(argv[1], nullptr, 10);
     const unsigned long maxColumns = std::strtoul(argv[2], nullptr, 10);
-    if (!restrictHelperProcess())
+    // opened before the restriction, which lets this one file be read and no other (a FIFO must not hold it up)
+    const int workbook = open(argv[3], O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat file
+    { };
+    if (workbook < 0 || fstat(workbook, &file) != 0 || !S_ISREG(file.st_mode))
+        return kDamaged;
+    if (!restrictHelperProcess(workbook))
         return kUnrestricted;
 
+    // freexl opens the workbook by its name; the domain refuses any other file put in its place meanwhile
     Workbook xls;
     const int opened = freexl_open(argv[3], &xls.handle);
     if (opened == FREEXL_INSUFFICIENT_MEMORY)
@@ -141,7 +158,7 @@ int main(int argc, char **argv)
     std::string bytes;
     std::vector<RecordCell> fromRecords;
     bool formulasBeyond = false;
-    if (!readFile(argv[3], bytes)
+    if (!readWhole(workbook, bytes)
         || !FindFormulaCells(bytes, unsigned(std::min(maxRows, 0xFFFFFFFFUL)),
             unsigned(std::min(maxColumns, 0xFFFFFFFFUL)), fromRecords, formulasBeyond))
         return kDamaged;
