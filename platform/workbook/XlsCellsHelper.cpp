@@ -3,9 +3,9 @@
 // an error's name ("#DIV/0!"), or F for a formula whose result the file does not give. A formula gives the result
 // it was saved with; one saved with an empty text is a blank.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
-// process; first it leaves the terminal's session and closes what it inherited (XlsHelperSession.h), then opens the
-// workbook and gives up all but reading it (and the character conversions) and writing its answer
-// (XlsHelperSandbox.h) before freexl reads a byte.
+// process; first it leaves the terminal's session and closes what it inherited (XlsHelperSession.h), then, before
+// freexl reads a byte, gives up all but reading its workbook (and the character conversions) and writing its answer
+// (XlsHelperSandbox.h).
 // Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
 #include "platform/workbook/XlsFormulaCells.h"
@@ -19,10 +19,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -89,18 +90,11 @@ void writeRecordCell(const platform::xls_helper::RecordCell &cell)
     }
 }
 
-bool readWhole(int fd, std::string &bytes)
+bool readFile(const char *path, std::string &bytes)
 {
-    char buffer[64 * 1024];
-    for (off_t at = 0;;) {
-        const ssize_t got = pread(fd, buffer, sizeof buffer, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        bytes.append(buffer, std::size_t(got));
-        at += got;
-    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 class Workbook
@@ -128,16 +122,19 @@ int main(int argc, char **argv)
         return kUsage;
     const unsigned long maxRows = std::strtoul(argv[1], nullptr, 10);
     const unsigned long maxColumns = std::strtoul(argv[2], nullptr, 10);
-    // opened before the restriction, which lets this one file be read and no other (a FIFO must not hold it up)
-    const int workbook = open(argv[3], O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // the one file the restriction lets it read, named by its descriptor (a path only: nothing is read through it, a
+    // FIFO is not joined); freexl and the records' reading below open it by its name, and any other file put in its
+    // place meanwhile is refused
+    const int workbook = open(argv[3], O_PATH | O_CLOEXEC);
     struct stat file
     { };
-    if (workbook < 0 || fstat(workbook, &file) != 0 || !S_ISREG(file.st_mode))
+    if (workbook < 0 || fstat(workbook, &file) != 0 || S_ISDIR(file.st_mode))
         return kDamaged;
-    if (!restrictHelperProcess(workbook))
+    const bool restricted = restrictHelperProcess(workbook);
+    close(workbook);
+    if (!restricted)
         return kUnrestricted;
 
-    // freexl opens the workbook by its name; the domain refuses any other file put in its place meanwhile
     Workbook xls;
     const int opened = freexl_open(argv[3], &xls.handle);
     if (opened == FREEXL_INSUFFICIENT_MEMORY)
@@ -158,7 +155,7 @@ int main(int argc, char **argv)
     std::string bytes;
     std::vector<RecordCell> fromRecords;
     bool formulasBeyond = false;
-    if (!readWhole(workbook, bytes)
+    if (!readFile(argv[3], bytes)
         || !FindFormulaCells(bytes, unsigned(std::min(maxRows, 0xFFFFFFFFUL)),
             unsigned(std::min(maxColumns, 0xFFFFFFFFUL)), fromRecords, formulasBeyond))
         return kDamaged;

@@ -51,7 +51,7 @@ bool enterReadingDomain(int workbook, const std::vector<std::string> &readableFo
 {
     struct stat file
     { };
-    if (fstat(workbook, &file) != 0 || !S_ISREG(file.st_mode)) // a folder's rule would open all beneath it
+    if (fstat(workbook, &file) != 0 || S_ISDIR(file.st_mode)) // a folder's rule would open all beneath it
         return false;
     if (syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
         return false;

@@ -9,9 +9,9 @@
 // /proc/<pid>/mem, environ or fd, nor by tracing, whatever the kernel's ptrace setting and the user's rights.
 namespace platform::xls_helper {
 
-// Needs no-new-privileges set first. `workbook` is a descriptor of the workbook (a regular file), opened before; what
-// is already open stays readable. False when the kernel offers no Landlock (before Linux 5.13, or not enabled) or the
-// domain could not be entered.
+// Needs no-new-privileges set first. `workbook` is a descriptor of the workbook (not a folder), opened before: that
+// file may be opened again, by any name, and what is already open stays readable. False when the kernel offers no
+// Landlock (before Linux 5.13, or not enabled) or the domain could not be entered.
 bool enterReadingDomain(int workbook, const std::vector<std::string> &readableFolders);
 
 } // namespace platform::xls_helper

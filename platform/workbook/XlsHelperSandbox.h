@@ -8,7 +8,7 @@
 // process's memory and descriptors under /proc.
 namespace platform::xls_helper {
 
-// Sets no-new-privileges, enters the domain in which only `workbook` (a descriptor of a regular file, opened before)
+// Sets no-new-privileges, enters the domain in which only `workbook` (a descriptor of the file, opened before)
 // and the conversion modules may be read, and loads the filter into this process for good. False when any of it
 // could not be done; the helper then reads nothing.
 bool restrictHelperProcess(int workbook);

@@ -324,7 +324,7 @@ int inChild(Attempt what, const Scene &scene, bool restricted)
             close(terminal);
         }
         if (restricted) { // the workbook is opened first, as the helper opens it
-            const int workbook = open(scene.workbook.constData(), O_RDONLY | O_CLOEXEC);
+            const int workbook = open(scene.workbook.constData(), O_PATH | O_CLOEXEC);
             if (workbook < 0 || !platform::xls_helper::restrictHelperProcess(workbook))
                 _exit(100);
         }
@@ -474,6 +474,22 @@ private Q_SLOTS:
             QSKIP("this kernel stops the attempt without the filter too");
         QCOMPARE(inChild(what, scene, false), 0);
         gReachedFromChild = 0;
+    }
+
+    // Given a folder as its workbook, the helper would read everything beneath it: it restricts itself to nothing.
+    void aFolderIsNoWorkbook()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const pid_t child = fork();
+        if (child == 0) {
+            const int folder = open(QFile::encodeName(dir.path()).constData(), O_PATH | O_CLOEXEC);
+            _exit(folder >= 0 && !platform::xls_helper::restrictHelperProcess(folder) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 
