@@ -3,8 +3,9 @@
 // an error's name ("#DIV/0!"), or F for a formula whose result the file does not give. A formula gives the result
 // it was saved with; one saved with an empty text is a blank.
 // It runs in a process of its own under tight limits, so a damaged file that upsets freexl costs only this
-// process; before it opens the file it leaves the terminal's session, closes what it inherited
-// (XlsHelperSession.h) and gives up all but reading files and writing its answer (XlsHelperSandbox.h).
+// process; first it leaves the terminal's session and closes what it inherited (XlsHelperSession.h), then, before
+// freexl reads a byte, gives up all but reading its workbook (and the character conversions) and writing its answer
+// (XlsHelperSandbox.h).
 // Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
 #include "platform/workbook/XlsFormulaCells.h"
@@ -15,14 +16,17 @@
 #include <freexl.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -118,7 +122,17 @@ int main(int argc, char **argv)
         return kUsage;
     const unsigned long maxRows = std::strtoul(argv[1], nullptr, 10);
     const unsigned long maxColumns = std::strtoul(argv[2], nullptr, 10);
-    if (!restrictHelperProcess())
+    // the one file the restriction lets it read, named by its descriptor (a path only: nothing is read through it, a
+    // FIFO is not joined); freexl and the records' reading below open it by its name, and any other file put in its
+    // place meanwhile is refused
+    const int workbook = open(argv[3], O_PATH | O_CLOEXEC);
+    struct stat file
+    { };
+    if (workbook < 0 || fstat(workbook, &file) != 0 || S_ISDIR(file.st_mode))
+        return kDamaged;
+    const bool restricted = restrictHelperProcess(workbook);
+    close(workbook);
+    if (!restricted)
         return kUnrestricted;
 
     Workbook xls;

@@ -1,5 +1,6 @@
 #include "platform/workbook/XlsHelperSandbox.h"
 
+#include "platform/workbook/XlsHelperConversions.h"
 #include "platform/workbook/XlsHelperDomain.h"
 
 #include <seccomp.h>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -41,7 +41,6 @@ public:
         add(seccomp_rule_add_array(
             m_ctx, SCMP_ACT_ALLOW, call, static_cast<unsigned>(when.size()), when.size() ? when.begin() : nullptr));
     }
-    void fail(int call, int error) { add(seccomp_rule_add(m_ctx, SCMP_ACT_ERRNO(error), call, 0)); }
     bool load() { return m_ok && seccomp_load(m_ctx) == 0; }
 
 private:
@@ -69,15 +68,15 @@ void allowEach(Filter &filter, std::initializer_list<int> calls)
 
 } // namespace
 
-bool restrictHelperProcess()
+bool restrictHelperProcess(int workbook)
 {
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !enterDomainOfItsOwn())
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !enterReadingDomain(workbook, conversionModuleFolders()))
         return false;
     Filter filter;
     if (!filter.ready())
         return false;
 
-    // reading files: opened read-only (never created or emptied), read, looked at, closed
+    // reading files (those the domain lets it): opened read-only (never created or emptied), read, looked at, closed
     filter.allow(SCMP_SYS(openat), {argumentWithout(2, O_ACCMODE | O_CREAT | O_TRUNC)});
     allowEach(filter,
         {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(close)});
@@ -93,9 +92,8 @@ bool restrictHelperProcess()
     allowEach(filter,
         {SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise)});
 
-    // threads: a clone that shares this process (and so this filter), never a new process
-    filter.allow(SCMP_SYS(clone), {{0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD}});
-    filter.fail(SCMP_SYS(clone3), ENOSYS); // its flags lie in memory; the C library falls back to clone
+    // no clone of any kind: neither a new process nor a thread (freexl starts none; each would cost the user's
+    // process count and kernel memory outside the memory limit)
     allowEach(filter,
         {SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(futex), SCMP_SYS(sched_yield), SCMP_SYS(getpid),
             SCMP_SYS(gettid)});
