@@ -46,6 +46,7 @@ public:
     {
         m_trickle.insert(path, {bytes, intervalMs});
     }
+    void clearTrickle() { m_trickle.clear(); }
     // HEAD of this path announces that size in place of the file's own (a file too large to hold in a test).
     void setAnnouncedSize(const QByteArray &path, qint64 size) { m_announced.insert(path, size); }
     // Accepts connections and never answers.
