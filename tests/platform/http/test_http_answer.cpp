@@ -1,6 +1,12 @@
 #include "Compressed.h"
 
+#include "HostileHttpPeer.h"
+
 #include "platform/http/HttpAnswerParser.h"
+#include "platform/http/HttpExchange.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <QtTest>
 
@@ -203,6 +209,36 @@ private Q_SLOTS:
             QCOMPARE(parser.result().header("content-length"), QByteArray("5"));
             QCOMPARE(consumed, answer.size());
         }
+    }
+
+    // Through a whole exchange, as the application server's and the SMS gateway's clients make it: a head that
+    // never ends, or that no client should take, ends the exchange as soon as that shows.
+    void exchangeDropsBrokenHeadsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("filler"); // sent without end
+        QTest::newRow("endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray("a");
+        QTest::newRow("header lines without end")
+            << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X-Filler: 0123456789\r\n");
+        QTest::newRow("NUL in the status line")
+            << QByteArray("HTTP/1.1 200 O\0K\r\nContent-Length: 2\r\n\r\n{}", 44) << QByteArray();
+        QTest::newRow("interim answers without end") << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    void exchangeDropsBrokenHeadsAtOnce()
+    {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, filler);
+        HostileHttpPeer peer;
+        peer.streamRaw(opening, filler, 300 * MB);
+        platform::http::HttpExchange exchange;
+        QSignalSpy finished(&exchange, &platform::http::HttpExchange::finished);
+        QElapsedTimer took;
+        took.start();
+        exchange.start({QUrl(peer.address() + QStringLiteral("/x")), "POST", {}, "{}"});
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(exchange.result().failure, HttpFailure::BadAnswer);
+        QVERIFY2(peer.bytesStreamed() < 2 * MB, qPrintable(QString::number(peer.bytesStreamed())));
     }
 };
 
