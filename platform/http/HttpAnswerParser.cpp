@@ -104,7 +104,8 @@ void HttpAnswerParser::feedEnd()
     // the trailer's closing empty line is all that is missing after the last chunk: the body is complete
     if (m_mode == Mode::UntilClose || m_mode == Mode::Trailer)
         return finish();
-    fail(HttpFailure::Closed, m_statusSeen ? QStringLiteral("应答没有收完") : QStringLiteral("没有应答"));
+    fail(HttpFailure::Closed,
+        m_statusSeen ? QStringLiteral("应答没有收完") : QStringLiteral("没有应答"));
 }
 
 void HttpAnswerParser::line(QByteArrayView text)
@@ -150,8 +151,7 @@ void HttpAnswerParser::headLine(QByteArrayView text)
     const qsizetype colon = text.indexOf(':');
     if (colon <= 0)
         return fail(HttpFailure::BadAnswer, QStringLiteral("应答的头部无法识别"));
-    m_result.headers.append(
-        {text.first(colon).trimmed().toByteArray(), text.sliced(colon + 1).trimmed().toByteArray()});
+    m_result.headers.append({text.first(colon).trimmed().toByteArray(), text.sliced(colon + 1).trimmed().toByteArray()});
 }
 
 void HttpAnswerParser::headEnded()

@@ -43,19 +43,19 @@ private Q_SLOTS:
         const QByteArray text = R"({"ok":true,"value":7})";
         QTest::newRow("by length, more bytes after it ignored")
             << head("Content-Length: 21\r\n") + text + "garbage" << false << HttpFailure::None << 200 << text;
-        QTest::newRow("chunked, with an extension and a trailer") << head("Transfer-Encoding: chunked\r\n")
-                + "5;x=y\r\n{\"ok\"\r\n10\r\n:true,\"value\":7}\r\n0\r\nX: 1\r\n\r\n"
-                                                                  << false << HttpFailure::None << 200 << text;
+        QTest::newRow("chunked, with an extension and a trailer")
+            << head("Transfer-Encoding: chunked\r\n") + "5;x=y\r\n{\"ok\"\r\n10\r\n:true,\"value\":7}\r\n0\r\nX: 1\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
         QTest::newRow("chunked under a head of 2 KB")
             << head("Set-Cookie: s=" + QByteArray(2000, 'c') + "\r\nTransfer-Encoding: chunked\r\n") + "15\r\n" + text
                 + "\r\n0\r\n\r\n"
             << false << HttpFailure::None << 200 << text;
         QTest::newRow("chunk extension without end")
-            << head("Transfer-Encoding: chunked\r\n") + "15;x=" + QByteArray(4000, 'x') << false
-            << HttpFailure::BadAnswer << 200 << QByteArray();
+            << head("Transfer-Encoding: chunked\r\n") + "15;x=" + QByteArray(4000, 'x') << false << HttpFailure::BadAnswer
+            << 200 << QByteArray();
         QTest::newRow("last chunk, then hung up before the closing line")
-            << head("Transfer-Encoding: chunked\r\n") + "15\r\n" + text + "\r\n0\r\n"
-            << true << HttpFailure::None << 200 << text;
+            << head("Transfer-Encoding: chunked\r\n") + "15\r\n" + text + "\r\n0\r\n" << true << HttpFailure::None
+            << 200 << text;
         QTest::newRow("chunk cut short") << head("Transfer-Encoding: chunked\r\n") + "20\r\n" + text << true
                                          << HttpFailure::Closed << 200 << QByteArray();
         QTest::newRow("up to the end of the connection") << head({}) + text << true << HttpFailure::None << 200 << text;
@@ -67,31 +67,33 @@ private Q_SLOTS:
 
         const QByteArray gzip = packed(text, Packing::Gzip);
         QTest::newRow("gzip") << head("Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(gzip.size())
-                                     + "\r\n")
-                + gzip << false
-                              << HttpFailure::None << 200 << text;
-        QTest::newRow("deflate as zlib stream") << head("Content-Encoding: deflate\r\n") + packed(text, Packing::Zlib)
-                                                << true << HttpFailure::None << 200 << text;
+                                      + "\r\n")
+                + gzip << false << HttpFailure::None << 200 << text;
+        QTest::newRow("deflate as zlib stream")
+            << head("Content-Encoding: deflate\r\n") + packed(text, Packing::Zlib) << true << HttpFailure::None << 200
+            << text;
         QTest::newRow("deflate as raw stream")
             << head("Content-Encoding: deflate\r\n") + packed(text, Packing::RawDeflate) << true << HttpFailure::None
             << 200 << text;
         // no body to unpack, whatever coding the headers name
-        QTest::newRow("204 naming a coding") << QByteArray("HTTP/1.1 204 No Content\r\nContent-Encoding: gzip\r\n\r\n")
-                                             << false << HttpFailure::None << 204 << QByteArray();
+        QTest::newRow("204 naming a coding")
+            << QByteArray("HTTP/1.1 204 No Content\r\nContent-Encoding: gzip\r\n\r\n") << false << HttpFailure::None
+            << 204 << QByteArray();
         QTest::newRow("304 naming a coding and a length")
-            << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Encoding: gzip\r\nContent-Length: 20\r\n\r\n") << false
-            << HttpFailure::None << 304 << QByteArray();
+            << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Encoding: gzip\r\nContent-Length: 20\r\n\r\n")
+            << false << HttpFailure::None << 304 << QByteArray();
         QTest::newRow("length 0 under gzip") << head("Content-Encoding: gzip\r\nContent-Length: 0\r\n") << false
                                              << HttpFailure::None << 200 << QByteArray();
         QTest::newRow("last chunk alone under gzip")
-            << head("Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n") + "0\r\n\r\n"
-            << false << HttpFailure::None << 200 << QByteArray();
-        QTest::newRow("gzip as a transfer coding") << head("Transfer-Encoding: gzip, chunked\r\n")
-                + QByteArray::number(gzip.size(), 16) + "\r\n" + gzip + "\r\n0\r\n\r\n"
-                                                   << false << HttpFailure::None << 200 << text;
+            << head("Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n") + "0\r\n\r\n" << false
+            << HttpFailure::None << 200 << QByteArray();
+        QTest::newRow("gzip as a transfer coding")
+            << head("Transfer-Encoding: gzip, chunked\r\n") + QByteArray::number(gzip.size(), 16) + "\r\n" + gzip
+                + "\r\n0\r\n\r\n"
+            << false << HttpFailure::None << 200 << text;
         QTest::newRow("a transfer coding not known")
-            << head("Transfer-Encoding: br, chunked\r\n") + "15\r\n" + text + "\r\n0\r\n\r\n"
-            << false << HttpFailure::BadAnswer << 200 << QByteArray();
+            << head("Transfer-Encoding: br, chunked\r\n") + "15\r\n" + text + "\r\n0\r\n\r\n" << false
+            << HttpFailure::BadAnswer << 200 << QByteArray();
         QTest::newRow("chunked beside a length, names in other cases")
             << head("content-length: 3\r\nTRANSFER-ENCODING: Chunked\r\n") + "15\r\n" + text + "\r\n0\r\n\r\n"
             << false << HttpFailure::None << 200 << text;
@@ -133,9 +135,10 @@ private Q_SLOTS:
 
         QTest::newRow("gzip bomb") << head("Content-Encoding: gzip\r\n") + packedZeros(64 * MB, Packing::Gzip) << true
                                    << HttpFailure::TooLarge << 200 << QByteArray();
-        QTest::newRow("deflate bomb, chunked") << head("Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n")
-                + "10000000\r\n" + packedZeros(64 * MB, Packing::Zlib)
-                                               << false << HttpFailure::TooLarge << 200 << QByteArray();
+        QTest::newRow("deflate bomb, chunked")
+            << head("Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n") + "10000000\r\n"
+                + packedZeros(64 * MB, Packing::Zlib)
+            << false << HttpFailure::TooLarge << 200 << QByteArray();
         QTest::newRow("stated length over the cap")
             << head("Content-Length: 8388609\r\n") + "{" << false << HttpFailure::TooLarge << 200 << QByteArray();
         QTest::newRow("one chunk stating 2^60 bytes")
@@ -144,8 +147,9 @@ private Q_SLOTS:
         QTest::newRow("many chunks past the cap")
             << head("Transfer-Encoding: chunked\r\n") + ("4000\r\n" + QByteArray(0x4000, ' ') + "\r\n").repeated(9 * 64)
             << false << HttpFailure::TooLarge << 200 << QByteArray();
-        QTest::newRow("chunk size beyond 64 bits") << head("Transfer-Encoding: chunked\r\n") + "10000000000000000\r\nx"
-                                                   << false << HttpFailure::BadAnswer << 200 << QByteArray();
+        QTest::newRow("chunk size beyond 64 bits")
+            << head("Transfer-Encoding: chunked\r\n") + "10000000000000000\r\nx" << false << HttpFailure::BadAnswer
+            << 200 << QByteArray();
         QTest::newRow("endless header line") << "HTTP/1.1 200 OK\r\nX: " + QByteArray(70 * 1024, 'a') << false
                                              << HttpFailure::BadAnswer << 200 << QByteArray();
         QTest::newRow("NUL in the status line") << QByteArray("HTTP/1.1 200 O\0K\r\nContent-Length: 0\r\n\r\n", 44)
@@ -161,10 +165,10 @@ private Q_SLOTS:
             << interim.repeated(1000) << false << HttpFailure::BadAnswer << 100 << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << false << HttpFailure::BadAnswer << 0
                                   << QByteArray();
-        QTest::newRow("length not a number")
-            << head("Content-Length: 1e3\r\n") << false << HttpFailure::BadAnswer << 200 << QByteArray();
-        QTest::newRow("cut short by length")
-            << head("Content-Length: 30\r\n") + text << true << HttpFailure::Closed << 200 << QByteArray();
+        QTest::newRow("length not a number") << head("Content-Length: 1e3\r\n") << false << HttpFailure::BadAnswer
+                                             << 200 << QByteArray();
+        QTest::newRow("cut short by length") << head("Content-Length: 30\r\n") + text << true << HttpFailure::Closed
+                                             << 200 << QByteArray();
         QTest::newRow("hung up without a word") << QByteArray() << true << HttpFailure::Closed << 0 << QByteArray();
     }
 
