@@ -1,31 +1,34 @@
 #include "updater/Downloader.h"
 
 #include "updater/ContentRange.h"
+#include "updater/SpeedWatch.h"
 #include "updater/Url.h"
 
 #include "platform/base/PeerText.h"
+#include "platform/http/HttpAnswerParser.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace skelvan {
+
+using platform::http::HttpAnswerParser;
+using platform::http::HttpResult;
 
 namespace {
 
 const QByteArray userAgent = QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; .NET CLR 1.0.3705)");
 
+// Bytes taken from the socket at a time.
+constexpr qint64 ReadSize = 64 * 1024;
+
 QString cancelledText()
 {
     return QStringLiteral("下载已取消");
-}
-
-int statusOf(QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 QString statusText(int status)
@@ -33,6 +36,32 @@ QString statusText(int status)
     if (status == 404)
         return QStringLiteral("下载服务器上没有这个文件（HTTP 404）");
     return QStringLiteral("下载服务器回答 HTTP %1").arg(status);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes % 1024 == 0 ? QStringLiteral("%1 KB").arg(bytes / 1024) : QStringLiteral("%1 字节").arg(bytes);
+}
+
+QByteArray hostHeader(const QUrl &url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() > 0 && url.port() != 80)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+QByteArray requestHead(const QByteArray &method, const QUrl &url, const QList<QByteArray> &lines)
+{
+    QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    if (path.isEmpty())
+        path = "/";
+    QByteArray head = method + ' ' + path + " HTTP/1.1\r\n";
+    for (const QByteArray &line : lines)
+        head += line + "\r\n";
+    return head + "Host: " + hostHeader(url) + "\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n";
 }
 
 } // namespace
@@ -51,11 +80,21 @@ struct Downloader::Run
     bool disconnected = false;
 };
 
+// How one request went.
+struct Downloader::Exchange
+{
+    enum class End { Running, Done, Cancelled, Refused, BadAnswer, Silent, TooSlow, Closed, SocketError };
+    End end = End::Running;
+    QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
+    QString detail; // of a bad answer, or the socket's error text
+    QString host;
+    bool headIn = false;
+    qint64 bytes = 0; // of the answer, head and body
+};
+
 Downloader::Downloader(QObject *parent)
     : QObject(parent)
-{
-    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+{ }
 
 Downloader::~Downloader()
 {
@@ -67,70 +106,173 @@ void Downloader::Cancel()
     if (!m_running)
         return;
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    if (m_socket)
+        m_socket->abort();
+    if (m_loop)
+        m_loop->quit();
 }
 
-bool Downloader::waitFor(QNetworkReply *reply)
+void Downloader::exchange(Exchange &x, const QUrl &address, const QByteArray &request,
+    const std::function<qint64(const HttpResult &)> &headIn, const std::function<bool(QByteArrayView)> &body)
 {
-    m_reply = reply;
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!reply->isFinished()) {
-        // the application is quitting
-        m_cancelled = true;
-        reply->abort();
-    }
-    m_reply = nullptr;
-    return !m_cancelled;
-}
-
-QString Downloader::networkFailure(QNetworkReply *reply, bool *disconnected) const
-{
-    const QString host = reply->url().authority();
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        *disconnected = true;
-        return QStringLiteral("下载服务器 %1 拒绝连接").arg(host);
-    case QNetworkReply::HostNotFoundError:
-        *disconnected = true;
-        return QStringLiteral("找不到下载服务器 %1").arg(host);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("下载服务器 %1 秒内没有回应").arg(m_timeoutMs / 1000.0);
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("下载服务器中途断开了连接");
-    default:
-        *disconnected = !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        return QStringLiteral("网络错误：%1").arg(platform::PeerText(reply->errorString()));
-    }
-}
-
-bool Downloader::acceptContentAnswer(Run &run, QNetworkReply *reply)
-{
-    if (run.answered)
-        return run.accepted;
-    const int status = statusOf(reply);
-    if (status == 0)
-        return false; // no answer yet
-    run.answered = true;
-
-    auto refuse = [&](const QString &why) {
-        run.refusal = why;
-        QTimer::singleShot(0, reply, &QNetworkReply::abort);
+    x.host = address.authority();
+    QTcpSocket socket;
+    socket.setReadBufferSize(ReadSize);
+    m_socket = &socket;
+    HttpAnswerParser parser;
+    parser.stopAfterHead();
+    qint64 bodyLeft = 0;
+    QEventLoop loop;
+    m_loop = &loop;
+    auto end = [&](Exchange::End how) {
+        if (x.end != Exchange::End::Running)
+            return;
+        x.end = how;
+        loop.quit();
     };
+
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(m_timeoutMs);
+    connect(&silence, &QTimer::timeout, &loop, [&] { end(Exchange::End::Silent); });
+    QElapsedTimer clock;
+    SpeedWatch speed(m_minimumBytes, m_speedWindowMs);
+    QTimer speedTick;
+    speedTick.setInterval(qMax(10, m_speedWindowMs / 10));
+    connect(&speedTick, &QTimer::timeout, &loop, [&] {
+        if (!speed.sample(clock.elapsed(), x.bytes))
+            end(Exchange::End::TooSlow);
+    });
+
+    auto take = [&](QByteArrayView data) {
+        if (!x.headIn) {
+            const qsizetype used = parser.feed(data);
+            if (parser.failed()) {
+                x.detail = parser.result().reason;
+                return end(Exchange::End::BadAnswer);
+            }
+            if (!parser.done())
+                return;
+            x.headIn = true;
+            bodyLeft = headIn(parser.result());
+            if (bodyLeft <= 0)
+                return end(Exchange::End::Done);
+            data = data.sliced(used);
+        }
+        if (data.size() > bodyLeft)
+            data = data.first(bodyLeft); // not part of this answer
+        if (!data.isEmpty() && !body(data))
+            return end(Exchange::End::Refused);
+        bodyLeft -= data.size();
+        if (bodyLeft == 0)
+            end(Exchange::End::Done);
+    };
+    bool reading = false; // a handler of progress() may end the download in the middle of a read
+    auto read = [&] {
+        if (reading)
+            return;
+        reading = true;
+        const auto done = qScopeGuard([&] { reading = false; });
+        while (x.end == Exchange::End::Running && socket.bytesAvailable() > 0) {
+            const QByteArray data = socket.read(ReadSize);
+            x.bytes += data.size();
+            silence.start();
+            take(data);
+        }
+    };
+    connect(&socket, &QTcpSocket::connected, &loop, [&] {
+        socket.write(request);
+        silence.start();
+        clock.start();
+        speed.sample(0, 0);
+        speedTick.start();
+    });
+    connect(&socket, &QTcpSocket::readyRead, &loop, read);
+    connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+        read();
+        end(Exchange::End::Closed);
+    });
+    connect(&socket, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
+        if (m_cancelled)
+            return end(Exchange::End::Cancelled);
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            read();
+            return end(Exchange::End::Closed);
+        }
+        x.socketError = error;
+        x.detail = socket.errorString();
+        end(Exchange::End::SocketError);
+    });
+
+    silence.start();
+    socket.connectToHost(address.host(), quint16(address.port(80)));
+    if (x.end == Exchange::End::Running)
+        loop.exec();
+    if (x.end == Exchange::End::Running || m_cancelled)
+        x.end = Exchange::End::Cancelled; // Cancel(), or the application is quitting
+    socket.disconnect(&loop);
+    socket.abort();
+    m_socket = nullptr;
+    m_loop = nullptr;
+}
+
+QString Downloader::failureText(const Exchange &x, bool *disconnected) const
+{
+    switch (x.end) {
+    case Exchange::End::Silent:
+        return QStringLiteral("下载服务器 %1 秒内没有回应").arg(m_timeoutMs / 1000.0);
+    case Exchange::End::TooSlow:
+        return QStringLiteral("下载服务器太慢（%1 秒内收到的不足 %2），已停止下载")
+            .arg(m_speedWindowMs / 1000.0)
+            .arg(sizeText(m_minimumBytes));
+    case Exchange::End::Closed:
+        return x.headIn ? QStringLiteral("下载服务器中途断开了连接") : QStringLiteral("下载服务器没有回答就断开了连接");
+    case Exchange::End::BadAnswer:
+        return QStringLiteral("下载服务器的回答不正确（%1）").arg(x.detail);
+    case Exchange::End::SocketError:
+        switch (x.socketError) {
+        case QAbstractSocket::ConnectionRefusedError:
+            *disconnected = true;
+            return QStringLiteral("下载服务器 %1 拒绝连接").arg(x.host);
+        case QAbstractSocket::HostNotFoundError:
+            *disconnected = true;
+            return QStringLiteral("找不到下载服务器 %1").arg(x.host);
+        default:
+            *disconnected = !x.headIn;
+            return QStringLiteral("网络错误：%1").arg(platform::PeerText(x.detail));
+        }
+    case Exchange::End::Cancelled:
+        return cancelledText();
+    case Exchange::End::Running:
+    case Exchange::End::Done:
+    case Exchange::End::Refused:
+        break;
+    }
+    return {};
+}
+
+bool Downloader::acceptContentAnswer(Run &run, const HttpResult &head)
+{
+    run.answered = true;
+    const int status = head.status;
     if (status == 206) {
-        const QByteArray header = reply->rawHeader("Content-Range");
+        const QByteArray header = head.header("Content-Range");
         const auto range = ParseContentRange(header);
         if (!range || range->first != run.offset || range->first < 0 || range->last >= run.total
             || (range->length >= 0 && range->length != run.total)) {
-            refuse(QStringLiteral("下载服务器返回的下载范围不对（%1）").arg(platform::PeerLatin1Text(header)));
+            run.refusal = QStringLiteral("下载服务器返回的下载范围不对（%1）").arg(platform::PeerLatin1Text(header));
             return false;
         }
         run.partLength = range->last - range->first + 1;
+        // the range gives the body's length; a length that differs, or a coding over it, leaves its bytes in doubt
+        const QByteArray length = head.header("Content-Length");
+        if ((!length.isEmpty() && ParseByteCount(length) != run.partLength)
+            || !head.header("Transfer-Encoding").isEmpty()
+            || !QList<QByteArray>({QByteArray(), QByteArray("identity")})
+                    .contains(head.header("Content-Encoding").trimmed().toLower())) {
+            run.refusal = QStringLiteral("下载服务器的分段回答无法识别（长度或编码与下载范围不符）");
+            return false;
+        }
         run.accepted = true;
         return true;
     }
@@ -139,51 +281,26 @@ bool Downloader::acceptContentAnswer(Run &run, QNetworkReply *reply)
         return false;
     }
     if (status == 200)
-        refuse(QStringLiteral("下载服务器不支持断点续传（对分段请求回答了整个文件），未写入任何内容"));
+        run.refusal = QStringLiteral("下载服务器不支持断点续传（对分段请求回答了整个文件），未写入任何内容");
     else
-        refuse(statusText(status));
+        run.refusal = statusText(status);
     return false;
 }
 
-void Downloader::contentAnswerChanged(Run &run, QNetworkReply *reply)
+bool Downloader::receiveBody(Run &run, QByteArrayView data)
 {
-    if (run.answered && run.refusal.isEmpty()) {
-        if (run.received > 0) {
-            // the network layer repeated the request after part of the body had been written
-            run.refusal = QStringLiteral("下载服务器的回答中途重新开始");
-            QTimer::singleShot(0, reply, &QNetworkReply::abort);
-            return;
-        }
-        run.answered = run.accepted = run.alreadyComplete = false;
-    }
-    acceptContentAnswer(run, reply);
-}
-
-void Downloader::receiveBody(Run &run, QNetworkReply *reply)
-{
-    if (!acceptContentAnswer(run, reply) || !run.refusal.isEmpty()) {
-        reply->readAll(); // not ours to keep
-        return;
-    }
-    while (reply->bytesAvailable() > 0) {
-        const qint64 room = run.total - (run.offset + run.received);
-        if (room <= 0) {
-            run.refusal = QStringLiteral("下载服务器发送的内容超过了文件大小");
-            QTimer::singleShot(0, reply, &QNetworkReply::abort);
-            return;
-        }
-        const QByteArray block = reply->read(qMin(BlockSize, room));
-        if (block.isEmpty())
-            break;
-        if (run.file->write(block) != block.size()) {
+    while (!data.isEmpty()) {
+        const QByteArrayView block = data.first(qMin<qsizetype>(BlockSize, data.size()));
+        if (run.file->write(block.data(), block.size()) != block.size()) {
             run.refusal = QStringLiteral("无法写入本地文件 %1：%2").arg(run.file->fileName(), run.file->errorString());
             run.disconnected = true;
-            QTimer::singleShot(0, reply, &QNetworkReply::abort);
-            return;
+            return false;
         }
+        data = data.sliced(block.size());
         run.received += block.size();
         Q_EMIT progress(int(run.received * 100 / run.partLength));
     }
+    return true;
 }
 
 DownloadResult Downloader::DownloadFile(const QString &url, const QString &localFile, qint64 maxSize)
@@ -219,49 +336,42 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
         result.reason = QStringLiteral("下载地址不正确：%1").arg(url);
         return finish();
     }
-    auto request = [&]() {
-        QNetworkRequest r(address);
-        r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        r.setTransferTimeout(m_timeoutMs);
-        r.setRawHeader("User-Agent", userAgent);
-        r.setRawHeader("Accept-Encoding", "identity");
-        return r;
-    };
-
     // the size
-    QNetworkRequest sizeRequest = request();
-    sizeRequest.setRawHeader("Pragma", "no-cache");
-    sizeRequest.setRawHeader("Cache-Control", "no-cache");
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> head(
-        m_manager.head(sizeRequest), [](QNetworkReply *r) { r->deleteLater(); });
-    if (!waitFor(head.get())) {
-        result.reason = cancelledText();
+    Exchange size;
+    qint64 announced = -1;
+    bool sizeRefused = false;
+    exchange(size, address,
+        requestHead("HEAD", address, {"Pragma: no-cache", "Cache-Control: no-cache", "User-Agent: " + userAgent}),
+        [&](const HttpResult &head) -> qint64 {
+            if (head.status != 200) {
+                result.reason = statusText(head.status);
+                sizeRefused = true;
+            } else if (const auto total = ParseByteCount(head.header("Content-Length"))) {
+                announced = *total;
+            }
+            return 0;
+        },
+        {});
+    if (sizeRefused)
+        return finish();
+    if (size.end != Exchange::End::Done) {
+        result.reason = failureText(size, &result.disconnected);
         return finish();
     }
-    const int headStatus = statusOf(head.get());
-    if (headStatus != 0 && headStatus != 200) {
-        result.reason = statusText(headStatus);
-        return finish();
-    }
-    if (head->error() != QNetworkReply::NoError) {
-        result.reason = networkFailure(head.get(), &result.disconnected);
-        return finish();
-    }
-    const auto total = ParseByteCount(head->rawHeader("Content-Length"));
-    if (!total) {
+    if (announced < 0) {
         result.reason = QStringLiteral("下载服务器没有告知文件大小");
         return finish();
     }
-    result.totalSize = *total;
-    if (maxSize >= 0 && *total > maxSize) {
-        result.reason = QStringLiteral("下载服务器上的文件有 %1 字节，超过了允许的 %2 字节").arg(*total).arg(maxSize);
+    result.totalSize = announced;
+    if (maxSize >= 0 && announced > maxSize) {
+        result.reason
+            = QStringLiteral("下载服务器上的文件有 %1 字节，超过了允许的 %2 字节").arg(announced).arg(maxSize);
         return finish();
     }
 
     Run run;
     run.file = &file;
-    run.total = *total;
+    run.total = announced;
     run.offset = file.size();
     if (run.offset > run.total) {
         // not a beginning of this file: start again
@@ -273,37 +383,38 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
         return fileFailure(QStringLiteral("无法定位"));
 
     // the rest
-    QNetworkRequest contentRequest = request();
-    contentRequest.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
-    contentRequest.setRawHeader("RANGE", "bytes=" + QByteArray::number(run.offset) + '-');
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> get(
-        m_manager.get(contentRequest), [](QNetworkReply *r) { r->deleteLater(); });
-    QNetworkReply *reply = get.get();
-    connect(reply, &QNetworkReply::metaDataChanged, this, [&run, reply, this] { contentAnswerChanged(run, reply); });
-    connect(reply, &QNetworkReply::readyRead, this, [&run, reply, this] { receiveBody(run, reply); });
-    const bool finished = waitFor(reply);
-    if (finished && run.refusal.isEmpty())
-        receiveBody(run, reply);
-    reply->disconnect(this);
+    Exchange content;
+    exchange(
+        content, address,
+        requestHead("GET", address,
+            {"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*", "User-Agent: " + userAgent,
+                "RANGE: bytes=" + QByteArray::number(run.offset) + '-'}),
+        [&](const HttpResult &head) { return acceptContentAnswer(run, head) ? run.partLength : 0; },
+        [&](QByteArrayView data) { return receiveBody(run, data); });
 
-    const qint64 size = file.size();
-    if (!finished) {
+    const qint64 kept = file.size();
+    auto shortfall = [&](const QString &why) {
+        return QStringLiteral("%1，已收到 %2 / %3 字节").arg(why).arg(kept).arg(run.total);
+    };
+    if (content.end == Exchange::End::Cancelled) {
         result.reason = cancelledText();
     } else if (!run.refusal.isEmpty()) {
         result.reason = run.refusal;
         result.disconnected = run.disconnected;
-    } else if (run.alreadyComplete || (run.accepted && size == run.total)) {
+    } else if (run.alreadyComplete || (run.accepted && kept == run.total)) {
         result.complete = true;
     } else if (!run.answered) {
-        result.reason = networkFailure(reply, &result.disconnected);
-    } else if (reply->error() != QNetworkReply::NoError) {
+        result.reason = failureText(content, &result.disconnected);
+        result.tooSlow = content.end == Exchange::End::TooSlow;
+    } else if (content.end == Exchange::End::TooSlow) {
         bool ignored = false;
-        result.reason = QStringLiteral("下载中断，已收到 %1 / %2 字节：%3")
-                            .arg(size)
-                            .arg(run.total)
-                            .arg(networkFailure(reply, &ignored));
+        result.reason = shortfall(failureText(content, &ignored));
+        result.tooSlow = true;
+    } else if (content.end != Exchange::End::Done) {
+        bool ignored = false;
+        result.reason = shortfall(QStringLiteral("下载中断：%1").arg(failureText(content, &ignored)));
     } else {
-        result.reason = QStringLiteral("文件不完整，已收到 %1 / %2 字节").arg(size).arg(run.total);
+        result.reason = QStringLiteral("文件不完整，已收到 %1 / %2 字节").arg(kept).arg(run.total);
     }
     return finish();
 }

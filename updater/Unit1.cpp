@@ -70,6 +70,7 @@ void TForm1::Update()
     BitBtn2->setEnabled(false);
 
     Updater updater(m_installationFolder, UpdateSettings::Read(m_installationFolder), m_targets);
+    updater.Download().SetMinimumSpeed(m_minimumBytes, m_speedWindowMs);
     connect(&updater, &Updater::memoLine, Memo1, &QPlainTextEdit::appendPlainText);
     connect(&updater, &Updater::progress, g, &QProgressBar::setValue);
     // once the client's turn is over, "退出" may end the program (it stops the running download first)

@@ -25,6 +25,12 @@ public:
     // "升级": runs the update and returns when it has ended. Nothing while one runs.
     void Update();
     bool IsUpdating() const { return m_updater != nullptr; }
+    // The least a download must receive within a window of time (Downloader::SetMinimumSpeed); tests shorten it.
+    void SetDownloadMinimumSpeed(qint64 bytes, int windowMs)
+    {
+        m_minimumBytes = bytes;
+        m_speedWindowMs = windowMs;
+    }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -34,6 +40,8 @@ private:
     QList<UpdateTarget> m_targets;
     Updater *m_updater = nullptr;
     bool m_closeRequested = false;
+    qint64 m_minimumBytes = Downloader::DefaultMinimumBytes;
+    int m_speedWindowMs = Downloader::DefaultSpeedWindowMs;
 
     QLabel *Image1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;

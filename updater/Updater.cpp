@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -187,6 +188,23 @@ std::optional<UpdateManifest> Updater::signedManifest(
     return manifest;
 }
 
+QString PartialDownloadName(const QString &installationFolder, const QString &executableName, const QByteArray &sha256)
+{
+    return platform::paths::withTrailingSeparator(installationFolder) + QLatin1Char('.') + executableName
+        + QStringLiteral(".download-") + QString::fromLatin1(sha256.toHex().left(16));
+}
+
+void Updater::removeOtherPartialDownloads(const UpdateTarget &target, const QString &keep)
+{
+    const QString prefix = QLatin1Char('.') + target.executableName + QStringLiteral(".download-");
+    const QStringList names
+        = QDir(m_installationFolder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (m_installationFolder + name != keep)
+            QFile::remove(m_installationFolder + name);
+    }
+}
+
 bool Updater::updateTarget(const UpdateTarget &target, const QString &temporaryFolder)
 {
     say(target.startLine);
@@ -197,15 +215,22 @@ bool Updater::updateTarget(const UpdateTarget &target, const QString &temporaryF
         return upToDate;
 
     endProcesses(target);
-    const QString file = temporaryFolder + QLatin1Char('/') + target.temporaryName;
-    QFile::remove(file);
-    const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
+    // an incomplete download of this very file stays beside the programs, and the next update continues it
+    const QString file = PartialDownloadName(m_installationFolder, target.executableName, manifest->sha256);
+    removeOtherPartialDownloads(target, file);
     QString reason;
     QByteArray content;
     if (!fetch(url, file, manifest->size, &content, &reason)) {
-        say(QStringLiteral("新版本下载失败：%1。").arg(reason) + unchanged);
+        if (QFileInfo(file).size() > 0) {
+            say(QStringLiteral("新版本下载失败：%1。已收到的部分已保留，再次点击“升级”会从中断处继续下载；").arg(reason)
+                + unchanged);
+        } else {
+            QFile::remove(file);
+            say(QStringLiteral("新版本下载失败：%1。").arg(reason) + unchanged);
+        }
         return false;
     }
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(file); });
     if (!manifest->Describes(content)) {
         say(QStringLiteral("下载的文件与签名的升级说明不符（大小或 SHA-256 不同），文件可能已损坏或被篡改，不予安装，")
             + unchanged);

@@ -25,12 +25,17 @@ struct UpdateTarget
 // The client, then Nuvreth.
 QList<UpdateTarget> DefaultTargets();
 
+// Where the new executable of that SHA-256 is downloaded: a hidden file beside the programs, kept when the download
+// stops short so that the next update continues it.
+QString PartialDownloadName(const QString &installationFolder, const QString &executableName, const QByteArray &sha256);
+
 // The update: for each target, fetch the manifest of the new executable and its signature into a private
 // temporary folder; go on only when the signature verifies with the public key of the settings, the manifest names
 // this target and a version newer than the installed one (versions.ini). Then end the target's processes that run
 // from the installation folder, download the executable, and install it only when its size and SHA-256 are the
-// manifest's. Each step is reported as a memo line; a target that fails keeps its old executable and the update
-// goes on with the next. Runs on the calling thread and processes its events while downloading.
+// manifest's. A download that stops short is kept and continued by the next update. Each step is reported as a memo
+// line; a target that fails keeps its old executable and the update goes on with the next. Runs on the calling thread
+// and processes its events while downloading.
 class Updater : public QObject
 {
     Q_OBJECT
@@ -64,6 +69,8 @@ private:
     std::optional<UpdateManifest> signedManifest(
         const UpdateTarget &target, const QString &url, const QString &temporaryFolder, bool *upToDate);
     void endProcesses(const UpdateTarget &target);
+    // Incomplete downloads of the target's other versions.
+    void removeOtherPartialDownloads(const UpdateTarget &target, const QString &keep);
     void say(const QString &line) { Q_EMIT memoLine(line); }
 
     QString m_installationFolder;

@@ -29,13 +29,22 @@ bool IsHexDigits(QByteArrayView text)
     return true;
 }
 
+bool HasControlByte(QByteArrayView text)
+{
+    for (const char c : text) {
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 HttpAnswerParser::HttpAnswerParser(qint64 maxBytes)
     : m_maxBytes(maxBytes)
 { }
 
-void HttpAnswerParser::feed(QByteArrayView data)
+qsizetype HttpAnswerParser::feed(QByteArrayView data)
 {
     if (!data.isEmpty())
         m_started = true;
@@ -85,6 +94,7 @@ void HttpAnswerParser::feed(QByteArrayView data)
         }
         }
     }
+    return done() && m_headOnly ? pos : data.size();
 }
 
 void HttpAnswerParser::feedEnd()
@@ -128,6 +138,9 @@ void HttpAnswerParser::headLine(QByteArrayView text)
         const QList<QByteArray> parts = status.split(' ');
         if (!status.startsWith("HTTP/1.") || parts.size() < 2 || parts.at(1).size() != 3 || !IsDigits(parts.at(1)))
             return fail(HttpFailure::BadAnswer, QStringLiteral("不是 HTTP 应答"));
+        // a NUL or another control byte would cut the line short, or hide part of it, wherever it is shown
+        if (HasControlByte(status))
+            return fail(HttpFailure::BadAnswer, QStringLiteral("应答的状态行含有控制字符"));
         m_statusSeen = true;
         m_result.status = parts.at(1).toInt();
         m_result.reasonPhrase = status.mid(parts.at(0).size() + 5).trimmed();
@@ -149,10 +162,16 @@ void HttpAnswerParser::headEnded()
         return fail(HttpFailure::BadAnswer, QStringLiteral("服务器要求切换协议"));
     }
     if (status >= 100 && status < 200) {
-        // an interim answer ("100 Continue"): the real one follows
+        // an interim answer ("100 Continue"): the real one follows, but not after an endless run of them
+        if (++m_interim > MaxInterimAnswers)
+            return fail(HttpFailure::BadAnswer, QStringLiteral("服务器发来过多的临时应答（1xx）"));
         m_statusSeen = false;
         m_lineBytes = 0;
         m_result = {};
+        return;
+    }
+    if (m_headOnly) {
+        m_mode = Mode::Done;
         return;
     }
     if (status == 204 || status == 304)

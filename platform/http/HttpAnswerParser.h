@@ -15,10 +15,17 @@ namespace platform::http {
 class HttpAnswerParser
 {
 public:
+    // Interim answers ("100 Continue") taken before the real one; a server that sends more is refused.
+    static constexpr int MaxInterimAnswers = 8;
+
     explicit HttpAnswerParser(qint64 maxBytes = MaxAnswerBytes);
 
-    // The next bytes of the connection. Ignored once the parse is over.
-    void feed(QByteArrayView data);
+    // Stops once the status line and headers of the final answer are in: done() then holds and the body is left to
+    // the caller (the answer to a HEAD request, or a body written elsewhere as it arrives).
+    void stopAfterHead() { m_headOnly = true; }
+    // The next bytes of the connection. Ignored once the parse is over. Returns how many of them were taken: all
+    // of them, except after a head-only parse ended, when the rest is the start of the body.
+    qsizetype feed(QByteArrayView data);
     // The connection ended: an answer that runs to the end of the connection (or whose last chunk came) is
     // complete, any other is cut short.
     void feedEnd();
@@ -45,6 +52,8 @@ private:
     Mode m_mode = Mode::Head;
     bool m_started = false;
     bool m_statusSeen = false;
+    bool m_headOnly = false;
+    int m_interim = 0; // interim answers so far
     QByteArray m_line;
     qint64 m_lineBytes = 0; // of the head, or of the trailer, so far
     qint64 m_remaining = 0; // of the body by its length, or of the current chunk

@@ -1,6 +1,7 @@
 #include "FakeDownloadServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 FakeDownloadServer::FakeDownloadServer(QObject *parent)
     : QObject(parent)
@@ -104,6 +105,20 @@ bool FakeDownloadServer::answer(QTcpSocket *socket, const Request &request)
     }
     const QByteArray body = content.mid(from);
     headers << "Content-Length: " + QByteArray::number(body.size());
+    const auto trickle = m_trickle.constFind(request.path);
+    if (trickle != m_trickle.cend()) {
+        send(status, headers, {});
+        auto *timer = new QTimer(socket);
+        const auto [bytes, intervalMs] = *trickle;
+        connect(timer, &QTimer::timeout, socket, [socket, body, bytes, sent = qint64(0)]() mutable {
+            if (sent < body.size()) {
+                socket->write(body.mid(sent, bytes));
+                sent += bytes;
+            }
+        });
+        timer->start(intervalMs);
+        return true;
+    }
     const auto cut = m_truncate.constFind(request.path);
     if (cut != m_truncate.cend()) {
         send(status, headers, body.left(*cut));

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <utility>
+
 class QTcpSocket;
 
 // A download server on the loopback interface: answers HEAD and GET for the files it was given, with or without
@@ -38,6 +40,13 @@ public:
     // A GET of this path sends its headers (announcing the full length) and only so many body bytes, then closes.
     void setTruncate(const QByteArray &path, qint64 bodyBytes) { m_truncate.insert(path, bodyBytes); }
     void clearTruncate() { m_truncate.clear(); }
+    // A GET of this path sends its headers and then `bytes` of the body every `intervalMs`: a server that never
+    // quite stops and never finishes.
+    void setTrickle(const QByteArray &path, qint64 bytes, int intervalMs)
+    {
+        m_trickle.insert(path, {bytes, intervalMs});
+    }
+    void clearTrickle() { m_trickle.clear(); }
     // HEAD of this path announces that size in place of the file's own (a file too large to hold in a test).
     void setAnnouncedSize(const QByteArray &path, qint64 size) { m_announced.insert(path, size); }
     // Accepts connections and never answers.
@@ -58,6 +67,7 @@ private:
     QHash<QByteArray, QByteArray> m_files;
     QHash<QByteArray, qint64> m_truncate;
     QHash<QByteArray, qint64> m_announced;
+    QHash<QByteArray, std::pair<qint64, int>> m_trickle;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
     bool m_ranges = true;

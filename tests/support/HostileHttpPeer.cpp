@@ -29,6 +29,7 @@ HostileHttpPeer::HostileHttpPeer()
 void HostileHttpPeer::answer(int status, const QByteArray &headers, const QByteArray &body)
 {
     m_endless = false;
+    m_raw = false;
     m_status = status;
     m_headers = headers;
     m_body = body;
@@ -42,10 +43,23 @@ void HostileHttpPeer::redirectTo(int status, const QString &location)
 void HostileHttpPeer::streamEndlessly(const QByteArray &opening, bool announceLength, qint64 stopAfter)
 {
     m_endless = true;
+    m_raw = false;
     m_status = 200;
     m_body = opening;
     m_announceLength = announceLength;
     m_stopAfter = stopAfter;
+    m_filler.clear();
+}
+
+void HostileHttpPeer::streamRaw(const QByteArray &opening, const QByteArray &filler, qint64 stopAfter)
+{
+    m_endless = true;
+    m_raw = true;
+    m_body = opening;
+    m_stopAfter = filler.isEmpty() ? opening.size() : stopAfter;
+    m_filler.clear();
+    while (!filler.isEmpty() && m_filler.size() < Chunk)
+        m_filler += filler;
 }
 
 void HostileHttpPeer::read(QTcpSocket *socket)
@@ -75,7 +89,7 @@ void HostileHttpPeer::read(QTcpSocket *socket)
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
     if (m_announceLength)
         head += "Content-Length: " + QByteArray::number(m_stopAfter) + "\r\n";
-    socket->write(head + "\r\n" + m_body);
+    socket->write(m_raw ? m_body : head + "\r\n" + m_body);
     m_streamed = m_body.size();
     m_streamEnded = false;
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feed(socket); });
@@ -85,7 +99,8 @@ void HostileHttpPeer::read(QTcpSocket *socket)
 
 void HostileHttpPeer::feed(QTcpSocket *socket)
 {
-    static const QByteArray filler(Chunk, ' ');
+    static const QByteArray blanks(Chunk, ' ');
+    const QByteArray &filler = m_filler.isEmpty() ? blanks : m_filler;
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
     while (socket->bytesToWrite() < MaxQueued) {
@@ -94,7 +109,7 @@ void HostileHttpPeer::feed(QTcpSocket *socket)
             socket->disconnectFromHost();
             return;
         }
-        const qint64 size = qMin(Chunk, m_stopAfter - m_streamed);
+        const qint64 size = qMin(qint64(filler.size()), m_stopAfter - m_streamed);
         socket->write(filler.constData(), size);
         m_streamed += size;
     }

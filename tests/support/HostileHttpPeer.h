@@ -31,6 +31,9 @@ public:
     // With `announceLength` the headers promise that many bytes; without it the body runs until the connection
     // closes.
     void streamEndlessly(const QByteArray &opening, bool announceLength, qint64 stopAfter);
+    // Answers with these bytes exactly (no head of the peer's own), then `filler` over and over until the client
+    // goes away or `stopAfter` bytes went out; without a filler it hangs up after them.
+    void streamRaw(const QByteArray &opening, const QByteArray &filler, qint64 stopAfter);
 
     QList<QByteArray> paths; // of every request, in order
     QList<QByteArray> bodies;
@@ -49,6 +52,8 @@ private:
     QByteArray m_headers;
     QByteArray m_body;
     bool m_announceLength = false;
+    bool m_raw = false;
+    QByteArray m_filler;
     qint64 m_stopAfter = 0;
     qint64 m_streamed = 0;
     bool m_streamEnded = false;

@@ -1,10 +1,13 @@
 #include "FakeDownloadServer.h"
+#include "HostileHttpPeer.h"
 #include "test_updater.h"
 
 #include "updater/ContentRange.h"
 #include "updater/Downloader.h"
+#include "updater/SpeedWatch.h"
 #include "updater/Url.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -242,6 +245,116 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
         QCOMPARE(readAll(m_local), before);
+    }
+
+    void judgesTheSpeedOverAWindow_data()
+    {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<QList<qint64>>("counts");
+        QTest::addColumn<int>("tooSlowAt"); // index of the first sample judged too slow; -1: none
+        // at least 100 bytes in any 1000 ms
+        QTest::newRow("steady enough") << QList<qint64> {0, 500, 1000, 1500, 2000}
+                                       << QList<qint64> {0, 60, 120, 180, 240} << -1;
+        QTest::newRow("a trickle") << QList<qint64> {0, 500, 1000} << QList<qint64> {0, 10, 20} << 2;
+        QTest::newRow("silent, but not yet a whole window") << QList<qint64> {0, 999} << QList<qint64> {0, 0} << -1;
+        QTest::newRow("a burst, then a stall")
+            << QList<qint64> {0, 100, 600, 1000, 1100} << QList<qint64> {0, 5000, 5000, 5000, 5000} << 4;
+        QTest::newRow("exactly the minimum") << QList<qint64> {0, 1000, 2000} << QList<qint64> {0, 100, 200} << -1;
+    }
+    void judgesTheSpeedOverAWindow()
+    {
+        QFETCH(QList<qint64>, times);
+        QFETCH(QList<qint64>, counts);
+        SpeedWatch watch(100, 1000);
+        int tooSlowAt = -1;
+        for (int i = 0; i < times.size() && tooSlowAt < 0; ++i) {
+            if (!watch.sample(times[i], counts[i]))
+                tooSlowAt = i;
+        }
+        QTEST(tooSlowAt, "tooSlowAt");
+    }
+
+    // A server that keeps sending, but too little, is given up within the window; what arrived stays, and the
+    // next call continues from it. One fast enough finishes.
+    void givesUpOnATrickle_data()
+    {
+        QTest::addColumn<int>("bytesPerTick"); // every 20 ms
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("too slow") << 100 << false;
+        QTest::newRow("fast enough") << 300 << true;
+    }
+    void givesUpOnATrickle()
+    {
+        QFETCH(int, bytesPerTick);
+        QFETCH(bool, complete);
+        FakeDownloadServer server;
+        QVERIFY(server.start());
+        server.setFile("client.rar", m_content);
+        server.setTrickle("client.rar", bytesPerTick, 20);
+        writeAll(m_local, m_content.left(500));
+
+        Downloader downloader;
+        downloader.SetMinimumSpeed(4000, 400); // 2000 bytes of the slow one in that window, 6000 of the other
+        QElapsedTimer took;
+        took.start();
+        const DownloadResult result = downloader.DownloadFile(url(server), m_local);
+        QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(result.complete, complete);
+        QCOMPARE(result.tooSlow, !complete);
+        const QByteArray kept = readAll(m_local);
+        QCOMPARE(kept, m_content.left(kept.size()));
+        if (complete)
+            return;
+        QVERIFY2(result.reason.contains(QStringLiteral("下载服务器太慢（0.4 秒内收到的不足 4000 字节），已停止下载")),
+            qPrintable(result.reason));
+        QVERIFY2(kept.size() > 1000 && kept.size() < m_content.size(), qPrintable(QString::number(kept.size())));
+        QVERIFY2(
+            result.reason.contains(QStringLiteral("已收到 %1 / 10000").arg(kept.size())), qPrintable(result.reason));
+
+        server.clearTrickle();
+        server.clearRequests();
+        QVERIFY(downloader.DownloadFile(url(server), m_local).complete);
+        QCOMPARE(server.requests().last().range, "bytes=" + QByteArray::number(kept.size()) + '-');
+        QCOMPARE(readAll(m_local), m_content);
+    }
+
+    // Answers whose head never ends, or that no client should take, are dropped as soon as that shows, not after
+    // the time-outs; the local file is left as it was.
+    void dropsBrokenHeadsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("filler"); // sent without end
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray("a") << "过长";
+        QTest::newRow("endless header line")
+            << QByteArray("HTTP/1.1 200 OK\r\nX-Filler: ") << QByteArray("a") << "过长";
+        QTest::newRow("header lines without end")
+            << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X-Filler: 0123456789\r\n") << "过长";
+        QTest::newRow("NUL in the status line")
+            << QByteArray("HTTP/1.1 200 O\0K\r\nContent-Length: 10000\r\n\r\n", 44) << QByteArray() << "控制字符";
+        QTest::newRow("interim answers without end")
+            << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") << "临时应答";
+    }
+    void dropsBrokenHeadsAtOnce()
+    {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, filler);
+        QFETCH(QString, reason);
+        HostileHttpPeer peer;
+        peer.streamRaw(opening, filler, 300LL * 1024 * 1024);
+        const QByteArray before = m_content.left(100);
+        writeAll(m_local, before);
+
+        Downloader downloader; // the time-out and the speed rule as shipped
+        QElapsedTimer took;
+        took.start();
+        const DownloadResult result = downloader.DownloadFile(peer.address() + QStringLiteral("/client.rar"), m_local);
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!result.complete);
+        QVERIFY2(result.reason.contains(QStringLiteral("下载服务器的回答不正确")), qPrintable(result.reason));
+        QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+        QCOMPARE(readAll(m_local), before);
+        QVERIFY2(peer.bytesStreamed() < 2 * 1024 * 1024, qPrintable(QString::number(peer.bytesStreamed())));
     }
 
     void runsOneDownloadAtATime()

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -389,6 +390,57 @@ private Q_SLOTS:
         const QStringList lines = memoLines(form);
         QVERIFY2(lines.last().contains(QStringLiteral("下载已取消")), qPrintable(lines.last()));
         QVERIFY(!form.isVisible());
+    }
+
+    // A download server that only trickles is given up on; the memo says so and that the next update continues,
+    // the part received stays beside the programs (a stale one of another version does not), and the next
+    // "升级" asks only for the rest and installs.
+    void resumesASlowDownloadOnTheNextUpdate()
+    {
+        TestEnvironment env;
+        Installation installation;
+        Vendor vendor(installation);
+        installation.writeSettings(vendor.server.hostAndPort(), vendor.key.publicKeyText());
+        vendor.server.setTrickle("client.rar", 100, 20);
+        const QString clientName = installation.targets[0].executableName;
+        const QString partial = PartialDownloadName(
+            installation.folder(), clientName, QCryptographicHash::hash(vendor.newClient, QCryptographicHash::Sha256));
+        const QString stale = installation.folder() + QLatin1Char('.') + clientName + QStringLiteral(".download-00");
+        QVERIFY(writeAll(stale, "of another version"));
+
+        TForm1 form(installation.folder(), installation.targets);
+        form.SetDownloadMinimumSpeed(4000, 400);
+        form.show();
+        QElapsedTimer took;
+        took.start();
+        button(form, "BitBtn3")->click();
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+
+        QCOMPARE(readAll(installation.client()), installation.oldClient);
+        QCOMPARE(readAll(installation.nuvreth()), vendor.newNuvreth);
+        const QStringList lines = memoLines(form);
+        const QString failed = lines.value(lines.indexOf(installation.targets[0].startLine) + 1);
+        QVERIFY2(failed.startsWith(
+                     QStringLiteral("新版本下载失败：下载服务器太慢（0.4 秒内收到的不足 4000 字节），已停止下载")),
+            qPrintable(failed));
+        QVERIFY2(
+            failed.endsWith(QStringLiteral("已收到的部分已保留，再次点击“升级”会从中断处继续下载；原程序未改动。")),
+            qPrintable(failed));
+        const QByteArray kept = readAll(partial);
+        QVERIFY2(kept.size() > 0 && kept.size() < vendor.newClient.size(), qPrintable(QString::number(kept.size())));
+        QCOMPARE(kept, vendor.newClient.left(kept.size()));
+        QVERIFY(!QFile::exists(stale));
+
+        vendor.server.clearTrickle();
+        vendor.server.clearRequests();
+        button(form, "BitBtn3")->click();
+        QCOMPARE(readAll(installation.client()), vendor.newClient);
+        QCOMPARE(installed::Version(installation.folder(), clientName), QVersionNumber(1, 1));
+        QVERIFY(!QFile::exists(partial));
+        for (const FakeDownloadServer::Request &request : vendor.server.requests()) {
+            if (request.method == "GET" && request.path == "client.rar")
+                QCOMPARE(request.range, "bytes=" + QByteArray::number(kept.size()) + '-');
+        }
     }
 
     // Only the programs that run from the installation folder are ended: also one started before an earlier

@@ -1,6 +1,12 @@
 #include "Compressed.h"
 
+#include "HostileHttpPeer.h"
+
 #include "platform/http/HttpAnswerParser.h"
+#include "platform/http/HttpExchange.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <QtTest>
 
@@ -146,6 +152,17 @@ private Q_SLOTS:
             << 200 << QByteArray();
         QTest::newRow("endless header line") << "HTTP/1.1 200 OK\r\nX: " + QByteArray(70 * 1024, 'a') << false
                                              << HttpFailure::BadAnswer << 200 << QByteArray();
+        QTest::newRow("NUL in the status line") << QByteArray("HTTP/1.1 200 O\0K\r\nContent-Length: 0\r\n\r\n", 44)
+                                                << false << HttpFailure::BadAnswer << 0 << QByteArray();
+        QTest::newRow("carriage return inside the status line")
+            << QByteArray("HTTP/1.1 200 OK\rHTTP/1.1 500 X\r\nContent-Length: 0\r\n\r\n") << false
+            << HttpFailure::BadAnswer << 0 << QByteArray();
+        const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+        QTest::newRow("interim answers up to the bound")
+            << interim.repeated(HttpAnswerParser::MaxInterimAnswers) + head("Content-Length: 21\r\n") + text << false
+            << HttpFailure::None << 200 << text;
+        QTest::newRow("interim answers without end")
+            << interim.repeated(1000) << false << HttpFailure::BadAnswer << 100 << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << false << HttpFailure::BadAnswer << 0
                                   << QByteArray();
         QTest::newRow("length not a number") << head("Content-Length: 1e3\r\n") << false << HttpFailure::BadAnswer
@@ -177,6 +194,55 @@ private Q_SLOTS:
             QCOMPARE(parser.result().body, body);
             QCOMPARE(parser.result().reason.isEmpty(), failure == HttpFailure::None);
         }
+    }
+
+    // Read up to the end of the head, the body's first bytes are left to the caller.
+    void stopsAfterTheHead()
+    {
+        const QByteArray answer
+            = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\nContent-Length: 5\r\n\r\n";
+        for (const qsizetype piece : {qsizetype(1000), qsizetype(3)}) {
+            HttpAnswerParser parser;
+            parser.stopAfterHead();
+            const QByteArray bytes = answer + "abcde";
+            qsizetype consumed = 0; // by the parser, of all bytes fed
+            for (qsizetype at = 0; !parser.over() && at < bytes.size(); at += piece)
+                consumed += parser.feed(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)));
+            QVERIFY(parser.done());
+            QCOMPARE(parser.result().status, 206);
+            QCOMPARE(parser.result().header("content-length"), QByteArray("5"));
+            QCOMPARE(consumed, answer.size());
+        }
+    }
+
+    // Through a whole exchange, as the application server's and the SMS gateway's clients make it: a head that
+    // never ends, or that no client should take, ends the exchange as soon as that shows.
+    void exchangeDropsBrokenHeadsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("filler"); // sent without end
+        QTest::newRow("endless status line") << QByteArray("HTTP/1.1 200 ") << QByteArray("a");
+        QTest::newRow("header lines without end")
+            << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X-Filler: 0123456789\r\n");
+        QTest::newRow("NUL in the status line")
+            << QByteArray("HTTP/1.1 200 O\0K\r\nContent-Length: 2\r\n\r\n{}", 44) << QByteArray();
+        QTest::newRow("interim answers without end") << QByteArray() << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    void exchangeDropsBrokenHeadsAtOnce()
+    {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, filler);
+        HostileHttpPeer peer;
+        peer.streamRaw(opening, filler, 300 * MB);
+        platform::http::HttpExchange exchange;
+        QSignalSpy finished(&exchange, &platform::http::HttpExchange::finished);
+        QElapsedTimer took;
+        took.start();
+        exchange.start({QUrl(peer.address() + QStringLiteral("/x")), "POST", {}, "{}"});
+        QVERIFY(finished.wait(5000));
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(exchange.result().failure, HttpFailure::BadAnswer);
+        QVERIFY2(peer.bytesStreamed() < 2 * MB, qPrintable(QString::number(peer.bytesStreamed())));
     }
 };
 
