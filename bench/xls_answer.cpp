@@ -3,7 +3,8 @@
 // reading still ran, how long after it the reading ended.
 //
 //   bench_xls_answer                       all cases, each without and with 取消 after 10, 100 and 1000 ms
-//   bench_xls_answer --case NAME [MS]      one reading in this process (取消 after MS ms when given)
+//   bench_xls_answer --case NAME L [MS]    one reading in this process with limits L (batch or default), 取消 after
+//                                          MS ms when given
 //   bench_xls_answer --helper NAME R C F   the stand-in itself: writes case NAME's answer to standard output
 
 #include "platform/workbook/SheetFormats.h"
@@ -25,8 +26,9 @@
 namespace {
 
 constexpr qint64 kFloodBytes = 64LL * 1024 * 1024 - 1;
-// The largest sheet an import reads: the batch reading's.
-constexpr platform::WorksheetLimits kBatchWorkbookLimits {3000, 12};
+// The largest sheet an import reads (the batch reading's), and the reader's own default, larger than any import's.
+constexpr platform::WorksheetLimits kBatchLimits {3000, 12};
+constexpr platform::WorksheetLimits kDefaultLimits {};
 
 struct Case
 {
@@ -116,7 +118,7 @@ qint64 highWaterKb()
 }
 
 // One reading; prints "outcome total-ms peak-MB start-MB cancel-latency-ms" (latency -1 when 取消 came too late).
-int runCase(const QString &name, int cancelAfterMs)
+int runCase(const QString &name, const platform::WorksheetLimits &limits, int cancelAfterMs)
 {
     QTemporaryDir dir;
     const QString helper = dir.filePath(QStringLiteral("kelvora-xls"));
@@ -153,7 +155,7 @@ int runCase(const QString &name, int cancelAfterMs)
         canceller->start();
     try {
         const platform::WorksheetCells cells
-            = platform::readFirstWorksheet(book, kBatchWorkbookLimits, [&stop] { return !stop.load(); });
+            = platform::readFirstWorksheet(book, limits, [&stop] { return !stop.load(); });
         outcome = QStringLiteral("read:%1-rows").arg(cells.rowCount());
     } catch (const platform::WorkbookCancelled &) {
         outcome = QStringLiteral("cancelled");
@@ -172,16 +174,16 @@ int runCase(const QString &name, int cancelAfterMs)
     return 0;
 }
 
-int runAll()
+void runTable(const char *limitsName, const platform::WorksheetLimits &limits)
 {
-    std::printf("limits: %d rows x %d columns (the batch reading's)\n\n", kBatchWorkbookLimits.rows,
-        kBatchWorkbookLimits.columns);
+    std::printf("limits: %d rows x %d columns (%s)\n", limits.rows, limits.columns, limitsName);
     std::printf("%-13s %-8s %-14s %9s %9s %9s %12s\n", "case", "取消 at", "outcome", "ms", "peak MB", "start MB",
         "after 取消 ms");
     for (const Case &c : kCases) {
         for (const int cancelAt : {-1, 10, 100, 1000}) {
             QProcess run;
-            QStringList arguments {QStringLiteral("--case"), QString::fromLatin1(c.name)};
+            QStringList arguments {
+                QStringLiteral("--case"), QString::fromLatin1(c.name), QString::fromLatin1(limitsName)};
             if (cancelAt >= 0)
                 arguments << QString::number(cancelAt);
             run.start(QCoreApplication::applicationFilePath(), arguments);
@@ -201,8 +203,15 @@ int runAll()
         }
     }
     std::printf("\n");
+}
+
+int runAll()
+{
+    runTable("batch", kBatchLimits);
+    runTable("default", kDefaultLimits);
     for (const Case &c : kCases)
         std::printf("%-13s %s\n", c.name, c.what);
+    std::printf("\"-\" after 取消: the reading had ended before it\n");
     return 0;
 }
 
@@ -214,7 +223,8 @@ int main(int argc, char *argv[])
         return runHelper(QByteArray(argv[2]));
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() >= 3 && arguments[1] == QLatin1String("--case"))
-        return runCase(arguments[2], arguments.size() >= 4 ? arguments[3].toInt() : -1);
+    if (arguments.size() >= 4 && arguments[1] == QLatin1String("--case"))
+        return runCase(arguments[2], arguments.value(3) == QLatin1String("default") ? kDefaultLimits : kBatchLimits,
+            arguments.size() >= 5 ? arguments[4].toInt() : -1);
     return runAll();
 }
