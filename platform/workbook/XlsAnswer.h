@@ -25,11 +25,11 @@ public:
     // The answer has ended: takes its last line when the newline is missing.
     void finish();
 
+private:
     // What an answer for these limits may hold.
     static qint64 maxLines(const WorksheetLimits &limits);
     static qint64 maxBytes(const WorksheetLimits &limits);
 
-private:
     enum class Field { Row, Column, Kind, Value };
     enum class Kind { Text, Number, Error, Formula };
 
