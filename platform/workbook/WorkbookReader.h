@@ -23,9 +23,9 @@ public:
     using WorkbookError::WorkbookError;
 };
 
-// Asked on the reading thread while a workbook is read: before each piece of an .xlsx or .ods is unpacked and
-// about every 50 ms while the .xls helper runs. False stops the reading (WorkbookCancelled). It must be safe to
-// call from the thread that reads (a flag, no widgets). Headless callers pass none.
+// Asked on the reading thread while a workbook is read: before each piece of an .xlsx or .ods is unpacked, and after
+// each piece of the .xls helper's answer or 50 ms without one. False stops the reading (WorkbookCancelled). It must be
+// safe to call from the thread that reads (a flag, no widgets). Headless callers pass none.
 using WorkbookWait = std::function<bool()>;
 
 // Reads the first worksheet of an .xlsx, .ods or legacy .xls workbook, recognised by its content (not its name).

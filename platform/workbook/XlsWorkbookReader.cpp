@@ -5,6 +5,7 @@
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/XlsAnswer.h"
 #include "platform/workbook/XlsHelperExit.h"
 #include "platform/workbook/XlsHelperSession.h"
 
@@ -12,15 +13,21 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace platform::workbook_formats {
 
 namespace {
 
 constexpr int kTimeLimitMs = 30000;
-constexpr qint64 kMaxOutput = 64LL * 1024 * 1024;
+// How long the caller waits between two questions whether to go on while the helper writes nothing.
+constexpr int kAskEveryMs = 50;
+// The answer is read this much at a time, the caller asked after each piece.
+constexpr qint64 kPieceBytes = 64 * 1024;
 const QString kHelperName = QStringLiteral("kelvora-xls");
 
 QString &chosenHelper()
@@ -37,53 +44,6 @@ QString helperProgram()
     const QString program
         = named.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + kHelperName : named;
     return QFileInfo(program).isFile() && QFileInfo(program).isExecutable() ? program : QString();
-}
-
-QString unescaped(QByteArrayView text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c != '\\' || i + 1 == text.size()) {
-            out += c;
-            continue;
-        }
-        const char next = text.at(++i);
-        out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
-    }
-    return QString::fromUtf8(out);
-}
-
-void readCells(const QByteArray &output, WorksheetCells &cells, const QString &path)
-{
-    for (const QByteArray &line : output.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (line == "CUT") {
-            cells.markCutOff();
-            continue;
-        }
-        const QList<QByteArray> fields = line.split('\t');
-        bool rowOk = false;
-        bool columnOk = false;
-        const int row = fields.value(0).toInt(&rowOk);
-        const int column = fields.value(1).toInt(&columnOk);
-        if (fields.size() < 4 || !rowOk || !columnOk)
-            throw WorkbookError(damagedMessage(path));
-        const QByteArray value = line.sliced(fields[0].size() + fields[1].size() + fields[2].size() + 3);
-        if (fields[2] == "F") {
-            cells.set(row, column, WorkbookCell::formulaWithoutValue());
-        } else if (fields[2] == "E") {
-            cells.set(row, column, WorkbookCell::ofError(unescaped(value)));
-        } else if (fields[2] == "N") {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            cells.set(row, column, ok ? WorkbookCell::ofNumber(number) : WorkbookCell());
-        } else {
-            cells.set(row, column, WorkbookCell::ofText(unescaped(value)));
-        }
-    }
 }
 
 } // namespace
@@ -112,29 +72,36 @@ void readXlsWorkbook(const QString &path, WorksheetCells &cells, const WorkbookW
     if (!helper.waitForStarted())
         throw WorkbookError(QStringLiteral("无法启动读取 .xls 工作簿的程序 %1").arg(program));
 
-    QByteArray output;
+    const auto stopHelper = qScopeGuard([&helper] {
+        if (helper.state() != QProcess::NotRunning) {
+            helper.kill();
+            helper.waitForFinished();
+        }
+    });
+
+    // read as it comes: the helper waits while its pipe is full, so no more of it is held here than a piece
+    XlsAnswer answer(cells, path);
     const QDeadlineTimer deadline(kTimeLimitMs);
-    bool finished = false;
-    while (!finished) {
-        // the wait hook may run the event loop, which can take the helper's end before this wait sees it
-        finished = helper.waitForFinished(50) || helper.state() == QProcess::NotRunning;
-        output += helper.readAllStandardOutput();
-        if (!finished && wait && !wait()) {
-            helper.kill();
-            helper.waitForFinished();
+    QByteArray piece(kPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        // the wait hook may run the event loop, which can take the helper's output and its end before this sees them
+        if (helper.bytesAvailable() == 0 && helper.state() != QProcess::NotRunning)
+            helper.waitForReadyRead(kAskEveryMs);
+        const bool ended = helper.state() == QProcess::NotRunning;
+        const qint64 got = helper.read(piece.data(), piece.size());
+        if (got <= 0 && ended)
+            break;
+        answer.read(QByteArrayView(piece.constData(), std::max<qint64>(got, 0)));
+        if (wait && !wait())
             throw WorkbookCancelled(cancelledMessage());
-        }
-        if (output.size() > kMaxOutput || (!finished && deadline.hasExpired())) {
-            helper.kill();
-            helper.waitForFinished();
-            throw WorkbookError(output.size() > kMaxOutput ? tooLargeMessage(path) : damagedMessage(path));
-        }
+        if (!ended && deadline.hasExpired())
+            throw WorkbookError(damagedMessage(path));
     }
     if (helper.exitStatus() != QProcess::NormalExit)
         throw WorkbookError(damagedMessage(path));
     switch (helper.exitCode()) {
     case xls_helper::kRead:
-        readCells(output, cells, path);
+        answer.finish();
         return;
     case xls_helper::kTooLarge:
         throw WorkbookError(tooLargeMessage(path));

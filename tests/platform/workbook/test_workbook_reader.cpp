@@ -848,7 +848,8 @@ private Q_SLOTS:
         QTest::newRow("abort") << QStringLiteral("kill -ABRT $$")
                                << QStringLiteral("文件已损坏或无法读取：tenants.xls");
         QTest::newRow("garbage") << QStringLiteral("echo 'x y'") << QStringLiteral("文件已损坏或无法读取：tenants.xls");
-        QTest::newRow("endless output") << QStringLiteral("exec yes 1") << QStringLiteral("过大");
+        QTest::newRow("endless output") << QStringLiteral("exec yes \"$(printf '2\\t1\\tN\\t1')\"")
+                                        << QStringLiteral("过大");
     }
 
     void aMisbehavingXlsReaderCostsOnlyAMessage()
