@@ -208,10 +208,10 @@ private Q_SLOTS:
     // 每月抄表's usage charts write their values whole, before a row is chosen (no usage yet) and after.
     void usageChartsShowWholeLabels()
     {
-        QVERIFY(testsql::exec(QStringLiteral(
-            "insert into cb (id, fw_id, fw_code, lxr, thismonth, cb_year, cb_month, lsyl, ydl, isover, istrue, iscb) "
-            "values (901, 200, 'JQ#1021', ?, 202602, '2026', '02', 12, 150, 0, 1, 1), "
-            "(902, 200, 'JQ#1021', ?, 202601, '2026', '01', 10, 1300, 1, 1, 1)"),
+        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, lxr, thismonth, cb_year, cb_month, "
+                                             "lsyl, ydl, isover, istrue, iscb) "
+                                             "values (901, 200, 'JQ#1021', ?, 202602, '2026', '02', 12, 150, 0, 1, 1), "
+                                             "(902, 200, 'JQ#1021', ?, 202601, '2026', '01', 10, 1300, 1, 1, 1)"),
             {s("欧阳明月"), s("欧阳明月")}));
         QPointer<QWidget> reading = m_desk->runAction("act_sf_cb");
         QVERIFY(reading);
@@ -226,7 +226,8 @@ private Q_SLOTS:
             QStringList texts;
             for (const QChartView *chart : reading->findChildren<QChartView *>())
                 for (const QGraphicsItem *item : chart->scene()->items())
-                    if (const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item); text && text->isVisible())
+                    if (const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
+                        text && text->isVisible())
                         texts << text->toPlainText();
             return texts;
         };
