@@ -172,8 +172,9 @@ private:
         if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error")
             || (formula && isErrorText(text)))
             return WorkbookCell::ofError(text);
-        // LibreOffice saves a formula whose result is the empty text with no value type and no text at all
-        if (formula && type.isEmpty() && text.isEmpty())
+        // LibreOffice saves a formula whose result is the empty text with no value type and an empty paragraph; a
+        // writer that calculates nothing leaves the paragraph out
+        if (formula && type.isEmpty() && !firstParagraph && text.isEmpty())
             return {};
         if (formula && !savedResult(attributes, type))
             return WorkbookCell::formulaWithoutValue();

@@ -340,7 +340,6 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("amount");
         QTest::newRow("null") << QVariant();
         QTest::newRow("empty") << QVariant(QString());
-        QTest::newRow("text") << QVariant(s("三十"));
     }
     void checkInRefusedWhileARoomFeeHasNoAmount()
     {

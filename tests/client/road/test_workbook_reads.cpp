@@ -323,7 +323,8 @@ private Q_SLOTS:
         const QByteArray formula = "table:formula=\"of:=IF([.D3]=&quot;&quot;;&quot;&quot;;[.D3])\"";
         const QByteArray rows = row("客户名称", "联系电话", "<table:table-cell/>")
             + row("张三", "13800000001", "<table:table-cell " + formula + "><text:p/></table:table-cell>")
-            + row("李四", "13800000002", "<table:table-cell " + formula + "/>")
+            + row("李四", "13800000002",
+                "<table:table-cell " + formula + "><text:p/><office:annotation/></table:table-cell>")
             + row("王五", "13800000003",
                 "<table:table-cell " + formula
                     + " office:value-type=\"string\" office:string-value=\"410105199001010011\">"
