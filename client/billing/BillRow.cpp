@@ -53,6 +53,13 @@ struct Column
 #col, [](const BillRow &r) { return QVariant(r.col); },                                                        \
             [](BillRow & r, const QVariant &v) { r.col = v.toInt(); }                                                  \
     }
+// A month yyyymm; 0 is no month and stands as null in the row.
+#define MONTH(col)                                                                                                     \
+    Column                                                                                                             \
+    {                                                                                                                  \
+#col, [](const BillRow &r) { return r.col > 0 ? QVariant(r.col) : QVariant(); },                               \
+            [](BillRow & r, const QVariant &v) { r.col = v.toInt(); }                                                  \
+    }
 #define BOOL(col)                                                                                                      \
     Column                                                                                                             \
     {                                                                                                                  \
@@ -114,8 +121,8 @@ const std::vector<Column> &columns()
             TEXT(lxdh),
             TEXT(sfzh),
             INTEGER(mans),
-            INTEGER(thismonth),
-            INTEGER(upthismonth),
+            MONTH(thismonth),
+            MONTH(upthismonth),
             TEXT(cb_year),
             TEXT(cb_month),
             DATE(cbdatetime),

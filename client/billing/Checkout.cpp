@@ -222,7 +222,19 @@ void ApplyRefund(platform::Dataset &tf, bool wholeYuan)
 {
     if (tf.state() == platform::Dataset::State::Browse)
         tf.Edit();
-    set(tf, "tfje", ComputeRefund(AmountsOfRow(tf), wholeYuan));
+    try {
+        set(tf, "tfje", ComputeRefund(AmountsOfRow(tf), wholeYuan));
+    } catch (const money::OutOfReach &) {
+        ClearRefund(tf); // no figure of amounts that were refused
+        throw;
+    }
+}
+
+void ClearRefund(platform::Dataset &tf)
+{
+    if (tf.state() == platform::Dataset::State::Browse)
+        tf.Edit();
+    set(tf, "tfje", QVariant());
 }
 
 // --- The settlement row --------------------------------------------------------------------------------------------

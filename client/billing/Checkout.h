@@ -122,8 +122,11 @@ inline const char *const kFinalColumns[] = {"rskd", "lskd", "dbkd", "mqkd"};
 // hand-over and today; the refund worked out.
 void StartSettlementRow(platform::Dataset &tf, const QString &roomId, const QString &roomCode, const QString &office);
 
-// Sets tfje of the row from its amounts (the row is put into edit first when browsing).
+// Sets tfje of the row from its amounts (the row is put into edit first when browsing). Amounts whose refund is out
+// of reach clear tfje and raise money::OutOfReach.
 void ApplyRefund(platform::Dataset &tf, bool wholeYuan);
+// Clears tfje: the refund of the amounts shown cannot be worked out.
+void ClearRefund(platform::Dataset &tf);
 
 enum class CommitResult { Done, UnpaidBills, DebtChanged };
 

@@ -5,8 +5,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
 
 UsageChart::UsageChart(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -28,6 +32,7 @@ UsageChart::UsageChart(const QString &title, QWidget *parent)
     m_view->setChart(chart);
     setTitle(title);
     setMonths({});
+    connect(chart, &QChart::plotAreaChanged, this, [this] { fitValueAxis(); });
 }
 
 void UsageChart::setTitle(const QString &title)
@@ -59,8 +64,33 @@ void UsageChart::setMonths(const QList<QPair<QString, double>> &months)
     m_x->clear();
     m_x->append(labels);
     series->attachAxis(m_x);
-    // headroom for the value above the tallest bar, then ticks at round values
-    m_y->setRange(0, top > 0 ? top * 1.15 : 1);
-    m_y->applyNiceNumbers();
+    m_top = top;
+    fitValueAxis();
     series->attachAxis(m_y);
+}
+
+void UsageChart::fitValueAxis()
+{
+    // labels closer together than their height are cut to "…": as many as the plot's height has room for
+    const double room = m_view->chart()->plotArea().height();
+    const double labelHeight = QFontMetricsF(m_y->labelsFont()).height() * 1.5;
+    const int most = std::clamp(int(room / labelHeight) + 1, 2, 6);
+    // headroom for the value above the tallest bar, then ticks at round values
+    const double top = m_top > 0 ? m_top * 1.15 : 1;
+    const double step = roundStep(top / (most - 1));
+    const double last = std::ceil(top / step) * step;
+    const int ticks = int(std::lround(last / step)) + 1;
+    if (m_y->max() != last || m_y->min() != 0)
+        m_y->setRange(0, last);
+    if (m_y->tickCount() != ticks)
+        m_y->setTickCount(ticks);
+}
+
+double UsageChart::roundStep(double atLeast)
+{
+    // 1, 2 or 5 times a power of ten
+    const double power = std::pow(10.0, std::floor(std::log10(atLeast)));
+    const double factor = atLeast / power;
+    const double round = factor <= 1 ? 1 : factor <= 2 ? 2 : factor <= 5 ? 5 : 10;
+    return round * power;
 }

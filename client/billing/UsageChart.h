@@ -24,8 +24,13 @@ public:
     QList<QPair<QString, double>> months() const { return m_months; }
 
 private:
+    // The value axis from 0 past the tallest bar, with as many round ticks as fit the plot's height.
+    void fitValueAxis();
+    static double roundStep(double atLeast);
+
     QChartView *m_view;
     QBarCategoryAxis *m_x = nullptr;
     QValueAxis *m_y = nullptr;
     QList<QPair<QString, double>> m_months;
+    double m_top = 0; // the tallest bar
 };

@@ -328,6 +328,16 @@ void TfrmOperation::hideUsageEdits()
     }
 }
 
+void TfrmOperation::showTickedUsageEdits()
+{
+    // a box ticked when the row was saved gives no click now
+    for (int i = 0; i < 4; ++i) {
+        const bool ticked = m_changed[i]->isChecked();
+        m_usage[i]->setVisible(ticked);
+        m_usageLabels[i]->setVisible(ticked);
+    }
+}
+
 void TfrmOperation::syncFromRow()
 {
     if (m_syncing)
@@ -384,6 +394,7 @@ void TfrmOperation::btnEditClick()
     m_editKind = EditKind::Change;
     m_bills->Edit();
     setEditMode(true);
+    showTickedUsageEdits();
 }
 
 void TfrmOperation::btnDeleteClick()

@@ -49,6 +49,8 @@ protected:
     QPushButton *addButton(const char *objectName, const QString &text);
     void setEditMode(bool editing);
     void hideUsageEdits();
+    // The usage edits of the meters whose box "换表" is ticked shown, the others hidden.
+    void showTickedUsageEdits();
     // The layout row under the grid that a window adds its own group to.
     QWidget *belowGrid() const { return m_belowGrid; }
 

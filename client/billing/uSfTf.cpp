@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString latin(const char *text)
@@ -166,11 +168,17 @@ platform::BoundNumberEdit *TfrmSfTf::numberEdit(const char *field, QWidget *pare
 
 bool TfrmSfTf::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        auto *edit = qobject_cast<platform::BoundNumberEdit *>(watched);
-        // a number that is no number gets the edit's own message and changes nothing
-        if (edit && m_refunding.contains(edit) && edit->isValidNumber()
-            && query()->state() != platform::Dataset::State::Inactive && query()->Row() >= 0)
+    auto *edit = qobject_cast<platform::BoundNumberEdit *>(watched);
+    if (event->type() == QEvent::FocusOut && edit && m_refunding.contains(edit)
+        && query()->state() != platform::Dataset::State::Inactive && query()->Row() >= 0) {
+        const auto outOfReach = [](const platform::BoundNumberEdit *e) {
+            return platform::BoundNumberEdit::refusalOf(e, e->text()) == platform::BoundNumberEdit::outOfReachText();
+        };
+        // an amount out of reach leaves no refund shown that it is not part of; a text that is no number gets the
+        // edit's own message and changes nothing
+        if (std::any_of(m_refunding.cbegin(), m_refunding.cend(), outOfReach))
+            platform::guarded([this] { checkout::ClearRefund(*query()); });
+        else if (edit->isValidNumber())
             platform::guarded([this] { checkout::ApplyRefund(*query(), appState().RoundMoney); });
     }
     return QDialog::eventFilter(watched, event);

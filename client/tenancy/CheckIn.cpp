@@ -79,6 +79,19 @@ std::array<double, 6> customFees(platform::Dataset &t)
     return out;
 }
 
+// The first charge of the row as it stands, from the room's fees as stored.
+CheckInCharge firstCharge(platform::Dataset &t)
+{
+    CheckInTenancy values;
+    values.jzlx = Text(t, "jzlx");
+    values.fwzj = Number(t, "fwzj");
+    values.startdate = Date(t, "startdate");
+    values.enddate = Date(t, "enddate");
+    values.jfdate = Text(t, "jfdate");
+    values.sbyj = Number(t, "sbyj");
+    return CalcCheckInCharge(values, readRoom(t.FieldByName(QStringLiteral("fw_id")).Value()), {appState().RoundMoney});
+}
+
 } // namespace
 
 int DefaultSettlementDay(const QString &setting, const QDate &today)
@@ -147,15 +160,7 @@ void FillFromRoom(platform::Dataset &t, const RoomChoice &choice)
 
 void ApplyFirstCharge(platform::Dataset &t, Received received, const QStringList &typedFees)
 {
-    CheckInTenancy values;
-    values.jzlx = Text(t, "jzlx");
-    values.fwzj = Number(t, "fwzj");
-    values.startdate = Date(t, "startdate");
-    values.enddate = Date(t, "enddate");
-    values.jfdate = Text(t, "jfdate");
-    values.sbyj = Number(t, "sbyj");
-    const CheckInCharge charge
-        = CalcCheckInCharge(values, readRoom(t.FieldByName(QStringLiteral("fw_id")).Value()), {appState().RoundMoney});
+    const CheckInCharge charge = firstCharge(t);
 
     Set(t, "yjfy", charge.yjfy);
     if (charge.rzfzts)
@@ -248,6 +253,17 @@ bool CheckInitialReadings(platform::Dataset &t)
     return true;
 }
 
+bool CheckFirstCharge(platform::Dataset &t)
+{
+    try {
+        firstCharge(t);
+    } catch (const platform::AppError &error) {
+        box(error.message());
+        return false;
+    }
+    return true;
+}
+
 bool CheckAmountsInReach(platform::Dataset &t)
 {
     try {
@@ -281,6 +297,9 @@ bool CommitCheckIn(platform::Dataset &t)
         box(QStringLiteral("开始日期不能大于结束日期"));
         return false;
     }
+    // amounts that were never worked out (a room fee that is no number) are not saved as if they were
+    if (!CheckFirstCharge(t))
+        return false;
 
     return tenancy::CommitWithRow(t, QStringLiteral("入住登记没有完成,所有数据保持原样!"), [&t, &start] {
         const QVariant roomId = t.FieldByName(QStringLiteral("fw_id")).Value();

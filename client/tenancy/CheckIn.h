@@ -62,6 +62,10 @@ bool CheckSettlementDay(platform::Dataset &tenancy);
 // message naming the first one that is not (its meter name and "刻度").
 bool CheckInitialReadings(platform::Dataset &tenancy);
 
+// The first charge of the row can be worked out (CalcCheckInCharge): the room's switched-on fees are numbers and
+// the dates it needs are given. False after its message otherwise ("房屋的…金额不是数值,请先在房屋资料里更正!").
+bool CheckFirstCharge(platform::Dataset &tenancy);
+
 // The deposits, the parts of the amount due and the balance can be summed within reach (money::OutOfReach): a
 // total that could not be worked out is never saved stale. False after "应收金额：金额超出可以计算的范围,请核对!".
 bool CheckAmountsInReach(platform::Dataset &tenancy);

@@ -63,7 +63,7 @@ bool SaveCorrection(platform::Dataset &t)
 {
     // a settlement day as the check-in takes it; only one that was already empty (old data) may stay empty
     const bool settlementGiven = !Text(t, "jfdate").trimmed().isEmpty();
-    if (!settlementGiven && !StoredSettlementDayIsEmpty(t) && !CheckNotEmpty(QString(), QStringLiteral("收费时间")))
+    if (!settlementGiven && !StoredSettlementDayIsEmpty(t) && !CheckNotEmpty(QString(), QStringLiteral("结算时间")))
         return false;
     if ((settlementGiven && !checkin::CheckSettlementDay(t)) || !checkin::CheckInitialReadings(t))
         return false;

@@ -28,9 +28,14 @@ QIcon FileIcons::icon(const QFileInfo &info) const
 
 QString FileIcons::type(const QFileInfo &info) const
 {
-    // folders, drives and links are told apart by the file system's own data; only files were typed by content
+    // folders, drives and links are told apart by the file system's own data; only files were typed by content.
+    // Named here, not by Qt, whose names stay English under a locale it has no texts for.
+    if (info.isRoot())
+        return QStringLiteral("驱动器");
+    if (info.isDir())
+        return QStringLiteral("文件夹");
     if (!info.isFile())
-        return QAbstractFileIconProvider::type(info);
+        return info.isSymLink() ? QStringLiteral("快捷方式") : QStringLiteral("文件");
     const QMimeType mime = m_mime.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }

@@ -12,10 +12,12 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace platform {
 
@@ -62,6 +64,19 @@ QHash<QString, QString> &lastFolders()
     return folders;
 }
 
+// Size, type and date as wide as what they show (Qt sizes them for English texts); the name takes the rest.
+void fitFileColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 // Qt's own widget dialog: a desktop's native one runs in this process too and reads the files it lists. Its
 // icons and types come from the names alone, so no file is opened until the caller opens the one chosen.
 QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const QString &folder, const QString &filter)
@@ -77,6 +92,7 @@ QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const Q
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     dialog.setProxyModel(new FileColumns(&dialog)); // sizes and dates in Chinese, whatever the machine's locale
+    fitFileColumns(dialog);
     dialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptSave) {
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -1,7 +1,7 @@
 // .ods: the first table of content.xml. Repeated rows and cells are expanded only as far as the limits reach, so a
 // row repeated two billion times costs no more than the rows asked for; counting stops just past the limits. A
 // formula saved without its result reads as such (WorkbookCell::Kind::FormulaWithoutValue), one whose result is an
-// error as an error (WorkbookCell::Kind::Error).
+// error as an error (WorkbookCell::Kind::Error), one whose result is the empty text as a blank.
 
 #include "platform/workbook/SheetFormats.h"
 #include "platform/workbook/WorkbookReader.h"
@@ -172,6 +172,10 @@ private:
         if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error")
             || (formula && isErrorText(text)))
             return WorkbookCell::ofError(text);
+        // LibreOffice saves a formula whose result is the empty text with no value type and an empty paragraph; a
+        // writer that calculates nothing leaves the paragraph out
+        if (formula && type.isEmpty() && !firstParagraph && text.isEmpty())
+            return {};
         if (formula && !savedResult(attributes, type))
             return WorkbookCell::formulaWithoutValue();
         if (type == QLatin1String("float") || type == QLatin1String("percentage")

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -290,7 +291,8 @@ private Q_SLOTS:
         QFile::remove(link);
     }
 
-    // Under a machine locale that is not Chinese, the chooser shows a file's size, type and date in Chinese.
+    // Under a machine locale that is not Chinese, the chooser shows a file's size, type and date in Chinese, and a
+    // folder's type; the columns are as wide as what they show.
     void theChooserSpeaksChinese()
     {
         platform::InstallQtTranslations(*QCoreApplication::instance());
@@ -302,24 +304,40 @@ private Q_SLOTS:
             QVERIFY(file.flush()); // written before its time is set, or the write would move it to now
             QVERIFY(file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7)), QFileDevice::FileModificationTime));
         }
+        const QString bills = documents() + s("/账单");
+        QVERIFY(QDir().mkpath(bills));
         QStringList shown;
+        QString folderType;
+        QStringList cut;
         DialogDriver driver(documents(), {QString()}, [&](QFileDialog *dialog) {
             auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
             QVERIFY(view);
             const QAbstractItemModel *model = view->model();
             const QModelIndex folder = view->rootIndex();
-            for (int row = 0; row < model->rowCount(folder); ++row)
-                if (model->index(row, 0, folder).data().toString() == QLatin1String("readings.xlsx"))
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                const QString name = model->index(row, 0, folder).data().toString();
+                if (name == QLatin1String("readings.xlsx"))
                     for (int column = 1; column < 4; ++column)
                         shown << model->index(row, column, folder).data().toString();
+                if (name == s("账单"))
+                    folderType = model->index(row, 2, folder).data().toString();
+            }
+            QCoreApplication::processEvents(); // the header follows the listing
+            const QAbstractItemView *cells = view; // the width its cells need, as the view measures it
+            for (int column = 1; column < 4; ++column)
+                if (view->header()->sectionSize(column) < cells->sizeHintForColumn(column))
+                    cut << model->headerData(column, Qt::Horizontal).toString();
         });
         QPointer<QWidget> batch = m_desk->runAction("act_plcb");
         QVERIFY(batch);
         press(batch, "btnImport");
         QVERIFY(driver.done());
         QCOMPARE(shown, QStringList({s("2.93 KiB"), s("Excel 2007 电子表格"), s("2026/3/5 09:07")}));
+        QCOMPARE(folderType, s("文件夹"));
+        QCOMPARE(cut, QStringList());
         shut(batch);
         QFile::remove(sheet);
+        QDir(bills).removeRecursively();
     }
 
     void tenantImportDialog()

@@ -10,7 +10,11 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
 #include <QFocusEvent>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +22,8 @@
 #include <QStyle>
 #include <QTableView>
 #include <QtTest>
+
+#include <algorithm>
 
 // What an operator sees: whole texts in the lists, the window's own kind of box, and a word when the program folder
 // cannot be shown.
@@ -155,6 +161,84 @@ private Q_SLOTS:
         QCOMPARE(messages().entries().constLast().title, s("提示信息"));
         shut(checkIn);
         shut(rooms);
+    }
+
+    // 每月抄表: a reading being entered shows no month until it is saved, and after a reading saved with "换表"
+    // ticked, "编辑" shows the replaced meter's usage as the box is still ticked.
+    void aReadingShowsWhatItHolds()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("update baseinfo set z1 = 5, z2 = 3.5, z3 = 1.2, z4 = 0 where id = 200")));
+        QPointer<QWidget> reading = m_desk->runAction("act_sf_cb");
+        QVERIFY(reading);
+        press(reading, "btnAdd");
+        typeSpin(reading, "seMonth", 4);
+        WALK(pickRow(reading, "btnSel", "frmSel_fw", "cxGrid2", "code", s("JQ#1021")));
+        auto *grid = control<platform::DataGrid>(reading, "cxGrid1");
+        QVERIFY(grid);
+        const QAbstractItemModel *rows = grid->view()->model();
+        const int pending = grid->dataset()->Row();
+        QVERIFY(pending >= 0);
+        QCOMPARE(rows->headerData(0, Qt::Horizontal).toString(), s("抄表月份"));
+        QCOMPARE(rows->index(pending, 0).data().toString(), QString());
+
+        type(reading, "edtLs", QStringLiteral("10"));
+        type(reading, "edtDf", QStringLiteral("35"));
+        auto *usage = control<QLineEdit>(reading, "edtYdl");
+        QVERIFY(usage && !usage->isVisible());
+        QTest::mouseClick(control<QCheckBox>(reading, "chkDb"), Qt::LeftButton);
+        QVERIFY(usage->isVisible());
+        type(reading, "edtYdl", QStringLiteral("80"));
+        messages().clear();
+        press(reading, "btnSave");
+        QVERIFY2(messages().texts().isEmpty(), qPrintable(messages().texts().join(QLatin1Char('\n'))));
+        QCOMPARE(testsql::row(
+                     QStringLiteral("select thismonth, isdb, df, ydl from cb where id <> 900"), QStringLiteral(",")),
+            QStringLiteral("202604,1,35,80"));
+        QVERIFY(!usage->isVisible());
+
+        press(reading, "btnEdit");
+        QVERIFY(control<QCheckBox>(reading, "chkDb")->isChecked());
+        QVERIFY(usage->isVisible());
+        QCOMPARE(usage->text(), QStringLiteral("80"));
+        QVERIFY(!control<QLineEdit>(reading, "edtLsyl")->isVisible()); // its box is not ticked
+        press(reading, "btnCancel");
+        shut(reading);
+    }
+
+    // 每月抄表's usage charts write their values whole, before a row is chosen (no usage yet) and after.
+    void usageChartsShowWholeLabels()
+    {
+        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, lxr, thismonth, cb_year, cb_month, "
+                                             "lsyl, ydl, isover, istrue, iscb) "
+                                             "values (901, 200, 'JQ#1021', ?, 202602, '2026', '02', 12, 150, 0, 1, 1), "
+                                             "(902, 200, 'JQ#1021', ?, 202601, '2026', '01', 10, 1300, 1, 1, 1)"),
+            {s("欧阳明月"), s("欧阳明月")}));
+        QPointer<QWidget> reading = m_desk->runAction("act_sf_cb");
+        QVERIFY(reading);
+        // a label cut short ends in "..." (or "…")
+        const auto cut = [](const QStringList &texts) {
+            return std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+                return text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026));
+            });
+        };
+        const auto labels = [&reading] {
+            QTest::qWait(50); // the charts lay out their axes
+            QStringList texts;
+            for (const QChartView *chart : reading->findChildren<QChartView *>())
+                for (const QGraphicsItem *item : chart->scene()->items())
+                    if (const auto *text = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
+                        text && text->isVisible())
+                        texts << text->toPlainText();
+            return texts;
+        };
+        const QStringList before = labels();
+        QVERIFY(before.contains(s("冷水")) && before.contains(s("电表")));
+        QVERIFY2(!cut(before), qPrintable(before.join(QLatin1Char('|'))));
+        clickRow(reading, "cxGrid1", "id", 901);
+        const QStringList after = labels();
+        QVERIFY2(after.contains(QStringLiteral("1300")), qPrintable(after.join(QLatin1Char('|'))));
+        QVERIFY2(!cut(after), qPrintable(after.join(QLatin1Char('|'))));
+        shut(reading);
     }
 
     // 软件安装目录定位 without a file manager: the operator is told where the folder is.

@@ -333,6 +333,49 @@ private Q_SLOTS:
         QCOMPARE(moneyTables(), before);
     }
 
+    // A room fee switched on without an amount (old data): the first charge cannot be worked out, and the check-in is
+    // refused with the sentence the window said on opening, not saved without the amounts due and received.
+    void checkInRefusedWhileARoomFeeHasNoAmount_data()
+    {
+        QTest::addColumn<QVariant>("amount");
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("empty") << QVariant(QString());
+    }
+    void checkInRefusedWhileARoomFeeHasNoAmount()
+    {
+        QFETCH(QVariant, amount);
+        QVERIFY(exec(QStringLiteral("update baseinfo set expand21 = 1, expand13 = ? where id = 201"), {amount}));
+        appState().FeeCaptions[0] = s("卫生费");
+        const QString refusal = s("房屋的卫生费金额不是数值,请先在房屋资料里更正!");
+        const QString before = moneyTables();
+        QPointer<QWidget> window = openCheckIn(*m_desk);
+        QVERIFY(window);
+        QVERIFY2(messages().texts().contains(refusal), qPrintable(messages().texts().join(QLatin1Char('\n'))));
+        messages().clear();
+        press(window, "BitBtn3");
+        const QStringList shown = messages().texts(QStringLiteral("box"));
+        QVERIFY2(!shown.isEmpty() && shown.last() == refusal, qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY(window);
+        QCOMPARE(moneyTables(), before);
+    }
+
+    // The refund follows what is typed: an amount out of reach clears it, the next amount that fits shows its own.
+    void checkOutRefundFollowsWhatIsTyped()
+    {
+        QPointer<QWidget> window = openCheckOut(*m_desk);
+        QVERIFY(window);
+        auto *refund = control<QLineEdit>(window, "edttfje");
+        QVERIFY(refund);
+        QCOMPARE(refund->text(), QStringLiteral("1000")); // the deposit, nothing owed
+        type(window, "edtthfz", QStringLiteral("1e300"));
+        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {s("数值超出可以计算的范围,请核对!")});
+        QCOMPARE(refund->text(), QString());
+        type(window, "edtthfz", QStringLiteral("100.5"));
+        QCOMPARE(refund->text(), QStringLiteral("899.5"));
+        type(window, "edtthfz", QStringLiteral("-1e15"));
+        QCOMPARE(refund->text(), QString());
+    }
+
     // Two amounts that each fit, whose difference from the deposit does not: the refund is refused, not wrapped.
     void checkOutRefundOutOfReachIsRefused()
     {
@@ -341,6 +384,7 @@ private Q_SLOTS:
         QVERIFY(window);
         type(window, "edtthfz", QStringLiteral("900000000000000"));
         type(window, "edtdsf", QStringLiteral("900000000000000"));
+        QCOMPARE(control<QLineEdit>(window, "edttfje")->text(), QString()); // no figure of the refused sum
         messages().clear();
         press(window, "BitBtn1");
         QCOMPARE(messages().texts(QStringLiteral("box")),

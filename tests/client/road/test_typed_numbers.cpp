@@ -323,8 +323,8 @@ private Q_SLOTS:
         QCOMPARE(scalar("select count(*) from cb").toInt(), 0);
     }
 
-    // A settlement day cleared in the correction is refused as the check-in refuses it; only a day that was empty
-    // already may stay empty.
+    // A settlement day cleared in the correction is refused under the window's caption of it; only a day that was
+    // empty already may stay empty.
     void correctionKeepsTheSettlementDay()
     {
         seedTenancy();
@@ -334,7 +334,7 @@ private Q_SLOTS:
         typeInto(window, "jfdate", QString());
         messages().clear();
         click(window, "btnSave");
-        QCOMPARE(messages().texts(), QStringList {s("收费时间不能为空!")});
+        QCOMPARE(messages().texts(), QStringList {s("结算时间不能为空!")});
         QCOMPARE(scalar("select jfdate from client_into where id = 300").toString(), QStringLiteral("10"));
         QCOMPARE(DM().cdsClient_into->state(), platform::Dataset::State::Edit);
         click(window, "btnCancel");

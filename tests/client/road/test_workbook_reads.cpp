@@ -3,6 +3,7 @@
 #include "SqlTestHelpers.h"
 #include "WorkbookWaitCanceller.h"
 #include "XlsFixture.h"
+#include "ZipBytes.h"
 
 #include "client/billing/BatchReading.h"
 #include "client/core/AppState.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -307,6 +309,47 @@ private Q_SLOTS:
         QCOMPARE(
             testsql::row(QStringLiteral("select upls, ls, df from cb where thismonth = 201003"), QStringLiteral(",")),
             QStringLiteral("100,112,2150"));
+    }
+
+    // An .ods whose identity numbers come from a formula: one with the empty text as its result reads as a blank, as
+    // in .xls and .xlsx, and the tenant is saved without an identity number.
+    void tenantImportTakesAnEmptyTextFormulaResultAsBlank()
+    {
+        const auto row = [](const char *name, const char *phone, const QByteArray &identity) {
+            return QByteArray("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + name
+                + "</text:p></table:table-cell><table:table-cell office:value-type=\"string\"><text:p>" + phone
+                + "</text:p></table:table-cell>" + identity + "</table:table-row>";
+        };
+        const QByteArray formula = "table:formula=\"of:=IF([.D3]=&quot;&quot;;&quot;&quot;;[.D3])\"";
+        const QByteArray rows = row("客户名称", "联系电话", "<table:table-cell/>")
+            + row("张三", "13800000001", "<table:table-cell " + formula + "><text:p/></table:table-cell>")
+            + row("李四", "13800000002",
+                "<table:table-cell " + formula + "><text:p/><office:annotation/></table:table-cell>")
+            + row("王五", "13800000003",
+                "<table:table-cell " + formula
+                    + " office:value-type=\"string\" office:string-value=\"410105199001010011\">"
+                      "<text:p>410105199001010011</text:p></table:table-cell>");
+        const QString path = data() + QStringLiteral("tenants.ods");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(odsWithRows(rows)) > 0);
+        file.close();
+
+        QPointer<QWidget> import = openTenantImport();
+        QVERIFY(import);
+        messages().queueFile(path);
+        press(import, "BitBtn1");
+        QCOMPARE(control<platform::DataGrid>(import, "cxGrid")->dataset()->RecordCount(), 3);
+        press(import, "BitBtn2");
+        QCOMPARE(control<QPlainTextEdit>(import, "Memo1")->toPlainText(), QString());
+        QStringList saved;
+        QSqlQuery q(QStringLiteral("select name, expand4, coalesce(expand2, '') from baseinfo "
+                                   "where flag = 2 and id <> 301 order by expand4"));
+        while (q.next())
+            saved << q.value(0).toString() + QLatin1Char(',') + q.value(1).toString() + QLatin1Char(',')
+                    + q.value(2).toString();
+        QCOMPARE(saved,
+            QStringList({QStringLiteral("张三,13800000001,"), QStringLiteral("李四,13800000002,"),
+                QStringLiteral("王五,13800000003,410105199001010011")}));
     }
 };
 

@@ -751,7 +751,7 @@ private Q_SLOTS:
     }
 
     // A writer that calculates nothing saves a formula without its result: that is no blank and no 0; nor is an
-    // error result, which is read as an error.
+    // error result, which is read as an error. An empty text result is a blank.
     void aFormulaReadsOnlyWhatWasSaved_data()
     {
         using Kind = WorkbookCell::Kind;
@@ -781,6 +781,13 @@ private Q_SLOTS:
         QTest::newRow("ods, date without office:date-value")
             << ods("<table:table-cell table:formula=\"of:=TODAY()\" office:value-type=\"date\"/>")
             << Kind::FormulaWithoutValue << QString();
+        // LibreOffice keeps no value type and an empty paragraph for an empty text result
+        QTest::newRow("ods, empty text result")
+            << ods("<table:table-cell table:formula=\"of:=IF([.D3]=&quot;&quot;;&quot;&quot;;[.D3])\"><text:p/>"
+                   "</table:table-cell>")
+            << Kind::Empty << QString();
+        QTest::newRow("ods, no value type and no paragraph")
+            << ods("<table:table-cell table:formula=\"of:=60\"/>") << Kind::FormulaWithoutValue << QString();
         QTest::newRow("ods, with its result")
             << ods("<table:table-cell table:formula=\"of:=60\" office:value-type=\"float\" office:value=\"60\">"
                    "<text:p>60</text:p></table:table-cell>")
