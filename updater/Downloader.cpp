@@ -3,6 +3,8 @@
 #include "updater/ContentRange.h"
 #include "updater/Url.h"
 
+#include "platform/base/ChosenFile.h"
+#include "platform/base/Error.h"
 #include "platform/base/PeerText.h"
 
 #include <QEventLoop>
@@ -11,6 +13,8 @@
 #include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace skelvan {
 
@@ -210,8 +214,19 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
         result.reason = QStringLiteral("%1本地文件 %2：%3").arg(what, localFile, file.errorString());
         return finish();
     };
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // never through a link planted where the download goes, nor into a pipe or over the database
+    int descriptor = -1;
+    try {
+        descriptor = platform::paths::openForWriting(localFile, platform::paths::Opening::AsItIs);
+    } catch (const platform::FileError &e) {
+        result.disconnected = true;
+        result.reason = QStringLiteral("无法打开本地文件 %1：%2").arg(localFile, e.message());
+        return finish();
+    }
+    if (!file.open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return fileFailure(QStringLiteral("无法打开"));
+    }
 
     const QUrl address = RequestUrl(url);
     if (!address.isValid()) {
