@@ -63,14 +63,14 @@ QString linkRefusal(const QString &path)
 
 QString writeRefusal(const QString &path)
 {
-    struct stat own
-    { };
-    if (::lstat(QFile::encodeName(path).constData(), &own) == 0 && S_ISLNK(own.st_mode))
-        return linkRefusal(path);
+    // what it is, or points to, is named first: a link to the database is refused as the database
     if (isDatabaseFile(path))
         return databaseFileRefusal(path);
     if (isNonRegularFile(path))
         return nonRegularFileRefusal(path);
+    struct stat own = {};
+    if (::lstat(QFile::encodeName(path).constData(), &own) == 0 && S_ISLNK(own.st_mode))
+        return linkRefusal(path);
     return {};
 }
 
@@ -90,8 +90,7 @@ int openForWriting(const QString &path, Opening opening, bool ownerOnly)
             refuse(nonRegularFileRefusal(path));
         refuse(QStringLiteral("无法写入文件 %1: %2").arg(shown(path), systemReason(error)));
     }
-    struct stat opened
-    { };
+    struct stat opened = {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         refuse(nonRegularFileRefusal(path));
@@ -113,7 +112,7 @@ void replaceFileContent(const QString &path, const QByteArray &content)
     // a new file (O_EXCL: nothing that is there is opened), renamed over the target
     QTemporaryFile next(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!next.open())
-        refuse(QStringLiteral("无法在 %1 中建立文件: %2").arg(shown(info.absolutePath()), next.errorString()));
+        refuse(QStringLiteral("无法写入文件 %1: %2").arg(shown(path), next.errorString()));
     if (info.exists())
         next.setPermissions(info.permissions());
     if (next.write(content) != content.size() || !next.flush() || ::fsync(next.handle()) != 0)
@@ -133,7 +132,7 @@ WrittenBeside::WrittenBeside(const QString &target)
         = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     // made with mode 0700
     if (!::mkdtemp(folder.data()))
-        refuse(QStringLiteral("无法在 %1 中建立文件: %2").arg(shown(info.absolutePath()), systemReason(errno)));
+        refuse(QStringLiteral("无法写入文件 %1: %2").arg(shown(m_target), systemReason(errno)));
     m_folder = QFile::decodeName(folder);
     m_file = m_folder + QLatin1Char('/') + info.fileName();
 }
@@ -147,8 +146,7 @@ WrittenBeside::~WrittenBeside()
 
 void WrittenBeside::commit()
 {
-    struct stat written
-    { };
+    struct stat written = {};
     if (::lstat(QFile::encodeName(m_file).constData(), &written) != 0 || !S_ISREG(written.st_mode))
         refuse(QStringLiteral("无法写入文件 %1").arg(shown(m_target)));
     refuseIfNotWritable(m_target);

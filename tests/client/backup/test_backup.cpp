@@ -700,7 +700,9 @@ private Q_SLOTS:
         const QStringList filesBefore = filesIn(m_files->path());
         const QByteArray databaseBefore = databaseState();
         const QString refusal = kind == QLatin1String("folder") ? platform::paths::nonRegularFileRefusal(at)
-                                                                : platform::paths::linkRefusal(at);
+            : kind == QLatin1String("database") && QFileInfo::exists(dbPath())
+            ? platform::paths::databaseFileRefusal(at)
+            : platform::paths::linkRefusal(at);
 
         auto form = openAdmin(42);
         m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
