@@ -4,6 +4,8 @@
 #include "updater/SpeedWatch.h"
 #include "updater/Url.h"
 
+#include "platform/base/ChosenFile.h"
+#include "platform/base/Error.h"
 #include "platform/base/PeerText.h"
 #include "platform/http/HttpAnswerParser.h"
 
@@ -13,6 +15,8 @@
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace skelvan {
 
@@ -327,8 +331,19 @@ DownloadResult Downloader::DownloadFile(const QString &url, const QString &local
         result.reason = QStringLiteral("%1本地文件 %2：%3").arg(what, localFile, file.errorString());
         return finish();
     };
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // never through a link planted where the download goes, nor into a pipe or over the database
+    int descriptor = -1;
+    try {
+        descriptor = platform::paths::openForWriting(localFile, platform::paths::Opening::AsItIs);
+    } catch (const platform::FileError &e) {
+        result.disconnected = true;
+        result.reason = QStringLiteral("无法打开本地文件 %1：%2").arg(localFile, e.message());
+        return finish();
+    }
+    if (!file.open(descriptor, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return fileFailure(QStringLiteral("无法打开"));
+    }
 
     const QUrl address = RequestUrl(url);
     if (!address.isValid()) {

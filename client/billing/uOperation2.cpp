@@ -4,6 +4,7 @@
 #include "client/core/AppState.h"
 #include "client/core/HomePage.h"
 #include "lib/AllClass.h"
+#include "platform/base/ChosenFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
@@ -25,6 +26,8 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace {
 
@@ -196,8 +199,8 @@ void TfrmOperation2::ImportStep(const QString &chosen)
     progress(0, 3000);
     m_shownAfter = LastStagedRowId();
     showStaged();
-    const QString path = chosen.isEmpty() ? platform::messages().chooseOpenFile(QStringLiteral("导入抄表单"),
-                             QString(), QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
+    const QString path = chosen.isEmpty() ? platform::messages().chooseOpenFile(
+                             QStringLiteral("导入抄表单"), QString(), QStringLiteral("Excel (*.xlsx *.xls *.ods)"))
                                           : chosen;
     if (path.isEmpty()) {
         platform::messages().messageBox(QStringLiteral("请选择EXCEL数据表格！"));
@@ -235,10 +238,21 @@ void TfrmOperation2::ReviewStep()
     m_memo->setPlainText(result.lines.join(QLatin1Char('\n')));
     platform::messages().messageBox(QStringLiteral("处理完毕！"));
     // room codes and readings: the user's alone, like the rest of the data folder
+    // (never through a link planted there)
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    QFile file(resultFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly)
+    QFile file;
+    int descriptor = -1;
+    try {
+        descriptor = platform::paths::openForWriting(resultFile(), platform::paths::Opening::Empty, true);
+    } catch (const platform::FileError &e) {
+        platform::messages().messageBox(
+            QStringLiteral("处理结果无法保存到") + resultFile() + QLatin1Char('\n') + e.message());
+        return;
+    }
+    if (!file.open(descriptor, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)
         || !file.setPermissions(ownerOnly)) {
+        if (!file.isOpen())
+            ::close(descriptor);
         platform::messages().messageBox(QStringLiteral("处理结果无法保存到") + resultFile());
         return;
     }

@@ -1,8 +1,10 @@
 #include "client/core/Backup.h"
 
 #include "client/core/Schema.h"
+#include "platform/base/ChosenFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
+#include "platform/base/ErrorLog.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
@@ -14,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -139,6 +140,34 @@ bool renameNoReplace(const QString &from, const QString &to)
     return ::rename(source.constData(), target.constData()) == 0;
 }
 
+constexpr qint64 kHeaderBytes = 100;
+
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+// Whether a file of the given size is as large as its header says: the page size (bytes 16-17, 1 standing for
+// 65536) times the page count (bytes 28-31). The count is trusted only when it is set and the writer kept it up to
+// date (the change counter, bytes 24-27, equals the version it is valid for, bytes 92-95), as SQLite itself decides;
+// writers before SQLite 3.7.0 leave it stale, and such a file is judged by the size SQLite reads from it (after the
+// copy). A page size SQLite cannot have makes the file unreadable.
+bool sizeAgreesWithHeader(const QByteArray &header, qint64 fileSize)
+{
+    const quint32 stored = bigEndian(header, 16, 2);
+    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const quint32 pageCount = bigEndian(header, 28, 4);
+    const bool countValid = pageCount != 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    if (!countValid)
+        return true;
+    return pageSize * qint64(pageCount) == fileSize;
+}
+
 QString headerProblem(const QString &path)
 {
     const QFileInfo info(path);
@@ -149,13 +178,15 @@ QString headerProblem(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取文件");
     static const QByteArray magic("SQLite format 3\0", 16);
-    const QByteArray header = file.read(20);
+    const QByteArray header = file.read(kHeaderBytes);
     if (!header.startsWith(magic))
         return QStringLiteral("不是数据库文件");
     // bytes 18 and 19: the versions needed to write and to read the file; 1 (rollback journal) and 2 (write-ahead
     // log) are all SQLite knows, and a higher one leaves the file read-only or unreadable
     if (header.size() < 20 || header.at(18) < 1 || header.at(18) > 2 || header.at(19) < 1 || header.at(19) > 2)
         return QStringLiteral("数据库文件的格式为只读或不受支持");
+    if (header.size() < kHeaderBytes || !sizeAgreesWithHeader(header, info.size()))
+        return QStringLiteral("数据库文件已损坏或不完整");
     return {};
 }
 
@@ -189,10 +220,12 @@ QString sha256Of(const QString &path)
 void writeSeal(const QString &backup, const QString &digest)
 {
     const QString sealPath = BackupSealFileName(backup);
-    QSaveFile seal(sealPath);
     const QByteArray line = digest.toLatin1() + "  " + QFile::encodeName(QFileInfo(backup).fileName()) + '\n';
-    if (!seal.open(QIODevice::WriteOnly) || seal.write(line) != line.size() || !seal.commit())
-        throw platform::FileError(QStringLiteral("无法写入校验文件: ") + sealPath);
+    try {
+        platform::paths::replaceFileContent(sealPath, line);
+    } catch (const platform::FileError &e) {
+        throw platform::FileError(QStringLiteral("无法写入校验文件: ") + sealPath + QLatin1Char('\n') + e.message());
+    }
 }
 
 // What the seal beside the candidate says of the digest of the bytes copied from it.
@@ -422,7 +455,15 @@ public:
     explicit ServerConnection(const platform::data::ServerSettings &settings)
         : m_name(uniqueConnectionName("server"))
     {
-        m_db = platform::data::openServerDatabase(settings, m_name);
+        try {
+            m_db = platform::data::openServerDatabase(settings, m_name);
+        } catch (const platform::SqlError &e) {
+            // a server restarting or out of reach: the operator reads the plain sentence, the log the driver's text
+            if (!platform::data::isServerUnreachable(e.message()))
+                throw;
+            platform::keepInDailyLog(e.message());
+            throw platform::SqlError(platform::data::connectionLostMessage());
+        }
     }
     ~ServerConnection()
     {
@@ -632,6 +673,12 @@ void writeBackupFile(
 {
     const QFileInfo targetInfo(target);
     const QString targetPath = targetInfo.absoluteFilePath();
+    // neither the backup nor its seal is written through a link, into a pipe or a device, or over the database
+    for (const QString &path : {targetPath, BackupSealFileName(targetPath)}) {
+        const QString refusal = platform::paths::writeRefusal(path);
+        if (!refusal.isEmpty())
+            throw platform::FileError(refusal);
+    }
     const bool exists = targetInfo.exists() || targetInfo.isSymLink();
     if (exists) {
         if (!replaceExisting)
@@ -806,7 +853,7 @@ void RemoveRestoreLeftovers(const QString &databasePath)
 
 QString StageRestore(const QString &candidate, const QString &databasePath, SealState *seal)
 {
-    // cheap refusal before anything is copied
+    // cheap refusal before anything is copied: no database, or not as large as its header says
     QString header = headerProblem(candidate);
     if (header.isEmpty())
         header = sideFileProblem(candidate);

@@ -30,8 +30,9 @@ QString BackupSealFileName(const QString &backup);
 // Writes a consistent copy of the database (VACUUM INTO a new file beside the target, checked, then renamed to the
 // target's name) and its seal. The copy is one self-contained file in rollback-journal mode. An existing target is
 // replaced, atomically, only when replaceExisting is set and the target is itself a database of this system, and
-// its seal with it. Temporaries of earlier interrupted backups in the target's folder are removed first. Raises
-// AppError with the reason; nothing is left behind then.
+// its seal with it. A target or a seal that is a link (whatever it points to), no regular file or the database is
+// refused (paths::writeRefusal) before anything is written. Temporaries of earlier interrupted backups in the
+// target's folder are removed first. Raises AppError with the reason; nothing is left behind then.
 void WriteBackup(const QString &databasePath, const QString &target, bool replaceExisting);
 
 // The same backup of a server: a new file made with this system's schema script and filled with every table's rows,
@@ -47,8 +48,10 @@ void RemoveBackupLeftovers(const QString &folder);
 enum class SealState { Matches, Missing, Wrong };
 
 // Restore, first step (the database may still be open): checks the candidate, copies it to a new file in the
-// database's folder ("<file>.restore-XXXXXX") and checks the copy. Refused: a file whose header marks a format this
-// program cannot write, and a file with a non-empty log or journal beside it (commits that are not in the file).
+// database's folder ("<file>.restore-XXXXXX", a new file: nothing there is written through) and checks the copy.
+// Refused before anything is copied: a file whose header marks a format this program cannot write or whose size is
+// not the page size times the page count its header gives, and a file with a non-empty log or journal beside it
+// (commits that are not in the file).
 // Returns the copy, and in seal what its seal says of the copied bytes (the caller asks before using a copy whose
 // seal is missing or wrong). Raises AppError with the reason; nothing is left behind then and the database is
 // untouched.
@@ -73,7 +76,8 @@ QString SwapInRestore(const QString &staged, const QString &databasePath, const 
 // workstations' writes back, keeps the server's current contents as a sealed backup beside the database file
 // ("<file>.before-restore-<yyyyMMdd-HHmmss>"), empties the tables and loads the copy's rows into them. Returns the
 // kept file. The staged copy is removed either way. Raises AppError; the server is then as it was and no kept file
-// remains.
+// remains. Here and in WriteServerBackup a server that cannot be reached (stopped, restarting, the network) or whose
+// connection drops raises the lost-connection sentence; the driver's text goes to the daily log.
 QString RestoreIntoServer(const QString &staged, const platform::data::ServerSettings &server,
     const QString &databasePath, const QDateTime &now);
 

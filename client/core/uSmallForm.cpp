@@ -270,8 +270,9 @@ void TfrmSmallForm::backup()
         return;
     }
     const QString target = core::BackupFileName(chosen);
-    // the extension may have made it a link to the database, or it names a pipe or a device: nothing opens those
-    if (!msg.mayWrite(target)) {
+    // the extension may have made it a link to the database, or it names a pipe or a device: nothing opens those;
+    // nor is the seal beside it written through a link
+    if (!msg.mayWrite(target) || !msg.mayWrite(core::BackupSealFileName(target))) {
         reject();
         return;
     }

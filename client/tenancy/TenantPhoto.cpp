@@ -1,9 +1,10 @@
 #include "client/tenancy/TenantPhoto.h"
 
+#include "platform/base/ChosenFile.h"
 #include "platform/base/Error.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -25,9 +26,16 @@ QString SaveTenantPhoto(const QImage &photo, const QString &appPath, const QDate
         throw platform::AppError(QStringLiteral("无法创建照片文件夹：%1")
                                      .arg(QDir::toNativeSeparators(data.filePath(QStringLiteral("image")))));
     const QString path = data.filePath(QStringLiteral("image/") + TenantPhotoFileName(now));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !photo.save(&file, "JPG", kJpegQuality) || !file.commit())
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !photo.save(&buffer, "JPG", kJpegQuality))
+        throw platform::AppError(QStringLiteral("照片保存失败：%1").arg(QDir::toNativeSeparators(path)));
+    // never through a link planted in the photo folder
+    try {
+        platform::paths::replaceFileContent(path, jpeg);
+    } catch (const platform::FileError &e) {
         throw platform::AppError(
-            QStringLiteral("照片保存失败：%1（%2）").arg(QDir::toNativeSeparators(path), file.errorString()));
+            QStringLiteral("照片保存失败：%1（%2）").arg(QDir::toNativeSeparators(path), e.message()));
+    }
     return path;
 }

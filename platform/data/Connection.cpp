@@ -5,8 +5,10 @@
 #include "platform/messages/Guarded.h" // the busy text only
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -71,6 +73,39 @@ QString rootCertificateNeededMessage(const QString &host)
         "(做法见 docs/database-server.md 中 “The office's root certificate and the server's "
         "certificate” 一节)。服务器就在本机时，不写 host，经服务器的 Unix 套接字连接。")
         .arg(host);
+}
+
+QString rootCertificateMissingMessage(const QString &host, const QString &given, const QString &file)
+{
+    QString message = QStringLiteral("没有连接数据库服务器 %1：办公室的根证书文件 %2 不存在。").arg(host, file);
+    if (QDir::isAbsolutePath(given.trimmed()))
+        return message + QStringLiteral("请检查 sslrootcert= 写的路径。");
+    return message
+        + QStringLiteral("sslrootcert=%1 是相对的路径，从数据文件夹读取，不从启动程序的文件夹读取："
+                         "请把根证书放进数据文件夹，或写出它的完整路径。")
+              .arg(given.trimmed());
+}
+
+QString socketOwnerMessage(const QString &socket, const QString &serverUser, const QString &owner)
+{
+    return QStringLiteral("没有连接数据库服务器：Unix 套接字%1不属于数据库服务器的操作系统用户 %2%3，"
+                          "连接已断开，没有发送任何数据(可能是别的用户冒充服务器)。服务器以别的用户运行时，"
+                          "请在 login.ini 的 [database] 一节用 serveruser= 写出该用户。")
+        .arg(socket.isEmpty() ? QString() : QLatin1Char(' ') + socket + QLatin1Char(' '), serverUser,
+            owner.isEmpty() ? QString() : QStringLiteral("(它属于 %1)").arg(owner));
+}
+
+bool isServerUnreachable(const QString &message)
+{
+    // what libpq says of a server that is down, starting up or shutting down, or out of reach of the network
+    static const char *const markers[] = {"Is the server running", "the database system is",
+        "server closed the connection unexpectedly", "terminating connection", "timeout expired", "Connection refused",
+        "Connection reset", "Connection timed out", "No route to host", "Network is unreachable",
+        "could not send data to server", "could not receive data from server", "no connection to the server"};
+    for (const char *marker : markers)
+        if (message.contains(QLatin1String(marker), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &route)
@@ -169,12 +204,29 @@ QSqlDatabase openServerDatabase(const ServerSettings &settings, const QString &c
             db.setDatabaseName(settings.database);
         if (!settings.user.isEmpty())
             db.setUserName(settings.user);
-        db.setConnectOptions(serverConnectOptions(settings, route) + QLatin1Char(';') + QLatin1String(kKeepaliveOptions));
+        db.setConnectOptions(
+            serverConnectOptions(settings, route) + QLatin1Char(';') + QLatin1String(kKeepaliveOptions));
+        // libpq would say this in English only; the file named is the one it reads
+        const QString given = !settings.rootCertificate.trimmed().isEmpty() ? settings.rootCertificate
+            : route.needsTls                                                ? route.otherRootCertificate
+                                                                            : QString();
+        const QString file = rootCertificateFile(given, settings.dataFolder);
+        if (route.needsTls && !file.isEmpty() && !QFileInfo::exists(file))
+            throw AppError(rootCertificateMissingMessage(route.tcpEndpoints, given, file));
+        if (!db.open()) {
+            message = db.lastError().text();
+            // libpq hung up on a socket of another user (requirepeer) before sending anything
+            if (route.viaSocket && message.contains(QLatin1String("requirepeer"))) {
+                keepInDailyLog(message);
+                static const QRegularExpression ownerPattern(QStringLiteral("actual peer user name is \"([^\"]*)\""));
+                message = socketOwnerMessage(route.host,
+                    settings.serverUser.isEmpty() ? QString::fromLatin1(kDefaultServerUser) : settings.serverUser,
+                    ownerPattern.match(message).captured(1));
+            }
+        }
     } catch (const AppError &e) {
         message = e.message();
     }
-    if (message.isEmpty() && !db.open())
-        message = db.lastError().text();
     // a route decided on this machine's names could still end elsewhere: what the server saw decides
     if (message.isEmpty())
         message = transportProblem(db);

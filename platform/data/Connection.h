@@ -52,9 +52,19 @@ QString serverConnectOptions(const ServerSettings &settings, const ServerRoute &
 // What the operator and the log read when a TCP route has no root certificate to verify the server with; `host`
 // names the TCP endpoints.
 QString rootCertificateNeededMessage(const QString &host);
+// What the operator and the log read when the root certificate libpq is to read over TCP (`given`, as written;
+// `file`, as read: a relative one from the data folder) is not there; `host` names the TCP endpoints.
+QString rootCertificateMissingMessage(const QString &host, const QString &given, const QString &file);
+// What they read when the server's Unix socket (`socket`, empty for libpq's default) does not belong to the server's
+// operating-system user `serverUser` (login.ini's serveruser); `owner` is its owner when known.
+QString socketOwnerMessage(const QString &socket, const QString &serverUser, const QString &owner);
+// True when the text of a failed openServerDatabase says the server could not be reached or took no connection
+// (down, starting up or shutting down, the network), rather than that it refused this workstation.
+bool isServerUnreachable(const QString &message);
 // Opens the server's database as a Qt SQL connection (QPSQL) under the given name, and checks that a peer that is
-// not the Unix socket is reached over TLS. Raises SqlError with the driver's text when it cannot connect, AppError when
-// the route or the connection is refused. The session waits for another workstation's locks at most
+// not the Unix socket is reached over TLS. Raises SqlError with the driver's text when it cannot connect, with a
+// sentence of its own when the route or the connection is refused (no root certificate, or none at the path given;
+// a socket of another user). The session waits for another workstation's locks at most
 // kServerLockWaitSeconds and then fails as busy; a transaction left idle (a frozen workstation) ends after
 // kServerIdleTransactionMinutes; TCP keepalives on both ends notice a workstation or server gone from the network
 // within a few minutes, so its locks are freed.

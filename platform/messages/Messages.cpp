@@ -2,7 +2,7 @@
 
 #include "platform/messages/WidgetMessages.h"
 
-#include "platform/base/DatabaseFiles.h"
+#include "platform/base/ChosenFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,14 +38,12 @@ void setApplicationTitle(const QString &text)
 
 QString databaseFileRefusal(const QString &path)
 {
-    return QStringLiteral("%1 是本程序的数据库文件，不能在这里打开或写入，请选择别的文件。")
-        .arg(QDir::toNativeSeparators(path));
+    return paths::databaseFileRefusal(path);
 }
 
 QString nonRegularFileRefusal(const QString &path)
 {
-    return QStringLiteral("所选文件 %1 不是普通文件（可能是管道、设备或文件夹），不能写入，请选择别的文件。")
-        .arg(QDir::toNativeSeparators(path));
+    return paths::nonRegularFileRefusal(path);
 }
 
 namespace {
@@ -93,15 +91,11 @@ bool Messages::namesAFile(const QString &path)
 
 bool Messages::mayWrite(const QString &path)
 {
-    if (paths::isDatabaseFile(path)) {
-        messageBox(databaseFileRefusal(path));
-        return false;
-    }
-    if (paths::isNonRegularFile(path)) {
-        messageBox(nonRegularFileRefusal(path));
-        return false;
-    }
-    return true;
+    const QString refusal = paths::writeRefusal(path);
+    if (refusal.isEmpty())
+        return true;
+    messageBox(refusal);
+    return false;
 }
 
 bool Messages::mayReplace(const QString &path)

@@ -54,8 +54,8 @@ public:
     // True for a name that may stand for a file; false, with a message, for one that stands for a folder (it ends
     // in "/" or names one). Asked before an extension is added to the name.
     bool namesAFile(const QString &path);
-    // False, with a message, for a file nothing may write: one of the database's files, or something there that is
-    // no regular file (a folder, a pipe, a device, a link to one). Nothing is opened to tell.
+    // False, with a message, for a file nothing may write (paths::writeRefusal): a link, one of the database's
+    // files, or something there that is no regular file (a folder, a pipe, a device). Nothing is opened to tell.
     bool mayWrite(const QString &path);
     // mayWrite, then asks whether a file that is there may be replaced (是/否); true when nothing is there.
     bool mayReplace(const QString &path);

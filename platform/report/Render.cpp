@@ -1,11 +1,15 @@
 #include "platform/report/Render.h"
 
+#include "platform/base/ChosenFile.h"
 #include "platform/base/Error.h"
 #include "platform/report/Fonts.h"
 
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace platform::report {
 
@@ -150,35 +154,57 @@ void printTo(const PreparedReport &report, QPrinter &printer)
         from = printer.fromPage();
         to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
     }
+    // printed to a file: the printer opens it by name, so it writes in a folder of ours beside the file chosen
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    std::optional<paths::WrittenBeside> beside;
+    if (!target.isEmpty()) {
+        beside.emplace(target);
+        printer.setOutputFileName(beside->path());
+    }
+    const auto restoreName = qScopeGuard([&] {
+        if (beside)
+            printer.setOutputFileName(target);
+    });
     QPainter painter;
     if (!painter.begin(&printer))
         throw AppError(QStringLiteral("无法开始打印: %1")
-                           .arg(printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()));
+                           .arg(!target.isEmpty()                    ? target
+                                   : printer.printerName().isEmpty() ? printer.outputFileName()
+                                                                     : printer.printerName()));
     const double scale = printer.resolution() / 25.4;
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer.newPage();
         render(report.pages.at(page - 1), painter, scale);
     }
-    painter.end();
+    if (!painter.end() && beside)
+        throw FileError(QStringLiteral("PDF 文件无法写入: %1").arg(target));
+    if (beside)
+        beside->commit();
 }
 
 void exportPdf(const PreparedReport &report, const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Kelvora"));
-    writer.setResolution(600);
-    writer.setPageLayout(pageLayout(report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().size));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw FileError(QStringLiteral("PDF 文件无法写入: %1").arg(path));
-    const double scale = writer.resolution() / 25.4;
-    for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        render(report.pages.at(i), painter, scale);
+    // the PDF writer opens its file by name: it writes in a folder of ours beside the file chosen
+    paths::WrittenBeside beside(path);
+    {
+        QPdfWriter writer(beside.path());
+        writer.setCreator(QStringLiteral("Kelvora"));
+        writer.setResolution(600);
+        writer.setPageLayout(pageLayout(report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().size));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw FileError(QStringLiteral("PDF 文件无法写入: %1").arg(path));
+        const double scale = writer.resolution() / 25.4;
+        for (int i = 0; i < report.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            render(report.pages.at(i), painter, scale);
+        }
+        if (!painter.end())
+            throw FileError(QStringLiteral("PDF 文件无法写入: %1").arg(path));
     }
-    painter.end();
+    beside.commit();
 }
 
 } // namespace platform::report

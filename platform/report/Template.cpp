@@ -1,5 +1,6 @@
 #include "platform/report/Template.h"
 
+#include "platform/base/ChosenFile.h"
 #include "platform/base/Error.h"
 #include "platform/report/Expression.h"
 #include "platform/report/Format.h"
@@ -7,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -86,9 +86,12 @@ QString Template::picturePath(const ReportObject &picture) const
 
 void Template::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson()) < 0 || !file.commit())
-        throw FileError(QStringLiteral("报表模板文件无法写入: %1 (%2)").arg(path, file.errorString()));
+    // never through a link planted where the template is saved
+    try {
+        paths::replaceFileContent(path, toJson());
+    } catch (const FileError &e) {
+        throw FileError(QStringLiteral("报表模板文件无法写入: %1 (%2)").arg(path, e.message()));
+    }
 }
 
 QString Template::describe() const

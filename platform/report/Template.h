@@ -115,7 +115,8 @@ struct Template
     // Raise AppError naming the file when it is missing, unreadable or not a valid template.
     static Template load(const QString &path);
     static Template fromJson(const QByteArray &json, const QString &origin = QString());
-    // Raises FileError naming the file when it cannot be written.
+    // Written beside the file and renamed over it; a link, something that is no regular file or the database there
+    // is refused. Raises FileError naming the file when it cannot be written.
     void save(const QString &path) const;
     QByteArray toJson() const;
 

@@ -1,5 +1,7 @@
 #include "platform/workbook/XlsxWriter.h"
 
+#include "platform/base/ChosenFile.h"
+#include "platform/base/Error.h"
 #include "platform/base/FloatText.h"
 #include "platform/base/Values.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -154,9 +157,15 @@ bool writeXlsx(const QString &path, const XlsxSheet &sheet, QString *error)
     if (sheet.rows.size() + 1 > LXW_ROW_MAX)
         return fail(error, QStringLiteral("行数超过了工作表的上限"));
 
-    // Written beside the target and renamed over it, so a failed write leaves the previous file alone.
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray part = target + ".part";
+    // Written in a folder of ours beside the target and renamed over it, so a failed write leaves the previous file
+    // alone, and the library (which opens its file by name) never writes through a link planted there
+    std::optional<paths::WrittenBeside> beside;
+    try {
+        beside.emplace(path);
+    } catch (const FileError &e) {
+        return fail(error, e.message());
+    }
+    const QByteArray part = QFile::encodeName(beside->path());
     Writer writer(part);
     if (!writer.workbook())
         return fail(error, QStringLiteral("无法创建工作簿"));
@@ -209,14 +218,12 @@ bool writeXlsx(const QString &path, const XlsxSheet &sheet, QString *error)
     }
 
     const lxw_error closed = writer.close();
-    if (closed != LXW_NO_ERROR) {
-        std::remove(part.constData());
+    if (closed != LXW_NO_ERROR)
         return fail(error, describe(closed));
-    }
-    if (std::rename(part.constData(), target.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        std::remove(part.constData());
-        return fail(error, reason);
+    try {
+        beside->commit();
+    } catch (const FileError &e) {
+        return fail(error, e.message());
     }
     return true;
 }

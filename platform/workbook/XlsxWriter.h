@@ -17,7 +17,8 @@ struct XlsxSheet
     QList<QVariantList> rows;
 };
 
-// Writes a new .xlsx file (replacing any file at the path) with one worksheet. Values: numbers as numbers,
+// Writes a new .xlsx file (replacing any regular file at the path; never through a link, into something that is no
+// regular file or over the database: paths::WrittenBeside) with one worksheet. Values: numbers as numbers,
 // QDate/QDateTime as Excel dates, bool as TRUE/FALSE, null as an empty cell, anything else as text.
 // Column widths are fitted roughly to the texts. False with a message in *error when the file cannot be
 // written.

@@ -16,6 +16,7 @@
 #include "lib/AllClass.h"
 #include "lib/DataType.h"
 #include "lib/FormBase.h"
+#include "platform/base/ChosenFile.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/base/ErrorLog.h"
@@ -662,6 +663,112 @@ private Q_SLOTS:
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {QStringLiteral("备份数据失败!")});
     }
 
+    // A backup whose seal, or whose own name, is a link (to the database, to another file, to a file not there yet)
+    // or a folder is refused before anything is written: the dialog says why, and the file work refuses too.
+    void aSealOrTargetThatIsALinkIsRefusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QString>("planted"); // "seal" or "target"
+        QTest::addColumn<QString>("kind"); // what is planted there
+        QTest::newRow("seal linked to the database") << "seal"
+                                                     << "database";
+        QTest::newRow("seal linked to another file") << "seal"
+                                                     << "file";
+        QTest::newRow("seal linked to a file not there yet") << "seal"
+                                                             << "dangling";
+        QTest::newRow("seal is a folder") << "seal"
+                                          << "folder";
+        QTest::newRow("backup name linked to another file") << "target"
+                                                            << "file";
+    }
+    void aSealOrTargetThatIsALinkIsRefusedBeforeAnythingIsWritten()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, kind);
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString target = file(QStringLiteral("m1.jbk"));
+        const QString at = planted == QLatin1String("seal") ? core::BackupSealFileName(target) : target;
+        const QString victim = m_fx->env().dataFolder() + QStringLiteral("notes.txt");
+        writeFile(victim, "the operator's notes");
+        const QString absent = m_fx->env().dataFolder() + QStringLiteral("absent.txt");
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(at));
+        else
+            QVERIFY(QFile::link(kind == QLatin1String("database") ? dbPath()
+                    : kind == QLatin1String("file")               ? victim
+                                                                  : absent,
+                at));
+        const QStringList filesBefore = filesIn(m_files->path());
+        const QByteArray databaseBefore = databaseState();
+        const QString refusal = kind == QLatin1String("folder") ? platform::paths::nonRegularFileRefusal(at)
+            : kind == QLatin1String("database") && QFileInfo::exists(dbPath())
+            ? platform::paths::databaseFileRefusal(at)
+            : platform::paths::linkRefusal(at);
+
+        auto form = openAdmin(42);
+        m_fx->env().messages().queueFile(file(QStringLiteral("m1")));
+        clickOk(form.get());
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {refusal});
+        try {
+            backupTo(target, true);
+            QFAIL("the file work wrote the backup");
+        } catch (const platform::FileError &e) {
+            QCOMPARE(e.message(), refusal);
+        }
+
+        QCOMPARE(databaseState(), databaseBefore);
+        QCOMPARE(readAll(victim), QByteArray("the operator's notes"));
+        QVERIFY(!QFileInfo::exists(absent));
+        QCOMPARE(filesIn(m_files->path()), filesBefore);
+        if (!onServer())
+            QCOMPARE(roomCodes(dbPath()), QStringList {QStringLiteral("A1")});
+    }
+
+    // A server that is not there (stopped, or restarting) when a backup or a restore opens its own connection: the
+    // operator reads the lost-connection sentence after the failure's own, the driver's text goes to the error log,
+    // and nothing is written.
+    void aServerNotThereForABackupOrARestoreSaysSo_data()
+    {
+        QTest::addColumn<int>("functionNo");
+        QTest::addColumn<QString>("shown");
+        const QString lost = platform::data::connectionLostMessage();
+        QTest::newRow("backup") << 42 << QStringLiteral("备份数据失败!\n") + lost;
+        QTest::newRow("restore") << 43
+                                 << QStringLiteral("数据恢复失败!\n") + lost + QStringLiteral("\n当前数据没有改动。");
+    }
+    void aServerNotThereForABackupOrARestoreSaysSo()
+    {
+        QFETCH(int, functionNo);
+        QFETCH(QString, shown);
+        if (!onServer())
+            QSKIP("the SQLite file has no server");
+        addRooms({QStringLiteral("A1")}, 1000);
+        const QString backup = file(QStringLiteral("gone.jbk"));
+        if (functionNo == 43)
+            backupTo(backup, false);
+        const QStringList filesBefore = filesIn(m_files->path());
+        const QByteArray before = databaseState();
+
+        // a socket folder where no server listens, as while the server restarts
+        QTemporaryDir nowhere;
+        QVERIFY(nowhere.isValid());
+        platform::data::ServerSettings &settings = appState().Database.settings;
+        const platform::data::ServerSettings running = settings;
+        settings.host = nowhere.path();
+        auto form = openAdmin(functionNo);
+        m_fx->env().messages().queueFile(backup);
+        clickOk(form.get());
+        settings = running;
+
+        QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")), QStringList {shown});
+        QFile log(platform::dailyLogPath(platform::clock().today()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains(QFile::encodeName(nowhere.path())));
+        QVERIFY(!m_ended);
+        QCOMPARE(filesIn(m_files->path()), filesBefore);
+        QCOMPARE(dataFolderLeftovers(), QStringList());
+        QCOMPARE(databaseState(), before);
+    }
+
     // --- restore ---
 
     void restoringAGoodBackup()
@@ -871,6 +978,67 @@ private Q_SLOTS:
         // nothing in the file ran: the rooms stay when the next id is counted up
         QVERIFY(testsql::exec(QStringLiteral("update maxvalue set id = id + 1 where tablename = 'baseinfo'")));
         QCOMPARE(roomCodesNow().size(), 300);
+    }
+
+    // A file whose header promises other than its size is refused at once, before a byte of it is copied (a sparse
+    // file of 3 GB would fill the disk); a header whose page count an old writer left stale is judged after the copy,
+    // as SQLite reads the file.
+    void restoreWeighsTheFileBeforeCopying_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("3 GB, sparse") << "sparse" << true;
+        QTest::newRow("one page fewer") << "page fewer" << true;
+        QTest::newRow("page count stale, file whole") << "stale" << false;
+    }
+    void restoreWeighsTheFileBeforeCopying()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        addRooms(manyRooms(), 1000);
+        const QString candidate = file(QStringLiteral("candidate.jbk"));
+        backupTo(candidate, false);
+        if (kind == QLatin1String("sparse")) {
+            QFile big(candidate);
+            QVERIFY(big.resize(qint64(3) << 30));
+        } else if (kind == QLatin1String("page fewer")) {
+            const QByteArray whole = readAll(candidate);
+            const int pageSize = (quint8(whole.at(16)) << 8) | quint8(whole.at(17));
+            writeFile(candidate, whole.chopped(pageSize));
+        } else {
+            // as before SQLite 3.7.0: the count no longer valid for the current change counter
+            QByteArray bytes = readAll(candidate);
+            bytes[95] = char(bytes.at(95) + 1);
+            writeFile(candidate, bytes);
+        }
+        const QByteArray databaseBefore = databaseState();
+
+        QElapsedTimer clock;
+        clock.start();
+        QString reason;
+        core::SealState seal = core::SealState::Missing;
+        try {
+            core::DiscardStagedRestore(core::StageRestore(candidate, dbPath(), &seal));
+        } catch (const platform::AppError &e) {
+            reason = e.message();
+        }
+        const qint64 took = clock.elapsed();
+        QCOMPARE(reason, refused ? QStringLiteral("数据库文件已损坏或不完整") : QString());
+        if (kind == QLatin1String("sparse"))
+            QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QCOMPARE(dataFolderLeftovers(), QStringList());
+        QCOMPARE(databaseState(), databaseBefore);
+
+        // through the dialog, as the operator meets it
+        if (refused) {
+            auto form = openAdmin(43);
+            m_fx->env().messages().queueFile(candidate);
+            clickOk(form.get());
+            QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
+                QStringList {QStringLiteral("数据恢复失败!\n数据库文件已损坏或不完整\n当前数据没有改动。")});
+            QVERIFY(!m_ended);
+            QCOMPARE(dataFolderLeftovers(), QStringList());
+        }
     }
 
     // Files the integrity check lets through: commits in a log beside the backup, a header that leaves the restored
@@ -1339,10 +1507,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("where");
-        QTest::newRow("a row with an id")
-            << QStringLiteral("insert into cb (id, fw_id, thismonth, zj, lxr) values (7, 1000, 202603, 12.5, "
-                              "'张' || char(0) || '三')")
-            << QStringLiteral("表 cb id 为 7 的记录的字段 lxr");
+        QTest::newRow("a row with an id") << QStringLiteral(
+            "insert into cb (id, fw_id, thismonth, zj, lxr) values (7, 1000, 202603, 12.5, "
+            "'张' || char(0) || '三')") << QStringLiteral("表 cb id 为 7 的记录的字段 lxr");
         QTest::newRow("a row without one")
             << QStringLiteral("insert into log (oprdate, oprman, oprtype, memo) values ('2026-03-15 10:00:00', "
                               "'system', '登录', 'a' || char(0))")
@@ -1369,8 +1536,9 @@ private Q_SLOTS:
 
         QCOMPARE(m_fx->env().messages().texts(QStringLiteral("box")),
             QStringList {QStringLiteral("数据恢复失败!\n备份文件中") + where
-                + QStringLiteral(" 含有数据库服务器不能保存的字符(NUL),请在原来的工作站上改正这项数据并重新备份后再恢复。"
-                                 "\n当前数据没有改动。")});
+                + QStringLiteral(
+                    " 含有数据库服务器不能保存的字符(NUL),请在原来的工作站上改正这项数据并重新备份后再恢复。"
+                    "\n当前数据没有改动。")});
         QVERIFY(!m_ended);
         QCOMPARE(databaseState(), before);
         QCOMPARE(roomCodesNow(), QStringList({QStringLiteral("A1"), QStringLiteral("B1")}));

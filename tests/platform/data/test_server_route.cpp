@@ -585,6 +585,60 @@ private Q_SLOTS:
         QVERIFY2(refusal.contains(QStringLiteral("certificate")), qPrintable(refusal));
     }
 
+    // A root certificate that is not where it is named is said so, in the operator's words, before anything is sent:
+    // a relative name is looked for in the data folder only, whatever lies in the working folder.
+    void aMissingRootCertificateIsNamedBeforeConnecting_data()
+    {
+        QTest::addColumn<QString>("namedBy");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("login.ini, relative") << QStringLiteral("login.ini") << QStringLiteral("root.crt");
+        QTest::newRow("login.ini, absolute") << QStringLiteral("login.ini") << QStringLiteral("/nonexistent/root.crt");
+        QTest::newRow("service file, relative") << QStringLiteral("service file") << QStringLiteral("root.crt");
+        QTest::newRow("PGSSLROOTCERT, relative") << QStringLiteral("PGSSLROOTCERT") << QStringLiteral("root.crt");
+    }
+    void aMissingRootCertificateIsNamedBeforeConnecting()
+    {
+        QFETCH(QString, namedBy);
+        QFETCH(QString, given);
+        EnvironmentPatch env;
+        clearLibpqEnvironment(env);
+        QTemporaryDir dataFolder;
+        QTemporaryDir workingFolder;
+        QVERIFY(dataFolder.isValid() && workingFolder.isValid());
+        QVERIFY(QFile::copy(m_impostorCertificate, workingFolder.filePath(QStringLiteral("root.crt"))));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingFolder.path()));
+        FakePgServer impostor(FakePgServer::Asks::ScramPlus, m_impostorCertificate, m_impostorKey);
+
+        ServerSettings settings = hostSettings(QStringLiteral("127.0.0.1"));
+        settings.user = QStringLiteral("kelvora_ws");
+        settings.port = impostor.port();
+        settings.dataFolder = dataFolder.path();
+        if (namedBy == QLatin1String("login.ini")) {
+            settings.rootCertificate = given;
+        } else if (namedBy == QLatin1String("service file")) {
+            writeText(dataFolder.filePath(QStringLiteral("service.conf")),
+                "[office]\nsslmode=verify-full\nsslrootcert=" + given.toUtf8() + "\n");
+            env.set("PGSERVICEFILE", QFile::encodeName(dataFolder.filePath(QStringLiteral("service.conf"))));
+            settings.service = QStringLiteral("office");
+        } else {
+            env.set("PGSSLMODE", "verify-full");
+            env.set("PGSSLROOTCERT", given.toUtf8());
+        }
+        QString refusal;
+        try {
+            openServerDatabase(settings, QStringLiteral("missing root"));
+        } catch (const platform::AppError &e) {
+            refusal = e.message();
+        }
+        impostor.finish();
+        QDir::setCurrent(before);
+        const QString file = QDir::isAbsolutePath(given) ? given : dataFolder.filePath(given);
+        QCOMPARE(refusal, rootCertificateMissingMessage(QStringLiteral("127.0.0.1"), given, file));
+        QCOMPARE(refusal.contains(QStringLiteral("相对的路径")), !QDir::isAbsolutePath(given));
+        QVERIFY(!impostor.connected());
+    }
+
     // A Unix socket that another user bound (an abstract name anyone may take while the server is stopped, a folder
     // anyone may write in) gets nothing beyond the start-up message, wherever the route comes from, whatever
     // PGREQUIREPEER or the service file say of the server's user: libpq hangs up on a peer that is not the server's
@@ -674,7 +728,9 @@ private Q_SLOTS:
         QVERIFY2(received.size() <= UnixSocketImpostor::startupLength(received),
             qPrintable(QStringLiteral("%1 bytes").arg(received.size())));
         QVERIFY(!received.contains("secret-of-the-office"));
-        QVERIFY2(refusal.contains(UnixSocketImpostor::userName()), qPrintable(refusal));
+        // the operator's sentence names the user the socket should belong to, and whose it is
+        const QString expected = serverUser.isEmpty() ? QString::fromLatin1(kDefaultServerUser) : serverUser;
+        QCOMPARE(refusal, socketOwnerMessage(host, expected, UnixSocketImpostor::userName()));
     }
 
     // --- against the run's server, which has no TLS: its Unix socket is reached, TCP to it is not ---
@@ -706,7 +762,8 @@ private Q_SLOTS:
         QCOMPARE(outcome(settings), QStringLiteral("connected"));
         ServerSettings wrongUser = settings;
         wrongUser.serverUser = QStringLiteral("kelvora-not-the-server");
-        QVERIFY(outcome(wrongUser).contains(QStringLiteral("kelvora-not-the-server")));
+        QCOMPARE(outcome(wrongUser),
+            socketOwnerMessage(settings.host, QStringLiteral("kelvora-not-the-server"), testserver::serverUser()));
 
         // the same server over loopback TCP: refused before connecting without a root certificate, and by libpq
         // for want of TLS with one
