@@ -1,9 +1,11 @@
 #include "client/core/StaleRows.h"
 
 #include "client/core/DataModule.h"
+#include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Dialect.h"
+#include "platform/data/Transaction.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,6 +42,19 @@ void RequireRowAsRead(platform::Dataset &row, const QString &sentence)
 {
     if (!RowAsRead(row))
         throw Changed(sentence);
+}
+
+void PostAsRead(platform::Dataset &row, const QString &sentence)
+{
+    const bool editing = row.state() == platform::Dataset::State::Edit;
+    platform::RunOperation(
+        row.Database(),
+        [&] {
+            if (editing)
+                RequireRowAsRead(row, sentence);
+            PostRecord(row);
+        },
+        [&] { RequirePending(row); });
 }
 
 bool TenancyIsCurrentIn(const QVariant &tenancyId, const QVariant &roomId)

@@ -32,6 +32,10 @@ bool RowAsRead(platform::Dataset &row);
 // Raises Changed with the sentence unless the row is as read.
 void RequireRowAsRead(platform::Dataset &row, const QString &sentence);
 
+// Posts the row with the save stamp in one transaction; a row being edited must first be as read (RequireRowAsRead).
+// Raises Changed, nothing written, when it is not; SqlError when the post fails.
+void PostAsRead(platform::Dataset &row, const QString &sentence);
+
 // Whether the tenancy is still the current one of that room: not ended, deleted or moved to another room. Raises
 // SqlError.
 bool TenancyIsCurrentIn(const QVariant &tenancyId, const QVariant &roomId);
@@ -44,6 +48,8 @@ inline const QString kTenancyChangedDeleteText
     = QStringLiteral("该租户的入住信息已有变化（已退房或已被其他操作员修改）,请重新选择后再删除!");
 inline const QString kInstalmentTenancyEndedText
     = QStringLiteral("该租户已退房或入住信息已被删除,欠费已在退房时结算,本次补入住费用不能保存,请重新查询!");
+inline const QString kRecordChangedText
+    = QStringLiteral("该记录已有变化（已被其他操作员修改或删除）,请重新查询后再保存!");
 inline const QString kCheckoutChangedText
     = QStringLiteral("该退房信息已有变化（已被其他操作员修改或删除）,请重新查询后再保存!");
 inline const QString kCheckoutChangedDeleteText

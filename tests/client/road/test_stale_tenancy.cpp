@@ -343,6 +343,61 @@ private Q_SLOTS:
         shut(window);
     }
 
+    // "其它收入" and "其他支出": a row another desk corrected or deleted since the list was read is not written over
+    // (its amount in words would no longer be its amount); the list shows the rows as they now stand.
+    void otherMoneyRowsChangedElsewhereAreNotWrittenOver_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("meanwhile");
+        const QString corrected
+            = QStringLiteral("update baseinfo set expand12 = 120, dxze = '壹佰贰拾元整' where id = 800");
+        const QString deleted = QStringLiteral("delete from baseinfo where id = 800");
+        QTest::newRow("income, corrected elsewhere") << "act_other_sbpc" << s("其它收入输入框") << 8 << corrected;
+        QTest::newRow("income, deleted elsewhere") << "act_other_sbpc" << s("其它收入输入框") << 8 << deleted;
+        QTest::newRow("expense, corrected elsewhere") << "act_other_wh" << s("其他支出输入框") << 23 << corrected;
+    }
+    void otherMoneyRowsChangedElsewhereAreNotWrittenOver()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, box);
+        QFETCH(int, flag);
+        QFETCH(QString, meanwhile);
+        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, code, name) values (60, 114, '场地', '场地'), "
+                                "(70, 22, '维修费', '维修费')")));
+        QVERIFY(testsql::exec(s("insert into baseinfo (id, flag, name, main_tree, expand2, expand12, dxze, expand9) "
+                                "values (800, ?, '场地费', ?, ?, 100, '壹佰元整', '2026-12-05')"),
+            {flag, flag == 8 ? 60 : 70, flag == 8 ? s("场地") : s("维修费")}));
+        for (platform::Dataset *types : {DM().cdsQtsr_type, DM().cdsWhtype})
+            if (types->Active())
+                types->Requery();
+        QPointer<QWidget> window = m_desk->runAction(action.toLatin1().constData());
+        QVERIFY(window);
+        platform::DataGrid *grid = nullptr;
+        for (platform::DataGrid *g : window->findChildren<platform::DataGrid *>())
+            if (g->isVisible())
+                grid = g;
+        QVERIFY(grid);
+        WALK(clickRow(window, grid->objectName().toLatin1().constData(), "id", 800));
+        press(window, "btnEdit");
+        QWidget *input = groupBox(window, box);
+        QVERIFY(input);
+        type(input, "expand12", QStringLiteral("150"));
+        QVERIFY(testsql::exec(meanwhile));
+        messages().clear();
+
+        const QStringList before = snapshot();
+        press(window, "btnSave");
+        QCOMPARE(
+            messages().texts("box"), QStringList {s("该记录已有变化（已被其他操作员修改或删除）,请重新查询后再保存!")});
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!control<QPushButton>(window, "btnSave")->isEnabled());
+        QCOMPARE(
+            grid->dataset()->RecordCount(), scalar("select count(*) from baseinfo where flag = ?", {flag}).toInt());
+        shut(window);
+    }
+
     // Another desk's instalment on the same tenancy is money received too: a supplementary payment saved after it adds
     // to it, and the room owes what the tenancy still owes.
     void instalmentsOfTwoDesksAddUp()
