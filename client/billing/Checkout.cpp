@@ -7,6 +7,7 @@
 #include "client/core/LockOrder.h"
 #include "client/core/PaymentType.h"
 #include "client/core/RecordHelpers.h"
+#include "client/core/StaleRows.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/FormBase.h"
@@ -16,6 +17,7 @@
 #include "platform/base/Values.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Transaction.h"
+#include "platform/messages/Guarded.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -387,6 +389,8 @@ void SaveCorrection(platform::Dataset &tf)
 {
     ComputeRefund(AmountsOfRow(tf), false); // fees whose sum is out of reach are refused before anything is written
     const auto saveOnce = [&] {
+        // another desk's correction or deletion of the row since this one read it is not written over
+        stale::RequireRowAsRead(tf, stale::kCheckoutChangedText);
         set(tf, "dxze", RefundInWords(tf));
         PostRecord(tf);
     };
@@ -398,6 +402,18 @@ void SaveCorrection(platform::Dataset &tf)
             tf.Requery();
         throw;
     }
+}
+
+void DeleteSettlementRow(platform::Dataset &tf)
+{
+    const QVariant id = tf.FieldByName(QStringLiteral("id")).Value();
+    platform::RunOperation(tf.Database(), [&] {
+        // a run again after the server ended the first one: the row left the list with it
+        if (tf.IsEmpty() || tf.FieldByName(QStringLiteral("id")).Value() != id)
+            throw platform::SqlError(platform::kDatabaseBusyText);
+        stale::RequireRowAsRead(tf, stale::kCheckoutChangedDeleteText);
+        tf.Delete();
+    });
 }
 
 } // namespace checkout

@@ -141,13 +141,16 @@ CommitResult CommitCheckout(platform::Dataset &tf);
 
 inline const QString kUnpaidBillsText
     = QStringLiteral("该房有抄表未收费的记录,请先进行收费处理或者删除抄表,再进行退房!");
-inline const QString kDebtChangedText
-    = QStringLiteral("该房的欠费余额已有变化,退还金额已重新计算,请核对后再确定!");
+inline const QString kDebtChangedText = QStringLiteral("该房的欠费余额已有变化,退还金额已重新计算,请核对后再确定!");
 
 // --- Corrections ---------------------------------------------------------------------------------------------------
 
-// dxze follows tfje; the row is stamped and posted, in one transaction.
+// dxze follows tfje; the row is stamped and posted, in one transaction. Raises stale::Changed, nothing written, when
+// the stored row is no longer as the list read it (corrected or deleted meanwhile).
 void SaveCorrection(platform::Dataset &tf);
+// Deletes the current settlement row in one transaction; raises stale::Changed, nothing deleted, when the stored row
+// is no longer as the list read it.
+void DeleteSettlementRow(platform::Dataset &tf);
 // The row's refund as capital numerals.
 QString RefundInWords(platform::Dataset &tf);
 

@@ -1,6 +1,6 @@
 #include "client/billing/uSfTf1.h"
-#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
+#include "client/core/HomePage.h"
 #include "platform/bound/NumberEdits.h"
 #include "platform/data/LikePattern.h"
 
@@ -10,6 +10,7 @@
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
 #include "client/core/SqlCatalogue.h"
+#include "client/core/StaleRows.h"
 #include "client/tenancy/RoomRecords.h"
 #include "lib/AllClass.h"
 #include "lib/Form.h"
@@ -265,14 +266,26 @@ void TfrmSfTf1::leaveEditing()
     LeaveEditMode(this, true);
 }
 
+void TfrmSfTf1::rowChanged(const QString &sentence)
+{
+    leaveEditing();
+    if (m_filtered)
+        btnFilterClick();
+    else
+        btnAllClick();
+    platform::messages().messageBox(sentence);
+}
+
 void TfrmSfTf1::btnAllClick()
 {
+    m_filtered = false;
     leaveEditing();
     GetAllClass().DataType().OpenSql(QStringLiteral("select * from tf order by tfdate desc"), *query());
 }
 
 void TfrmSfTf1::btnFilterClick()
 {
+    m_filtered = true;
     leaveEditing();
     GetAllClass().DataType().OpenSql(QStringLiteral("select * from tf where ")
             + platform::LikeContainsSql(QStringLiteral("fw_code")) + QStringLiteral(" order by tfdate desc"),
@@ -301,6 +314,9 @@ void TfrmSfTf1::btnSaveClick()
         return;
     try {
         checkout::SaveCorrection(*query());
+    } catch (const stale::Changed &changed) {
+        rowChanged(changed.message());
+        return;
     } catch (...) {
         if (!editing())
             LeaveEditMode(this, true);
@@ -324,7 +340,13 @@ void TfrmSfTf1::btnDeleteClick()
         platform::messages().messageBox(QStringLiteral("没有可删除的数据!"));
         return;
     }
-    ConfirmDelete(tf, QStringLiteral("退房信息"));
+    if (!platform::messages().ask(QStringLiteral("是否要删除该") + QStringLiteral("退房信息")))
+        return;
+    try {
+        checkout::DeleteSettlementRow(tf);
+    } catch (const stale::Changed &changed) {
+        rowChanged(changed.message());
+    }
 }
 
 void TfrmSfTf1::btnExportClick()

@@ -46,6 +46,8 @@ private:
     bool editing() const;
     // A new list drops a correction left unsaved.
     void leaveEditing();
+    // Another desk changed the row meanwhile: what was typed is dropped, the list read again, the sentence said.
+    void rowChanged(const QString &sentence);
     platform::BoundNumberEdit *numberEdit(const char *field, QWidget *parent);
 
     platform::Dataset *m_cdsTzd;
@@ -57,4 +59,5 @@ private:
     std::array<QLabel *, 4> m_meterFeeLabels {};
     std::array<QLabel *, 8> m_feeLabels {};
     bool m_shown = false;
+    bool m_filtered = false; // the list is the room filter's, not all rows
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/core/StaleRows.h"
+
 #include <QString>
 
 namespace platform {
@@ -22,16 +24,19 @@ void OpenTenancies(platform::Dataset &tenancies, Listing listing, const QString 
 void LoadSupplementaryRows(platform::Dataset &tenancies, platform::Dataset &rows);
 
 // "保存": posts the row being edited with kh_id1 .. kh_id5 cleared, cs_cb_date := startdate and dxze := hj in
-// words. For a current tenancy (istrue) it also links the tenant to the room again, closes the room's kind-27
-// records, gives the room the tenancy's rent date (none when it is empty) and moves the room's balance by what the
-// tenancy's balance was changed. An ended tenancy leaves the room and the tenants alone. The settlement day (when not
-// empty) and the readings are checked first as at check-in. False (message shown, row still in edit) when a check
-// refuses the row or anything fails.
-bool SaveCorrection(platform::Dataset &tenancy);
+// words. For a tenancy that is current (in the database and in the corrected row) it also links the tenant to the
+// room again, closes the room's kind-27 records, gives the room the tenancy's rent date (none when it is empty) and
+// moves the room's balance by what the tenancy's balance was changed. An ended tenancy leaves the room and the
+// tenants alone. The settlement day (when not empty) and the readings are checked first as at check-in. Under the
+// save's locks the stored row must still be as the list read it (not checked out, paid on or corrected meanwhile):
+// Changed otherwise, nothing written. Refused (message shown, row still in edit) when a check refuses the row or
+// anything fails.
+stale::Outcome SaveCorrection(platform::Dataset &tenancy);
 
 // "删除" with its checks and question. An ended tenancy is only deleted; a current one is refused while its room
 // has unpaid bills, else deleting it vacates the room, lowers the room's balance by the tenancy's, unlinks the
-// room's tenants and deletes the room's kind-14 rows. True when the row was deleted.
-bool DeleteTenancy(platform::Dataset &tenancy);
+// room's tenants and deletes the room's kind-14 rows. Changed, nothing deleted, when the stored row is no longer
+// as the list read it. Done when the row was deleted; the list is read again otherwise.
+stale::Outcome DeleteTenancy(platform::Dataset &tenancy);
 
 } // namespace correction

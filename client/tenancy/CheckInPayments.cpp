@@ -7,6 +7,7 @@
 #include "client/core/LockOrder.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
+#include "client/core/StaleRows.h"
 #include "client/tenancy/TenancyRows.h"
 #include "lib/AllClass.h"
 #include "lib/Money.h"
@@ -73,8 +74,10 @@ bool AppendInstalment(platform::Dataset &tenancies, platform::Dataset &rows)
     return true;
 }
 
-QString SaveInstalment(platform::Dataset &rows)
+QString SaveInstalment(platform::Dataset &rows, bool *tenancyChanged)
 {
+    if (tenancyChanged)
+        *tenancyChanged = false;
     const QString typed = platform::plainText(rows.FieldByName(QStringLiteral("expand12")).Value()).trimmed();
     const std::optional<double> amount = platform::NumberFromText(typed);
     if (!amount) {
@@ -87,8 +90,16 @@ QString SaveInstalment(platform::Dataset &rows)
     const QString id = rows.FieldByName(QStringLiteral("id")).AsString();
     const QVariant roomId = rows.FieldByName(QStringLiteral("expand8")).Value();
     const QVariant tenancyId = rows.FieldByName(QStringLiteral("bm_id")).Value();
+    bool changed = false;
     const bool saved = tenancy::CommitWithRow(rows, QStringLiteral("补入住费用没有保存,所有数据保持原样!"), [&] {
+        changed = false;
         LockMoneyRows({.Room = roomId, .Tenancy = tenancyId});
+        // the balance is paid on the room's current tenancy only: once checked out, the check-out has settled it
+        // from the deposit, and a room let again owes for its new tenancy
+        if (!stale::TenancyIsCurrentIn(tenancyId, roomId)) {
+            changed = true;
+            throw stale::Changed(stale::kInstalmentTenancyEndedText);
+        }
         const std::int64_t paid = units(*amount);
         Set(rows, "expand12", *amount);
         // a room that is gone has no balance to lower; the tenancy must be there
@@ -99,8 +110,11 @@ QString SaveInstalment(platform::Dataset &rows)
         moveBalance(QStringLiteral("client_into"), QStringLiteral("id=?"), tenancyId, paid, "hj");
         Set(rows, "dxze", GetAllClass().FormBase().MoneyToChinese(money::FloatToText(*amount)));
     });
-    if (!saved)
+    if (!saved) {
+        if (tenancyChanged)
+            *tenancyChanged = changed;
         return {};
+    }
     ReopenQuery(rows);
     return id;
 }

@@ -5,6 +5,7 @@
 #include "client/core/DataModule.h"
 #include "client/core/PrintReport.h"
 #include "client/core/RecordHelpers.h"
+#include "client/core/StaleRows.h"
 #include "client/tenancy/BaseinfoRules.h"
 #include "client/tenancy/ctr_baseinfo.h"
 #include "client/tenancy/uSel_fw.h"
@@ -46,7 +47,6 @@ using State = platform::Dataset::State;
 namespace {
 
 const char *const kTag = "Tag";
-
 
 platform::GridColumn gridColumn(const baseinfo::ListColumn &c)
 {
@@ -593,7 +593,20 @@ void TfrmRecordEditor::btnSaveClick()
                     m_page->kind->flag, q, key, appState().OldCode, m_page->saveLabel, this, true))
                 return;
         } else {
-            PostRecord(q);
+            try {
+                // a money row (an income, an expense) another desk corrected or deleted since the list read it is not
+                // written over: its amount in words would no longer be its amount
+                if (!m_page->amountColumn.isEmpty())
+                    stale::PostAsRead(q, stale::kRecordChangedText);
+                else
+                    PostRecord(q);
+            } catch (const stale::Changed &changed) {
+                q.Cancel();
+                LeaveEditMode(this, true);
+                ReopenQuery(q);
+                platform::messages().messageBox(changed.message());
+                return;
+            }
             LeaveEditMode(this, true);
             ReopenQuery(q);
         }
@@ -640,9 +653,7 @@ void TfrmRecordEditor::Excel1Click()
 
 void TfrmRecordEditor::RoomButtonClick()
 {
-    run([this] {
-        OpenPicker(new TfrmSel_fw, this, [this] { ApplyChosenRoom(); });
-    });
+    run([this] { OpenPicker(new TfrmSel_fw, this, [this] { ApplyChosenRoom(); }); });
 }
 
 void TfrmRecordEditor::ApplyChosenRoom()

@@ -3,6 +3,7 @@
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
+#include "client/core/StaleRows.h"
 #include "lib/AllClass.h"
 #include "lib/StatementError.h"
 #include "platform/base/Error.h"
@@ -24,6 +25,11 @@ QString name(const char *field)
 
 void showFailure(const QString &failureText, const std::exception &error)
 {
+    // a row changed meanwhile is said in the operation's own sentence
+    if (const auto *changed = dynamic_cast<const stale::Changed *>(&error)) {
+        platform::messages().messageBox(changed->message());
+        return;
+    }
     platform::messages().messageBox(RefusalText(failureText, error));
 }
 

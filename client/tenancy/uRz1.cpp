@@ -320,13 +320,24 @@ void TfrmRz1::FormShow()
 
 void TfrmRz1::btnRefreshClick()
 {
+    m_listing = Listing::All;
     correction::OpenTenancies(*query(), correction::Listing::Current);
 }
 
 void TfrmRz1::search(bool history)
 {
+    m_listing = history ? Listing::History : Listing::Search;
     correction::OpenTenancies(*query(), history ? correction::Listing::History : correction::Listing::Current,
         m_edtCheck->text(), m_edit1->text(), m_edit2->text());
+}
+
+void TfrmRz1::reloadList()
+{
+    if (m_listing == Listing::All)
+        btnRefreshClick();
+    else
+        search(m_listing == Listing::History);
+    DM().cdsRzysk->Close();
 }
 
 void TfrmRz1::BitBtn22Click()
@@ -359,8 +370,19 @@ void TfrmRz1::btnSaveClick()
 {
     if (!editing() || !platform::CheckNumberEdits(this))
         return;
-    if (correction::SaveCorrection(*query()))
+    switch (correction::SaveCorrection(*query())) {
+    case stale::Outcome::Done:
         LeaveEditMode(this, true);
+        break;
+    case stale::Outcome::Changed:
+        // what was typed rests on a row that no longer holds: dropped, the list shown as it now stands
+        query()->Cancel();
+        LeaveEditMode(this, true);
+        reloadList();
+        break;
+    case stale::Outcome::Refused:
+        break;
+    }
 }
 
 void TfrmRz1::btnCancelClick()
@@ -371,7 +393,8 @@ void TfrmRz1::btnCancelClick()
 
 void TfrmRz1::btnDelClick()
 {
-    correction::DeleteTenancy(*query());
+    if (correction::DeleteTenancy(*query()) == stale::Outcome::Changed)
+        reloadList();
 }
 
 void TfrmRz1::btnExportClick()

@@ -49,6 +49,8 @@ private:
     QWidget *buildCommands();
     QWidget *buildSupplementary();
     void search(bool history);
+    // The list as the operator last asked for it, read again.
+    void reloadList();
     bool editing() const;
 
     platform::DataGrid *m_grid;
@@ -59,4 +61,5 @@ private:
     std::array<QLabel *, 8> m_feeLabels {};
     std::array<QLabel *, 4> m_meterLabels {};
     bool m_shown = false;
+    enum class Listing { All, Search, History } m_listing = Listing::All;
 };

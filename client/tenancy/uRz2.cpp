@@ -219,7 +219,15 @@ void TfrmRz2::btnSaveClick()
 {
     if (!editing() || !platform::CheckNumberEdits(this))
         return;
-    const QString id = payments::SaveInstalment(*DM().cdsRzysk);
+    bool tenancyChanged = false;
+    const QString id = payments::SaveInstalment(*DM().cdsRzysk, &tenancyChanged);
+    if (tenancyChanged) {
+        // the instalment was begun on a tenancy that is no longer listed as it was: drop it, show the list as it is
+        DM().cdsRzysk->Cancel();
+        LeaveEditMode(this, true);
+        BitBtn22Click();
+        return;
+    }
     if (id.isEmpty())
         return;
     m_lastSavedId = id;

@@ -683,8 +683,8 @@ void Dataset::postInsert()
               .arg(table, columns.join(QStringLiteral(", ")),
                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     const data::Engine engine = data::engineOf(Database());
-    QSqlQuery q = runOrThrow(Database(), engine == data::Engine::SQLite ? sql : sql + QStringLiteral(" RETURNING ctid"),
-        values);
+    QSqlQuery q = runOrThrow(
+        Database(), engine == data::Engine::SQLite ? sql : sql + QStringLiteral(" RETURNING ctid"), values);
     const QVariant rowid = engine == data::Engine::SQLite ? q.lastInsertId() : (q.next() ? q.value(0) : QVariant());
     rereadRow(rowKeyWhere(engine), {rowid});
 }
@@ -762,6 +762,13 @@ void Dataset::Cancel()
         setState(State::Browse);
         Q_EMIT rowChanged(m_row);
     }
+}
+
+QVariant Dataset::OldValue(int column) const
+{
+    checkRow("OldValue");
+    const QVector<QVariant> &row = m_state == State::Edit ? m_original : m_rows.at(m_row);
+    return row.value(column);
 }
 
 void Dataset::Delete()

@@ -124,6 +124,8 @@ public:
     Field FieldByName(const QString &name);
     Field Fields(int index);
     QVariant Value(int row, int column) const;
+    // The current row's value as it was read: while editing, the value before Edit.
+    QVariant OldValue(int column) const;
 
     // Editing. Append adds a row at the end (the table's defaults filled in, unset columns left out of the
     // INSERT so the database applies its defaults); Edit changes the current row; Post writes the base table;

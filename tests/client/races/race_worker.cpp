@@ -8,17 +8,25 @@
 //   race_worker <data folder> <go file> payments 0   (the unpaid bills of room 9021, each paid leaving 1 yuan owed)
 //   race_worker <data folder> <go file> corrections <count>   (paid bill 9041 of room 9021: its payment type changed
 //                                                               and 1 yuan more owed, each time)
+//   race_worker <data folder> <go file> checkouts <rooms>   (rooms 9201 on, each checked out in turn: "out <room>")
+//   race_worker <data folder> <go file> tenancy-instalments <rooms>   (1 yuan on each current tenancy of rooms 9201
+//                                                                      on, round after round until all are ended)
+//   race_worker <data folder> <go file> tenancy-corrections <rooms>   (the same, each correction raising what the
+//                                                                      tenancy owes by 1 yuan)
 //   race_worker <data folder> <go file> first-connection 0   (connects only when told to go)
 // A worker whose transaction the server ended for crossing another's (a deadlock, a serialization failure) says
 // "crossed" and the reason from its error log at the end.
 #include "TestEnvironment.h"
 
+#include "client/billing/Checkout.h"
 #include "client/billing/PaymentData.h"
 #include "client/billing/uSf1Data.h"
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
 #include "client/core/DataModule.h"
 #include "client/core/RecordHelpers.h"
+#include "client/core/StaleRows.h"
+#include "client/tenancy/CheckInCorrection.h"
 #include "client/tenancy/CheckInPayments.h"
 #include "client/tenancy/RoomRecords.h"
 #include "client/tenancy/ctr_baseinfo.h"
@@ -114,7 +122,8 @@ void saveCheckInInstalments(int count, RecordingMessages &messages)
             throw std::runtime_error("no tenancy to pay on");
         rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
         const bool saved = !payments::SaveInstalment(rows).isEmpty();
-        say(saved ? QStringLiteral("saved") : QStringLiteral("failed ") + messages.texts().mid(before).join(QLatin1Char('|')));
+        say(saved ? QStringLiteral("saved")
+                  : QStringLiteral("failed ") + messages.texts().mid(before).join(QLatin1Char('|')));
     }
 }
 
@@ -175,7 +184,8 @@ void correctBill(int count)
         GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9041"), bill);
         const corrections::BeforeEdit before = corrections::Remember(bill);
         bill.Edit();
-        bill.FieldByName(QStringLiteral("jzlx")).SetValue(i % 2 == 0 ? QStringLiteral("季度交租") : QStringLiteral("月交租"));
+        bill.FieldByName(QStringLiteral("jzlx"))
+            .SetValue(i % 2 == 0 ? QStringLiteral("季度交租") : QStringLiteral("月交租"));
         bill.FieldByName(QStringLiteral("yskye")).SetValue(bill.FieldByName(QStringLiteral("yskye")).AsFloat() + 1);
         try {
             corrections::SaveCorrection(bill, before);
@@ -183,6 +193,65 @@ void correctBill(int count)
         } catch (const platform::AppError &e) {
             say(QStringLiteral("failed ") + e.message());
             bill.Cancel();
+        }
+    }
+}
+
+// Checks out rooms 9201 on, one after the other, each from the settlement as worked out just before; a debt that
+// moved meanwhile is confirmed as it now stands.
+void checkOutRooms(int rooms)
+{
+    for (int i = 0; i < rooms; ++i) {
+        const QString room = QString::number(9201 + i);
+        checkout::StartSettlementRow(*DM().cdsTf, room, QStringLiteral("JQ#") + room, QStringLiteral("一区"));
+        QThread::msleep(5); // the other desks work meanwhile
+        checkout::CommitResult result = checkout::CommitResult::DebtChanged;
+        while (result == checkout::CommitResult::DebtChanged)
+            result = checkout::CommitCheckout(*DM().cdsTf);
+        say(result == checkout::CommitResult::Done ? QStringLiteral("out ") + room
+                                                   : QStringLiteral("failed unpaid bills ") + room);
+    }
+}
+
+// Round after round over rooms 9201 on, until none has a current tenancy: a supplementary payment of 1 yuan, or a
+// correction raising what the tenancy owes by 1 yuan, on each current tenancy, as the window lists it just before.
+// "saved <tenancy>", "refused <tenancy>" (it ended meanwhile) or "failed <what was said>".
+void workOnTenancies(int rooms, bool corrections, RecordingMessages &messages)
+{
+    platform::Dataset tenancy;
+    platform::Dataset rows;
+    for (bool any = true; any;) {
+        any = false;
+        for (int i = 0; i < rooms; ++i) {
+            GetAllClass().DataType().OpenSql(
+                QStringLiteral("select * from client_into where fw_id = ? and istrue = 1"), tenancy, {9201 + i});
+            if (tenancy.IsEmpty())
+                continue;
+            any = true;
+            const QString id = tenancy.FieldByName(QStringLiteral("id")).AsString();
+            const int before = messages.texts().size();
+            QThread::msleep(1); // the list is a moment old when saved
+            bool changed = false;
+            bool saved = false;
+            if (corrections) {
+                tenancy.Edit();
+                tenancy.FieldByName(QStringLiteral("yskye"))
+                    .SetValue(tenancy.FieldByName(QStringLiteral("yskye")).AsFloat() + 1);
+                const stale::Outcome outcome = correction::SaveCorrection(tenancy);
+                saved = outcome == stale::Outcome::Done;
+                changed = outcome == stale::Outcome::Changed;
+            } else {
+                rows.Close();
+                payments::AppendInstalment(tenancy, rows);
+                rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+                saved = !payments::SaveInstalment(rows, &changed).isEmpty();
+            }
+            if (saved)
+                say(QStringLiteral("saved ") + id);
+            else if (changed)
+                say(QStringLiteral("refused ") + id);
+            else
+                say(QStringLiteral("failed ") + messages.texts().mid(before).join(QLatin1Char('|')));
         }
     }
 }
@@ -229,6 +298,12 @@ int main(int argc, char **argv)
             payBills();
         else if (args.at(3) == QLatin1String("corrections"))
             correctBill(count);
+        else if (args.at(3) == QLatin1String("checkouts"))
+            checkOutRooms(count);
+        else if (args.at(3) == QLatin1String("tenancy-instalments"))
+            workOnTenancies(count, false, env.messages());
+        else if (args.at(3) == QLatin1String("tenancy-corrections"))
+            workOnTenancies(count, true, env.messages());
         else if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
         else if (args.at(3) == QLatin1String("codes"))

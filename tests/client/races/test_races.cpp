@@ -17,6 +17,8 @@ class RacesTest : public QObject
     Q_OBJECT
 
 private:
+    static qint64 cents(const QVariant &amount) { return qRound64(amount.toDouble() * 100); }
+
     std::unique_ptr<ClientFixture> m_fx;
 
     // Starts the workers one after the other (each connects and says it is ready), then lets them all go at once;
@@ -119,8 +121,8 @@ private Q_SLOTS:
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
         QCOMPARE(refused, codes);
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 4")).toInt(), codes);
-        QCOMPARE(
-            testsql::scalar(QStringLiteral("select count(distinct %1) from baseinfo where flag = 4").arg(column)).toInt(),
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct %1) from baseinfo where flag = 4").arg(column))
+                     .toInt(),
             codes);
     }
 
@@ -138,11 +140,13 @@ private Q_SLOTS:
     void balancesMovedAtOnceAddUp()
     {
         QFETCH(QStringList, modes);
-        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, yskye) values (9021, 4, 'JQ#101', 1000)")));
+        QVERIFY(testsql::exec(
+            QStringLiteral("insert into baseinfo (id, flag, code, yskye) values (9021, 4, 'JQ#101', 1000)")));
         QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, fw_code, yskye, hj, istrue) "
                                              "values (9030, 9021, 'JQ#101', 500.25, 0, 1)")));
-        QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, ysje, ssje, yskye, isover, "
-                                             "istrue) values (9040, 9021, 'JQ#101', 202603, 800, 300, 500.25, 1, 1)")));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, ysje, ssje, yskye, isover, "
+                                         "istrue) values (9040, 9021, 'JQ#101', 202603, 800, 300, 500.25, 1, 1)")));
         const int each = 40;
         const QList<QStringList> out = race(modes, each);
         QCOMPARE(out.size(), modes.size());
@@ -159,10 +163,12 @@ private Q_SLOTS:
             QStringLiteral("%1 %2.25").arg(300 + instalments).arg(500 - instalments));
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from baseinfo where flag = 116")).toInt(), checkIns);
         // each instalment keeps the remainder its save left on the bill: every one from 499.25 down, once
-        QCOMPARE(testsql::scalar(QStringLiteral("select count(distinct expand13) from baseinfo where flag = 117")).toInt(),
+        QCOMPARE(
+            testsql::scalar(QStringLiteral("select count(distinct expand13) from baseinfo where flag = 117")).toInt(),
             instalments);
         if (instalments > 0)
-            QCOMPARE(testsql::row(QStringLiteral("select min(expand13) from baseinfo where flag = 117"), QStringLiteral(" ")),
+            QCOMPARE(testsql::row(
+                         QStringLiteral("select min(expand13) from baseinfo where flag = 117"), QStringLiteral(" ")),
                 QStringLiteral("%1.25").arg(500 - instalments));
     }
 
@@ -247,6 +253,73 @@ private Q_SLOTS:
         QCOMPARE(testsql::row(QStringLiteral("select count(*), sum(yskye) from cb where isover = 1 and id >= 9100"),
                      QStringLiteral(" ")),
             QStringLiteral("30 30"));
+    }
+
+    // Check-outs of rooms against supplementary payments or check-in corrections on their tenancies from other
+    // workstations at the same moment: nothing is booked on a tenancy once it has ended, every check-out settles
+    // what its tenancy owed at that moment, and every balance is exact afterwards.
+    void checkOutsAgainstTenancyWorkLeaveExactBalances_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("sign"); // what one saved piece of work does to what the tenancy owes
+        QTest::newRow("supplementary payments") << QStringLiteral("tenancy-instalments") << -1;
+        QTest::newRow("check-in corrections") << QStringLiteral("tenancy-corrections") << 1;
+    }
+    void checkOutsAgainstTenancyWorkLeaveExactBalances()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, sign);
+        const int rooms = 12;
+        for (int i = 0; i < rooms; ++i) {
+            QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, expand5, expand10, yskye) "
+                                                 "values (?, 4, ?, '1000', 1, 100.25)"),
+                {9201 + i, QStringLiteral("JQ#%1").arg(9201 + i)}));
+            QVERIFY(testsql::exec(QStringLiteral("insert into client_into (id, fw_id, fw_code, jzlx, jfdate, sbyj, "
+                                                 "yj1, ysje, hj, yskye, istrue) values (?, ?, ?, '月交租', '1', 1000, "
+                                                 "1000, 1100.25, 1000, 100.25, 1)"),
+                {9301 + i, 9201 + i, QStringLiteral("JQ#%1").arg(9201 + i)}));
+        }
+        const QList<QStringList> out = race({QStringLiteral("checkouts"), mode, mode}, rooms);
+        QCOMPARE(out.size(), 3);
+        QStringList checkedOut;
+        for (const QString &line : out.at(0))
+            checkedOut << line;
+        QCOMPARE(checkedOut.size(), rooms);
+        QHash<QString, int> saved;
+        for (int w = 1; w < 3; ++w) {
+            for (const QString &line : out.at(w)) {
+                const QStringList parts = line.split(QLatin1Char(' '));
+                QVERIFY2(
+                    parts.at(0) == QLatin1String("saved") || parts.at(0) == QLatin1String("refused"), qPrintable(line));
+                if (parts.at(0) == QLatin1String("saved"))
+                    ++saved[parts.value(1)];
+            }
+        }
+        for (int i = 0; i < rooms; ++i) {
+            const QString tenancy = QString::number(9301 + i);
+            const int done = saved.value(tenancy);
+            // settled at check-out: the tenancy and the room owe nothing, the settlement took what was owed then
+            QCOMPARE(testsql::row(QStringLiteral("select istrue, yskye from client_into where id = ?"),
+                         QStringLiteral(" "), {9301 + i}),
+                QStringLiteral("0 0"));
+            QCOMPARE(testsql::row(
+                         QStringLiteral("select yskye from baseinfo where id = ?"), QStringLiteral(" "), {9201 + i}),
+                QStringLiteral("0"));
+            QCOMPARE(testsql::row(
+                         QStringLiteral("select count(*) from tf where fw_id = ?"), QStringLiteral(" "), {9201 + i}),
+                QStringLiteral("1"));
+            QCOMPARE(cents(testsql::scalar(QStringLiteral("select yskye from tf where fw_id = ?"), {9201 + i})),
+                10025 + sign * 100 * done);
+            // every payment saved is one row and came in before the check-out
+            if (sign < 0) {
+                QCOMPARE(testsql::scalar(
+                             QStringLiteral("select count(*) from baseinfo where flag = 116 and bm_id = ?"), {9301 + i})
+                             .toInt(),
+                    done);
+                QCOMPARE(cents(testsql::scalar(QStringLiteral("select hj from client_into where id = ?"), {9301 + i})),
+                    100000 + 100 * done);
+            }
+        }
     }
 
     // Several workstations connect to a server database without tables at the same moment: one creates them, the
