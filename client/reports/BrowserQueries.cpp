@@ -58,16 +58,17 @@ void OpenPayments(
 
 void OpenDailyReceipts(platform::Dataset &rows, const QDate &first, const QDate &last)
 {
-    // each amount on the day it came in: a payment day holds what was received that day, an instalment its own day
-    QStringList sums {QStringLiteral("round(%1, 2) as ssje").arg(SumOf(QStringLiteral("ssje")))};
+    // each amount on the day it came in: a payment day holds what was received that day, an instalment its own day,
+    // a late fee charged on arrears the day it was charged
+    QStringList sums {QStringLiteral("%1 as ssje").arg(SumOf(QStringLiteral("ssje")))};
     for (const char *column : {"ysje", "fwzj", "rsfy", "lsfy", "ydfy", "mqfy", "dsf", "swf", "field1", "field2",
              "field3", "field4", "field5", "field6", "znj"})
         sums << QStringLiteral("%1 as %2").arg(SumOf(QString::fromLatin1(column)), QString::fromLatin1(column));
     const QString day = DayKeySql(QStringLiteral("cldate"));
     OpenRows(rows,
         QStringLiteral("select %1 as thismonth, %2 from (%3) r group by %1 order by %1")
-            .arg(day, sums.join(QStringLiteral(", ")), ReceivedLinesSql()),
-        ReceivedLinesParams(first, last));
+            .arg(day, sums.join(QStringLiteral(", ")), ReceivedLinesSql(LateFees::OnTheirDays)),
+        ReceivedLinesParams(first, last, LateFees::OnTheirDays));
 }
 
 void OpenCheckIns(platform::Dataset &rows, const QDate &first, const QDate &last, const QString &roomCode,
