@@ -114,7 +114,7 @@ QSqlQuery RunQueryOrRaise(const QSqlDatabase &db, const QString &sql, const QVar
 {
     platform::data::readyForStatement(db);
     QSqlQuery q(db);
-    q.setForwardOnly(platform::data::readsForwardOnly(platform::data::engineOf(db)));
+    q.setForwardOnly(true);
     if (!q.prepare(sql))
         LogStatementErrorAndRaise(sql, db, q.lastError());
     for (int i = 0; i < values.size(); ++i)

@@ -95,7 +95,7 @@ QSqlQuery runOrThrow(const QSqlDatabase &db, const QString &sql, const QVariantL
 {
     data::readyForStatement(db);
     QSqlQuery q(db);
-    q.setForwardOnly(data::readsForwardOnly(data::engineOf(db)));
+    q.setForwardOnly(true);
     if (!runStatement(q, sql, params))
         throw data::statementError(db, q.lastError(), sql);
     return q;
@@ -314,7 +314,7 @@ void Dataset::Open()
         throw SqlError(QStringLiteral("语句不返回记录集"));
 
     QSqlQuery q(db);
-    q.setForwardOnly(data::readsForwardOnly(data::engineOf(db)));
+    q.setForwardOnly(true);
     if (!runStatement(q, m_sql, m_params))
         throw data::statementError(db, q.lastError(), QString());
 
@@ -683,8 +683,8 @@ void Dataset::postInsert()
               .arg(table, columns.join(QStringLiteral(", ")),
                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     const data::Engine engine = data::engineOf(Database());
-    QSqlQuery q = runOrThrow(
-        Database(), engine == data::Engine::SQLite ? sql : sql + QStringLiteral(" RETURNING ctid"), values);
+    QSqlQuery q = runOrThrow(Database(), engine == data::Engine::SQLite ? sql : sql + QStringLiteral(" RETURNING ctid"),
+        values);
     const QVariant rowid = engine == data::Engine::SQLite ? q.lastInsertId() : (q.next() ? q.value(0) : QVariant());
     rereadRow(rowKeyWhere(engine), {rowid});
 }

@@ -15,11 +15,6 @@ Engine currentEngine()
     return engineOf(QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false));
 }
 
-bool readsForwardOnly(Engine engine)
-{
-    return engine == Engine::SQLite;
-}
-
 QString beginTransactionSql(Engine engine, bool write)
 {
     if (engine == Engine::SQLite)

@@ -16,11 +16,6 @@ Engine engineOf(const QSqlDatabase &db);
 // The engine of the default connection (SQLite when none is open).
 Engine currentEngine();
 
-// Whether a query that is read once from the first row to the last is run forward-only. SQLite then steps through
-// its rows without keeping a copy; the server's driver would then fetch the rows one by one (a result and its
-// bookkeeping per row), where otherwise it takes the whole result in one piece.
-bool readsForwardOnly(Engine engine);
-
 // How a transaction begins. A write transaction holds other workstations' conflicting writes back until it ends
 // (SQLite: the write lock at once; PostgreSQL: row and advisory locks taken by the operation). A read transaction
 // sees one consistent snapshot and never blocks a writer.
