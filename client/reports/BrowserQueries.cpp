@@ -44,7 +44,10 @@ void OpenMeterReadings(
 {
     const Filters f = filters(QStringLiteral("a."), internalCode, roomCode);
     OpenRows(rows,
-        QStringLiteral("select a.*, a.jzlx as lx from cb a where a.thismonth >= ? and a.thismonth <= ?") + f.sql,
+        QStringLiteral("select a.id, a.fw_id, a.thismonth, a.glc, a.fw_code, a.fwcode, a.upthismonth, a.kh_id, "
+                       "a.jzlx, a.jzlx as lx, a.fwzj, a.jfdate, a.rs, a.rsyl, a.ls, a.lsyl, a.df, a.ydl, a.mq, a.mqyl, "
+                       "a.oprman_cb, a.isover from cb a where a.thismonth >= ? and a.thismonth <= ?")
+            + f.sql,
         QVariantList {range.first, range.last} + f.params);
 }
 
@@ -52,7 +55,12 @@ void OpenPayments(
     platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode)
 {
     const Filters f = filters(QString(), internalCode, roomCode);
-    OpenRows(rows, QStringLiteral("select * from cb where isover = 1 and thismonth >= ? and thismonth <= ?") + f.sql,
+    OpenRows(rows,
+        QStringLiteral(
+            "select id, fw_id, glc, fw_code, fwcode, thismonth, ssje, cldate, upthismonth, lxr, fwzj, rsfy, "
+            "lsfy, ydfy, mqfy, dsf, swf, field1, field2, field3, field4, field5, field6, znj, isover from cb "
+            "where isover = 1 and thismonth >= ? and thismonth <= ?")
+            + f.sql,
         QVariantList {range.first, range.last} + f.params);
 }
 
