@@ -13,11 +13,11 @@
 
 namespace {
 
-// Values in one IN list: a whole office's rooms in one statement, well below either engine's limit of bound values
-// (each statement to a server is three round trips, which a busy machine makes slow).
-constexpr int kChunk = 5000;
+// Values in one IN list.
+constexpr int kChunk = 500;
 
-template <typename T> QVariantList variants(const QList<T> &values)
+template <typename T>
+QVariantList variants(const QList<T> &values)
 {
     QVariantList out;
     out.reserve(values.size());

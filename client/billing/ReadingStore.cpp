@@ -119,8 +119,7 @@ void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<Room
     const auto fail = [](const QString &text) { GetAllClass().FileBase().LogErrorAndRaise(text); };
     platform::Transaction tx(db);
     qint64 id = NextIdBlockOn(db, QStringLiteral("cb"), int(rows.size()));
-    // as many rows to a statement as the bound values allow: fewer round trips to a server
-    platform::data::BatchInsert bills(db, QStringLiteral("cb"), BillRowColumns(rows.first()).names, 1000, fail);
+    platform::data::BatchInsert bills(db, QStringLiteral("cb"), BillRowColumns(rows.first()).names, 100, fail);
     QMap<qint64, QString> roomDates; // a room's last move wins
     for (int i = 0; i < rows.size(); ++i) {
         BillRow &row = rows[i];
