@@ -44,7 +44,7 @@ namespace {
 using bench::Numbers;
 using bench::numbersOf;
 
-constexpr double kWithin = 2.0; // the server may take at most this multiple of SQLite's time
+constexpr double kWithin = 1.5; // the server may take at most this multiple of SQLite's time
 // Below this the server's time is its round trips (about a millisecond each over the socket), not the work: no ratio.
 constexpr double kRoundTripsMs = 5.0;
 

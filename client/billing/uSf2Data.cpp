@@ -102,12 +102,12 @@ void recordArrearsLateFee(platform::Dataset &bill, std::int64_t units, const QDa
 {
     const QSqlDatabase db = bill.Database();
     RunQueryOrRaise(db,
-        QStringLiteral("insert into baseinfo (id, flag, name, bm_id, expand8, expand2, expand12, expand9, clientflag) "
-                       "values (?, ?, '滞纳金', ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral("insert into baseinfo (id, flag, name, bm_id, expand8, expand2, expand12, expand9, clientflag, "
+                       "expand30) values (?, ?, '滞纳金', ?, ?, ?, ?, ?, ?, ?)"),
         {NextIdOn(db, QStringLiteral("baseinfo")), kArrearsLateFeeFlag, bill.FieldByName(QStringLiteral("id")).Value(),
             bill.FieldByName(QStringLiteral("fw_id")).Value(),
             bill.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("滞纳金"), money::FromUnits(units),
-            day.toString(Qt::ISODate), kSaveStamp});
+            day.toString(Qt::ISODate), kSaveStamp, appState().OperatorName});
 }
 
 // One run of the late fee's charge, inside its transaction; true when the bill's row was posted.
@@ -179,6 +179,7 @@ void FillNewInstalment(platform::Dataset &row, platform::Dataset &bill, const QD
     row.FieldByName(QStringLiteral("expand12")).SetValue(bill.FieldByName(QStringLiteral("yskye")).AsFloat());
     row.FieldByName(QStringLiteral("expand13")).SetValue(0);
     row.FieldByName(QStringLiteral("expand9")).SetValue(today.toString(Qt::ISODate));
+    row.FieldByName(QStringLiteral("expand30")).SetValue(appState().OperatorName); // who takes the money
 }
 
 double RemainingAfter(double outstanding, double collected)

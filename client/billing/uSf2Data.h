@@ -15,7 +15,8 @@ namespace arrears {
 
 constexpr int kArrearsFlag = 117;
 // One row per late fee charged on a bill's arrears: the bill (bm_id), its room (expand8), the amount (expand12) and
-// the day it was charged (expand9), so the ledger books it on that day.
+// the day it was charged (expand9), so the ledger books it on that day; the operator in expand30, as the instalments
+// (and the supplementary check-in payments) keep the operator who took the money.
 constexpr int kArrearsLateFeeFlag = 118;
 
 // Paid bills with an outstanding amount; narrowed to room numbers and internal codes containing the texts (empty

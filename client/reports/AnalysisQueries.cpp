@@ -74,8 +74,8 @@ void OpenProfit(const ProfitRows &rows, int firstMonth, int lastMonth)
     OpenRows(rows.expenses,
         QStringLiteral("select * from baseinfo where flag = 23 and %1 order by expand9, id").arg(expandInRange), days);
 
-    run.open(
-        QStringLiteral("select sum(ssje) as hj, thismonth as rq from dzday group by thismonth order by thismonth"));
+    run.open(QStringLiteral("select %1 as hj, thismonth as rq from dzday group by thismonth order by thismonth")
+                 .arg(MoneySum(QStringLiteral("ssje"))));
     run.commit();
 }
 
@@ -98,7 +98,8 @@ void OpenDailyRent(platform::Dataset &chart, platform::Dataset &rows, const QDat
     const QString key = DayKeySql(QStringLiteral("cldate"));
     platform::Transaction snapshot(chart.Database(), platform::Transaction::Lock::Read);
     OpenRows(chart,
-        QStringLiteral("select round(sum(ssje), 2) as hj, %1 as rq from %2 group by %1 order by %1").arg(key, lines),
+        QStringLiteral("select %3 as hj, %1 as rq from %2 group by %1 order by %1")
+            .arg(key, lines, MoneySum(QStringLiteral("ssje"))),
         range);
     OpenRows(
         rows, QStringLiteral("select * from %1 order by cldate, id, coalesce(instalment_id, 0)").arg(lines), range);
@@ -107,8 +108,8 @@ void OpenDailyRent(platform::Dataset &chart, platform::Dataset &rows, const QDat
 
 void OpenPenalties(platform::Dataset &chart, platform::Dataset &rows, const QDate &first, const QDate &last)
 {
-    openDaily(chart, rows, QStringLiteral("sum(wyj)"), QStringLiteral("tf"), QStringLiteral("coalesce(wyj, 0) > 0"),
-        QStringLiteral("tfdate"), first, last);
+    openDaily(chart, rows, MoneySum(QStringLiteral("wyj")), QStringLiteral("tf"),
+        QStringLiteral("coalesce(wyj, 0) > 0"), QStringLiteral("tfdate"), first, last);
 }
 
 void OpenCheckInFrequency(platform::Dataset &chart, platform::Dataset &rows, const QDate &first, const QDate &last)

@@ -15,7 +15,9 @@ namespace reports {
 
 // Check-outs whose check-out date lies in the days first to last (none when last is before first).
 void OpenCheckOuts(platform::Dataset &rows, const QDate &first, const QDate &last);
-// Bills of the months, each once with its own payment type as lx; room number and internal code filters.
+// Bills of the months, each once with its own payment type as lx; room number and internal code filters. The two bill
+// browsers read the columns their grids show (with id, fw_id and isover), not the whole wide bill row: a server sends
+// every value as text.
 void OpenMeterReadings(
     platform::Dataset &rows, const MonthRange &range, const QString &roomCode, const QString &internalCode);
 // Paid bills of the months (by bill month).

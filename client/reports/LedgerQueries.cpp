@@ -81,7 +81,8 @@ QString receivedAtCheckInSum()
 }
 
 // Amounts of a baseinfo kind dated in expand9 with the amount in expand12 (alias a. in `from`), each on its own day:
-// per room (office, entry name) in the ledger, per day in the daily statistics.
+// per room and operator who took the money (expand30; empty on rows written before it was kept) in the ledger, per
+// day in the daily statistics.
 struct DatedAmounts
 {
     QString alias;
@@ -109,10 +110,11 @@ void insertDated(ReportRun &run, const DatedAmounts &d, const QVariantList &rang
     const QString day = DayKeySql(date);
     const QString amount = SumOf(d.alias + QStringLiteral(".expand12"));
     const QString where = d.kind + QStringLiteral(" and ") + DateInRangeSql(date);
+    const QString operatorName = d.alias + QStringLiteral(".expand30");
     if (perRoom)
-        run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, %1) select %2, %3, %4, %5 from %6 where %7 "
-                                "group by %8, %2")
-                     .arg(d.column, day, d.glc, d.czy, amount, d.from, where, d.rooms),
+        run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1) select %2, %3, %4, %9, %5 from %6 "
+                                "where %7 group by %8, %9, %2")
+                     .arg(d.column, day, d.glc, d.czy, amount, d.from, where, d.rooms, operatorName),
             range);
     else
         run.exec(QStringLiteral("insert into dzday (thismonth, %1) select %2, %3 from %4 where %5 group by %2")
@@ -131,15 +133,14 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
 
     // check-in charges with what was taken at check-in; each supplementary payment on its own day
     const QString checkIn = DayKeySql(QStringLiteral("kdrq"));
-    run.exec(
-        QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, yj, zj, dsf, qtf, ssje, ysje, czf, gz) "
-                       "select %2, glc, fw_code || '入住信息', oprname, %3, %4, %5, %6, %7, %8, %9, %10, %11 "
-                       "from %12 where %13 group by oprname, glc, fw_code, %2")
-            .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
-                SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), receivedAtCheckInSum(),
-                QStringLiteral("sum(%1)").arg(AddedColumns(kFields + QStringLiteral(", sbyj, yjfy, rzds, rzqt, czje"))),
-                SumOf(QStringLiteral("czje")), SumOf(QStringLiteral("yskye")), CheckInsSql(),
-                DateInRangeSql(QStringLiteral("kdrq"))),
+    run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, yj, zj, dsf, qtf, ssje, ysje, czf, gz) "
+                            "select %2, glc, fw_code || '入住信息', oprname, %3, %4, %5, %6, %7, %8, %9, %10, %11 "
+                            "from %12 where %13 group by oprname, glc, fw_code, %2")
+                 .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
+                     SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), receivedAtCheckInSum(),
+                     MoneySum(AddedColumns(kFields + QStringLiteral(", sbyj, yjfy, rzds, rzqt, czje"))),
+                     SumOf(QStringLiteral("czje")), SumOf(QStringLiteral("yskye")), CheckInsSql(),
+                     DateInRangeSql(QStringLiteral("kdrq"))),
         range);
     insertDated(run, kSupplementary, range, true);
 
@@ -254,21 +255,22 @@ void OpenDailyStatistics(platform::Dataset &rows, const QDate &first, const QDat
                  .arg(wages, SumOf(QStringLiteral("gz")), DateInRangeSql(QStringLiteral("oprdate"))),
         range);
 
-    run.open(QStringLiteral(
-        "select thismonth, sum(ssje) as ssje, sum(znj) as znj, sum(yj) as yj, sum(zj) as zj, sum(czf) as czf, "
-        "sum(zjtx) as zjtx, sum(rsf) as rsf, sum(lsf) as lsf, sum(df) as df, sum(mqf) as mqf, sum(dsf) as dsf, "
-        "sum(qtf) as qtf, sum(cqgf) as cqgf, sum(pcf) as pcf, sum(wx) as wx, sum(wh) as wh, sum(field1) as field1, "
-        "sum(field2) as field2, sum(field3) as field3, sum(field4) as field4, sum(field5) as field5, "
-        "sum(field6) as field6, sum(tyj) as tyj, sum(gz) as gz, sum(yj + lsf + rsf + df + mqf + pcf + zj + czf + "
-        "dsf + qtf - cqgf + znj + field1 + field2 + field3 + field4 + field5 + field6 - gz - tyj - wx - wh - zjtx) "
-        "as hj from dzday group by thismonth order by thismonth"));
+    QStringList sums;
+    for (const char *column : {"ssje", "znj", "yj", "zj", "czf", "zjtx", "rsf", "lsf", "df", "mqf", "dsf", "qtf",
+             "cqgf", "pcf", "wx", "wh", "field1", "field2", "field3", "field4", "field5", "field6", "tyj", "gz"})
+        sums << QStringLiteral("%1 as %2").arg(MoneySum(QLatin1String(column)), QLatin1String(column));
+    sums << MoneySum(QStringLiteral("yj + lsf + rsf + df + mqf + pcf + zj + czf + dsf + qtf - cqgf + znj + field1 + "
+                                    "field2 + field3 + field4 + field5 + field6 - gz - tyj - wx - wh - zjtx"))
+            + QStringLiteral(" as hj");
+    run.open(QStringLiteral("select thismonth, %1 from dzday group by thismonth order by thismonth")
+                 .arg(sums.join(QStringLiteral(", "))));
     run.commit();
 }
 
 QString RoomArrearsText()
 {
     QSqlQuery q;
-    if (!q.exec(QStringLiteral("select sum(yskye) from baseinfo where flag = 4")))
+    if (!q.exec(QStringLiteral("select round(sum(yskye), 2) from baseinfo where flag = 4")))
         throw platform::data::statementError(platform::data::connection(), q.lastError(), q.lastQuery());
     if (!q.next() || q.value(0).isNull())
         return QStringLiteral("0");

@@ -11,11 +11,15 @@ const QString kMeterFees = QStringLiteral("rsfy, lsfy, ydfy, mqfy");
 const QString kOtherFees = QStringLiteral("dsf, swf, field1, field2, field3, field4, field5, field6");
 const QString kCheckInFees = QStringLiteral("rzds, rzqt, field1, field2, field3, field4, field5, field6");
 
-const QString kSums = QStringLiteral(
-    "sum(ss_zj) as ss_zj, sum(ss_sd) as ss_sd, sum(ss_qt) as ss_qt, sum(ss_znj) as ss_znj, sum(ss_hj) as ss_hj, "
-    "sum(ys_zj) as ys_zj, "
-    "sum(ys_sd) as ys_sd, sum(ys_qt) as ys_qt, sum(ys_hj) as ys_hj, sum(qf_zj) as qf_zj, sum(qf_sd) as qf_sd, "
-    "sum(qf_qt) as qf_qt, sum(qf_hj) as qf_hj");
+// The group's totals to the cent.
+QString sums()
+{
+    QStringList out;
+    for (const char *column : {"ss_zj", "ss_sd", "ss_qt", "ss_znj", "ss_hj", "ys_zj", "ys_sd", "ys_qt", "ys_hj",
+             "qf_zj", "qf_sd", "qf_qt", "qf_hj"})
+        out << QStringLiteral("%1 as %2").arg(MoneySum(QLatin1String(column)), QLatin1String(column));
+    return out.join(QStringLiteral(", "));
+}
 
 // Inserts into stat_yb1 one group per key of the source rows. The source gives per row its keys and r (rent), m
 // (meter fees), o (other fees), z (late fee) and d (what is still owed). Owed is d kept between 0 and everything due
@@ -92,7 +96,7 @@ QString monthlyRowsSql(const QString &having)
 {
     return QStringLiteral("select fw_code, lxdh, %1, khname, thismonth from stat_yb1 "
                           "group by fw_code, lxdh, khname, thismonth %2 order by thismonth")
-        .arg(kSums, having);
+        .arg(sums(), having);
 }
 
 } // namespace

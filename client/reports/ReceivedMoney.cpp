@@ -76,29 +76,45 @@ QString InstalmentKindSql()
     return QStringLiteral("i.flag = 117");
 }
 
-QString ReceivedLinesSql()
+QString ReceivedLinesSql(LateFees lateFees)
 {
+    const bool onTheirDays = lateFees == LateFees::OnTheirDays;
     static const QStringList fees {QStringLiteral("ysje"), QStringLiteral("yskye"), QStringLiteral("fwzj"),
         QStringLiteral("rsfy"), QStringLiteral("lsfy"), QStringLiteral("ydfy"), QStringLiteral("mqfy"),
         QStringLiteral("dsf"), QStringLiteral("swf"), QStringLiteral("field1"), QStringLiteral("field2"),
         QStringLiteral("field3"), QStringLiteral("field4"), QStringLiteral("field5"), QStringLiteral("field6"),
         QStringLiteral("znj")};
+    QStringList billFees = fees;
+    if (onTheirDays)
+        billFees.last() = LateFeeOnPaymentDaySql() + QStringLiteral(" as znj");
     QStringList none;
     for (qsizetype i = 0; i < fees.size(); ++i)
         none << QStringLiteral("NULL");
-    return QStringLiteral(
+    QString sql = QStringLiteral(
         "select cb.id as id, glc, fw_code, fwcode, lxr, thismonth, cldate, round(%1, 2) as ssje, %2, "
         "NULL as instalment_id from %3 where isover = 1 and %4 "
         "union all select i.bm_id, b.glc, b.fw_code, b.fwcode, b.lxr, b.thismonth, i.expand9, i.expand12, %5, i.id "
         "from %6 where %7 and %8")
-        .arg(ReceivedOnPaymentDaySql(), fees.join(QStringLiteral(", ")), PaidBillsSql(),
-            DateInRangeSql(QStringLiteral("cldate")), none.join(QStringLiteral(", ")), InstalmentsSql(),
-            InstalmentKindSql(), DateInRangeSql(QStringLiteral("i.expand9")));
+                      .arg(ReceivedOnPaymentDaySql(), billFees.join(QStringLiteral(", ")), PaidBillsSql(),
+                          DateInRangeSql(QStringLiteral("cldate")), none.join(QStringLiteral(", ")), InstalmentsSql(),
+                          InstalmentKindSql(), DateInRangeSql(QStringLiteral("i.expand9")));
+    if (onTheirDays) {
+        QStringList lateFee = none;
+        lateFee.last() = QStringLiteral("f.expand12");
+        sql += QStringLiteral(" union all select f.bm_id, b.glc, b.fw_code, b.fwcode, b.lxr, b.thismonth, f.expand9, "
+                              "NULL, %1, NULL from %2 where %3 and %4")
+                   .arg(lateFee.join(QStringLiteral(", ")), ArrearsLateFeesSql(), ArrearsLateFeeKindSql(),
+                       DateInRangeSql(QStringLiteral("f.expand9")));
+    }
+    return sql;
 }
 
-QVariantList ReceivedLinesParams(const QDate &first, const QDate &last)
+QVariantList ReceivedLinesParams(const QDate &first, const QDate &last, LateFees lateFees)
 {
-    return DateRangeParams(first, last) + DateRangeParams(first, last);
+    QVariantList params = DateRangeParams(first, last) + DateRangeParams(first, last);
+    if (lateFees == LateFees::OnTheirDays)
+        params += DateRangeParams(first, last);
+    return params;
 }
 
 } // namespace reports

@@ -33,11 +33,17 @@ QString SupplementaryKindSql(); // "s.flag = 116"
 QString InstalmentsSql();
 QString InstalmentKindSql(); // "i.flag = 117"
 
+// Where the late fees of ReceivedLinesSql count: all of a bill's on its line, or each on its own day (a bill's line
+// holds the late fee it carried on its payment day, and each late fee charged on its arrears since is a line of its
+// own on the day it was charged, as the ledger books them).
+enum class LateFees { OnTheBill, OnTheirDays };
+
 // One line per paid bill paid on the days and per instalment collected on them: id (the bill's), glc, fw_code,
 // fwcode, lxr, thismonth (the bill's month), cldate (the day the money came in), ssje (what came in that day), ysje,
 // yskye, fwzj, rsfy, lsfy, ydfy, mqfy, dsf, swf, field1 to field6, znj (an instalment line leaves these empty) and
-// instalment_id (NULL on a bill's line). Bound with ReceivedLinesParams.
-QString ReceivedLinesSql();
-QVariantList ReceivedLinesParams(const QDate &first, const QDate &last);
+// instalment_id (NULL on a bill's line). With LateFees::OnTheirDays, also one line per late fee charged on arrears
+// on the days (znj its amount, the other amounts and instalment_id empty). Bound with ReceivedLinesParams.
+QString ReceivedLinesSql(LateFees lateFees = LateFees::OnTheBill);
+QVariantList ReceivedLinesParams(const QDate &first, const QDate &last, LateFees lateFees = LateFees::OnTheBill);
 
 } // namespace reports

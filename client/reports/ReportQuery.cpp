@@ -2,9 +2,9 @@
 
 #include "client/core/SqlDates.h"
 #include "lib/AllClass.h"
-#include "platform/data/Connection.h"
 #include "platform/base/Error.h"
 #include "platform/base/Values.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 
 #include <QSqlError>
@@ -79,9 +79,14 @@ void CheckAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range)
     }
 }
 
+QString MoneySum(const QString &expression)
+{
+    return QStringLiteral("round(sum(%1), 2)").arg(expression);
+}
+
 QString SumOf(const QString &expression)
 {
-    return QStringLiteral("sum(coalesce(%1, 0))").arg(expression);
+    return MoneySum(QStringLiteral("coalesce(%1, 0)").arg(expression));
 }
 
 QString AddedColumns(const QString &columns, const QString &prefix)

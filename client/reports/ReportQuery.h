@@ -51,7 +51,11 @@ QString AdvanceAmountSql();
 // raises AppError naming the first that does not.
 void CheckAdvanceAmounts(const QSqlDatabase &db, const QVariantList &range);
 
-// "sum(coalesce(x, 0))": a NULL part counts as 0.
+// Sums of money in what a report shows, exports or prints are taken to the cent: a sum of amounts in yuan is no exact
+// binary number on the file (0.1 + 0.2), the server's are exact already.
+// "round(sum(x), 2)": the total of an amount to the cent, NULL when every part is NULL.
+QString MoneySum(const QString &expression);
+// The total to the cent with a NULL part counting as 0.
 QString SumOf(const QString &expression);
 // "coalesce(a, 0) + coalesce(b, 0) + ..." over a comma-separated list of columns, each with the prefix.
 QString AddedColumns(const QString &columns, const QString &prefix = QString());

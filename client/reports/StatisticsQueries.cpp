@@ -92,8 +92,9 @@ void OpenMeterTotals(
                      .arg(master, QLatin1String(kFees[i])),
             {range.first, range.last});
     }
-    run.open(QStringLiteral("select glc, thismonth, zsb, sum(sfsr) as sfsr from sfyk where sfsr > 0 "
-                            "group by glc, thismonth, zsb order by thismonth, glc, zsb"));
+    run.open(QStringLiteral("select glc, thismonth, zsb, %1 as sfsr from sfyk where sfsr > 0 "
+                            "group by glc, thismonth, zsb order by thismonth, glc, zsb")
+                 .arg(MoneySum(QStringLiteral("sfsr"))));
     run.commit();
 }
 

@@ -71,6 +71,7 @@ bool AppendInstalment(platform::Dataset &tenancies, platform::Dataset &rows)
     Set(rows, "expand8", tenancies.FieldByName(QStringLiteral("fw_id")).Value());
     Set(rows, "expand2", tenancies.FieldByName(QStringLiteral("fw_code")).AsString() + QStringLiteral("补入住费用"));
     Set(rows, "expand9", platform::clock().today());
+    Set(rows, "expand30", appState().OperatorName); // who takes the money, as other income keeps it
     return true;
 }
 

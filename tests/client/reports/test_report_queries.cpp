@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace reports;
 
 namespace {
@@ -276,6 +278,68 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(rows, {"id"}), QStringList({"40", "42", "43"}));
     }
 
+    // Amounts of cents whose sums are no exact binary numbers (0.1 + 0.2): two paid and two unpaid bills of one room
+    // and month paid on one day, and two expenses and two incomes of one kind on one day. Every amount a report holds
+    // is to the cent, as shown, exported and printed.
+    void reportAmountsAreToTheCent_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::newRow("收支明细帐") << 0;
+        QTest::newRow("每天经营情况") << 1;
+        QTest::newRow("月收费报表") << 2;
+        QTest::newRow("月收费报表, 欠费") << 3;
+        QTest::newRow("日收费报表") << 4;
+        QTest::newRow("总水表合计") << 5;
+    }
+    void reportAmountsAreToTheCent()
+    {
+        QFETCH(int, report);
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into cb (id, fw_id, fw_code, glc, lxr, thismonth, fwzj, rsfy, ysje, ssje, isover, cldate, "
+            "oprman_sf, zsb) values (80, 23, 'B#201', '二区', '赵强', 202603, 0.1, 0.1, 0.2, 0.2, 1, '2026-03-11', "
+            "'李出纳', '总水表'), (81, 23, 'B#201', '二区', '赵强', 202603, 0.2, 0.2, 0.4, 0.4, 1, '2026-03-11', "
+            "'李出纳', '总水表'), (82, 23, 'B#201', '二区', '赵强', 202603, 0.1, 0.1, 0.2, NULL, 0, NULL, NULL, "
+            "'总水表'), (83, 23, 'B#201', '二区', '赵强', 202603, 0.2, 0.2, 0.4, NULL, 0, NULL, NULL, '总水表')")));
+        QVERIFY(testsql::exec(QStringLiteral(
+            "insert into baseinfo (id, flag, code, name, expand12, expand9) values "
+            "(90, 23, '办公费', '笔', 0.1, '2026-03-11'), (91, 23, '办公费', '本', 0.2, '2026-03-11'), "
+            "(92, 8, '停车', '停车费', 0.1, '2026-03-11'), (93, 8, '停车', '停车费', 0.2, '2026-03-11')")));
+        platform::Dataset rows;
+        switch (report) {
+        case 0:
+            OpenLedger(rows, kMarch1, kMarch15, QString());
+            break;
+        case 1:
+            OpenDailyStatistics(rows, kMarch1, kMarch15);
+            break;
+        case 2:
+            OpenMonthlyFees(rows, {202603, 202603}, MonthlyView::All);
+            break;
+        case 3:
+            OpenMonthlyFees(rows, {202603, 202603}, MonthlyView::Arrears);
+            break;
+        case 4:
+            OpenDailyReceipts(rows, kMarch1, kMarch15);
+            break;
+        case 5:
+            OpenMeterTotals(rows, {202603, 202603}, MasterMeter::Water, {true, true, true, true});
+            break;
+        }
+        QVERIFY(rows.RecordCount() > 0);
+        for (int r = 0; r < rows.RecordCount(); ++r)
+            for (int c = 0; c < rows.FieldCount(); ++c) {
+                const QVariant value = rows.Value(r, c);
+                if (value.typeId() != QMetaType::Double)
+                    continue;
+                const double amount = value.toDouble();
+                if (std::round(amount * 100) / 100 != amount)
+                    QFAIL(qPrintable(QStringLiteral("row %1, %2: %3")
+                                         .arg(r)
+                                         .arg(rows.FieldNames().at(c))
+                                         .arg(QString::number(amount, 'g', 17))));
+            }
+    }
+
     void badAdvanceRentAmountFailsTheRefreshAndKeepsTheScratchRows()
     {
         platform::Dataset rows;
@@ -294,8 +358,9 @@ private Q_SLOTS:
     // an advance amount is kept as text: read as a number it keeps every cent, on either engine
     void advanceRentKeepsEveryCent()
     {
-        QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, expand9, expand30) "
-                                             "values (78, 6, 'A#102', '年租预收', '123456.78', '2026-03-20', '一区')")));
+        QVERIFY(
+            testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, name, expand1, expand9, expand30) "
+                                         "values (78, 6, 'A#102', '年租预收', '123456.78', '2026-03-20', '一区')")));
         const QDate day(2026, 3, 20);
         platform::Dataset rows;
         OpenLedger(rows, day, day, QString());

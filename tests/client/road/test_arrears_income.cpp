@@ -178,13 +178,14 @@ private Q_SLOTS:
         // and late fees add up to what was received
         platform::Dataset ledger;
         reports::OpenLedger(ledger, QDate(2026, 3, 1), QDate(2026, 4, 30), QString());
-        QCOMPARE(sorted(rowsOf(ledger, {"thismonth", "czy", "glc", "ssje", "zj", "df", "lsf", "znj"})),
+        // every line names the operator who took the money
+        QCOMPARE(sorted(rowsOf(ledger, {"thismonth", "czy", "glc", "sfr", "ssje", "zj", "df", "lsf", "znj"})),
             sorted({
-                s("20260315|JQ#101收租|一区|1175|1200|230|120|15.5"),
-                s("20260325|JQ#101补收租费用|一区|200|0|0|0|0"),
-                s("20260325|JQ#101滞纳金|一区|0|0|0|0|7.81"),
-                s("20260402|JQ#101补收租费用|一区|201.48|0|0|0|0"),
-                s("20260402|JQ#101滞纳金|一区|0|0|0|0|3.17"),
+                s("20260315|JQ#101收租|一区|张会计|1175|1200|230|120|15.5"),
+                s("20260325|JQ#101补收租费用|一区|张会计|200|0|0|0|0"),
+                s("20260325|JQ#101滞纳金|一区|张会计|0|0|0|0|7.81"),
+                s("20260402|JQ#101补收租费用|一区|张会计|201.48|0|0|0|0"),
+                s("20260402|JQ#101滞纳金|一区|张会计|0|0|0|0|3.17"),
             }));
         const qint64 parts = centsOf(ledger, "zj") + centsOf(ledger, "df") + centsOf(ledger, "lsf");
         QCOMPARE(parts + centsOf(ledger, "znj"), cents(1576.48));
@@ -202,12 +203,15 @@ private Q_SLOTS:
             QStringList({"20260315|1175|1565.5|15.5", "20260325|200|7.81|7.81", "20260402|201.48|3.17|3.17"}));
         QCOMPARE(centsOf(daily, "hj"), centsOf(daily, "ssje"));
 
-        // the daily receipts and the received-rent chart: the same days and amounts as the ledger, to the cent
+        // the daily receipts and the received-rent chart: the same days and amounts as the ledger, to the cent; each
+        // late fee on the day it was charged, the bill's own on its payment day
         platform::Dataset receipts;
         reports::OpenDailyReceipts(receipts, QDate(2026, 3, 1), QDate(2026, 4, 30));
         QCOMPARE(rowsOf(receipts, {"thismonth", "ssje", "ysje", "fwzj", "ydfy", "znj"}),
-            QStringList({"20260315|1175|1565.5|1200|230|26.48", "20260325|200|0|0|0|0", "20260402|201.48|0|0|0|0"}));
+            QStringList(
+                {"20260315|1175|1565.5|1200|230|15.5", "20260325|200|0|0|0|7.81", "20260402|201.48|0|0|0|3.17"}));
         QCOMPARE(centsOf(receipts, "ssje"), centsOf(ledger, "ssje"));
+        QCOMPARE(centsOf(receipts, "znj"), centsOf(ledger, "znj"));
 
         platform::Dataset chart, lines;
         reports::OpenDailyRent(chart, lines, QDate(2026, 3, 1), QDate(2026, 4, 30));
@@ -227,8 +231,10 @@ private Q_SLOTS:
         QVERIFY(receiptsWindow);
         auto *receiptsGrid = control<platform::DataGrid>(receiptsWindow, "cxGrid1");
         QVERIFY(receiptsGrid);
-        QCOMPARE(rowsOf(*receiptsGrid->dataset(), {"thismonth", "ssje", "ysje"}), QStringList {"20260402|201.48|0"});
+        QCOMPARE(rowsOf(*receiptsGrid->dataset(), {"thismonth", "ssje", "ysje", "znj"}),
+            QStringList {"20260402|201.48|0|3.17"});
         QCOMPARE(receiptsGrid->footerText(QStringLiteral("ssje")), QStringLiteral("201.48"));
+        QCOMPARE(receiptsGrid->footerText(QStringLiteral("znj")), QStringLiteral("3.17"));
         QCOMPARE(messages().texts(), QStringList());
         shut(receiptsWindow);
 

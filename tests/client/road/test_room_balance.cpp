@@ -360,13 +360,14 @@ private Q_SLOTS:
         QCOMPARE(monthlyView("BitBtn1"), QStringList());
 
         // the ledger books each amount on the day it came in: the check-in what was taken at check-in, the rest on
-        // its own day; the bill's late fee at payment on the payment day, its arrears late fee on the day charged
+        // its own day; the bill's late fee at payment on the payment day, its arrears late fee on the day charged;
+        // each with the operator who took the money
         platform::Dataset ledger;
         reports::OpenLedger(ledger, QDate(2026, 12, 1), QDate(2026, 12, 31), QString());
-        QCOMPARE(sorted(rowsOf(ledger, {"thismonth", "czy", "ssje", "znj"})),
-            sorted(
-                {s("20261201|A#201入住信息|1500|0"), s("20261222|A#201收租|1230|0"), s("20261230|A#201滞纳金|0|3.31"),
-                    s("20261230|A#201补收租费用|141.16|0"), s("20261231|A#201补入住费用|719.35|0")}));
+        QCOMPARE(sorted(rowsOf(ledger, {"thismonth", "czy", "sfr", "ssje", "znj"})),
+            sorted({s("20261201|A#201入住信息|张会计|1500|0"), s("20261222|A#201收租|张会计|1230|0"),
+                s("20261230|A#201滞纳金|张会计|0|3.31"), s("20261230|A#201补收租费用|张会计|141.16|0"),
+                s("20261231|A#201补入住费用|张会计|719.35|0")}));
         // over the whole range the totals are what the tenancy paid and was charged
         QCOMPARE(cents(totalOf(ledger, QStringLiteral("ssje"))), 359051);
         platform::Dataset daily;
