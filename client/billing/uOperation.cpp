@@ -1,4 +1,5 @@
 #include "client/billing/uOperation.h"
+#include "client/billing/StaleBills.h"
 
 #include "client/billing/UsageChart.h"
 #include "client/billing/ctr_Operation.h"
@@ -448,7 +449,17 @@ void TfrmOperation::btnSaveClick()
 {
     if (!platform::CheckNumberEdits(this))
         return;
-    if (!SaveReading(*m_bills, m_engine, m_window, m_editKind))
+    bool saved = false;
+    stale::ReloadWhenChanged([this, &saved] { saved = SaveReading(*m_bills, m_engine, m_window, m_editKind); },
+        [this] {
+            using State = platform::Dataset::State;
+            if (m_bills->state() == State::Insert || m_bills->state() == State::Edit)
+                m_bills->Cancel();
+            setEditMode(false);
+            hideUsageEdits();
+            rereadList();
+        });
+    if (!saved)
         return;
     const qint64 id = m_bills->FieldByName(QStringLiteral("id")).AsLargeInt();
     setEditMode(false);

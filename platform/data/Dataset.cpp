@@ -520,6 +520,13 @@ QVariant Dataset::Value(int row, int column) const
     return m_rows.at(row).at(column);
 }
 
+QVariant Dataset::OriginalValue(int column) const
+{
+    if (m_state == State::Edit && column >= 0 && column < m_original.size())
+        return m_original.at(column);
+    return Value(m_row, column);
+}
+
 const Dataset::TableInfo &Dataset::tableInfo()
 {
     const QString table = TableName();

@@ -124,6 +124,8 @@ public:
     Field FieldByName(const QString &name);
     Field Fields(int index);
     QVariant Value(int row, int column) const;
+    // A column of the current row as it was read, before the changes of a pending edit; null when there is no row.
+    QVariant OriginalValue(int column) const;
 
     // Editing. Append adds a row at the end (the table's defaults filled in, unset columns left out of the
     // INSERT so the database applies its defaults); Edit changes the current row; Post writes the base table;

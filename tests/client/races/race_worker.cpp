@@ -9,11 +9,15 @@
 //   race_worker <data folder> <go file> corrections <count>   (paid bill 9041 of room 9021: its payment type changed
 //                                                               and 1 yuan more owed, each time)
 //   race_worker <data folder> <go file> first-connection 0   (connects only when told to go)
+//   race_worker <data folder> <go file> checkouts <count>   (rooms 9200, 9201, ... checked out)
+//   race_worker <data folder> <go file> room-arrears <count>   (1 yuan instalments on bills 9400, 9401, ...)
 // A worker whose transaction the server ended for crossing another's (a deadlock, a serialization failure) says
 // "crossed" and the reason from its error log at the end.
 #include "TestEnvironment.h"
 
+#include "client/billing/Checkout.h"
 #include "client/billing/PaymentData.h"
+#include "client/billing/StaleBills.h"
 #include "client/billing/uSf1Data.h"
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
@@ -118,25 +122,32 @@ void saveCheckInInstalments(int count, RecordingMessages &messages)
     }
 }
 
-// Arrears instalments of 1 yuan on one bill, each from the bill as the window shows it just before.
+// Arrears instalments of 1 yuan on one bill, each from the bill as the window shows it just before. One refused
+// because another workstation's landed between the reading and the save is made again from the bill as it now
+// stands, as the operator does after the list is read again.
 void saveArrearsInstalments(int count)
 {
     platform::Dataset bill;
     platform::Dataset rows;
     for (int i = 0; i < count; ++i) {
-        GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9040"), bill);
-        const SqlStatement instalments = arrears::InstalmentsSql(9040);
-        GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
-        rows.Append();
-        arrears::FillNewInstalment(rows, bill, platform::clock().today());
-        const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
-        rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
-        rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
-        try {
-            arrears::SaveInstalment(rows, shown);
-            say(QStringLiteral("saved"));
-        } catch (const platform::AppError &e) {
-            say(QStringLiteral("failed ") + e.message());
+        for (;;) {
+            GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9040"), bill);
+            const SqlStatement instalments = arrears::InstalmentsSql(9040);
+            GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
+            rows.Append();
+            arrears::FillNewInstalment(rows, bill, platform::clock().today());
+            const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
+            rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+            rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
+            try {
+                arrears::SaveInstalment(rows, stale::ReadBill(bill));
+                say(QStringLiteral("saved"));
+            } catch (const stale::ChangedMeanwhile &) {
+                continue;
+            } catch (const platform::AppError &e) {
+                say(QStringLiteral("failed ") + e.message());
+            }
+            break;
         }
     }
 }
@@ -187,6 +198,55 @@ void correctBill(int count)
     }
 }
 
+// Check-outs of rooms 9200, 9201, ... (count of them), the final readings as found. One refused because an
+// instalment moved the debt meanwhile is confirmed again with the debt as it now stands, as the operator does.
+void checkOutRooms(int count)
+{
+    platform::Dataset tf;
+    for (int i = 0; i < count; ++i) {
+        checkout::StartSettlementRow(
+            tf, QString::number(9200 + i), QStringLiteral("JQ#%1").arg(9200 + i), QStringLiteral("一区"));
+        checkout::CommitResult result = checkout::CommitResult::DebtChanged;
+        int again = 0;
+        while ((result = checkout::CommitCheckout(tf)) == checkout::CommitResult::DebtChanged)
+            ++again;
+        say(result == checkout::CommitResult::Done ? QStringLiteral("checked out %1").arg(again)
+                                                   : QStringLiteral("not checked out"));
+    }
+}
+
+// Arrears instalments of 1 yuan on the bill of each of rooms 9200, 9201, ... (bills 9400, 9401, ...), up to three a
+// room, each from the bill as the window shows it just before: "saved", or "refused" when a check-out settled the
+// bill first (it is then no longer listed, and the next room is taken).
+void collectOnRooms(int count)
+{
+    platform::Dataset bill;
+    platform::Dataset rows;
+    for (int i = 0; i < count; ++i) {
+        const qint64 billId = 9400 + i;
+        for (int saved = 0; saved < 3;) {
+            GetAllClass().DataType().OpenSql(
+                QStringLiteral("select * from cb where id = ? and isover = 1 and yskye <> 0"), bill, {billId});
+            if (bill.IsEmpty())
+                break;
+            const SqlStatement instalments = arrears::InstalmentsSql(billId);
+            GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
+            rows.Append();
+            arrears::FillNewInstalment(rows, bill, platform::clock().today());
+            const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
+            rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+            rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
+            try {
+                arrears::SaveInstalment(rows, stale::ReadBill(bill));
+                say(QStringLiteral("saved"));
+                ++saved;
+            } catch (const stale::ChangedMeanwhile &) {
+                say(QStringLiteral("refused"));
+            }
+        }
+    }
+}
+
 // What the error log says of transactions the server ended for crossing another's.
 void sayCrossings()
 {
@@ -229,6 +289,10 @@ int main(int argc, char **argv)
             payBills();
         else if (args.at(3) == QLatin1String("corrections"))
             correctBill(count);
+        else if (args.at(3) == QLatin1String("checkouts"))
+            checkOutRooms(count);
+        else if (args.at(3) == QLatin1String("room-arrears"))
+            collectOnRooms(count);
         else if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
         else if (args.at(3) == QLatin1String("codes"))
