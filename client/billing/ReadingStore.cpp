@@ -248,6 +248,17 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
     return true;
 }
 
+void DeleteReading(platform::Dataset &bills)
+{
+    const stale::BillAsRead read = stale::ReadBill(bills);
+    const QVariant roomId = bills.FieldByName(QStringLiteral("fw_id")).Value();
+    platform::Transaction tx(bills.Database());
+    LockMoneyRows({.Bills = {read.Id.toLongLong()}, .Room = roomId});
+    stale::RequireBillAsRead(read, stale::kReadingDeletionChanged);
+    bills.Delete();
+    tx.commit();
+}
+
 QList<QPair<QString, double>> MonthlyUsage(
     const QString &column, const QString &year, const QString &roomCode, const QString &tenant, bool allBills)
 {

@@ -39,6 +39,10 @@ enum class EditKind { New, Change };
 // changed meanwhile, is refused with stale::ChangedMeanwhile, nothing written.
 bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind);
 
+// Deletes the current bill of a reading list in one transaction; refused with stale::ChangedMeanwhile, nothing
+// deleted, when it was paid, deleted or changed since the list was read.
+void DeleteReading(platform::Dataset &bills);
+
 // Writes completed bill rows, their ids issued here as one block, and moves their rooms' dates (moves by row), in
 // one transaction on db, many rows to a statement. The caller has locked the rooms and made sure that none already
 // holds a current bill of its month.

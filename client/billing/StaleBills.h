@@ -63,5 +63,7 @@ inline const QString kDeletionChanged
 inline const QString kReadingRoomChanged = QStringLiteral("该房已经退房或重新出租,抄表数据没有保存,请重新选择房号!");
 inline const QString kReadingChanged
     = QStringLiteral("该抄表记录已有变化（已收费、已删除或被其他操作员修改）,修改没有保存,请重新选择后再修改!");
+inline const QString kReadingDeletionChanged
+    = QStringLiteral("该抄表记录已有变化（已收费、已删除或被其他操作员修改）,没有删除,请重新选择后再删除!");
 
 } // namespace stale

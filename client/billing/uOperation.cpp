@@ -20,6 +20,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
+#include "platform/messages/Messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -389,7 +390,11 @@ void TfrmOperation::btnEditClick()
 
 void TfrmOperation::btnDeleteClick()
 {
-    ConfirmDelete(*m_bills, QStringLiteral("抄表信息"));
+    if (!platform::messages().ask(QStringLiteral("是否要删除该抄表信息")))
+        return;
+    // a bill paid or changed by another desk since the list was read is not deleted
+    if (m_bills->Active() && !m_bills->IsEmpty())
+        stale::ReloadWhenChanged([this] { DeleteReading(*m_bills); }, [this] { rereadList(); });
     ReopenQuery(*m_bills);
 }
 

@@ -68,6 +68,7 @@ enum class Op {
     LateFeeAll, // 租户交钱: 批量计算滞纳金
     NewReading, // 单个抄表: January of A#101, 保存
     ReadingCorrection, // 单个抄表: 编辑 January's bill, 保存
+    ReadingDeletion, // 单个抄表: 删除 January's bill
 };
 
 // What another desk did meanwhile.
@@ -84,7 +85,7 @@ enum class Change {
 bool onUnpaidBill(Op op)
 {
     return op == Op::Payment || op == Op::BillSave || op == Op::LateFee || op == Op::LateFeeAll
-        || op == Op::ReadingCorrection;
+        || op == Op::ReadingCorrection || op == Op::ReadingDeletion;
 }
 
 // Every row that money moves, as the engine reads it back.
@@ -205,10 +206,13 @@ private:
             typeJanuaryReading(w);
             break;
         case Op::ReadingCorrection:
+        case Op::ReadingDeletion:
             w = m_desk->runAction("act_sf_cb");
             clickRow(w, "cxGrid1", "id", m_januaryBill);
-            press(w, "btnEdit");
-            type(w, "edtLs", QStringLiteral("113"));
+            if (op == Op::ReadingCorrection) {
+                press(w, "btnEdit");
+                type(w, "edtLs", QStringLiteral("113"));
+            }
             break;
         }
         return w;
@@ -232,6 +236,7 @@ private:
             press(w, "btnSave");
             break;
         case Op::Deletion:
+        case Op::ReadingDeletion:
             messages().queueAnswer(true);
             press(w, "btnDelete");
             break;
@@ -371,6 +376,8 @@ private Q_SLOTS:
         row("reading correction, paid", Op::ReadingCorrection, Change::Paid, stale::kReadingChanged);
         row("reading correction, charged", Op::ReadingCorrection, Change::Charged, stale::kReadingChanged);
         row("reading correction, deleted", Op::ReadingCorrection, Change::Deleted, stale::kReadingChanged);
+        row("reading deletion, paid", Op::ReadingDeletion, Change::Paid, stale::kReadingDeletionChanged);
+        row("reading deletion, charged", Op::ReadingDeletion, Change::Charged, stale::kReadingDeletionChanged);
     }
     void staleWindowIsRefusedAndWritesNothing()
     {
