@@ -1,12 +1,13 @@
 #include "client/billing/PaymentData.h"
+#include "client/billing/StaleBills.h"
 #include "platform/data/LikePattern.h"
 
 #include "client/core/Balances.h"
 #include "client/core/LockOrder.h"
 #include "client/core/RecordHelpers.h"
 #include "client/tenancy/RoomRecords.h"
-#include "lib/Money.h"
 #include "lib/AllClass.h"
+#include "lib/Money.h"
 #include "platform/base/Error.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Dialect.h"
@@ -62,18 +63,17 @@ private:
     QList<std::pair<const char *, QVariant>> m_values;
 };
 
-// Locks the bill until the transaction ends, so another workstation paying it waits, and refuses it when it was
-// paid (or deleted) meanwhile.
-void LockUnpaidBill(const QVariant &billId)
+// Under the bill's lock: refuses the payment when the bill was paid or deleted meanwhile, or no longer holds the
+// amounts the window read (another desk corrected it or charged its late fee).
+void RequireUnpaidAsRead(const stale::BillAsRead &read)
 {
     platform::Dataset bill;
-    GetAllClass().DataType().OpenSql(QStringLiteral("select isover from cb where id=?")
-            + platform::data::lockRowsSql(platform::data::currentEngine()),
-        bill, {billId});
+    GetAllClass().DataType().OpenSql(QStringLiteral("select isover from cb where id=?"), bill, {read.Id});
     if (bill.IsEmpty())
-        throw platform::AppError(QStringLiteral("该账单已经被删除,请刷新后再收费!"));
+        throw stale::ChangedMeanwhile(QStringLiteral("该账单已经被删除,请刷新后再收费!"));
     if (bill.FieldByName(QStringLiteral("isover")).AsInteger() != 0)
-        throw platform::AppError(QStringLiteral("该账单已经收费,不能重复收费,请核对!"));
+        throw stale::ChangedMeanwhile(QStringLiteral("该账单已经收费,不能重复收费,请核对!"));
+    stale::RequireBillAsRead(read, stale::kPaymentChanged);
 }
 
 } // namespace
@@ -100,6 +100,7 @@ void RecordPayment(platform::Dataset &bill, const QString &operatorName, double 
     const QVariant roomId = field(bill, "fw_id");
     const QDate paidUntil = bill.FieldByName(QStringLiteral("zjyxq")).AsDate();
     const QString paymentType = bill.FieldByName(QStringLiteral("jzlx")).AsString();
+    const stale::BillAsRead read = stale::ReadBill(bill);
     RowSnapshot before(bill, {"oprman_sf", "isover", "yskye", "qfday", "clientflag"});
     try {
         platform::RunOperation(
@@ -108,11 +109,12 @@ void RecordPayment(platform::Dataset &bill, const QString &operatorName, double 
                 LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = roomId, .CurrentTenancyOfRoom = roomId});
                 // another workstation may have paid the same bill: the first one's payment lands, the second is
                 // refused
-                LockUnpaidBill(billId);
+                RequireUnpaidAsRead(read);
                 if (paidUntil.isValid()) {
                     const QString date = paidUntil.toString(Qt::ISODate);
                     ExecSqlOrRaise(QStringLiteral("update baseinfo set zjyxq=? where flag=4 and id=?"), {date, roomId});
-                    ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=?,zjyxq_zx=? where istrue=1 and fw_id=?"),
+                    ExecSqlOrRaise(
+                        QStringLiteral("update client_into set jzlx=?,zjyxq_zx=? where istrue=1 and fw_id=?"),
                         {paymentType, date, roomId});
                 } else {
                     ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"),
@@ -144,13 +146,16 @@ void SaveBill(platform::Dataset &bill)
 {
     if (bill.state() != platform::Dataset::State::Edit)
         bill.Edit();
+    const stale::BillAsRead read = stale::ReadBill(bill);
     RowSnapshot before(bill, {"ssje"});
     try {
         platform::RunOperation(
             bill.Database(),
             [&] {
-                LockMoneyRows({.Bills = {field(bill, "id").toLongLong()},
-                    .CurrentTenancyOfRoom = field(bill, "fw_id")});
+                LockMoneyRows(
+                    {.Bills = {field(bill, "id").toLongLong()}, .CurrentTenancyOfRoom = field(bill, "fw_id")});
+                // paid, deleted or corrected by another desk meanwhile: refused
+                stale::RequireBillAsRead(read, stale::kUnpaidBillChanged);
                 set(bill, "ssje", field(bill, "ysje"));
                 ExecSqlOrRaise(QStringLiteral("update client_into set jzlx=? where istrue=1 and fw_id=?"),
                     {field(bill, "jzlx"), field(bill, "fw_id")});

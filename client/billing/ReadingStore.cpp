@@ -1,4 +1,5 @@
 #include "client/billing/ReadingStore.h"
+#include "client/billing/StaleBills.h"
 
 #include "client/billing/PaidRent.h"
 #include "client/core/AppState.h"
@@ -166,6 +167,15 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
     }
     TclassDataType &data = GetAllClass().DataType();
     platform::Dataset &scratch = *DM().cdsPublic;
+    // what the window read: the tenancy a new reading was filled from when its room was chosen, the bill a
+    // correction began on
+    const bool isNew = bills.FieldByName(QStringLiteral("id")).IsNull();
+    const QVariant tenantRead = bills.FieldByName(QStringLiteral("kh_id")).Value();
+    const QDate startRead = bills.FieldByName(QStringLiteral("zfdate")).AsDate();
+    const bool tenancyRead = isNew && !tenantRead.isNull();
+    const stale::BillAsRead billRead = isNew ? stale::BillAsRead {} : stale::ReadBill(bills);
+    if (tenancyRead)
+        stale::RequireTenancyAsRead(roomId, tenantRead, startRead, stale::kReadingRoomChanged);
     if (bills.state() == State::Insert) {
         if (IsRoomVacant(QString::number(roomId))) {
             box(QStringLiteral("房号该房间还未出租,不能进行抄表处理!"));
@@ -205,11 +215,17 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
     StoreBillRow(row, bills);
 
     const QSqlDatabase db = bills.Database();
-    const bool isNew = bills.FieldByName(QStringLiteral("id")).IsNull();
     platform::Transaction tx(db);
-    // a bill corrected here is locked before its room, as a payment locks them
-    if (!isNew)
+    // a bill corrected here is locked before its room, as a payment locks them; then what the window read is read
+    // again: a bill paid, deleted or corrected meanwhile, a room checked out or let again, is refused
+    if (!isNew) {
         LockMoneyRows({.Bills = {bills.FieldByName(QStringLiteral("id")).AsLargeInt()}, .Room = roomId});
+        stale::RequireBillAsRead(billRead, stale::kReadingChanged);
+    } else {
+        LockMoneyRows({.Room = roomId, .CurrentTenancyOfRoom = roomId});
+        if (tenancyRead)
+            stale::RequireTenancyAsRead(roomId, tenantRead, startRead, stale::kReadingRoomChanged);
+    }
     // the check above again, now that no other workstation can read the room until this one is done
     if (kind == EditKind::New && LockRoomMonth(db, roomId, month)) {
         box(kOneReadingPerMonth);
@@ -230,6 +246,17 @@ bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow 
         throw;
     }
     return true;
+}
+
+void DeleteReading(platform::Dataset &bills)
+{
+    const stale::BillAsRead read = stale::ReadBill(bills);
+    const QVariant roomId = bills.FieldByName(QStringLiteral("fw_id")).Value();
+    platform::Transaction tx(bills.Database());
+    LockMoneyRows({.Bills = {read.Id.toLongLong()}, .Room = roomId});
+    stale::RequireBillAsRead(read, stale::kReadingDeletionChanged);
+    bills.Delete();
+    tx.commit();
 }
 
 QList<QPair<QString, double>> MonthlyUsage(

@@ -34,8 +34,14 @@ enum class EditKind { New, Change };
 // The save of a reading window: the checks in order, the bill, its completion, then, in one transaction, the id
 // of a new row, the room's rent-valid-until date and the post. A new bill charging rent for days the room has paid
 // already is saved only when the operator says yes to the question. False after the message when a check or the
-// engine refuses, or on no; the row then stays in edit. A failing statement rolls everything back and raises.
+// engine refuses, or on no; the row then stays in edit. A failing statement rolls everything back and raises. A new
+// reading whose room was checked out or let again since it was chosen, or a correction of a bill paid, deleted or
+// changed meanwhile, is refused with stale::ChangedMeanwhile, nothing written.
 bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind);
+
+// Deletes the current bill of a reading list in one transaction; refused with stale::ChangedMeanwhile, nothing
+// deleted, when it was paid, deleted or changed since the list was read.
+void DeleteReading(platform::Dataset &bills);
 
 // Writes completed bill rows, their ids issued here as one block, and moves their rooms' dates (moves by row), in
 // one transaction on db, many rows to a statement. The caller has locked the rooms and made sure that none already

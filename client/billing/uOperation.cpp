@@ -1,4 +1,5 @@
 #include "client/billing/uOperation.h"
+#include "client/billing/StaleBills.h"
 
 #include "client/billing/UsageChart.h"
 #include "client/billing/ctr_Operation.h"
@@ -19,6 +20,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/messages/Guarded.h"
+#include "platform/messages/Messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -399,7 +401,11 @@ void TfrmOperation::btnEditClick()
 
 void TfrmOperation::btnDeleteClick()
 {
-    ConfirmDelete(*m_bills, QStringLiteral("抄表信息"));
+    if (!platform::messages().ask(QStringLiteral("是否要删除该抄表信息")))
+        return;
+    // a bill paid or changed by another desk since the list was read is not deleted
+    if (m_bills->Active() && !m_bills->IsEmpty())
+        stale::ReloadWhenChanged([this] { DeleteReading(*m_bills); }, [this] { rereadList(); });
     ReopenQuery(*m_bills);
 }
 
@@ -459,7 +465,17 @@ void TfrmOperation::btnSaveClick()
 {
     if (!platform::CheckNumberEdits(this))
         return;
-    if (!SaveReading(*m_bills, m_engine, m_window, m_editKind))
+    bool saved = false;
+    stale::ReloadWhenChanged([this, &saved] { saved = SaveReading(*m_bills, m_engine, m_window, m_editKind); },
+        [this] {
+            using State = platform::Dataset::State;
+            if (m_bills->state() == State::Insert || m_bills->state() == State::Edit)
+                m_bills->Cancel();
+            setEditMode(false);
+            hideUsageEdits();
+            rereadList();
+        });
+    if (!saved)
         return;
     const qint64 id = m_bills->FieldByName(QStringLiteral("id")).AsLargeInt();
     setEditMode(false);

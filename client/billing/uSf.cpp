@@ -1,4 +1,5 @@
 #include "client/billing/uSf.h"
+#include "client/billing/StaleBills.h"
 #include "client/core/Buttons.h"
 
 #include "client/billing/PaymentData.h"
@@ -347,7 +348,28 @@ void TfrmSf::CalcLateFee()
     if (!platform::CheckNumberEdits(this))
         return;
     const latefee::LateFeeSettings settings = currentSettings(); // a bad setting stops here, nothing posted
-    if (applyLateFee(settings, platform::clock().today()))
+    const stale::BillAsRead read = stale::ReadBill(cb);
+    bool done = false;
+    const auto readAgain = [this, &cb] {
+        if (cb.state() == State::Edit)
+            cb.Cancel();
+        cb.Requery();
+        setEditButtons(false);
+    };
+    stale::ReloadWhenChanged(
+        [&] {
+            platform::RunOperation(
+                cb.Database(),
+                [&] {
+                    LockMoneyRows({.Bills = {read.Id.toLongLong()}});
+                    // paid, deleted or corrected by another desk since the list was read: refused
+                    stale::RequireBillAsRead(read, stale::kUnpaidBillChanged);
+                    done = applyLateFee(settings, platform::clock().today());
+                },
+                [&] { RequirePending(cb); });
+        },
+        readAgain);
+    if (done)
         platform::messages().messageBox(QStringLiteral("计算滞纳金处理完毕！"));
     setEditButtons(false);
 }
@@ -362,7 +384,8 @@ void TfrmSf::CalcLateFeesAll()
     const latefee::LateFeeSettings settings = currentSettings();
     const QDate today = platform::clock().today();
     bool done = true;
-    struct Stopped { };
+    struct Stopped
+    { };
     auto readAgain = [&cb] {
         if (cb.state() == State::Edit)
             cb.Cancel();
@@ -380,6 +403,8 @@ void TfrmSf::CalcLateFeesAll()
                 LockMoneyRows({.Bills = ids});
                 for (int row = 0; row < cb.RecordCount() && done; ++row) {
                     cb.SetRow(row);
+                    // one bill paid, deleted or corrected by another desk since the list was read refuses them all
+                    stale::RequireBillAsRead(stale::ReadBill(cb), stale::kUnpaidBillChanged);
                     done = applyLateFee(settings, today);
                     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
@@ -454,7 +479,13 @@ void TfrmSf::btnSaveClick()
             QStringLiteral("收费类型不正确,请选择月交租、双月交租、季度交租、半年交租、年交租或按天交租!"));
         return;
     }
-    payments::SaveBill(cb);
+    stale::ReloadWhenChanged([&cb] { payments::SaveBill(cb); },
+        [this, &cb] {
+            if (cb.state() == State::Edit)
+                cb.Cancel();
+            cb.Requery();
+            setEditButtons(false);
+        });
     setEditButtons(false);
 }
 

@@ -1,6 +1,7 @@
 #include "client/billing/uSf1.h"
-#include "client/core/HomePage.h"
+#include "client/billing/StaleBills.h"
 #include "client/core/Buttons.h"
+#include "client/core/HomePage.h"
 
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
@@ -351,7 +352,7 @@ void TfrmSf1::btnSaveClick()
         return;
     if (!platform::CheckNumberEdits(this))
         return;
-    corrections::SaveCorrection(*bills(), m_before);
+    stale::ReloadWhenChanged([this] { corrections::SaveCorrection(*bills(), m_before); }, [this] { reloadList(); });
     setEditing(false);
 }
 
@@ -371,7 +372,17 @@ void TfrmSf1::btnDeleteClick()
     }
     if (!platform::messages().ask(QStringLiteral("是否要删除该收费信息")))
         return;
-    corrections::DeletePaidBill(bill);
+    stale::ReloadWhenChanged([&bill] { corrections::DeletePaidBill(bill); }, [this] { reloadList(); });
+    loadInstalments();
+}
+
+void TfrmSf1::reloadList()
+{
+    if (editing())
+        bills()->Cancel();
+    setEditing(false);
+    bills()->Requery();
+    m_shownBillId = -1;
     loadInstalments();
 }
 

@@ -38,6 +38,8 @@ private:
     void btnFilterClick(); // "查询显示"
     void btnAllClick(); // "全部数据"
     void loadInstalments();
+    // after a refusal: the list as the database now holds it, out of editing
+    void reloadList();
     void btnEditClick();
     void btnSaveClick();
     void btnCancelClick();

@@ -1,4 +1,5 @@
 #include "client/billing/uSf1Data.h"
+#include "client/billing/StaleBills.h"
 #include "platform/data/LikePattern.h"
 
 #include "client/core/Balances.h"
@@ -48,7 +49,7 @@ BeforeEdit Remember(platform::Dataset &bill)
 namespace {
 
 // One run of a correction's save, inside its transaction.
-void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
+void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before, const stale::BillAsRead &read)
 {
     const bool currentTenancy = bill.FieldByName(QStringLiteral("istrue")).AsBoolean();
     const qint64 roomId = bill.FieldByName(QStringLiteral("fw_id")).AsLargeInt();
@@ -57,8 +58,11 @@ void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
 
     // the bill, the room, the tenancy: the order of every operation that moves them
     const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
-    LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = QVariant(roomId),
+    LockMoneyRows({.Bills = {billId.toLongLong()},
+        .Room = QVariant(roomId),
         .CurrentTenancyOfRoom = currentTenancy ? QVariant(roomId) : QVariant()});
+    // settled by a check-out, collected on, corrected or deleted by another desk since it was listed: refused
+    stale::RequireBillAsRead(read, stale::kCorrectionChanged);
     // a bill moves the room's balance only while its tenancy is the room's
     std::optional<std::int64_t> stored
         = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
@@ -72,7 +76,8 @@ void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
             {rentValidUntil.isEmpty() ? QVariant() : QVariant(rentValidUntil), roomId});
     // a corrected outstanding amount moves what the room owes by the difference
     if (stored)
-        MoveRoomBalance(roomId, money::Minus(money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()), *stored));
+        MoveRoomBalance(
+            roomId, money::Minus(money::ToUnits(bill.FieldByName(QStringLiteral("yskye")).AsFloat()), *stored));
     const double received = bill.FieldByName(QStringLiteral("ssje")).AsFloat();
     bill.FieldByName(QStringLiteral("dxze"))
         .SetValue(GetAllClass().FormBase().MoneyToChinese(money::FloatToText(received)));
@@ -83,16 +88,19 @@ void saveCorrectionOnce(platform::Dataset &bill, const BeforeEdit &before)
 
 void SaveCorrection(platform::Dataset &bill, const BeforeEdit &before)
 {
+    const stale::BillAsRead read = stale::ReadBill(bill);
     platform::RunOperation(
-        bill.Database(), [&] { saveCorrectionOnce(bill, before); }, [&] { RequirePending(bill); });
+        bill.Database(), [&] { saveCorrectionOnce(bill, before, read); }, [&] { RequirePending(bill); });
 }
 
 void DeletePaidBill(platform::Dataset &bill)
 {
     const QVariant roomId = bill.FieldByName(QStringLiteral("fw_id")).Value();
     const QVariant billId = bill.FieldByName(QStringLiteral("id")).Value();
+    const stale::BillAsRead read = stale::ReadBill(bill);
     const auto deleteOnce = [&] {
         LockMoneyRows({.Bills = {billId.toLongLong()}, .Room = roomId});
+        stale::RequireBillAsRead(read, stale::kDeletionChanged);
         // what the bill still owes is no longer owed by the room, while the bill's tenancy is the room's
         const std::optional<std::int64_t> owed
             = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);

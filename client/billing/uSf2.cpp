@@ -1,6 +1,6 @@
 #include "client/billing/uSf2.h"
-#include "client/core/HomePage.h"
 #include "client/core/Buttons.h"
+#include "client/core/HomePage.h"
 
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
@@ -238,7 +238,8 @@ void TfrmSf2::btnLateFeeClick()
 {
     if (!m_cdsStat1->Active() || m_cdsStat1->IsEmpty())
         return;
-    arrears::AddLateFee(*m_cdsStat1, platform::clock().today());
+    stale::ReloadWhenChanged(
+        [this] { arrears::AddLateFee(*m_cdsStat1, platform::clock().today()); }, [this] { btnFilterClick(); });
     platform::messages().messageBox(QStringLiteral("计算滞纳金处理完毕！"));
 }
 
@@ -278,9 +279,14 @@ void TfrmSf2::btnSaveClick()
     }
     if (!platform::messages().ask(QStringLiteral("此功能将关联很多数据的变化，是否确认输入正确？")))
         return;
-    // a failure raises here: nothing is written and nothing printed, the row stays to be corrected
-    m_lastSavedId = arrears::SaveInstalment(
-        *instalments(), m_cdsStat1->FieldByName(QStringLiteral("yskye")).AsFloat());
+    // a failure raises here: nothing is written and nothing printed, the row stays to be corrected; refused when
+    // the bill changed meanwhile, the new row is dropped and the list read again
+    stale::ReloadWhenChanged(
+        [this] { m_lastSavedId = arrears::SaveInstalment(*instalments(), stale::ReadBill(*m_cdsStat1)); },
+        [this] {
+            btnCancelClick();
+            btnFilterClick();
+        });
     m_shownBillId = -1;
     setEditing(false);
     btnPrintClick();

@@ -2,6 +2,7 @@
 #include "platform/data/LikePattern.h"
 
 #include "client/billing/LateFee.h"
+#include "client/billing/StaleBills.h"
 #include "client/core/AppState.h"
 #include "client/core/Balances.h"
 #include "client/core/DataModule.h"
@@ -115,14 +116,14 @@ bool addLateFeeOnce(platform::Dataset &bills, const QDate &today, const std::opt
 {
     LockMoneyRows({.Bills = {bills.FieldByName(QStringLiteral("id")).AsLargeInt()},
         .Room = bills.FieldByName(QStringLiteral("fw_id")).Value()});
-    // the bill as stored now, locked until the end: a charge or an instalment of another workstation on the same
-    // bill lands before this one reads it, or waits
-    QSqlQuery stored = RunQueryOrRaise(bills.Database(),
-        QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?")
-            + platform::data::lockRowsSql(platform::data::engineOf(bills.Database())),
-        {bills.FieldByName(QStringLiteral("id")).Value()});
+    // the bill as the list shows it, or refused: settled by a check-out, charged, collected on, corrected or deleted
+    // meanwhile
+    stale::RequireBillAsRead(stale::ReadBill(bills), stale::kArrearsLateFeeChanged);
+    QSqlQuery stored
+        = RunQueryOrRaise(bills.Database(), QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?"),
+            {bills.FieldByName(QStringLiteral("id")).Value()});
     if (!stored.next())
-        throw platform::AppError(QStringLiteral("该收费记录已经被删除，请刷新后再计算滞纳金！"));
+        throw stale::ChangedMeanwhile(stale::kArrearsLateFeeChanged);
     const QDate paid = QDate::fromString(platform::plainText(stored.value(0)).left(10), Qt::ISODate);
     if (!paid.isValid())
         throw platform::AppError(QStringLiteral("该收费记录没有财务收费日期，不能计算滞纳金！"));
@@ -190,7 +191,7 @@ double RemainingAfter(double outstanding, double collected)
 namespace {
 
 // One run of an instalment's save, inside its transaction; the row's id.
-qint64 saveInstalmentOnce(platform::Dataset &row, double shownOutstanding)
+qint64 saveInstalmentOnce(platform::Dataset &row, const stale::BillAsRead &bill)
 {
     const double collected = amountOf(row.FieldByName(QStringLiteral("expand12")).Value(), true);
     const double typedRemaining = amountOf(row.FieldByName(QStringLiteral("expand13")).Value(), false);
@@ -198,15 +199,18 @@ qint64 saveInstalmentOnce(platform::Dataset &row, double shownOutstanding)
     const qint64 roomId = row.FieldByName(QStringLiteral("expand8")).AsLargeInt();
 
     LockMoneyRows({.Bills = {billId}, .Room = roomId});
-    const std::int64_t units = money::ToUnits(collected);
-    // The bill as it is now, locked: what another workstation collected on it since the window read it stays
-    // collected, and the remainder the operator saw moves by the same amount.
-    const std::int64_t change = money::Minus(money::ToUnits(typedRemaining), money::ToUnits(shownOutstanding));
-    const QList<std::int64_t> bill = MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId,
-        {{QStringLiteral("ssje"), units}, {QStringLiteral("yskye"), change}});
-    const double remaining = money::FromUnits(bill.at(1));
-    // the room owes what the bill owes: it moves by the bill's change, whatever was collected, while the bill's
-    // tenancy is the room's
+    // the bill as the window showed it, or refused: a check-out settled it, another desk collected on it, charged a
+    // late fee, corrected or deleted it meanwhile
+    stale::RequireBillAsRead(bill, stale::kArrearsChanged);
+    const std::optional<std::int64_t> owed
+        = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
+    if (!owed)
+        throw stale::ChangedMeanwhile(stale::kArrearsChanged);
+    const std::int64_t change = money::Minus(money::ToUnits(typedRemaining), *owed);
+    const QList<std::int64_t> moved = MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId,
+        {{QStringLiteral("ssje"), money::ToUnits(collected)}, {QStringLiteral("yskye"), change}});
+    const double remaining = money::FromUnits(moved.at(1));
+    // the room owes what the bill owes: it moves by the bill's change, whatever was collected
     if (BillOwedByRoom(billId))
         MoveRoomBalance(roomId, change);
     qint64 id = row.FieldByName(QStringLiteral("id")).AsLargeInt();
@@ -231,12 +235,12 @@ qint64 saveInstalmentOnce(platform::Dataset &row, double shownOutstanding)
 
 } // namespace
 
-qint64 SaveInstalment(platform::Dataset &row, double shownOutstanding)
+qint64 SaveInstalment(platform::Dataset &row, const stale::BillAsRead &bill)
 {
     const QVariant startId = row.FieldByName(QStringLiteral("id")).Value();
     qint64 id = 0;
     platform::RunOperation(
-        row.Database(), [&] { id = saveInstalmentOnce(row, shownOutstanding); },
+        row.Database(), [&] { id = saveInstalmentOnce(row, bill); },
         [&] {
             RequirePending(row);
             row.FieldByName(QStringLiteral("id")).SetValue(startId); // an id issued in the rolled-back run is void

@@ -2,6 +2,7 @@
 
 #include "client/billing/LateFee.h"
 #include "client/billing/PaymentData.h"
+#include "client/billing/StaleBills.h"
 #include "client/core/AppState.h"
 #include "client/core/PaymentType.h"
 #include "lib/FormBase.h"
@@ -163,6 +164,18 @@ void TfrmSf_sub::btnOkClick()
     }
     try {
         payments::RecordPayment(*m_bill, appState().OperatorName, *balance);
+    } catch (const stale::ChangedMeanwhile &e) {
+        // nothing written: the list shows the bill as it now stands, and the dialog closes
+        platform::messages().messageBox(RefusalText(QStringLiteral("收费没有完成,数据没有保存!"), e));
+        platform::guarded([this] {
+            if (m_bill->state() == platform::Dataset::State::Edit)
+                m_bill->Cancel();
+            m_bill->Requery();
+        });
+        m_bill = nullptr;
+        m_afterPayment = {};
+        QDialog::reject();
+        return;
     } catch (const platform::AppError &e) {
         platform::messages().messageBox(RefusalText(QStringLiteral("收费没有完成,数据没有保存!"), e));
         return;

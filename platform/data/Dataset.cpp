@@ -766,9 +766,9 @@ void Dataset::Cancel()
 
 QVariant Dataset::OldValue(int column) const
 {
-    checkRow("OldValue");
-    const QVector<QVariant> &row = m_state == State::Edit ? m_original : m_rows.at(m_row);
-    return row.value(column);
+    if (m_state == State::Edit && column >= 0 && column < m_original.size())
+        return m_original.at(column);
+    return Value(m_row, column);
 }
 
 void Dataset::Delete()

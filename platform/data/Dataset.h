@@ -124,7 +124,7 @@ public:
     Field FieldByName(const QString &name);
     Field Fields(int index);
     QVariant Value(int row, int column) const;
-    // The current row's value as it was read: while editing, the value before Edit.
+    // A column of the current row as it was read, before the changes of a pending edit; null when there is no row.
     QVariant OldValue(int column) const;
 
     // Editing. Append adds a row at the end (the table's defaults filled in, unset columns left out of the

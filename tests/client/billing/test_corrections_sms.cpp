@@ -469,6 +469,8 @@ private Q_SLOTS:
             10000 + qRound64(after * 100) - qRound64(outstanding * 100));
     }
 
+    // The list is what was true when it was read: a bill another workstation charged and collected on meanwhile is
+    // refused, nothing charged again.
     void arrearsLateFeeChargedMeanwhileElsewhereIsNotChargedAgain()
     {
         appState().OtherLateRate = QStringLiteral("0.01");
@@ -481,7 +483,9 @@ private Q_SLOTS:
         // another workstation charges the ten days and collects 50 while this list still shows the bill as it was
         QVERIFY(testsql::exec(QStringLiteral("update cb set qfday=10, znj=10, yskye=60, ssje=350 where id=1")));
         click(w, "btnZnj");
-        QCOMPARE(messages().texts(), QStringList {QStringLiteral("计算滞纳金处理完毕！")});
+        QCOMPARE(messages().texts(),
+            QStringList {QStringLiteral("该收费记录已有变化（已被退房结清、已删除或被其他操作员修改）,滞纳金没有计算,"
+                                        "请重新选择后再计算!")});
         QCOMPARE(money(QStringLiteral("select yskye from cb where id=1")), exact(60));
         QCOMPARE(money(QStringLiteral("select znj from cb where id=1")), exact(10));
     }

@@ -14,12 +14,14 @@
 //   race_worker <data folder> <go file> tenancy-corrections <rooms>   (the same, each correction raising what the
 //                                                                      tenancy owes by 1 yuan)
 //   race_worker <data folder> <go file> first-connection 0   (connects only when told to go)
+//   race_worker <data folder> <go file> room-arrears <count>   (1 yuan instalments on bills 9401, 9402, ...)
 // A worker whose transaction the server ended for crossing another's (a deadlock, a serialization failure) says
 // "crossed" and the reason from its error log at the end.
 #include "TestEnvironment.h"
 
 #include "client/billing/Checkout.h"
 #include "client/billing/PaymentData.h"
+#include "client/billing/StaleBills.h"
 #include "client/billing/uSf1Data.h"
 #include "client/billing/uSf2Data.h"
 #include "client/core/AppState.h"
@@ -127,25 +129,32 @@ void saveCheckInInstalments(int count, RecordingMessages &messages)
     }
 }
 
-// Arrears instalments of 1 yuan on one bill, each from the bill as the window shows it just before.
+// Arrears instalments of 1 yuan on one bill, each from the bill as the window shows it just before. One refused
+// because another workstation's landed between the reading and the save is made again from the bill as it now
+// stands, as the operator does after the list is read again.
 void saveArrearsInstalments(int count)
 {
     platform::Dataset bill;
     platform::Dataset rows;
     for (int i = 0; i < count; ++i) {
-        GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9040"), bill);
-        const SqlStatement instalments = arrears::InstalmentsSql(9040);
-        GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
-        rows.Append();
-        arrears::FillNewInstalment(rows, bill, platform::clock().today());
-        const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
-        rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
-        rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
-        try {
-            arrears::SaveInstalment(rows, shown);
-            say(QStringLiteral("saved"));
-        } catch (const platform::AppError &e) {
-            say(QStringLiteral("failed ") + e.message());
+        for (;;) {
+            GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9040"), bill);
+            const SqlStatement instalments = arrears::InstalmentsSql(9040);
+            GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
+            rows.Append();
+            arrears::FillNewInstalment(rows, bill, platform::clock().today());
+            const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
+            rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+            rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
+            try {
+                arrears::SaveInstalment(rows, stale::ReadBill(bill));
+                say(QStringLiteral("saved"));
+            } catch (const stale::ChangedMeanwhile &) {
+                continue;
+            } catch (const platform::AppError &e) {
+                say(QStringLiteral("failed ") + e.message());
+            }
+            break;
         }
     }
 }
@@ -256,6 +265,38 @@ void workOnTenancies(int rooms, bool corrections, RecordingMessages &messages)
     }
 }
 
+// Arrears instalments of 1 yuan on the bill of each of rooms 9201, 9202, ... (bills 9401, 9402, ...), up to three a
+// room, each from the bill as the window shows it just before: "saved", or "refused" when a check-out settled the
+// bill first (it is then no longer listed, and the next room is taken).
+void collectOnRooms(int count)
+{
+    platform::Dataset bill;
+    platform::Dataset rows;
+    for (int i = 0; i < count; ++i) {
+        const qint64 billId = 9401 + i;
+        for (int saved = 0; saved < 3;) {
+            GetAllClass().DataType().OpenSql(
+                QStringLiteral("select * from cb where id = ? and isover = 1 and yskye <> 0"), bill, {billId});
+            if (bill.IsEmpty())
+                break;
+            const SqlStatement instalments = arrears::InstalmentsSql(billId);
+            GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
+            rows.Append();
+            arrears::FillNewInstalment(rows, bill, platform::clock().today());
+            const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
+            rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+            rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
+            try {
+                arrears::SaveInstalment(rows, stale::ReadBill(bill));
+                say(QStringLiteral("saved"));
+                ++saved;
+            } catch (const stale::ChangedMeanwhile &) {
+                say(QStringLiteral("refused"));
+            }
+        }
+    }
+}
+
 // What the error log says of transactions the server ended for crossing another's.
 void sayCrossings()
 {
@@ -304,6 +345,8 @@ int main(int argc, char **argv)
             workOnTenancies(count, false, env.messages());
         else if (args.at(3) == QLatin1String("tenancy-corrections"))
             workOnTenancies(count, true, env.messages());
+        else if (args.at(3) == QLatin1String("room-arrears"))
+            collectOnRooms(count);
         else if (args.at(3) == QLatin1String("ids"))
             issueIds(count);
         else if (args.at(3) == QLatin1String("codes"))

@@ -339,6 +339,68 @@ private Q_SLOTS:
         QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from %1.cs").arg(empty)).toInt(), 1);
         testserver::dropSchema(empty);
     }
+
+    // Check-outs of rooms racing arrears instalments on their bills from other workstations: an instalment saved
+    // before a check-out is settled by it, one saved after is refused (the bill is settled), and a check-out that
+    // finds the debt moved is confirmed again. Afterwards every bill, tenancy and room owes exactly nothing, and each
+    // check-out took from the deposit exactly what the instalments before it left owing.
+    void checkOutsRacingInstalmentsLeaveExactBalances()
+    {
+        const int rooms = 12;
+        for (int i = 0; i < rooms; ++i) {
+            const int room = 9201 + i;
+            QVERIFY(testsql::exec(QStringLiteral("insert into baseinfo (id, flag, code, expand10, yskye) values "
+                                                 "(?, 4, ?, 1, 120.35)"),
+                {room, QStringLiteral("JQ#%1").arg(room)}));
+            QVERIFY(
+                testsql::exec(QStringLiteral("insert into client_into (id, fw_id, fw_code, zkhname, jzlx, sbyj, "
+                                             "yskye, hj, istrue) values (?, ?, ?, '租客', '月交租', 1000, 20, 0, 1)"),
+                    {9301 + i, room, QStringLiteral("JQ#%1").arg(room)}));
+            QVERIFY(testsql::exec(QStringLiteral("insert into cb (id, fw_id, fw_code, thismonth, jzlx, ysje, ssje, "
+                                                 "yskye, cldate, isover, istrue) values (?, ?, ?, 202603, '月交租', "
+                                                 "300, 199.65, 100.35, '2026-03-20', 1, 1)"),
+                {9401 + i, room, QStringLiteral("JQ#%1").arg(room)}));
+        }
+        const QStringList modes {
+            QStringLiteral("room-arrears"), QStringLiteral("checkouts"), QStringLiteral("room-arrears")};
+        const QList<QStringList> out = race(modes, rooms);
+        QCOMPARE(out.size(), modes.size());
+        for (const QString &line : out.at(1))
+            QVERIFY2(line.startsWith(QLatin1String("out ")), qPrintable(line));
+        QCOMPARE(out.at(1).size(), rooms);
+        for (int w : {0, 2})
+            for (const QString &line : out.at(w))
+                QVERIFY2(line == QLatin1String("saved") || line == QLatin1String("refused"), qPrintable(line));
+
+        QCOMPARE(testsql::row(QStringLiteral("select count(*), sum(yskye), sum(istrue) from cb where id >= 9401"),
+                     QStringLiteral(" ")),
+            QStringLiteral("%1 0 0").arg(rooms));
+        QCOMPARE(
+            testsql::row(QStringLiteral("select count(*), sum(yskye), sum(istrue) from client_into where id >= 9301"),
+                QStringLiteral(" ")),
+            QStringLiteral("%1 0 0").arg(rooms));
+        QCOMPARE(testsql::row(QStringLiteral("select count(*), sum(yskye) from baseinfo where flag = 4 and id >= 9201"),
+                     QStringLiteral(" ")),
+            QStringLiteral("%1 0").arg(rooms));
+        QCOMPARE(testsql::scalar(QStringLiteral("select count(*) from tf")).toInt(), rooms);
+        int collected = 0;
+        for (int i = 0; i < rooms; ++i) {
+            // 120.35 owed: what the instalments took and what the check-out took, to the cent
+            const int n = testsql::scalar(
+                QStringLiteral("select count(*) from baseinfo where flag = 117 and bm_id = ?"), {9401 + i})
+                              .toInt();
+            collected += n;
+            QCOMPARE(testsql::row(
+                         QStringLiteral("select yskye, tfje from tf where fw_id = ?"), QStringLiteral(" "), {9201 + i}),
+                QStringLiteral("%1.35 %2.65").arg(120 - n).arg(879 + n));
+            QCOMPARE(testsql::row(QStringLiteral("select ssje from cb where id = ?"), QStringLiteral(" "), {9401 + i}),
+                QStringLiteral("%1.65").arg(199 + n));
+        }
+        int saved = 0;
+        for (int w : {0, 2})
+            saved += int(out.at(w).count(QStringLiteral("saved")));
+        QCOMPARE(collected, saved);
+    }
 };
 
 QTEST_MAIN(RacesTest)
