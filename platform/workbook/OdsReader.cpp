@@ -172,9 +172,10 @@ private:
         if (attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("error")
             || (formula && isErrorText(text)))
             return WorkbookCell::ofError(text);
-        // LibreOffice saves a formula whose result is the empty text with no value type and an empty paragraph; a
-        // writer that calculates nothing leaves the paragraph out
-        if (formula && type.isEmpty() && !firstParagraph && text.isEmpty())
+        // LibreOffice saves a formula whose result is the empty text with no value type and an empty paragraph (or
+        // its own string value type); a writer that calculates nothing leaves both out
+        const bool stringResult = attributes.value(kCalcExtNs, QLatin1String("value-type")) == QLatin1String("string");
+        if (formula && type.isEmpty() && text.isEmpty() && (!firstParagraph || stringResult))
             return {};
         if (formula && !savedResult(attributes, type))
             return WorkbookCell::formulaWithoutValue();

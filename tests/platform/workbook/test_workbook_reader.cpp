@@ -786,6 +786,12 @@ private Q_SLOTS:
             << ods("<table:table-cell table:formula=\"of:=IF([.D3]=&quot;&quot;;&quot;&quot;;[.D3])\"><text:p/>"
                    "</table:table-cell>")
             << Kind::Empty << QString();
+        QTest::newRow("ods, empty text result marked as text only by calcext")
+            << odsWithContent(contentWithRows(odsRow("<table:table-cell table:formula=\"of:=IF([.D3]=&quot;&quot;;"
+                                                     "&quot;&quot;;[.D3])\" calcext:value-type=\"string\"/>"))
+                                  .replace("office:version", "xmlns:calcext=\"urn:org:documentfoundation:names:"
+                                                             "experimental:calc:xmlns:calcext:1.0\" office:version"))
+            << Kind::Empty << QString();
         QTest::newRow("ods, no value type and no paragraph")
             << ods("<table:table-cell table:formula=\"of:=60\"/>") << Kind::FormulaWithoutValue << QString();
         QTest::newRow("ods, with its result")
