@@ -70,9 +70,9 @@ void RequireUnpaidAsRead(const stale::BillAsRead &read)
     platform::Dataset bill;
     GetAllClass().DataType().OpenSql(QStringLiteral("select isover from cb where id=?"), bill, {read.Id});
     if (bill.IsEmpty())
-        throw stale::ChangedMeanwhile(QStringLiteral("该账单已经被删除,请刷新后再收费!"));
+        throw stale::Changed(QStringLiteral("该账单已经被删除,请刷新后再收费!"));
     if (bill.FieldByName(QStringLiteral("isover")).AsInteger() != 0)
-        throw stale::ChangedMeanwhile(QStringLiteral("该账单已经收费,不能重复收费,请核对!"));
+        throw stale::Changed(QStringLiteral("该账单已经收费,不能重复收费,请核对!"));
     stale::RequireBillAsRead(read, stale::kPaymentChanged);
 }
 

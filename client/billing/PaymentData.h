@@ -27,12 +27,12 @@ SqlStatement UnpaidBillsFilterSql(const QString &roomText, const QString &intern
 // the bill beside the amount due that holds it. A bill without a rent-paid-until date (a daily payer's) leaves both
 // dates alone. All of it lands in one transaction or nothing does: on failure the bill's row holds its values from
 // before and stays in edit state, and the error (SqlError) goes on. A bill paid, deleted or changed meanwhile is
-// refused with stale::ChangedMeanwhile. Then the list is reopened.
+// refused with stale::Changed. Then the list is reopened.
 void RecordPayment(platform::Dataset &bill, const QString &operatorName, double balance);
 
 // "保存" of the payment window: the amount received becomes the amount due, the current tenancy takes the bill's
 // payment type, and the bill is posted, in one transaction (the row stays in edit state on failure). A bill paid,
-// deleted or changed meanwhile is refused with stale::ChangedMeanwhile.
+// deleted or changed meanwhile is refused with stale::Changed.
 void SaveBill(platform::Dataset &bill);
 
 // The ticks "选择打印" of every unpaid bill of a current tenancy, all set or all cleared. Raises SqlError on failure.

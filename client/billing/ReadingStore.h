@@ -36,10 +36,10 @@ enum class EditKind { New, Change };
 // already is saved only when the operator says yes to the question. False after the message when a check or the
 // engine refuses, or on no; the row then stays in edit. A failing statement rolls everything back and raises. A new
 // reading whose room was checked out or let again since it was chosen, or a correction of a bill paid, deleted or
-// changed meanwhile, is refused with stale::ChangedMeanwhile, nothing written.
+// changed meanwhile, is refused with stale::Changed, nothing written.
 bool SaveReading(platform::Dataset &bills, Tclass_ctr_CB &engine, ReadingWindow window, EditKind kind);
 
-// Deletes the current bill of a reading list in one transaction; refused with stale::ChangedMeanwhile, nothing
+// Deletes the current bill of a reading list in one transaction; refused with stale::Changed, nothing
 // deleted, when it was paid, deleted or changed since the list was read.
 void DeleteReading(platform::Dataset &bills);
 

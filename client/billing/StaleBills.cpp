@@ -58,10 +58,10 @@ void RequireBillAsRead(const BillAsRead &read, const QString &refusal)
             .arg(kFlags.join(QStringLiteral(", ")), kAmounts.join(QStringLiteral(", "))),
         {read.Id});
     if (!now.next())
-        throw ChangedMeanwhile(refusal);
+        throw Changed(refusal);
     for (int i = 0; i < read.Values.size(); ++i)
         if (!same(i, read.Values.at(i), now.value(i)))
-            throw ChangedMeanwhile(refusal);
+            throw Changed(refusal);
 }
 
 void RequireTenancyAsRead(
@@ -70,17 +70,17 @@ void RequireTenancyAsRead(
     QSqlQuery now = RunQueryOrRaise(DM().cdsPublic->Database(),
         QStringLiteral("select kh_id, startdate from client_into where istrue = 1 and fw_id = ?"), {roomId});
     if (!now.next())
-        throw ChangedMeanwhile(refusal);
+        throw Changed(refusal);
     const QDate started = QDate::fromString(platform::plainText(now.value(1)).left(10), Qt::ISODate);
     if (platform::plainText(now.value(0)) != platform::plainText(tenantId) || started != startDate)
-        throw ChangedMeanwhile(refusal);
+        throw Changed(refusal);
 }
 
 void ReloadWhenChanged(const std::function<void()> &save, const std::function<void()> &reload)
 {
     try {
         save();
-    } catch (const ChangedMeanwhile &) {
+    } catch (const Changed &) {
         platform::guarded(reload); // a failing reload is shown on its own; the refusal still goes on
         throw;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/base/Error.h"
+#include "client/core/StaleRows.h"
 
 #include <QDate>
 #include <QList>
@@ -18,13 +18,6 @@ class Dataset;
 // settled by a check-out, corrected or deleted, a room checked out or let again.
 namespace stale {
 
-// What was read changed meanwhile; the window shows the sentence and reads its list again.
-class ChangedMeanwhile : public platform::AppError
-{
-public:
-    using AppError::AppError;
-};
-
 // What a window relies on of a bill, as it read it: paid or not, of the room's current tenancy or not, its fees and
 // amounts. Taken from the current row of a bill list, before the changes of a pending edit.
 struct BillAsRead
@@ -34,11 +27,11 @@ struct BillAsRead
 };
 BillAsRead ReadBill(platform::Dataset &bills);
 
-// The bill as stored now, to run under the locks of the save: ChangedMeanwhile(refusal) when it is gone or differs
+// The bill as stored now, to run under the locks of the save: Changed(refusal) when it is gone or differs
 // from what was read. Raises SqlError.
 void RequireBillAsRead(const BillAsRead &read, const QString &refusal);
 
-// The room's current tenancy is still that of this tenant, begun on this day (a reading's tenancy): ChangedMeanwhile
+// The room's current tenancy is still that of this tenant, begun on this day (a reading's tenancy): Changed
 // when the room was checked out or let again. Raises SqlError.
 void RequireTenancyAsRead(
     const QVariant &roomId, const QVariant &tenantId, const QDate &startDate, const QString &refusal);

@@ -123,7 +123,7 @@ bool addLateFeeOnce(platform::Dataset &bills, const QDate &today, const std::opt
         = RunQueryOrRaise(bills.Database(), QStringLiteral("select cldate, qfday, yskye, znj from cb where id=?"),
             {bills.FieldByName(QStringLiteral("id")).Value()});
     if (!stored.next())
-        throw stale::ChangedMeanwhile(stale::kArrearsLateFeeChanged);
+        throw stale::Changed(stale::kArrearsLateFeeChanged);
     const QDate paid = QDate::fromString(platform::plainText(stored.value(0)).left(10), Qt::ISODate);
     if (!paid.isValid())
         throw platform::AppError(QStringLiteral("该收费记录没有财务收费日期，不能计算滞纳金！"));
@@ -205,7 +205,7 @@ qint64 saveInstalmentOnce(platform::Dataset &row, const stale::BillAsRead &bill)
     const std::optional<std::int64_t> owed
         = LockedAmount(QStringLiteral("cb"), QStringLiteral("yskye"), QStringLiteral("id=?"), billId);
     if (!owed)
-        throw stale::ChangedMeanwhile(stale::kArrearsChanged);
+        throw stale::Changed(stale::kArrearsChanged);
     const std::int64_t change = money::Minus(money::ToUnits(typedRemaining), *owed);
     const QList<std::int64_t> moved = MoveAmounts(QStringLiteral("cb"), QStringLiteral("id=?"), billId,
         {{QStringLiteral("ssje"), money::ToUnits(collected)}, {QStringLiteral("yskye"), change}});

@@ -50,7 +50,7 @@ ArrearsCharge ChargeArrears(const ArrearsBill &bill, int days, double dailyRate,
 // Charges the current bill of the list (ChargeArrears up to today) and posts it, raises the room's balance by what
 // the outstanding amount grew and records that late fee as charged today (kArrearsLateFeeFlag); nothing is written
 // when every day is charged already. Raises AppError when the bill has no payment date or the rate setting is no
-// number, and stale::ChangedMeanwhile when the bill is no longer as listed (settled by a check-out, collected on,
+// number, and stale::Changed when the bill is no longer as listed (settled by a check-out, collected on,
 // corrected or deleted meanwhile); nothing is written then.
 void AddLateFee(platform::Dataset &bills, const QDate &today);
 
@@ -64,7 +64,7 @@ double RemainingAfter(double outstanding, double collected);
 // bill's outstanding amount becomes the row's remainder and its amount received grows by the instalment, and the
 // row is stored with its id, amount in words and save stamp. The bill is locked and read again first: when it is no
 // longer as the window read it (`bill`: settled by a check-out, collected on, charged, corrected or deleted
-// meanwhile) the save is refused with stale::ChangedMeanwhile. Raises (AppError, SqlError) with nothing written when
+// meanwhile) the save is refused with stale::Changed. Raises (AppError, SqlError) with nothing written when
 // an amount is no number or a statement fails. The row's id.
 qint64 SaveInstalment(platform::Dataset &row, const stale::BillAsRead &bill);
 

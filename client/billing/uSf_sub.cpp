@@ -164,7 +164,7 @@ void TfrmSf_sub::btnOkClick()
     }
     try {
         payments::RecordPayment(*m_bill, appState().OperatorName, *balance);
-    } catch (const stale::ChangedMeanwhile &e) {
+    } catch (const stale::Changed &e) {
         // nothing written: the list shows the bill as it now stands, and the dialog closes
         platform::messages().messageBox(RefusalText(QStringLiteral("收费没有完成,数据没有保存!"), e));
         platform::guarded([this] {

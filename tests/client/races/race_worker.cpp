@@ -129,28 +129,39 @@ void saveCheckInInstalments(int count, RecordingMessages &messages)
     }
 }
 
+// One arrears instalment of 1 yuan on the bill as just read, saved as the window saves it: false when it was refused
+// because the bill changed meanwhile.
+bool payOneYuanOn(platform::Dataset &bill, qint64 billId)
+{
+    platform::Dataset rows;
+    const SqlStatement instalments = arrears::InstalmentsSql(billId);
+    GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
+    rows.Append();
+    arrears::FillNewInstalment(rows, bill, platform::clock().today());
+    const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
+    rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
+    rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
+    try {
+        arrears::SaveInstalment(rows, stale::ReadBill(bill));
+        return true;
+    } catch (const stale::Changed &) {
+        return false;
+    }
+}
+
 // Arrears instalments of 1 yuan on one bill, each from the bill as the window shows it just before. One refused
 // because another workstation's landed between the reading and the save is made again from the bill as it now
 // stands, as the operator does after the list is read again.
 void saveArrearsInstalments(int count)
 {
     platform::Dataset bill;
-    platform::Dataset rows;
     for (int i = 0; i < count; ++i) {
         for (;;) {
             GetAllClass().DataType().OpenSql(QStringLiteral("select * from cb where id = 9040"), bill);
-            const SqlStatement instalments = arrears::InstalmentsSql(9040);
-            GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
-            rows.Append();
-            arrears::FillNewInstalment(rows, bill, platform::clock().today());
-            const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
-            rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
-            rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
             try {
-                arrears::SaveInstalment(rows, stale::ReadBill(bill));
+                if (!payOneYuanOn(bill, 9040))
+                    continue;
                 say(QStringLiteral("saved"));
-            } catch (const stale::ChangedMeanwhile &) {
-                continue;
             } catch (const platform::AppError &e) {
                 say(QStringLiteral("failed ") + e.message());
             }
@@ -271,7 +282,6 @@ void workOnTenancies(int rooms, bool corrections, RecordingMessages &messages)
 void collectOnRooms(int count)
 {
     platform::Dataset bill;
-    platform::Dataset rows;
     for (int i = 0; i < count; ++i) {
         const qint64 billId = 9401 + i;
         for (int saved = 0; saved < 3;) {
@@ -279,18 +289,10 @@ void collectOnRooms(int count)
                 QStringLiteral("select * from cb where id = ? and isover = 1 and yskye <> 0"), bill, {billId});
             if (bill.IsEmpty())
                 break;
-            const SqlStatement instalments = arrears::InstalmentsSql(billId);
-            GetAllClass().DataType().OpenSql(instalments.Sql, rows, instalments.Params);
-            rows.Append();
-            arrears::FillNewInstalment(rows, bill, platform::clock().today());
-            const double shown = bill.FieldByName(QStringLiteral("yskye")).AsFloat();
-            rows.FieldByName(QStringLiteral("expand12")).SetValue(1);
-            rows.FieldByName(QStringLiteral("expand13")).SetValue(arrears::RemainingAfter(shown, 1));
-            try {
-                arrears::SaveInstalment(rows, stale::ReadBill(bill));
+            if (payOneYuanOn(bill, billId)) {
                 say(QStringLiteral("saved"));
                 ++saved;
-            } catch (const stale::ChangedMeanwhile &) {
+            } else {
                 say(QStringLiteral("refused"));
             }
         }
