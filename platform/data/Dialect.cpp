@@ -40,6 +40,16 @@ QString noCaseSql(Engine engine)
     return engine == Engine::SQLite ? QStringLiteral(" collate nocase") : QString();
 }
 
+QString manyValuesPlanSql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("set plan_cache_mode = force_generic_plan") : QString();
+}
+
+QString manyValuesPlanEndSql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("reset plan_cache_mode") : QString();
+}
+
 namespace {
 
 // A date text as SQLite's date functions read it: "yyyy-MM-dd" with a month of 01-12 and a day of 01-31, perhaps a
