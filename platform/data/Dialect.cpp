@@ -40,6 +40,11 @@ QString noCaseSql(Engine engine)
     return engine == Engine::SQLite ? QStringLiteral(" collate nocase") : QString();
 }
 
+QString digitKeyOrderSql(Engine engine, const QString &column)
+{
+    return engine == Engine::Postgres ? QStringLiteral("cast(%1 as text) collate \"C\"").arg(column) : column;
+}
+
 QString manyValuesPlanSql(Engine engine)
 {
     return engine == Engine::Postgres ? QStringLiteral("set plan_cache_mode = force_generic_plan") : QString();

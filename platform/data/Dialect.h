@@ -34,6 +34,10 @@ QString lockKeySql(Engine engine);
 // the columns do; nothing on PostgreSQL, whose text columns compare so by their type.
 QString noCaseSql(Engine engine);
 
+// A key column holding digits only (a day or month key), to order rows by: on PostgreSQL its text compared byte by
+// byte, far cheaper there than the case-blind comparison of the column's type, and the same order for digits.
+QString digitKeyOrderSql(Engine engine, const QString &column);
+
 // Run before and after a statement executed with many rows' values (a multi-row insert): PostgreSQL otherwise plans
 // each of its first executions afresh, which costs more than the rows' writing. Empty on SQLite.
 QString manyValuesPlanSql(Engine engine);
