@@ -120,7 +120,8 @@ void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<Room
     const auto fail = [](const QString &text) { GetAllClass().FileBase().LogErrorAndRaise(text); };
     platform::Transaction tx(db);
     qint64 id = NextIdBlockOn(db, QStringLiteral("cb"), int(rows.size()));
-    platform::data::BatchInsert bills(db, QStringLiteral("cb"), BillRowColumns(rows.first()).names, 100, fail);
+    // a bill has many columns: 25 rows to a statement write faster than 100 on either engine
+    platform::data::BatchInsert bills(db, QStringLiteral("cb"), BillRowColumns(rows.first()).names, 25, fail);
     QMap<qint64, QString> roomDates; // a room's last move wins
     for (int i = 0; i < rows.size(); ++i) {
         BillRow &row = rows[i];

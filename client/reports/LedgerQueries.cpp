@@ -1,5 +1,6 @@
 #include "client/reports/LedgerQueries.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 #include "platform/data/LikePattern.h"
 
 #include "client/core/SqlDates.h"
@@ -193,11 +194,13 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
     insertDated(run, kInstalments, range, true);
 
     // no name: every line (the pattern would match them all, each compared)
+    const QString byDay
+        = platform::data::digitKeyOrderSql(platform::data::engineOf(rows.Database()), QStringLiteral("thismonth"));
     if (nameFilter.isEmpty())
-        run.open(QStringLiteral("select * from dzday order by thismonth"));
+        run.open(QStringLiteral("select * from dzday order by %1").arg(byDay));
     else
-        run.open(QStringLiteral("select * from dzday where %1 order by thismonth")
-                     .arg(platform::LikeContainsSql(QStringLiteral("czy"))),
+        run.open(QStringLiteral("select * from dzday where %1 order by %2")
+                     .arg(platform::LikeContainsSql(QStringLiteral("czy")), byDay),
             {platform::LikeContains(nameFilter)});
     run.commit();
 }

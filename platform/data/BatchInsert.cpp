@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dialect.h"
 
 #include <QSqlError>
 
@@ -33,9 +34,8 @@ BatchInsert::BatchInsert(
     , m_full(db)
 {
     if (!m_failure)
-        m_failure = [db = m_db](const QString &text) {
-            throw SqlError(checkLost(db) ? connectionLostMessage() : text);
-        };
+        m_failure
+            = [db = m_db](const QString &text) { throw SqlError(checkLost(db) ? connectionLostMessage() : text); };
 }
 
 QString BatchInsert::statementFor(int rows) const
@@ -79,8 +79,21 @@ void BatchInsert::write(QSqlQuery &q, int rows)
 {
     for (int i = 0; i < rows * m_columns; ++i)
         q.bindValue(i, m_pending.at(i));
-    if (!q.exec())
+    // the plan setting for this statement alone (a transaction rolled back restores it too)
+    const Engine engine = engineOf(m_db);
+    const QString plan = manyValuesPlanSql(engine);
+    QSqlQuery setting(m_db);
+    if (!plan.isEmpty() && !setting.exec(plan))
+        m_failure(plan + QStringLiteral("\r\n") + setting.lastError().text());
+    const bool written = q.exec();
+    const QString planEnd = manyValuesPlanEndSql(engine);
+    if (!written) {
+        if (!planEnd.isEmpty())
+            setting.exec(planEnd); // fails harmlessly in a transaction the failure ended
         m_failure(m_head + QStringLiteral("...\r\n") + q.lastError().text());
+    }
+    if (!planEnd.isEmpty() && !setting.exec(planEnd))
+        m_failure(planEnd + QStringLiteral("\r\n") + setting.lastError().text());
     m_pending.clear();
 }
 

@@ -40,6 +40,21 @@ QString noCaseSql(Engine engine)
     return engine == Engine::SQLite ? QStringLiteral(" collate nocase") : QString();
 }
 
+QString digitKeyOrderSql(Engine engine, const QString &column)
+{
+    return engine == Engine::Postgres ? QStringLiteral("cast(%1 as text) collate \"C\"").arg(column) : column;
+}
+
+QString manyValuesPlanSql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("set plan_cache_mode = force_generic_plan") : QString();
+}
+
+QString manyValuesPlanEndSql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("reset plan_cache_mode") : QString();
+}
+
 namespace {
 
 // A date text as SQLite's date functions read it: "yyyy-MM-dd" with a month of 01-12 and a day of 01-31, perhaps a

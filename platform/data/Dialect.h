@@ -34,6 +34,15 @@ QString lockKeySql(Engine engine);
 // the columns do; nothing on PostgreSQL, whose text columns compare so by their type.
 QString noCaseSql(Engine engine);
 
+// A key column holding digits only (a day or month key), to order rows by: on PostgreSQL its text compared byte by
+// byte, far cheaper there than the case-blind comparison of the column's type, and the same order for digits.
+QString digitKeyOrderSql(Engine engine, const QString &column);
+
+// Run before and after a statement executed with many rows' values (a multi-row insert): PostgreSQL otherwise plans
+// each of its first executions afresh, which costs more than the rows' writing. Empty on SQLite.
+QString manyValuesPlanSql(Engine engine);
+QString manyValuesPlanEndSql(Engine engine);
+
 // Date texts (ISO "yyyy-MM-dd", some with " HH:mm:ss") as expressions: the day as the text yyyymmdd, the month as
 // the text yyyymm, the month as a number yyyymm, calendar months between two dates (days ignored), whole days
 // between two dates (times ignored), and an ISO date text built from year, month and day expressions (numbers or
