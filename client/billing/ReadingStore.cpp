@@ -132,20 +132,16 @@ void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<Room
     }
     bills.finish();
 
-    // the rooms' dates, many rooms to a statement
-    constexpr int kRoomsPerStatement = 300;
+    // the rooms' dates, many rooms to a statement: each room's row found by its key, as a join
+    constexpr int kRoomsPerStatement = 1000;
     const QList<qint64> rooms = roomDates.keys();
     for (const QList<qint64> &chunk : platform::data::chunksOf(rooms, kRoomsPerStatement)) {
         QVariantList values;
-        QVariantList ids;
-        for (const qint64 room : chunk) {
+        for (const qint64 room : chunk)
             values << room << roomDates.value(room);
-            ids << room;
-        }
-        values += ids;
-        const QString sql = QStringLiteral("update baseinfo set zjyxq = case id %1 end where flag = 4 and id in (%2)")
-                                .arg(QStringLiteral("when ? then ? ").repeated(int(chunk.size())),
-                                    platform::data::placeholders(int(chunk.size())));
+        const QString sql = QStringLiteral("update baseinfo set zjyxq = v.column2 from (values (cast(? as bigint), ?)%1) "
+                                           "as v where baseinfo.flag = 4 and baseinfo.id = v.column1")
+                                .arg(QStringLiteral(", (?, ?)").repeated(int(chunk.size()) - 1));
         RunQueryOrRaise(db, sql, values);
     }
     tx.commit();

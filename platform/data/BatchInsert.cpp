@@ -3,8 +3,11 @@
 #include "platform/base/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dialect.h"
+#include "platform/data/ServerCopy.h"
 
 #include <QSqlError>
+
+#include <utility>
 
 namespace platform::data {
 
@@ -12,6 +15,8 @@ namespace {
 
 // Bound values per statement: below SQLite's limit (32,766) and a server's (65,535).
 constexpr int kMaxValues = 30000;
+// Values held for one COPY on a server: a few megabytes of text at most.
+constexpr int kCopyValues = 200000;
 
 } // namespace
 
@@ -27,6 +32,9 @@ QString placeholders(int n)
 BatchInsert::BatchInsert(
     const QSqlDatabase &db, const QString &table, const QStringList &columns, int rowsPerStatement, Failure failure)
     : m_db(db)
+    , m_table(table)
+    , m_columnNames(columns)
+    , m_copy(engineOf(db) == Engine::Postgres)
     , m_head(QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", "))))
     , m_columns(int(columns.size()))
     , m_rowsPerStatement(qBound(1, rowsPerStatement, qMax(1, kMaxValues / qMax(1, int(columns.size())))))
@@ -52,33 +60,64 @@ void BatchInsert::add(const QVariantList &values)
 {
     Q_ASSERT(values.size() == m_columns);
     m_pending += values;
-    if (m_pending.size() < qsizetype(m_rowsPerStatement) * m_columns)
-        return;
-    if (!m_fullPrepared) {
-        const QString sql = statementFor(m_rowsPerStatement);
-        if (!m_full.prepare(sql))
-            m_failure(sql + QStringLiteral("\r\n") + m_full.lastError().text());
-        m_fullPrepared = true;
-    }
-    write(m_full, m_rowsPerStatement);
+    const qsizetype held = m_copy ? qMax(kCopyValues, m_columns) : qsizetype(m_rowsPerStatement) * m_columns;
+    if (m_pending.size() >= held)
+        flush();
 }
 
 void BatchInsert::finish()
 {
-    if (m_pending.isEmpty())
-        return;
-    const int rows = int(m_pending.size() / m_columns);
-    QSqlQuery partial(m_db);
-    const QString sql = statementFor(rows);
-    if (!partial.prepare(sql))
-        m_failure(sql + QStringLiteral("\r\n") + partial.lastError().text());
-    write(partial, rows);
+    if (!m_pending.isEmpty())
+        flush();
 }
 
-void BatchInsert::write(QSqlQuery &q, int rows)
+void BatchInsert::flush()
 {
-    for (int i = 0; i < rows * m_columns; ++i)
-        q.bindValue(i, m_pending.at(i));
+    if (m_copy) {
+        QString error;
+        const CopyOutcome outcome = copyRows(m_db, m_table, m_columnNames, m_pending, &error);
+        if (outcome == CopyOutcome::Written) {
+            m_pending.clear();
+            return;
+        }
+        if (outcome == CopyOutcome::Failed) {
+            m_pending.clear();
+            m_failure(
+                QStringLiteral("copy %1 (%2)\r\n").arg(m_table, m_columnNames.join(QStringLiteral(", "))) + error);
+            return;
+        }
+    }
+    writeStatements();
+}
+
+// The rows held, full statements first and the rest in one statement of its own.
+void BatchInsert::writeStatements()
+{
+    const QVariantList pending = std::exchange(m_pending, {});
+    const qsizetype full = qsizetype(m_rowsPerStatement) * m_columns;
+    qsizetype first = 0;
+    for (; first + full <= pending.size(); first += full) {
+        if (!m_fullPrepared) {
+            const QString sql = statementFor(m_rowsPerStatement);
+            if (!m_full.prepare(sql))
+                m_failure(sql + QStringLiteral("\r\n") + m_full.lastError().text());
+            m_fullPrepared = true;
+        }
+        write(m_full, pending.mid(first, full));
+    }
+    if (first == pending.size())
+        return;
+    QSqlQuery partial(m_db);
+    const QString sql = statementFor(int((pending.size() - first) / m_columns));
+    if (!partial.prepare(sql))
+        m_failure(sql + QStringLiteral("\r\n") + partial.lastError().text());
+    write(partial, pending.mid(first));
+}
+
+void BatchInsert::write(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
     // the plan setting for this statement alone (a transaction rolled back restores it too)
     const Engine engine = engineOf(m_db);
     const QString plan = manyValuesPlanSql(engine);
@@ -94,7 +133,6 @@ void BatchInsert::write(QSqlQuery &q, int rows)
     }
     if (!planEnd.isEmpty() && !setting.exec(planEnd))
         m_failure(planEnd + QStringLiteral("\r\n") + setting.lastError().text());
-    m_pending.clear();
 }
 
 } // namespace platform::data

@@ -26,7 +26,8 @@ QList<QList<T>> chunksOf(const QList<T> &values, int size)
 
 // Writes rows into a table many to a statement: a server answers each statement in one round trip, however many
 // rows it carries. The rows go out when a statement is full and at finish(); a failing statement calls the failure
-// handler with the statement and the driver's reason (by default it raises SqlError).
+// handler with the statement and the driver's reason (by default it raises SqlError). On a PostgreSQL server the rows
+// go out by COPY instead, thousands at a time (ServerCopy.h), and by statements only where COPY cannot take them.
 class BatchInsert
 {
 public:
@@ -44,9 +45,14 @@ public:
 
 private:
     QString statementFor(int rows) const;
-    void write(QSqlQuery &q, int rows);
+    void flush();
+    void writeStatements();
+    void write(QSqlQuery &q, const QVariantList &values);
 
     QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columnNames;
+    bool m_copy = false;
     QString m_head;
     int m_columns = 0;
     int m_rowsPerStatement = 1;

@@ -1,0 +1,149 @@
+#include "platform/data/ServerCopy.h"
+
+#include <QByteArray>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <optional>
+
+namespace platform::data {
+
+namespace {
+
+// The driver's libpq connection (its type is named by libpq's struct).
+PGconn *serverHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
+}
+
+// A text in COPY's text format: backslash, tab and line ends escaped.
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// One value in COPY's text format; nothing for a kind the rows are not written with here.
+bool appendValue(QByteArray &out, const QVariant &value)
+{
+    // a null text is NULL, as the driver binds it
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+        out += "\\N";
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        appendEscaped(out, value.toString());
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out += value.toString().toLatin1();
+        return true;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            out += "NaN";
+        else if (std::isinf(d))
+            out += d > 0 ? "Infinity" : "-Infinity";
+        else
+            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::optional<QByteArray> copyText(const QVariantList &values, int columns)
+{
+    QByteArray out;
+    out.reserve(values.size() * 8);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!appendValue(out, values.at(i)))
+            return std::nullopt;
+        out += (i + 1) % columns == 0 ? '\n' : '\t';
+    }
+    return out;
+}
+
+QString serverMessage(PGconn *conn, const PGresult *result = nullptr)
+{
+    const char *text = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    return QString::fromUtf8(text && *text ? text : PQerrorMessage(conn)).trimmed();
+}
+
+void drainResults(PGconn *conn)
+{
+    while (PGresult *rest = PQgetResult(conn))
+        PQclear(rest);
+}
+
+} // namespace
+
+CopyOutcome copyRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+    const QVariantList &values, QString *error)
+{
+    PGconn *conn = serverHandle(db);
+    if (!conn || columns.isEmpty() || PQstatus(conn) != CONNECTION_OK)
+        return CopyOutcome::NotTaken;
+    // a statement still handing out rows (or a failed transaction) is left to the driver
+    const PGTransactionStatusType state = PQtransactionStatus(conn);
+    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS)
+        return CopyOutcome::NotTaken;
+    const std::optional<QByteArray> text = copyText(values, int(columns.size()));
+    if (!text)
+        return CopyOutcome::NotTaken;
+
+    const QByteArray statement
+        = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8();
+    PGresult *start = PQexec(conn, statement.constData());
+    if (PQresultStatus(start) != PGRES_COPY_IN) {
+        *error = serverMessage(conn, start);
+        PQclear(start);
+        drainResults(conn);
+        return CopyOutcome::Failed;
+    }
+    PQclear(start);
+    const bool sent = PQputCopyData(conn, text->constData(), int(text->size())) == 1;
+    const bool ended = PQputCopyEnd(conn, sent ? nullptr : "rows not sent") == 1;
+    PGresult *end = PQgetResult(conn);
+    const bool written = sent && ended && PQresultStatus(end) == PGRES_COMMAND_OK;
+    if (!written)
+        *error = serverMessage(conn, end);
+    PQclear(end);
+    drainResults(conn);
+    return written ? CopyOutcome::Written : CopyOutcome::Failed;
+}
+
+} // namespace platform::data
