@@ -186,11 +186,17 @@ const std::vector<Column> &columns()
 
 BillColumns BillRowColumns(const BillRow &row)
 {
+    static const QStringList names = [] {
+        QStringList out;
+        for (const Column &c : columns())
+            out << QString::fromLatin1(c.name);
+        return out;
+    }();
     BillColumns out;
-    for (const Column &c : columns()) {
-        out.names << QString::fromLatin1(c.name);
+    out.names = names;
+    out.values.reserve(names.size());
+    for (const Column &c : columns())
         out.values << c.get(row);
-    }
     return out;
 }
 

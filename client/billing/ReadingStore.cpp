@@ -139,9 +139,10 @@ void PostBillRows(const QSqlDatabase &db, QList<BillRow> &rows, const QList<Room
         QVariantList values;
         for (const qint64 room : chunk)
             values << room << roomDates.value(room);
-        const QString sql = QStringLiteral("update baseinfo set zjyxq = v.column2 from (values (cast(? as bigint), ?)%1) "
-                                           "as v where baseinfo.flag = 4 and baseinfo.id = v.column1")
-                                .arg(QStringLiteral(", (?, ?)").repeated(int(chunk.size()) - 1));
+        const QString sql
+            = QStringLiteral("update baseinfo set zjyxq = v.column2 from (values (cast(? as bigint), ?)%1) "
+                             "as v where baseinfo.flag = 4 and baseinfo.id = v.column1")
+                  .arg(QStringLiteral(", (?, ?)").repeated(int(chunk.size()) - 1));
         RunQueryOrRaise(db, sql, values);
     }
     tx.commit();

@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +29,11 @@ PGconn *serverHandle(const QSqlDatabase &db)
 void appendEscaped(QByteArray &out, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
+    const auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
+    if (std::none_of(utf8.begin(), utf8.end(), special)) {
+        out += utf8;
+        return;
+    }
     for (const char c : utf8) {
         switch (c) {
         case '\\':
@@ -48,38 +54,51 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// A double as the driver writes it: its shortest exact form (a whole number without a decimal point).
+void appendDouble(QByteArray &out, double d)
+{
+    if (std::isnan(d))
+        out += "NaN";
+    else if (std::isinf(d))
+        out += d > 0 ? "Infinity" : "-Infinity";
+    else if (d == std::trunc(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d)))
+        out += QByteArray::number(qint64(d));
+    else
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
 // One value in COPY's text format; nothing for a kind the rows are not written with here.
 bool appendValue(QByteArray &out, const QVariant &value)
 {
-    // a null text is NULL, as the driver binds it
-    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+    if (value.isNull()) {
         out += "\\N";
         return true;
     }
     switch (value.typeId()) {
-    case QMetaType::QString:
-        appendEscaped(out, value.toString());
-        return true;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        out += value.toString().toLatin1();
-        return true;
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        if (std::isnan(d))
-            out += "NaN";
-        else if (std::isinf(d))
-            out += d > 0 ? "Infinity" : "-Infinity";
+    case QMetaType::QString: {
+        // a null text is NULL, as the driver binds it
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull())
+            out += "\\N";
         else
-            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            appendEscaped(out, text);
         return true;
     }
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        out += QByteArray::number(value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        out += QByteArray::number(value.toULongLong());
+        return true;
+    case QMetaType::Double:
+        appendDouble(out, value.toDouble());
+        return true;
     default:
         return false;
     }
@@ -88,7 +107,7 @@ bool appendValue(QByteArray &out, const QVariant &value)
 std::optional<QByteArray> copyText(const QVariantList &values, int columns)
 {
     QByteArray out;
-    out.reserve(values.size() * 8);
+    out.reserve(values.size() * 6);
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (!appendValue(out, values.at(i)))
             return std::nullopt;

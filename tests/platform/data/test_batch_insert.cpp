@@ -62,10 +62,11 @@ private Q_SLOTS:
         const QStringList texts {QStringLiteral("tab\there"), QStringLiteral("two\nlines\r\n"),
             QStringLiteral("back\\slash"), QStringLiteral("\\N"), QStringLiteral("租户 A#1"), QString(),
             QStringLiteral("'quoted'; drop table single --")};
-        const double numbers[] = {0.1 + 0.2, 1804.5, -0.0001, 123456789.1234, 1e-9, 3364.5};
-        for (int i = 0; i < texts.size(); ++i)
-            awkward << QVariantList {
-                i + 1, texts.at(i), numbers[i % 6], -i * 40'000, QStringLiteral("2026-03-%1").arg(i + 10)};
+        const QList<double> numbers {
+            0.1 + 0.2, 1804.5, -0.0001, 123456789.1234, 1e-9, 3364.5, 1500.0, -2.0, -0.0, 1e16};
+        for (int i = 0; i < numbers.size(); ++i)
+            awkward << QVariantList {i + 1, texts.value(i, QStringLiteral("A#%1").arg(i)), numbers.at(i), -i * 40'000,
+                QStringLiteral("2026-03-%1").arg(i + 10)};
         awkward << QVariantList {100, noText, noNumber, QVariant(), QVariant()};
         QTest::newRow("texts, numbers and nulls") << awkward;
 
