@@ -514,7 +514,7 @@ CREATE INDEX ix_dx_thismonth ON dx (thismonth);
 // Per-connection scratch and work tables: each workstation fills and reads its own rows.
 const char *const kWorkScript = R"SQL(
 CREATE TEMP TABLE IF NOT EXISTS dzday (
-    thismonth TEXT COLLATE NOCASE,
+    thismonth TEXT,
     glc TEXT COLLATE NOCASE,
     czy TEXT COLLATE NOCASE,
     sfr TEXT COLLATE NOCASE,
@@ -550,7 +550,7 @@ CREATE TEMP TABLE IF NOT EXISTS stat_yb1 (
     fw_code TEXT COLLATE NOCASE,
     lxdh TEXT COLLATE NOCASE,
     khname TEXT COLLATE NOCASE,
-    thismonth TEXT COLLATE NOCASE,
+    thismonth TEXT,
     ys_zj REAL DEFAULT 0,
     ys_sd REAL DEFAULT 0,
     ys_qt REAL DEFAULT 0,

@@ -29,6 +29,10 @@ QString fieldSums(const QString &prefix = QString())
 
 const QString kAdvanceAmount = AdvanceAmountSql();
 
+// The ledger's lines are grouped day first: the day's digits decide most comparisons of the grouping's sort, where
+// the room, office and operator compare without regard to case (costly on a server); within a day the lines keep
+// the order of the other keys.
+
 // Inserts into dzday one line per day and group of a money kind of baseinfo (date expand9). amount is the sum's
 // expression, sign +1 or -1 for ssje (and ysje where asked).
 struct KindLine
@@ -58,7 +62,7 @@ void insertKind(ReportRun &run, const KindLine &k, const QVariantList &range)
         columns += QStringLiteral(", glc");
         values += QStringLiteral(", ") + k.glc;
     }
-    const QString group = k.groupBy.isEmpty() ? day : k.groupBy + QStringLiteral(", ") + day;
+    const QString group = k.groupBy.isEmpty() ? day : day + QStringLiteral(", ") + k.groupBy;
     run.exec(QStringLiteral("insert into dzday (%1) select %2 from baseinfo where flag = %3 and %4 group by %5")
                  .arg(columns, values, QString::number(k.flag), DateInRangeSql(QStringLiteral("expand9")), group),
         range);
@@ -114,7 +118,7 @@ void insertDated(ReportRun &run, const DatedAmounts &d, const QVariantList &rang
     const QString operatorName = d.alias + QStringLiteral(".expand30");
     if (perRoom)
         run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1) select %2, %3, %4, %9, %5 from %6 "
-                                "where %7 group by %8, %9, %2")
+                                "where %7 group by %2, %8, %9")
                      .arg(d.column, day, d.glc, d.czy, amount, d.from, where, d.rooms, operatorName),
             range);
     else
@@ -136,7 +140,7 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
     const QString checkIn = DayKeySql(QStringLiteral("kdrq"));
     run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, yj, zj, dsf, qtf, ssje, ysje, czf, gz) "
                             "select %2, glc, fw_code || '入住信息', oprname, %3, %4, %5, %6, %7, %8, %9, %10, %11 "
-                            "from %12 where %13 group by oprname, glc, fw_code, %2")
+                            "from %12 where %13 group by %2, oprname, glc, fw_code")
                  .arg(kFields, checkIn, fieldSums(), SumOf(QStringLiteral("sbyj")), SumOf(QStringLiteral("yjfy")),
                      SumOf(QStringLiteral("rzds")), SumOf(QStringLiteral("rzqt")), receivedAtCheckInSum(),
                      MoneySum(AddedColumns(kFields + QStringLiteral(", sbyj, yjfy, rzds, rzqt, czje"))),
@@ -165,7 +169,7 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
     const QString checkOut = DayKeySql(QStringLiteral("tfdate"));
     run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, %1, yj, ssje, ysje, lsf, rsf, df, mqf, zj, dsf, "
                             "qtf, gz) select %2, glc, fw_code || '退房信息', %3, -%4, -%5, -%5, %6, %7, %8, %9, %10, "
-                            "%11, %12, %13 from tf where %14 group by glc, fw_code, %2")
+                            "%11, %12, %13 from tf where %14 group by %2, glc, fw_code")
                  .arg(kFields, checkOut, fieldSums(), SumOf(QStringLiteral("yj")), SumOf(QStringLiteral("tfje")),
                      SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
                      SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("thfz")), SumOf(QStringLiteral("dsf")),
@@ -173,12 +177,15 @@ void OpenLedger(platform::Dataset &rows, const QDate &first, const QDate &last, 
                  .arg(DateInRangeSql(QStringLiteral("tfdate"))),
         range);
 
-    // paid bills on their payment day, with what was received that day
+    // paid bills on their payment day, with what was received that day: a line for nearly every bill
+    const QString sorted = platform::data::sortedGroupingSql(run.engine());
+    if (!sorted.isEmpty())
+        run.exec(sorted);
     const QString paid = DayKeySql(QStringLiteral("cldate"));
     run.exec(QStringLiteral("insert into dzday (thismonth, glc, czy, sfr, %1, ssje, ysje, lsf, rsf, df, mqf, zj, dsf, "
                             "qtf, cqgf, znj, gz) select %2, glc, fw_code || '收租', oprman_sf, %3, %4, %5, %6, %7, %8, "
                             "%9, %10, %11, %12, %13, %14, %15 from %16 where isover = 1 and %17 "
-                            "group by glc, oprman_sf, fw_code, %2")
+                            "group by %2, glc, oprman_sf, fw_code")
                  .arg(kFields, paid, fieldSums(), receivedOnPaymentDaySum(), SumOf(QStringLiteral("ysje")),
                      SumOf(QStringLiteral("lsfy")), SumOf(QStringLiteral("rsfy")), SumOf(QStringLiteral("ydfy")),
                      SumOf(QStringLiteral("mqfy")), SumOf(QStringLiteral("fwzj")), SumOf(QStringLiteral("dsf")),

@@ -2,6 +2,7 @@
 
 #include "client/core/SqlDates.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/Dialect.h"
 
 namespace reports {
 
@@ -44,7 +45,7 @@ void insertDueReceivedOwed(ReportRun &run, const QString &keys, const QString &s
                  "sum(r - pr), sum(m - pm), sum(o - po + z - pz), sum(q), kmonth from ("
                  "select %1, kmonth, r, m, o, z, q, p, %2 from ("
                  "select %1, kmonth, r, m, o, z, q, round(r + m + o + z - q, 2) AS p from rows_owed) s3) s4 "
-                 "group by %1, kmonth")
+                 "group by kmonth, %1")
                  .arg(keys, parts, owed, source),
         params);
 }
@@ -75,12 +76,15 @@ void fill(ReportRun &run, const MonthRange &range)
     const QString room = QStringLiteral("fw_code, lxdh, ");
     run.exec(QStringLiteral("insert into stat_yb1 (%1ys_zj, ss_zj, ys_sd, ss_sd, ys_qt, ss_qt, ys_hj, ss_hj, khname, "
                             "thismonth) select %1sum(%2), sum(%2), sum(%3), sum(%3), sum(%4), sum(%4), sum(%5), "
-                            "sum(%5), lxr, %6 from tf where %7 group by %1lxr, %6")
+                            "sum(%5), lxr, %6 from tf where %7 group by %6, %1lxr")
                  .arg(room, owedRent, meters, others, charges, outMonth, DateInRangeSql(QStringLiteral("cldate"))),
         months);
 
     // bills by bill month: all of them are due; owed is a paid bill's outstanding amount (also when it was paid in
-    // part), everything of an unpaid one
+    // part), everything of an unpaid one; a group for nearly every bill, and so for every line of the report
+    const QString sorted = platform::data::sortedGroupingSql(run.engine());
+    if (!sorted.isEmpty())
+        run.exec(sorted);
     const QString rent = QStringLiteral("coalesce(fwzj, 0)");
     const QString lateFee = QStringLiteral("coalesce(znj, 0)");
     insertDueReceivedOwed(run, keys,
@@ -91,11 +95,13 @@ void fill(ReportRun &run, const MonthRange &range)
         {range.first, range.last});
 }
 
-// One row per room, phone, tenant and month, narrowed by a condition on the group.
+// One row per room, phone, tenant and month, narrowed by a condition on the group. The month groups first: its
+// number decides most comparisons of the grouping's sort (the texts compare without regard to case, costly on a
+// server), and the rows come out in the order asked for.
 QString monthlyRowsSql(const QString &having)
 {
     return QStringLiteral("select fw_code, lxdh, %1, khname, thismonth from stat_yb1 "
-                          "group by fw_code, lxdh, khname, thismonth %2 order by thismonth")
+                          "group by thismonth, fw_code, lxdh, khname %2 order by thismonth")
         .arg(sums(), having);
 }
 

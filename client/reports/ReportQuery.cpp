@@ -39,6 +39,11 @@ void ReportRun::exec(const QString &sql, const QVariantList &params)
         GetAllClass().FileBase().LogErrorAndRaise(sql + QStringLiteral("\r\n") + q.lastError().text());
 }
 
+platform::data::Engine ReportRun::engine() const
+{
+    return platform::data::engineOf(m_rows.Database());
+}
+
 void ReportRun::open(const QString &sql, const QVariantList &params)
 {
     OpenRows(m_rows, sql, params);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/Dialect.h"
 #include "platform/data/Transaction.h"
 
 #include <QDate>
@@ -36,6 +37,7 @@ public:
     void exec(const QString &sql, const QVariantList &params = {});
     void open(const QString &sql, const QVariantList &params = {});
     void commit() { m_transaction.commit(); }
+    platform::data::Engine engine() const;
 
 private:
     platform::Dataset &m_rows;

@@ -45,6 +45,11 @@ QString digitKeyOrderSql(Engine engine, const QString &column)
     return engine == Engine::Postgres ? QStringLiteral("cast(%1 as text) collate \"C\"").arg(column) : column;
 }
 
+QString sortedGroupingSql(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("set local enable_hashagg = off") : QString();
+}
+
 QString manyValuesPlanSql(Engine engine)
 {
     return engine == Engine::Postgres ? QStringLiteral("set plan_cache_mode = force_generic_plan") : QString();

@@ -38,6 +38,12 @@ QString noCaseSql(Engine engine);
 // byte, far cheaper there than the case-blind comparison of the column's type, and the same order for digits.
 QString digitKeyOrderSql(Engine engine, const QString &column);
 
+// Run inside a transaction before statements that group tens of thousands of rows into nearly as many groups, each
+// with many sums of money, by keys that begin with a day or month number: for the rest of the transaction
+// PostgreSQL groups them by sorting, which such keys make cheap, rather than in a hash table, whose sums of exact
+// numbers outgrow the session's memory and spill to disk. Empty on SQLite.
+QString sortedGroupingSql(Engine engine);
+
 // Run before and after a statement executed with many rows' values (a multi-row insert): PostgreSQL otherwise plans
 // each of its first executions afresh, which costs more than the rows' writing. Empty on SQLite.
 QString manyValuesPlanSql(Engine engine);
