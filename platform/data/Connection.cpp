@@ -434,14 +434,19 @@ void closeDatabase(const QString &connectionName)
     QSqlDatabase::removeDatabase(name);
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
+void *driverHandle(const QSqlDatabase &db, const char *typeName)
 {
     if (!db.isValid() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
         return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
+    return *static_cast<void *const *>(handle.data());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    return static_cast<sqlite3 *>(driverHandle(db, "sqlite3*"));
 }
 
 bool returnsRows(const QSqlDatabase &db, const QString &sql)

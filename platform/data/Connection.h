@@ -118,6 +118,9 @@ inline const QString kRowChangedText = QStringLiteral("记录已被删除或修�
 // Closes and removes the connection.
 void closeDatabase(const QString &connectionName = QString());
 
+// The library's own handle under a Qt SQL connection when the driver names its type so ("sqlite3*", "pg_conn*");
+// nullptr otherwise.
+void *driverHandle(const QSqlDatabase &db, const char *typeName);
 // The SQLite handle under a Qt SQL connection; nullptr for other drivers.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
 

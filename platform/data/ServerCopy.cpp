@@ -1,58 +1,20 @@
 #include "platform/data/ServerCopy.h"
 
+#include "platform/base/TabEscape.h"
+#include "platform/data/Connection.h"
+
 #include <QByteArray>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <libpq-fe.h>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace platform::data {
 
 namespace {
-
-// The driver's libpq connection (its type is named by libpq's struct).
-PGconn *serverHandle(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
-}
-
-// A text in COPY's text format: backslash, tab and line ends escaped.
-void appendEscaped(QByteArray &out, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    const auto special = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
-    if (std::none_of(utf8.begin(), utf8.end(), special)) {
-        out += utf8;
-        return;
-    }
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
 
 // A double as the driver writes it: its shortest exact form (a whole number without a decimal point).
 void appendDouble(QByteArray &out, double d)
@@ -78,10 +40,12 @@ bool appendValue(QByteArray &out, const QVariant &value)
     case QMetaType::QString: {
         // a null text is NULL, as the driver binds it
         const QString &text = *static_cast<const QString *>(value.constData());
-        if (text.isNull())
+        if (text.isNull()) {
             out += "\\N";
-        else
-            appendEscaped(out, text);
+            return true;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        appendTabEscaped(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
         return true;
     }
     case QMetaType::Int:
@@ -133,7 +97,8 @@ void drainResults(PGconn *conn)
 CopyOutcome copyRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
     const QVariantList &values, QString *error)
 {
-    PGconn *conn = serverHandle(db);
+    // the driver's libpq connection (its type named by libpq's struct)
+    auto *conn = static_cast<PGconn *>(driverHandle(db, "pg_conn*"));
     if (!conn || columns.isEmpty() || PQstatus(conn) != CONNECTION_OK)
         return CopyOutcome::NotTaken;
     // a statement still handing out rows (or a failed transaction) is left to the driver

@@ -8,6 +8,7 @@
 // (XlsHelperSandbox.h).
 // Usage: kelvora-xls ROWS COLUMNS FILE. Exit codes: see XlsHelperExit.h.
 
+#include "platform/base/TabEscape.h"
 #include "platform/workbook/XlsFormulaCells.h"
 #include "platform/workbook/XlsHelperExit.h"
 #include "platform/workbook/XlsHelperSandbox.h"
@@ -40,24 +41,7 @@ bool limit(int resource, rlim_t value)
 void writeText(std::string_view text)
 {
     std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
+    platform::appendTabEscaped(out, text);
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
