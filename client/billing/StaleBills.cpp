@@ -4,10 +4,13 @@
 #include "client/core/RecordHelpers.h"
 #include "lib/Money.h"
 #include "platform/base/Values.h"
+#include "platform/data/BatchInsert.h"
 #include "platform/data/Dataset.h"
 #include "platform/messages/Guarded.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace stale {
@@ -53,15 +56,37 @@ BillAsRead ReadBill(platform::Dataset &bills)
 
 void RequireBillAsRead(const BillAsRead &read, const QString &refusal)
 {
-    QSqlQuery now = RunQueryOrRaise(DM().cdsPublic->Database(),
-        QStringLiteral("select %1, %2 from cb where id = ?")
-            .arg(kFlags.join(QStringLiteral(", ")), kAmounts.join(QStringLiteral(", "))),
-        {read.Id});
-    if (!now.next())
-        throw Changed(refusal);
-    for (int i = 0; i < read.Values.size(); ++i)
-        if (!same(i, read.Values.at(i), now.value(i)))
-            throw Changed(refusal);
+    RequireBillsAsRead({read}, refusal);
+}
+
+void RequireBillsAsRead(const QList<BillAsRead> &read, const QString &refusal)
+{
+    constexpr int kBillsPerStatement = 500;
+    for (const QList<BillAsRead> &chunk : platform::data::chunksOf(read, kBillsPerStatement)) {
+        QVariantList ids;
+        for (const BillAsRead &bill : chunk)
+            ids << bill.Id;
+        QSqlQuery now = RunQueryOrRaise(DM().cdsPublic->Database(),
+            QStringLiteral("select id, %1, %2 from cb where id in (%3)")
+                .arg(kFlags.join(QStringLiteral(", ")), kAmounts.join(QStringLiteral(", ")),
+                    platform::data::placeholders(int(ids.size()))),
+            ids);
+        QHash<qint64, QVariantList> stored;
+        while (now.next()) {
+            QVariantList values;
+            for (int i = 1; i < now.record().count(); ++i)
+                values << now.value(i);
+            stored.insert(now.value(0).toLongLong(), values);
+        }
+        for (const BillAsRead &bill : chunk) {
+            const auto found = stored.constFind(bill.Id.toLongLong());
+            if (found == stored.constEnd())
+                throw Changed(refusal);
+            for (int i = 0; i < bill.Values.size(); ++i)
+                if (!same(i, bill.Values.at(i), found->at(i)))
+                    throw Changed(refusal);
+        }
+    }
 }
 
 void RequireTenancyAsRead(

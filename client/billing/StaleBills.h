@@ -30,6 +30,8 @@ BillAsRead ReadBill(platform::Dataset &bills);
 // The bill as stored now, to run under the locks of the save: Changed(refusal) when it is gone or differs
 // from what was read. Raises SqlError.
 void RequireBillAsRead(const BillAsRead &read, const QString &refusal);
+// The same for many bills at once (a few statements, not one a bill): Changed when any of them changed.
+void RequireBillsAsRead(const QList<BillAsRead> &read, const QString &refusal);
 
 // The room's current tenancy is still that of this tenant, begun on this day (a reading's tenancy): Changed
 // when the room was checked out or let again. Raises SqlError.

@@ -401,10 +401,15 @@ void TfrmSf::CalcLateFeesAll()
                 for (int row = 0; row < cb.RecordCount(); ++row)
                     ids << cb.Value(row, idColumn).toLongLong();
                 LockMoneyRows({.Bills = ids});
+                // one bill paid, deleted or corrected by another desk since the list was read refuses them all
+                QList<stale::BillAsRead> read;
+                for (int row = 0; row < cb.RecordCount(); ++row) {
+                    cb.SetRow(row);
+                    read << stale::ReadBill(cb);
+                }
+                stale::RequireBillsAsRead(read, stale::kUnpaidBillChanged);
                 for (int row = 0; row < cb.RecordCount() && done; ++row) {
                     cb.SetRow(row);
-                    // one bill paid, deleted or corrected by another desk since the list was read refuses them all
-                    stale::RequireBillAsRead(stale::ReadBill(cb), stale::kUnpaidBillChanged);
                     done = applyLateFee(settings, today);
                     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
