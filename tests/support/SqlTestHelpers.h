@@ -20,6 +20,12 @@ QVariant scalar(const QString &sql, const QVariantList &params = {}, const QStri
 QString row(
     const QString &sql, const QString &separator, const QVariantList &params = {}, const QString &connection = {});
 
+// An amount (a number or a number's text) in whole cents: sums over several rows compared exactly.
+inline qint64 cents(const QVariant &amount)
+{
+    return qRound64(amount.toDouble() * 100);
+}
+
 // Money compared to the last bit: 175.95 must be the double nearest to 175.95, not a neighbour of it.
 inline QString exact(double amount)
 {

@@ -24,6 +24,8 @@ using namespace desk;
 
 namespace {
 
+using testsql::cents;
+
 constexpr qint64 kBill = 900;
 
 // Room JQ#101 let to 李明; its March bill: rent 1200, electricity 230, cold water 120 (1550), read on 5 March.
@@ -45,12 +47,6 @@ QString billMoney(const char *column)
 {
     return exact(testsql::scalar(QStringLiteral("select %1 from cb where id = ?").arg(QLatin1String(column)), {kBill})
                      .toDouble());
-}
-
-// A sum in cents, for totals of several rows.
-qint64 cents(double amount)
-{
-    return qRound64(amount * 100);
 }
 
 qint64 centsOf(platform::Dataset &rows, const char *field)

@@ -3,10 +3,10 @@
 #include "SqlTestHelpers.h"
 
 #include "client/core/AppState.h"
-#include "lib/FormBase.h"
 #include "client/core/uMain_tp.h"
 #include "client/tenancy/uFw.h"
 #include "client/tenancy/uRz.h"
+#include "lib/FormBase.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QApplication>
@@ -37,7 +37,8 @@ const char *const kOffice[] = {
     "insert into baseinfo (id, flag, code, expand4, expand18) values (90, 16, '金桥路88号', 'JQ', '房屋出租')",
     "insert into baseinfo (id, flag, code, name) values (91, 13, '两室一厅', '两室一厅')",
     "insert into baseinfo (id, flag, code, expand7, dxze, expand30, expand18, expand5, expand4, expand10, yskye, "
-    "bm_id, zjyxq) values (200, 4, 'JQ#1021', 'JQ', 'JQ1021', '金桥路第一物业服务中心管理处', '房屋出租', '1234567.89', "
+    "bm_id, zjyxq) values (200, 4, 'JQ#1021', 'JQ', 'JQ1021', '金桥路第一物业服务中心管理处', '房屋出租', "
+    "'1234567.89', "
     "'0', 1, 1234567.89, '200', '2026-04-10')",
     "insert into baseinfo (id, flag, code, name, expand2, expand4, expand8, istrue) values (210, 2, '210', "
     "'欧阳明月', '440101198505051234', '13900002222', 200, 1)",
@@ -157,7 +158,8 @@ private Q_SLOTS:
         messages().clear();
         type(checkIn, "jfdate", QStringLiteral("40"));
         QCOMPARE(messages().texts(QStringLiteral("error")), QStringList());
-        QCOMPARE(messages().texts(QStringLiteral("box")), QStringList {s("每月结算时间必须是0到31之间的整数,0表示月底结算!")});
+        QCOMPARE(messages().texts(QStringLiteral("box")),
+            QStringList {s("每月结算时间必须是0到31之间的整数,0表示月底结算!")});
         QCOMPARE(messages().entries().constLast().title, s("提示信息"));
         shut(checkIn);
         shut(rooms);
@@ -248,10 +250,11 @@ private Q_SLOTS:
         TfrmMain_tp page;
         page.show();
         press(&page, "RzBitBtn6");
-        QCOMPARE(messages().texts(QStringLiteral("url")),
-            QStringList {QUrl::fromLocalFile(appState().AppPath).toString()});
+        QCOMPARE(
+            messages().texts(QStringLiteral("url")), QStringList {QUrl::fromLocalFile(appState().AppPath).toString()});
         QCOMPARE(messages().texts(QStringLiteral("box")),
-            QStringList {s("没有能打开文件夹的程序，请在文件管理器中打开：\n%1").arg(QDir::cleanPath(appState().AppPath))});
+            QStringList {
+                s("没有能打开文件夹的程序，请在文件管理器中打开：\n%1").arg(QDir::cleanPath(appState().AppPath))});
     }
 };
 

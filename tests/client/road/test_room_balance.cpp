@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
 #include "ReportFixture.h"
+#include "RoomA201.h"
 #include "SqlTestHelpers.h"
 
 #include "client/billing/uSf_sub.h"
@@ -27,20 +28,11 @@ using namespace desk;
 
 namespace {
 
+using testsql::cents;
+
 constexpr qint64 kRoom = 500;
 constexpr qint64 kTenant = 510;
 constexpr qint64 kBill = 900;
-
-// Building A, room A#201 (rent 1219.35, house deposit 1000) vacant, tenant 陈静.
-const char *const kPremises[] = {
-    "insert into baseinfo (id, flag, code, expand4, expand18, tp1) values (90, 16, '安居苑', 'A', '房屋出租', '住宅')",
-    "insert into baseinfo (id, flag, code, expand7, dxze, expand30, expand18, expand5, expand4, yj1, expand10, yskye, "
-    "bm_id) values (500, 4, 'A#201', 'A', 'A201', '一区', '房屋出租', '1219.35', '1000', 1000, 0, 0, '500')",
-    "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (510, 2, '510', '陈静', "
-    "'440101199202021234', '13600004444', 1)",
-    "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (511, 2, '511', '王芳', "
-    "'440101199303031234', '13700005555', 1)",
-};
 
 constexpr qint64 kNextTenant = 511;
 
@@ -50,11 +42,6 @@ const char *const kDecemberBill
       "jzlx, zjyxq, fwzj, lsfy, ydfy, dsf, zj, ysje, ssje, yskye, isover, istrue, iscb) values (900, 500, 'A#201', "
       "'A201', '一区', 510, '陈静', '13600004444', 202612, '2026', '12', '2026-12-20', '月交租', '2027-01-01', "
       "1219.35, 38.5, 80, 30, 1367.85, 1367.85, 1367.85, 0, 0, 1, 1)";
-
-qint64 cents(const QVariant &amount)
-{
-    return qRound64(amount.toDouble() * 100);
-}
 
 } // namespace
 
@@ -298,7 +285,7 @@ private Q_SLOTS:
         appState().RentGraceDays = QStringLiteral("0");
         appState().OtherLateRate = QStringLiteral("0.003");
         appState().OtherGraceDays = QStringLiteral("0");
-        for (const char *sql : kPremises)
+        for (const char *sql : kRoomA201Premises)
             QVERIFY(testsql::exec(QString::fromUtf8(sql)));
         for (platform::Dataset *list : {DM().cdsAdd, DM().cdsHx})
             if (list->Active())

@@ -27,6 +27,8 @@ using namespace desk;
 
 namespace {
 
+using testsql::cents;
+
 using testsql::exec;
 
 constexpr qint64 kPaidBill = 900;
@@ -109,11 +111,6 @@ QStringList moneyRows()
         + rows("select id, yskye, expand10, zjyxq from baseinfo where flag = 4 order by id")
         + rows("select id, flag, bm_id, expand12 from baseinfo where flag in (117, 118) order by id")
         + rows("select id, yskye, tfje from tf order by id");
-}
-
-qint64 cents(const QVariant &amount)
-{
-    return qRound64(amount.toDouble() * 100);
 }
 
 platform::Dataset &openBill(platform::Dataset &bill, qint64 id)

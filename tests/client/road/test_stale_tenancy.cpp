@@ -1,5 +1,6 @@
 #include "ClientFixture.h"
 #include "OperatorDesk.h"
+#include "RoomA201.h"
 #include "SqlTestHelpers.h"
 
 #include "client/billing/uTf_sub.h"
@@ -22,19 +23,10 @@ using namespace desk;
 
 namespace {
 
+using testsql::cents;
+
 constexpr qint64 kRoom = 500;
 constexpr qint64 kTenant = 510;
-
-// Building A, room A#201 (rent 1219.35, house deposit 1000) vacant, tenants 陈静 and 王芳.
-const char *const kPremises[] = {
-    "insert into baseinfo (id, flag, code, expand4, expand18, tp1) values (90, 16, '安居苑', 'A', '房屋出租', '住宅')",
-    "insert into baseinfo (id, flag, code, expand7, dxze, expand30, expand18, expand5, expand4, yj1, expand10, yskye, "
-    "bm_id) values (500, 4, 'A#201', 'A', 'A201', '一区', '房屋出租', '1219.35', '1000', 1000, 0, 0, '500')",
-    "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (510, 2, '510', '陈静', "
-    "'440101199202021234', '13600004444', 1)",
-    "insert into baseinfo (id, flag, code, name, expand2, expand4, istrue) values (511, 2, '511', '王芳', "
-    "'440101199303031234', '13700005555', 1)",
-};
 
 // What a stale window was doing.
 enum class Operation {
@@ -53,11 +45,6 @@ enum class Meanwhile {
     CorrectedElsewhere, // the check-out's refund corrected at another workstation
     DeletedElsewhere, // the check-out deleted at another workstation
 };
-
-qint64 cents(const QVariant &amount)
-{
-    return qRound64(amount.toDouble() * 100);
-}
 
 // Every row of the tables a tenancy's money touches, one line each.
 QStringList snapshot()
@@ -266,7 +253,7 @@ private Q_SLOTS:
         appState().OperatorName = s("张会计");
         appState().DefaultSettlementDay = QStringLiteral("1");
         appState().RoundMoney = false;
-        for (const char *sql : kPremises)
+        for (const char *sql : kRoomA201Premises)
             QVERIFY(testsql::exec(QString::fromUtf8(sql)));
         for (platform::Dataset *list : {DM().cdsAdd, DM().cdsHx})
             if (list->Active())

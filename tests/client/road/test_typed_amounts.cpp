@@ -298,8 +298,7 @@ private Q_SLOTS:
         for (const auto &[window, caption] : fields)
             for (const QString &value : values)
                 QTest::addRow("%s %s", window, qPrintable(value))
-                    << QString::fromLatin1(window) << value
-                    << (caption ? QString::fromUtf8(caption) : QString());
+                    << QString::fromLatin1(window) << value << (caption ? QString::fromUtf8(caption) : QString());
     }
     void amountOutOfReachIsRefusedByItsCaption()
     {

@@ -233,7 +233,8 @@ private Q_SLOTS:
         const int before = tenants();
         QPointer<QWidget> import = openTenantImport();
         QVERIFY(import);
-        goodThenBad(import, "BitBtn1", "cxGrid", QStringLiteral("glc"), QStringLiteral("客户数"),
+        goodThenBad(
+            import, "BitBtn1", "cxGrid", QStringLiteral("glc"), QStringLiteral("客户数"),
             [this](int count) { return goodTenantBook(count); }, {9, 999}, kind);
         if (QTest::currentTestFailed())
             return;
@@ -254,7 +255,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QPointer<QWidget> batch = m_desk->runAction("act_plcb");
         QVERIFY(batch);
-        goodThenBad(batch, "btnImport", "cxGrid1", QStringLiteral("ts"), QStringLiteral("房间数"),
+        goodThenBad(
+            batch, "btnImport", "cxGrid1", QStringLiteral("ts"), QStringLiteral("房间数"),
             [this](int count) { return goodReadingBook(count); }, {9, 1000}, kind);
         if (QTest::currentTestFailed())
             return;
